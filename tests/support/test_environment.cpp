@@ -1,0 +1,32 @@
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace testenv {
+
+namespace detail {
+QTemporaryDir*& rootDir()
+{
+    static QTemporaryDir* dir = nullptr;
+    return dir;
+}
+} // namespace detail
+
+QString root()
+{
+    return detail::rootDir() ? detail::rootDir()->path() : QString();
+}
+
+QString scratchDir(const QString& purpose)
+{
+    static std::atomic<int> counter{0};
+    const QString path =
+        QDir(root()).filePath(QStringLiteral("scratch/%1-%2").arg(purpose).arg(++counter));
+    QDir().mkpath(path);
+    return path;
+}
+
+} // namespace testenv
