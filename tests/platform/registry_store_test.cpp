@@ -342,6 +342,38 @@ TEST_F(RegistryStoreTest, AwkwardNamesAndValuesRoundTripThroughTheFile)
     EXPECT_EQ(reopened.ReadBinary(base, QStringLiteral("longbytes")), longBytes);
 }
 
+TEST_F(RegistryStoreTest, DamagedValuesReadAsCorrupt)
+{
+    {
+        QFile file(m_file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[root.damaged]\n_key=Damaged\n"
+                   "short=dword:Short:ff\n"
+                   "odd=hex:Odd:abc\n"
+                   "upper=hex:Upper:AB\n"
+                   "plain=just text\n"
+                   "list=sz:List:a, b\n"
+                   "good=sz:Good:fine\n");
+    }
+    const RegistryPath damaged = RegistryPath::Parse(u"damaged");
+    for (const char* name : {"Short", "Odd", "Upper", "Plain", "List"}) {
+        EXPECT_FALSE(m_store.ReadValue(damaged, QString::fromLatin1(name))) << name;
+        EXPECT_EQ(m_store.LastError(), RegistryError::Corrupt) << name;
+        EXPECT_TRUE(m_store.ValueExists(damaged, QString::fromLatin1(name))) << name;
+    }
+    EXPECT_EQ(m_store.ReadString(damaged, QStringLiteral("good")), QStringLiteral("fine"));
+    EXPECT_EQ(m_store.ValueNames(damaged)->size(), 6);
+    // A damaged value can be written over.
+    ASSERT_TRUE(m_store.WriteDword(damaged, QStringLiteral("Short"), 1));
+    EXPECT_EQ(m_store.ReadDword(damaged, QStringLiteral("short")), 1u);
+}
+
+TEST(RegistryDefaultFile, LiesInTheUsersConfigFolder)
+{
+    EXPECT_EQ(RegistryStore::DefaultUserFile(), QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) +
+                                                    QStringLiteral("/Quillbrook/HourloomKQ.ini"));
+}
+
 TEST_F(RegistryStoreTest, RenameKeepsContentsAndRefusesATakenName)
 {
     const RegistryPath section = kConfigKey.Child(QStringLiteral("SumReportsExp"));
