@@ -310,6 +310,18 @@ bool CDateTimeValue::SetTime(const SystemTime& time)
     return m_bValid;
 }
 
+bool CDateTimeValue::SetTwelveHourTime(int hour, int minute, bool pm)
+{
+    m_nHour = hour;
+    m_nMinute = minute;
+    m_bPM = pm;
+    m_bValid = hour >= 1 && hour <= 12 && minute >= 0 && minute <= 59;
+    if (!m_bValid) {
+        ClearTime();
+    }
+    return m_bValid;
+}
+
 bool CDateTimeValue::ParseTime(QStringView text, bool twentyFourHour)
 {
     std::vector<ScannedValue> values;

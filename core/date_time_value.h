@@ -71,6 +71,9 @@ public:
     /// Takes the hour and minute of a 24-hour time; false (time cleared) for an hour outside
     /// 0..23 or a minute outside 0..59.
     bool SetTime(const SystemTime& time);
+    /// Sets a 12-hour time; false (time cleared) for an hour outside 1..12 or a minute outside
+    /// 0..59.
+    bool SetTwelveHourTime(int hour, int minute, bool pm);
     /// Reads "h:mm" (24-hour flag set) or "h:mm AM"/"h:mm pm" texts.
     bool ParseTime(QStringView text, bool twentyFourHour);
     /// The time on 1 January 2003 at second 5, millisecond 5.
