@@ -24,8 +24,9 @@ public:
     virtual LocaleInfoValues Read() const = 0;
 };
 
-/// The values of a Qt locale (by default the system's). Qt has no setting for the number of
-/// decimals, so that value is left unread and formatting uses its default.
+/// The values of a Qt locale (by default the system's). Only Qt's metric system counts as
+/// metric (British and U.S. units both measure distances in miles). Qt has no setting for the
+/// number of decimals, so that value is left unread and formatting uses its default.
 class QLocaleInfoSource : public LocaleInfoSource {
 public:
     explicit QLocaleInfoSource(const QLocale& locale = QLocale::system())

@@ -165,3 +165,35 @@ TEST(LocaleFormat, FunctionFormattersFollowTheLocaleSource)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LocaleSource, QtLocalesGiveTheirOrderSeparatorAndClock)
+{
+    struct Case {
+        QLocale locale;
+        int dateOrder;
+        QChar dateSeparator;
+        QChar decimal;
+        bool twentyFourHour;
+        bool metric;
+    };
+    const Case cases[] = {
+        // British distances are in miles.
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), 1, u'/', u'.', true, false},
+        {QLocale(QLocale::Japanese, QLocale::Japan), 2, u'/', u'.', true, true},
+        {QLocale(QLocale::French, QLocale::France), 1, u'/', u',', true, true},
+        {QLocale(QLocale::Swedish, QLocale::Sweden), 2, u'-', u',', true, true},
+    };
+    for (const Case& c : cases) {
+        const CLocaleFormat format(QLocaleInfoSource(c.locale).Read());
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(format.DateOrder(), c.dateOrder);
+        EXPECT_EQ(format.DateSeparator(), c.dateSeparator);
+        EXPECT_EQ(format.DecimalSeparator(), c.decimal);
+        EXPECT_EQ(format.Is24Hour(), c.twentyFourHour);
+        EXPECT_EQ(format.IsMetric(), c.metric);
+    }
+}
+
+} // namespace
