@@ -104,17 +104,28 @@ public:
                 takeDigits();
             }
         }
-        float magnitude = 0;
-        const auto result =
-            std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-        if (result.ec == std::errc::result_out_of_range) {
-            magnitude = digits.find_first_of("123456789") < digits.find('e')
-                            ? std::numeric_limits<float>::infinity()
-                            : 0.0f;
-        }
-        value = negative ? -magnitude : magnitude;
+        value = negative ? -toFloat(digits) : toFloat(digits);
         m_pos = p;
         return true;
+    }
+
+    /// The value of an unsigned decimal number; beyond the float's range it overflows to
+    /// infinity or underflows to zero, as the C library's conversion does.
+    static float toFloat(const std::string& digits)
+    {
+        const char* end = digits.data() + digits.size();
+        float single = 0;
+        if (std::from_chars(digits.data(), end, single).ec == std::errc()) {
+            return single;
+        }
+        double wide = 0;
+        if (std::from_chars(digits.data(), end, wide).ec == std::errc()) {
+            return wide > std::numeric_limits<float>::max() ? std::numeric_limits<float>::infinity()
+                                                            : static_cast<float>(wide);
+        }
+        const std::size_t exponent = digits.find('e');
+        const bool tiny = exponent != std::string::npos && digits[exponent + 1] == '-';
+        return tiny ? 0.0f : std::numeric_limits<float>::infinity();
     }
 
     bool readWord(QString& word)

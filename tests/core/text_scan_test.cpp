@@ -40,15 +40,17 @@ TEST(TextScan, ReadsTheValuesThemselves)
     EXPECT_EQ(std::get<QString>(values[2]), QStringLiteral("PM"));
 
     const std::pair<const char16_t*, float> floats[] = {
-        {u"1,234.50", 1.0f}, {u"2.25", 2.25f}, {u".5x", 0.5f}, {u"-1e2", -100.0f},
-        {u"3.", 3.0f},       {u"+7", 7.0f},    {u"1e", 1.0f},
+        {u"1,234.50", 1.0f}, {u"2.25", 2.25f}, {u".5x", 0.5f},    {u"-1e2", -100.0f}, {u"3.", 3.0f},
+        {u"+7", 7.0f},       {u"1e", 1.0f},    {u"1e-999", 0.0f}, {u"1e-40", 1e-40f},
     };
     for (const auto& [text, expected] : floats) {
         ASSERT_EQ(ScanText(text, u"%f", values), 1);
         EXPECT_EQ(std::get<float>(values[0]), expected);
     }
-    ASSERT_EQ(ScanText(u"inf", u"%f", values), 1);
-    EXPECT_TRUE(std::isinf(std::get<float>(values[0])));
+    for (const char16_t* huge : {u"inf", u"1e999", u"1e39"}) {
+        ASSERT_EQ(ScanText(huge, u"%f", values), 1);
+        EXPECT_TRUE(std::isinf(std::get<float>(values[0])));
+    }
 }
 
 TEST(TextScan, ClampsIntegersBeyondThirtyTwoBits)
