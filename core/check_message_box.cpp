@@ -35,11 +35,12 @@ constexpr ButtonCaption kButtonCaptions[] = {
     {IDNO, QT_TRANSLATE_NOOP("CCheckMessageBox", "&No")},
 };
 
-/// The tallest text area before the text scrolls: most of the screen the dialog opens on.
-int maxTextHeight(const QWidget* dialog)
+/// The largest text area before the text scrolls: most of the screen the dialog opens on.
+QSize maxTextArea(const QWidget* dialog)
 {
     const QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().height() * 3 / 5 : 600;
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+    return {available.width() * 4 / 5, available.height() * 3 / 5};
 }
 
 } // namespace
@@ -105,10 +106,14 @@ void CCheckMessageBox::OnInitDialog()
     // Size the client area around the text and one row of three buttons beside the check box.
     auto* check = FindCtl<QCheckBox>(this, IDC_MESSAGE_CHECK);
     const QSize button = FindCtl(this, IDOK)->size();
+    const QSize limit = maxTextArea(this);
+    const int scrollBar = m_textArea->verticalScrollBar()->sizeHint().width();
     QSize area = m_text->size();
-    if (area.height() > maxTextHeight(this)) {
-        area = {area.width() + m_textArea->verticalScrollBar()->sizeHint().width(),
-                maxTextHeight(this)};
+    if (area.height() > limit.height()) {
+        area = {area.width() + scrollBar, limit.height()};
+    }
+    if (area.width() > limit.width()) {
+        area = {limit.width(), std::min(area.height() + scrollBar, limit.height())};
     }
     m_textArea->setGeometry(kMargin, kMargin, area.width(), area.height());
     const int rowWidth = kMargin + check->width() + 10 + 3 * button.width() + 10 + kMargin;

@@ -167,37 +167,37 @@ MessageService* SetMessageService(MessageService* service)
     return std::exchange(installedService(), service);
 }
 
-int AppMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
+int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
+                  const std::optional<QString>& caption, unsigned type)
 {
     type = WithDefaultIcon(type);
     if (!owner) {
         owner = GetMainWnd();
     }
-    if (text.isNull()) {
+    if (!text) {
         return IDCANCEL;
     }
-    const QString& shownCaption =
-        caption.isNull() ? GetResString(ids::IDS_HOURLOOM_25662) : caption;
-    if (NeedsCheckMessageBox(text)) {
-        return ShowCheckMessageBox(owner, text, shownCaption, type, nullptr);
+    const QString& shownCaption = caption ? *caption : GetResString(ids::IDS_HOURLOOM_25662);
+    if (NeedsCheckMessageBox(*text)) {
+        return ShowCheckMessageBox(owner, *text, shownCaption, type, nullptr);
     }
     MessageRequest request;
     request.kind = MessageRequest::Kind::SystemBox;
     request.owner = owner;
-    request.text = text;
+    request.text = *text;
     request.caption = shownCaption;
     request.type = type;
     return GetMessageService().Show(request).button;
 }
 
-int ShowCheckMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
-                        int* checkFlag)
+int ShowCheckMessageBox(QWidget* owner, const QString& text, const std::optional<QString>& caption,
+                        unsigned type, int* checkFlag)
 {
     MessageRequest request;
     request.kind = MessageRequest::Kind::CheckDialog;
     request.owner = owner ? owner : GetMainWnd();
     request.text = CheckMessageBoxText(text);
-    request.caption = caption;
+    request.caption = caption.value_or(QString());
     request.type = type;
     request.withCheckBox = checkFlag != nullptr;
     const MessageAnswer answer = GetMessageService().Show(request);

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 /// One message as the service receives it, with every default already applied.
@@ -44,12 +46,14 @@ MessageService& GetMessageService();
 /// keeps ownership.
 MessageService* SetMessageService(MessageService* service);
 
-/// Shows a message and returns the id of the button pressed. A null `text` shows nothing and
-/// gives IDCANCEL; a null `caption` gives the product name; a null `owner` the main window.
-int AppMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type);
+/// Shows a message and returns the id of the button pressed. No `text` shows nothing and gives
+/// IDCANCEL (an empty text is still shown); no `caption` gives the product name; a null `owner`
+/// the main window.
+int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
+                  const std::optional<QString>& caption, unsigned type);
 
 /// Shows `text` in the program's long-text dialog and returns the id of the button pressed.
-/// With `checkFlag`, the dialog shows its check box and the int receives 1 when it was checked
-/// as the button was pressed, else 0.
-int ShowCheckMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type,
-                        int* checkFlag);
+/// No (or an empty) `caption` keeps the dialog's own title. With `checkFlag`, the dialog shows
+/// its check box and the int receives 1 when it was checked as the button was pressed, else 0.
+int ShowCheckMessageBox(QWidget* owner, const QString& text, const std::optional<QString>& caption,
+                        unsigned type, int* checkFlag);

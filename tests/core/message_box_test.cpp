@@ -163,15 +163,15 @@ protected:
 
 TEST_F(AppMessageBoxTest, NullTextShowsNothingAndAnswersCancel)
 {
-    EXPECT_EQ(AppMessageBox(nullptr, QString(), QString(), MB_YESNO), IDCANCEL);
+    EXPECT_EQ(AppMessageBox(nullptr, std::nullopt, std::nullopt, MB_YESNO), IDCANCEL);
     EXPECT_TRUE(messages.Requests().isEmpty());
-    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral(""), QString(), MB_OK), IDOK);
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral(""), std::nullopt, MB_OK), IDOK);
     EXPECT_EQ(messages.Requests().size(), 1);
 }
 
 TEST_F(AppMessageBoxTest, ProductNameCaptionAndInformationIcon)
 {
-    AppMessageBox(nullptr, QStringLiteral("Saved."), QString(), MB_OK);
+    AppMessageBox(nullptr, QStringLiteral("Saved."), std::nullopt, MB_OK);
     EXPECT_EQ(OnlyRequest().caption, QStringLiteral("Hourloom"));
     EXPECT_EQ(OnlyRequest().type, MB_ICONINFORMATION);
     EXPECT_EQ(OnlyRequest().kind, MessageRequest::Kind::SystemBox);
@@ -184,24 +184,24 @@ TEST_F(AppMessageBoxTest, ProductNameCaptionAndInformationIcon)
 
 TEST_F(AppMessageBoxTest, OwnerDefaultsToTheMainWindowWhenThereIsOne)
 {
-    AppMessageBox(nullptr, QStringLiteral("before"), QString(), MB_OK);
+    AppMessageBox(nullptr, QStringLiteral("before"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().owner, nullptr);
 
     QWidget main;
     QWidget other;
     SetMainWnd(&main);
-    AppMessageBox(nullptr, QStringLiteral("after"), QString(), MB_OK);
+    AppMessageBox(nullptr, QStringLiteral("after"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().owner, &main);
-    AppMessageBox(&other, QStringLiteral("given"), QString(), MB_OK);
+    AppMessageBox(&other, QStringLiteral("given"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().owner, &other);
-    ShowCheckMessageBox(nullptr, QStringLiteral("check"), QString(), MB_OK, nullptr);
+    ShowCheckMessageBox(nullptr, QStringLiteral("check"), std::nullopt, MB_OK, nullptr);
     EXPECT_EQ(messages.Requests().last().owner, &main);
 }
 
 TEST_F(AppMessageBoxTest, LongTextGoesToTheDialogWithTheSameCaptionAndButtons)
 {
     messages.Answer(IDYES);
-    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, QString(), MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNO | MB_ICONQUESTION), IDYES);
     const MessageRequest& request = OnlyRequest();
     EXPECT_EQ(request.kind, MessageRequest::Kind::CheckDialog);
     EXPECT_EQ(request.caption, QStringLiteral("Hourloom"));
@@ -209,7 +209,7 @@ TEST_F(AppMessageBoxTest, LongTextGoesToTheDialogWithTheSameCaptionAndButtons)
     EXPECT_FALSE(request.withCheckBox);
     EXPECT_EQ(request.text, QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
 
-    AppMessageBox(nullptr, QStringLiteral("a\nb\nc\nd\ne"), QString(), MB_OK);
+    AppMessageBox(nullptr, QStringLiteral("a\nb\nc\nd\ne"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().kind, MessageRequest::Kind::SystemBox);
 }
 
@@ -217,23 +217,24 @@ TEST_F(AppMessageBoxTest, CheckFlagReceivesTheAnswersState)
 {
     int flag = 7;
     messages.Answer(IDOK, true);
-    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), QString(), MB_OK, &flag),
-              IDOK);
+    EXPECT_EQ(
+        ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), std::nullopt, MB_OK, &flag),
+        IDOK);
     EXPECT_EQ(flag, 1);
     EXPECT_TRUE(messages.Requests().last().withCheckBox);
 
     messages.Answer(IDCANCEL, false);
-    EXPECT_EQ(
-        ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), QString(), MB_OKCANCEL, &flag),
-        IDCANCEL);
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), std::nullopt, MB_OKCANCEL,
+                                  &flag),
+              IDCANCEL);
     EXPECT_EQ(flag, 0);
 }
 
 TEST_F(AppMessageBoxTest, UnscriptedMessagesGetTheDefaultButton)
 {
-    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("?"), QString(), MB_YESNO | MB_DEFBUTTON2),
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("?"), std::nullopt, MB_YESNO | MB_DEFBUTTON2),
               IDNO);
-    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, QString(), MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNOCANCEL), IDCANCEL);
 }
 
 // The windows, offscreen
@@ -269,7 +270,7 @@ TEST(MessageBoxWindow, QuestionIgnoresEscapeAndAnswersWithItsDefault)
         EXPECT_TRUE(box->isVisible());
         QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("Delete the record?"), QString(),
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("Delete the record?"), std::nullopt,
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
               IDNO);
 }
@@ -297,7 +298,7 @@ TEST(MessageBoxWindow, LongQuestionShowsYesNoWithNoAsDefault)
         EXPECT_TRUE(dialog->isVisible());
         QTest::keyClick(dialog, Qt::Key_Return);
     });
-    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, QString(), MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNO | MB_ICONQUESTION), IDNO);
 }
 
 TEST(MessageBoxWindow, EscapeEndsWithCancelAndStillWritesTheCheckBox)
@@ -322,7 +323,7 @@ TEST(MessageBoxWindow, ClickedButtonIsTheAnswer)
     int flag = 1;
     onModalDialog(
         [](QDialog* dialog) { QTest::mouseClick(FindCtl(dialog, IDRETRY), Qt::LeftButton); });
-    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("The file is busy."), QString(),
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("The file is busy."), std::nullopt,
                                   MB_ABORTRETRYIGNORE, &flag),
               IDRETRY);
     EXPECT_EQ(flag, 0);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -194,6 +195,49 @@ TEST_F(ProgressWindowTest, CancelInModalStateClosesAndFreesTheMainWindow)
     EXPECT_EQ(progress.SetPos(9), 2);
     EXPECT_EQ(profile.GetProfileInt(Section(), QStringLiteral("X"), -1), 40);
     EXPECT_EQ(profile.GetProfileInt(Section(), QStringLiteral("Y"), -1), 30);
+}
+
+TEST_F(ProgressWindowTest, ButtonReleaseOverCancelCancelsAModalPump)
+{
+    CProgressWnd progress(nullptr, QStringLiteral("Moving"));
+    QWidget* other = FindCtl(progress.Window(), IDC_PROGRESS_TEXT);
+    const auto postRelease = [](QWidget* target) {
+        const QPointF local(target->width() / 2.0, target->height() / 2.0);
+        QCoreApplication::postEvent(
+            target, new QMouseEvent(QEvent::MouseButtonRelease, local, target->mapToGlobal(local),
+                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+
+    postRelease(progress.CancelButton());
+    progress.PumpMessages(false);
+    EXPECT_FALSE(progress.IsCancelled()) << "only a modal window takes a bare release";
+
+    ASSERT_TRUE(progress.BeginModal(QString(), false));
+    postRelease(other);
+    progress.PumpMessages(false);
+    EXPECT_FALSE(progress.IsCancelled());
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), &main);
+    postRelease(progress.CancelButton());
+    progress.PumpMessages(false);
+    EXPECT_TRUE(progress.IsCancelled());
+    EXPECT_EQ(progress.Window(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &main) << "the main window comes to the front";
+}
+
+TEST_F(ProgressWindowTest, CyclingBarWrapsUnderThePlainTitle)
+{
+    CProgressWnd progress(nullptr, QStringLiteral("Searching"));
+    progress.SetCycling(true);
+    for (int step = 0; step < 50; ++step) {
+        progress.StepIt();
+    }
+    const auto* bar = FindCtl<QProgressBar>(progress.Window(), IDC_PROGRESS_BAR);
+    EXPECT_EQ(bar->value(), 50);
+    EXPECT_EQ(progress.StepIt(), 50);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(progress.Window()->windowTitle(), QStringLiteral("Searching"));
 }
 
 TEST_F(ProgressWindowTest, EscapeCancelsOnlyWhenThePumpIsToldSo)

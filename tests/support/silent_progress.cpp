@@ -10,9 +10,7 @@ SilentProgress::SilentProgress(const QString& title, bool cancelButton)
 
 bool SilentProgress::BeginModal(const QString& /*title*/, bool /*smooth*/)
 {
-    if (m_log->destroyed) {
-        m_log->destroyed = false;
-    }
+    m_log->destroyed = false;
     m_log->modal = true;
     return true;
 }
