@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+/// The program's profile: the per-user settings that windows keep between runs (the framework's
+/// profile functions). The registry layer provides the program's one; tests install an
+/// in-memory profile.
+class AppProfile {
+public:
+    virtual ~AppProfile() = default;
+
+    /// The integer stored under `section`/`entry`, or `defaultValue` when there is none.
+    virtual int GetProfileInt(const QString& section, const QString& entry,
+                              int defaultValue) const = 0;
+
+    /// Stores an integer; false when it could not be written.
+    virtual bool WriteProfileInt(const QString& section, const QString& entry, int value) = 0;
+};
+
+/// The installed profile, or null when none is installed: reads then give their defaults and
+/// nothing is written.
+AppProfile* GetAppProfile();
+
+/// Installs `profile` (null removes it) and returns the one it replaces; the caller keeps
+/// ownership.
+AppProfile* SetAppProfile(AppProfile* profile);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/app_profile.h"
+
+#include <QHash>
+
+/// A profile held in memory, installed while it lives. Section and entry names are matched
+/// without regard to case, as the program's profile does.
+class MemoryProfile : public AppProfile {
+public:
+    MemoryProfile();
+    ~MemoryProfile() override;
+    MemoryProfile(const MemoryProfile&) = delete;
+    MemoryProfile& operator=(const MemoryProfile&) = delete;
+
+    int GetProfileInt(const QString& section, const QString& entry,
+                      int defaultValue) const override;
+    bool WriteProfileInt(const QString& section, const QString& entry, int value) override;
+
+    bool Contains(const QString& section, const QString& entry) const;
+
+private:
+    static QString Key(const QString& section, const QString& entry);
+
+    AppProfile* m_previous;
+    QHash<QString, int> m_values;
+};
