@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/app_profile.h"
+#include "platform/registry_profile.h"
+
+/// The program's profile kept in the registry layer: what the program installs at start.
+class RegistryAppProfile final : public AppProfile {
+public:
+    explicit RegistryAppProfile(RegistryProfile profile);
+
+    int GetProfileInt(const QString& section, const QString& entry,
+                      int defaultValue) const override;
+    bool WriteProfileInt(const QString& section, const QString& entry, int value) override;
+
+    RegistryProfile& Profile() { return m_profile; }
+
+private:
+    RegistryProfile m_profile;
+};
