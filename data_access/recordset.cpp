@@ -45,7 +45,7 @@ struct CVORecordset::State {
     const SqlDialect* dialect = nullptr;
     std::unique_ptr<QSqlQuery> query;
     std::unique_ptr<QSqlQuery> insertQuery;
-    QString insertSql;
+    QList<bool> insertColumns; ///< the columns the prepared INSERT sets
 
     QString statement;
     QVariantList parameters;
@@ -149,9 +149,11 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
 bool CVORecordset::RunQuery()
 {
     d->query = std::make_unique<QSqlQuery>(d->db);
-    // SQLite reads row by row. The server's result is fetched whole, so the connection stays
-    // free for the changes made while the set is read.
-    d->query->setForwardOnly(d->dialect->Engine() == VOEngine::SQLite);
+    // SQLite reads row by row. A server connection streaming a result can run nothing else
+    // until that result is read to its end, so the server's rows stream only on a connection of
+    // the set's own that nothing writes through; otherwise the result is fetched whole.
+    d->query->setForwardOnly(d->dialect->Engine() == VOEngine::SQLite ||
+                             (d->ownConnection && !d->updatable));
     bool ok = false;
     if (d->parameters.isEmpty()) {
         ok = d->query->exec(d->statement);
@@ -207,7 +209,7 @@ void CVORecordset::FetchRow()
 int CVORecordset::Close()
 {
     d->insertQuery.reset();
-    d->insertSql.clear();
+    d->insertColumns.clear();
     d->query.reset();
     d->db = QSqlDatabase();
     d->ownConnection.reset();
@@ -327,73 +329,9 @@ bool CVORecordset::CommitPending()
     if (d->edit == State::Edit::None) {
         return true;
     }
-    QStringList columns;
-    QVariantList values;
-    for (int i = 0; i < d->names.size(); ++i) {
-        if (d->changed.at(i)) {
-            if (!IsPlainIdentifier(d->names.at(i))) {
-                RecordFailure(
-                    vo_hr::kNotUpdatable,
-                    QStringLiteral("column name \"%1\" cannot be written").arg(d->names.at(i)));
-                return false;
-            }
-            columns.append(d->names.at(i));
-            values.append(boundValue(d->pending.at(i)));
-        }
-    }
-    if (d->edit == State::Edit::Add) {
-        QString sql;
-        if (columns.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table);
-        } else {
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d->table, columns.join(u','),
-                           QStringList(columns.size(), QStringLiteral("?")).join(u','));
-        }
-        // Rows of the same shape reuse one prepared statement.
-        if (sql != d->insertSql || !d->insertQuery) {
-            d->insertQuery = std::make_unique<QSqlQuery>(d->db);
-            if (!d->insertQuery->prepare(sql)) {
-                ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
-                d->insertQuery.reset();
-                d->insertSql.clear();
-                return false;
-            }
-            d->insertSql = sql;
-        }
-        for (int i = 0; i < values.size(); ++i) {
-            d->insertQuery->bindValue(i, values.at(i));
-        }
-        if (!d->insertQuery->exec()) {
-            ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
-            return false;
-        }
-    } else if (!columns.isEmpty()) {
-        QStringList assignments;
-        for (const QString& column : std::as_const(columns)) {
-            assignments.append(column + QStringLiteral(" = ?"));
-        }
-        QSqlQuery update(d->db);
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(d->table, assignments.join(u','), KeyColumnName());
-        bool ok = update.prepare(sql);
-        if (ok) {
-            for (const QVariant& v : std::as_const(values)) {
-                update.addBindValue(v);
-            }
-            update.addBindValue(d->editKey);
-            ok = update.exec();
-        }
-        if (!ok) {
-            ProcessSqlError(update.lastError(), d->dialect->Engine());
-            return false;
-        }
-        if (update.numRowsAffected() == 0) {
-            RecordFailure(vo_hr::kRowNotFound,
-                          QStringLiteral("Row cannot be located for updating. Some values may "
-                                         "have been changed since it was last read."));
-            return false;
-        }
+    const bool committed = d->edit == State::Edit::Add ? InsertPending() : UpdatePending();
+    if (!committed) {
+        return false;
     }
     // The committed row is the current one.
     d->row = d->pending;
@@ -402,6 +340,97 @@ bool CVORecordset::CommitPending()
     d->deleted = false;
     d->edit = State::Edit::None;
     d->pending.clear();
+    return true;
+}
+
+bool CVORecordset::ChangedColumns(QStringList& columns)
+{
+    for (int i = 0; i < d->names.size(); ++i) {
+        if (!d->changed.at(i)) {
+            continue;
+        }
+        if (!IsPlainIdentifier(d->names.at(i))) {
+            RecordFailure(
+                vo_hr::kNotUpdatable,
+                QStringLiteral("column name \"%1\" cannot be written").arg(d->names.at(i)));
+            return false;
+        }
+        columns.append(d->names.at(i));
+    }
+    return true;
+}
+
+bool CVORecordset::InsertPending()
+{
+    // Rows that set the same columns reuse one prepared statement.
+    if (!d->insertQuery || d->changed != d->insertColumns) {
+        QStringList columns;
+        if (!ChangedColumns(columns)) {
+            return false;
+        }
+        const QString sql =
+            columns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(d->table, columns.join(u','),
+                           QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        d->insertQuery = std::make_unique<QSqlQuery>(d->db);
+        if (!d->insertQuery->prepare(sql)) {
+            ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
+            d->insertQuery.reset();
+            return false;
+        }
+        d->insertColumns = d->changed;
+    }
+    int position = 0;
+    for (int i = 0; i < d->pending.size(); ++i) {
+        if (d->changed.at(i)) {
+            d->insertQuery->bindValue(position++, boundValue(d->pending.at(i)));
+        }
+    }
+    if (!d->insertQuery->exec()) {
+        ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
+        return false;
+    }
+    return true;
+}
+
+bool CVORecordset::UpdatePending()
+{
+    QStringList columns;
+    if (!ChangedColumns(columns)) {
+        return false;
+    }
+    if (columns.isEmpty()) {
+        return true;
+    }
+    QStringList assignments;
+    for (const QString& column : std::as_const(columns)) {
+        assignments.append(column + QStringLiteral(" = ?"));
+    }
+    QSqlQuery update(d->db);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(d->table, assignments.join(u','), KeyColumnName());
+    bool ok = update.prepare(sql);
+    if (ok) {
+        for (int i = 0; i < d->pending.size(); ++i) {
+            if (d->changed.at(i)) {
+                update.addBindValue(boundValue(d->pending.at(i)));
+            }
+        }
+        update.addBindValue(d->editKey);
+        ok = update.exec();
+    }
+    if (!ok) {
+        ProcessSqlError(update.lastError(), d->dialect->Engine());
+        return false;
+    }
+    if (update.numRowsAffected() == 0) {
+        RecordFailure(vo_hr::kRowNotFound,
+                      QStringLiteral("Row cannot be located for updating. Some values may have "
+                                     "been changed since it was last read."));
+        return false;
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "rowmill_export.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -98,6 +99,9 @@ private:
     bool RunQuery();
     void FetchRow();
     bool CommitPending();
+    bool InsertPending();
+    bool UpdatePending();
+    bool ChangedColumns(QStringList& columns);
     bool BeginChange();
     void RecordFailure(long code, const QString& description);
     bool FieldExists(int index);
