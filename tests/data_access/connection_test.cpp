@@ -90,6 +90,18 @@ TEST_P(ConnectionTest, TableExistsFailsWhenTheDatabaseCannotBeOpened)
     EXPECT_EQ(connection.TableExists(QStringLiteral("T"), exists), 0);
     EXPECT_EQ(exists, 7);
     EXPECT_NE(connection.GetLastError(), 0);
+
+    if (!IsServer()) {
+        // A file that is there but is no database cannot be opened either.
+        QFile file(FilePath(locator));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        EXPECT_EQ(connection.DataSrcExists(), 0);
+        EXPECT_EQ(connection.TableExists(QStringLiteral("T"), exists), 0);
+        EXPECT_EQ(exists, 7);
+        EXPECT_EQ(file.size(), 4096);
+    }
 }
 
 TEST_P(ConnectionTest, TableExistsRefusesNamesThatAreNotPlain)

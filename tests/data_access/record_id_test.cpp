@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <bit>
 #include <cstring>
@@ -22,6 +25,14 @@ public:
         gen.init_uuid_gen(ij, kl);
         gen.m_seeded = true;
     }
+    /// Counts as seeded but has no table, so every draw fails.
+    static void Break(CVOIDGen& gen)
+    {
+        gen.m_seeded = true;
+        gen.m_ready = false;
+    }
+    /// Seeds again from the clock on the next value.
+    static void Reset(CVOIDGen& gen) { gen.m_seeded = false; }
 };
 
 namespace {
@@ -176,6 +187,33 @@ TEST(RecordId, GeneratedIdentifiersAreDistinctUpperCaseHex)
     EXPECT_NE(first.GetId(), second.GetId());
     EXPECT_NE(first.GetId(), QString(32, u'0'));
     EXPECT_EQ(CVOId::GetIdLength(), 32);
+}
+
+TEST(RecordId, FailingGeneratorWarnsAndFallsBackToARandomValue)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9A-F]{32}$"));
+    CVOIDGenTestAccess::Break(CVOId::m_IdGen);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->windowTitle() + u'|' + box->text();
+            box->close();
+        }
+    });
+    CVOId id;
+    id.GenUnique();
+    CVOIDGenTestAccess::Reset(CVOId::m_IdGen);
+
+    EXPECT_EQ(shown, u"GUID Generation|Internal error: CRUUIDGen::uuid_gen_random failed to "
+                     "generate a random number [1].");
+    EXPECT_TRUE(id.IsSet());
+    EXPECT_TRUE(form.match(id.GetId()).hasMatch()) << id.GetId().toStdString();
+    EXPECT_NE(id.GetId(), QString(32, u'0'));
+
+    CVOId next;
+    next.GenUnique();
+    EXPECT_TRUE(form.match(next.GetId()).hasMatch());
+    EXPECT_NE(next.GetId(), id.GetId());
 }
 
 TEST(RecordId, ComparesWithoutRegardToCase)
