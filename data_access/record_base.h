@@ -31,7 +31,7 @@ struct _VORECCOL {
 };
 
 /// What a dynamically creatable record class tells about itself.
-struct VORuntimeClass {
+struct ROWMILL_EXPORT VORuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
     unsigned int m_wSchema;

@@ -40,7 +40,11 @@ int uniqueNumber()
 
 std::optional<ServerInfo> TestServer(std::string& reason)
 {
-    const QString unavailable = envValue(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
+    // A server named in the environment is used as it is; otherwise the fixture's file says
+    // where its server listens, or why there is none.
+    const QString unavailable = qEnvironmentVariableIsSet("HOURLOOM_TEST_PG_HOST")
+                                    ? QString()
+                                    : envValue(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
     if (!unavailable.isEmpty()) {
         reason = "no PostgreSQL test server: " + unavailable.toStdString();
         return std::nullopt;
