@@ -492,15 +492,33 @@ int CVORecordset::GetRows(CVORowArray& rows)
     if (!CheckOpen() || !CommitPending()) {
         return 0;
     }
-    CVORowArray grid(static_cast<int>(d->names.size()));
     if (d->deleted && !d->eof) {
         FetchRow();
     }
-    while (!d->eof) {
-        grid.AppendRow(d->row);
-        FetchRow();
+    const int count = static_cast<int>(d->names.size());
+    QList<QVariantList> columns(count);
+    int rowCount = 0;
+    if (!d->eof) {
+        // The current row first, then the rest straight from the query.
+        for (int i = 0; i < count; ++i) {
+            columns[i].append(d->row.at(i));
+        }
+        ++rowCount;
+        while (d->query->next()) {
+            for (int i = 0; i < count; ++i) {
+                columns[i].append(d->query->value(i));
+            }
+            ++rowCount;
+        }
+        d->position += rowCount;
+        d->eof = true;
+        d->row.clear();
+        if (d->query->lastError().isValid()) {
+            ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+            return 0;
+        }
     }
-    rows = std::move(grid);
+    rows = CVORowArray(std::move(columns), rowCount);
     SetLastError(0);
     return 1;
 }

@@ -7,6 +7,12 @@ CVORowArray::CVORowArray(int columns)
 {
 }
 
+CVORowArray::CVORowArray(QList<QVariantList> columns, int rows)
+    : m_columns(std::move(columns))
+    , m_rows(rows)
+{
+}
+
 bool CVORowArray::Has(int column, int row) const
 {
     return column >= 0 && column < ColumnCount() && row >= 0 && row < m_rows;

@@ -13,6 +13,8 @@ class ROWMILL_EXPORT CVORowArray {
 public:
     CVORowArray() = default;
     explicit CVORowArray(int columns);
+    /// A grid made of whole columns, each holding `rows` values.
+    CVORowArray(QList<QVariantList> columns, int rows);
 
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     int RowCount() const { return m_rows; }
