@@ -59,6 +59,7 @@ struct CVORecordset::State {
 
     QString table;
     bool updatable = false;
+    bool streamRows = false;
 
     enum class Edit { None, Add, Change };
     Edit edit = Edit::None;
@@ -149,11 +150,12 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
 bool CVORecordset::RunQuery()
 {
     d->query = std::make_unique<QSqlQuery>(d->db);
-    // SQLite reads row by row. A server connection streaming a result can run nothing else
-    // until that result is read to its end, so the server's rows stream only on a connection of
-    // the set's own that nothing writes through; otherwise the result is fetched whole.
+    // SQLite reads row by row. A server connection streaming a result can run nothing else,
+    // and keeps its table locked against changes of its structure, until that result is read
+    // to its end; so the server's rows stream only for a probe that is closed at once, on a
+    // connection of its own. Other server results are fetched whole.
     d->query->setForwardOnly(d->dialect->Engine() == VOEngine::SQLite ||
-                             (d->ownConnection && !d->updatable));
+                             (d->streamRows && d->ownConnection && !d->updatable));
     bool ok = false;
     if (d->parameters.isEmpty()) {
         ok = d->query->exec(d->statement);
@@ -222,6 +224,11 @@ int CVORecordset::Close()
     return 1;
 }
 
+void CVORecordset::SetStreaming(bool stream)
+{
+    d->streamRows = stream;
+}
+
 int CVORecordset::IsOpen() const
 {
     return d->open ? 1 : 0;
@@ -251,8 +258,10 @@ int CVORecordset::MoveFirst()
     if (d->position == 0 && !d->eof && !d->deleted) {
         return 1;
     }
-    // A forward cursor starts again from the beginning.
+    // A forward cursor starts again from the beginning. A statement that no longer runs
+    // leaves nothing to stand on, so the set closes (the error stays recorded).
     if (!RunQuery()) {
+        Close();
         return 0;
     }
     return 1;

@@ -93,7 +93,11 @@ public:
     int FindField(const QString& name) const;
 
 private:
+    friend class CVOConnection;
     struct State;
+
+    /// For sets that are closed right after opening: server rows may stream.
+    void SetStreaming(bool stream);
 
     bool CheckOpen();
     bool RunQuery();

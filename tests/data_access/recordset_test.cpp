@@ -181,6 +181,19 @@ TEST_P(RecordsetTest, FailedOpeningsRecordTheReason)
     EXPECT_EQ(exists, 1);
 }
 
+TEST_P(RecordsetTest, StartingAgainOnATableThatWentAwayClosesTheSet)
+{
+    auto set = OpenAll();
+    ASSERT_EQ(set->MoveNext(), 1);
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("DROP TABLE T")), 1)
+        << m_connection->GetLastErrorInfo().toStdString();
+    EXPECT_EQ(set->MoveFirst(), 0);
+    EXPECT_EQ(set->GetLastError(), vo_hr::kNoSuchTable);
+    EXPECT_EQ(set->IsOpen(), 0);
+    EXPECT_EQ(set->MoveNext(), 0);
+    EXPECT_EQ(set->GetLastError(), vo_hr::kObjectClosed);
+}
+
 TEST_P(RecordsetTest, AddNewAndUpdateInsertARow)
 {
     CVORecordset set(*m_connection);
