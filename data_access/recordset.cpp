@@ -1,0 +1,666 @@
+#include "data_access/recordset.h"
+
+#include "data_access/connection.h"
+#include "data_access/rowmill_app.h"
+#include "data_access/sql_connection.h"
+#include "data_access/sql_dialect.h"
+#include "resources/string_ids.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+const QString kSource = QStringLiteral("Rowmill.Recordset");
+
+/// The table of "SELECT * FROM <table> [WHERE ...|ORDER BY ...]"; the empty text for any other
+/// statement, which then gives a read-only set.
+QString baseTableOf(const QString& statement)
+{
+    static const QRegularExpression single(
+        QStringLiteral(R"(^\s*SELECT\s+\*\s+FROM\s+([A-Za-z0-9_]+)\s*((WHERE|ORDER)\b.*)?;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = single.match(statement);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+/// Flags are stored as small integers; the server database refuses booleans there.
+QVariant boundValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Bool) {
+        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toInt());
+    }
+    return value;
+}
+
+} // namespace
+
+struct CVORecordset::State {
+    CVOConnection* connection = nullptr;
+    std::unique_ptr<SqlConnectionHandle> ownConnection;
+    QSqlDatabase db;
+    const SqlDialect* dialect = nullptr;
+    std::unique_ptr<QSqlQuery> query;
+    std::unique_ptr<QSqlQuery> insertQuery;
+    QList<bool> insertColumns; ///< the columns the prepared INSERT sets
+
+    QString statement;
+    QVariantList parameters;
+    QStringList names;
+    QVariantList row;
+    bool open = false;
+    bool eof = true;
+    bool empty = true;
+    bool deleted = false;
+    qint64 position = -1;
+
+    QString table;
+    bool updatable = false;
+    bool streamRows = false;
+
+    enum class Edit { None, Add, Change };
+    Edit edit = Edit::None;
+    QVariantList pending;
+    QList<bool> changed;
+    QVariant editKey;
+
+    QVariant value;
+    QString valueText;
+    QString nameText;
+};
+
+CVORecordset::CVORecordset(CVOConnection& connection)
+    : d(std::make_unique<State>())
+{
+    d->connection = &connection;
+}
+
+CVORecordset::~CVORecordset()
+{
+    Close();
+}
+
+void CVORecordset::RecordFailure(long code, const QString& description)
+{
+    ProcessErrors(VOErrorReport{code, kSource, description});
+}
+
+bool CVORecordset::CheckOpen()
+{
+    if (!d->open) {
+        RecordFailure(vo_hr::kObjectClosed,
+                      QStringLiteral("Operation is not allowed when the object is closed."));
+        return false;
+    }
+    return true;
+}
+
+int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
+                       CommandTypeEnum options, const QVariantList& values)
+{
+    if (d->open) {
+        Close();
+    }
+    QString statement;
+    QString table;
+    if (options == adCmdTable) {
+        QString reason;
+        const std::optional<QString> name = VOMakeTableName(source, &reason);
+        if (!name) {
+            RecordFailure(vo_hr::kInvalidArg, reason);
+            return 0;
+        }
+        table = *name;
+        statement = QStringLiteral("SELECT * FROM ") + table;
+    } else {
+        statement = NormalizeStatement(source);
+        table = baseTableOf(statement);
+    }
+
+    if (d->connection->IsOpen()) {
+        d->db = d->connection->Handle()->Database();
+        d->dialect = &d->connection->Handle()->Dialect();
+    } else {
+        // The connection is not open: connect with its text for this opening alone.
+        auto own = std::make_unique<SqlConnectionHandle>();
+        VOErrorReport error;
+        if (!own->Open(ParseConnectionText(d->connection->GetProvider()), error)) {
+            ProcessErrors(error);
+            return 0;
+        }
+        d->db = own->Database();
+        d->dialect = &own->Dialect();
+        d->ownConnection = std::move(own);
+    }
+    d->statement = statement;
+    d->parameters = values;
+    d->table = table;
+    d->updatable = lock != adLockReadOnly && lock != adLockUnspecified && !table.isEmpty();
+    if (!RunQuery()) {
+        Close();
+        return 0;
+    }
+    d->open = true;
+    return 1;
+}
+
+bool CVORecordset::RunQuery()
+{
+    d->query = std::make_unique<QSqlQuery>(d->db);
+    // SQLite reads row by row. A server connection streaming a result can run nothing else,
+    // and keeps its table locked against changes of its structure, until that result is read
+    // to its end; so the server's rows stream only for a probe that is closed at once, on a
+    // connection of its own. Other server results are fetched whole.
+    d->query->setForwardOnly(d->dialect->Engine() == VOEngine::SQLite ||
+                             (d->streamRows && d->ownConnection && !d->updatable));
+    bool ok = false;
+    if (d->parameters.isEmpty()) {
+        ok = d->query->exec(d->statement);
+    } else if (d->query->prepare(d->statement)) {
+        for (const QVariant& v : std::as_const(d->parameters)) {
+            d->query->addBindValue(boundValue(v));
+        }
+        ok = d->query->exec();
+    }
+    if (!ok) {
+        ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+        d->query.reset();
+        return false;
+    }
+    const QSqlRecord record = d->query->record();
+    d->names.clear();
+    for (int i = 0; i < record.count(); ++i) {
+        d->names.append(record.fieldName(i));
+    }
+    d->position = -1;
+    d->deleted = false;
+    d->edit = State::Edit::None;
+    if (d->query->isSelect()) {
+        FetchRow();
+    } else {
+        d->eof = true;
+        d->row.clear();
+    }
+    d->empty = d->eof;
+    return true;
+}
+
+void CVORecordset::FetchRow()
+{
+    d->deleted = false;
+    if (d->query->next()) {
+        const int count = static_cast<int>(d->names.size());
+        d->row.resize(count);
+        for (int i = 0; i < count; ++i) {
+            d->row[i] = d->query->value(i);
+        }
+        d->eof = false;
+        ++d->position;
+        return;
+    }
+    d->eof = true;
+    d->row.clear();
+    if (d->query->lastError().isValid()) {
+        ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+    }
+}
+
+int CVORecordset::Close()
+{
+    d->insertQuery.reset();
+    d->insertColumns.clear();
+    d->query.reset();
+    d->db = QSqlDatabase();
+    d->ownConnection.reset();
+    d->open = false;
+    d->eof = true;
+    d->empty = true;
+    d->edit = State::Edit::None;
+    d->row.clear();
+    d->pending.clear();
+    return 1;
+}
+
+void CVORecordset::SetStreaming(bool stream)
+{
+    d->streamRows = stream;
+}
+
+int CVORecordset::IsOpen() const
+{
+    return d->open ? 1 : 0;
+}
+
+int CVORecordset::IsBOF()
+{
+    if (!CheckOpen()) {
+        return 0;
+    }
+    return d->empty ? 1 : 0;
+}
+
+int CVORecordset::IsEOF()
+{
+    if (!CheckOpen()) {
+        return 1;
+    }
+    return d->eof ? 1 : 0;
+}
+
+int CVORecordset::MoveFirst()
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (d->position == 0 && !d->eof && !d->deleted) {
+        return 1;
+    }
+    // A forward cursor starts again from the beginning. A statement that no longer runs
+    // leaves nothing to stand on, so the set closes (the error stays recorded).
+    if (!RunQuery()) {
+        Close();
+        return 0;
+    }
+    return 1;
+}
+
+int CVORecordset::MoveNext()
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (d->eof) {
+        RecordFailure(vo_hr::kNoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                     "been deleted. Requested operation requires a current "
+                                     "record."));
+        return 0;
+    }
+    FetchRow();
+    return 1;
+}
+
+int CVORecordset::AddNew()
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (!d->updatable) {
+        RecordFailure(vo_hr::kNotUpdatable,
+                      QStringLiteral("Current Recordset does not support updating."));
+        return 0;
+    }
+    const qsizetype count = d->names.size();
+    d->pending = QVariantList(count);
+    d->changed = QList<bool>(count, false);
+    d->edit = State::Edit::Add;
+    return 1;
+}
+
+QString CVORecordset::KeyColumnName() const
+{
+    return RowmillString(ids::IDS_FLD_GUID);
+}
+
+bool CVORecordset::BeginChange()
+{
+    if (!d->updatable) {
+        RecordFailure(vo_hr::kNotUpdatable,
+                      QStringLiteral("Current Recordset does not support updating."));
+        return false;
+    }
+    if (d->eof || d->deleted) {
+        RecordFailure(vo_hr::kNoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                     "been deleted. Requested operation requires a current "
+                                     "record."));
+        return false;
+    }
+    const int key = FindField(KeyColumnName());
+    if (key < 0) {
+        RecordFailure(
+            vo_hr::kNotUpdatable,
+            QStringLiteral("the set has no %1 column to find its rows by").arg(KeyColumnName()));
+        return false;
+    }
+    d->pending = d->row;
+    d->changed = QList<bool>(d->row.size(), false);
+    d->editKey = d->row.at(key);
+    d->edit = State::Edit::Change;
+    return true;
+}
+
+bool CVORecordset::CommitPending()
+{
+    if (d->edit == State::Edit::None) {
+        return true;
+    }
+    const bool committed = d->edit == State::Edit::Add ? InsertPending() : UpdatePending();
+    if (!committed) {
+        return false;
+    }
+    // The committed row is the current one.
+    d->row = d->pending;
+    d->eof = false;
+    d->empty = false;
+    d->deleted = false;
+    d->edit = State::Edit::None;
+    d->pending.clear();
+    return true;
+}
+
+bool CVORecordset::ChangedColumns(QStringList& columns)
+{
+    for (int i = 0; i < d->names.size(); ++i) {
+        if (!d->changed.at(i)) {
+            continue;
+        }
+        if (!IsPlainIdentifier(d->names.at(i))) {
+            RecordFailure(
+                vo_hr::kNotUpdatable,
+                QStringLiteral("column name \"%1\" cannot be written").arg(d->names.at(i)));
+            return false;
+        }
+        columns.append(d->names.at(i));
+    }
+    return true;
+}
+
+bool CVORecordset::InsertPending()
+{
+    // Rows that set the same columns reuse one prepared statement.
+    if (!d->insertQuery || d->changed != d->insertColumns) {
+        QStringList columns;
+        if (!ChangedColumns(columns)) {
+            return false;
+        }
+        const QString sql =
+            columns.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(d->table, columns.join(u','),
+                           QStringList(columns.size(), QStringLiteral("?")).join(u','));
+        d->insertQuery = std::make_unique<QSqlQuery>(d->db);
+        if (!d->insertQuery->prepare(sql)) {
+            ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
+            d->insertQuery.reset();
+            return false;
+        }
+        d->insertColumns = d->changed;
+    }
+    int position = 0;
+    for (int i = 0; i < d->pending.size(); ++i) {
+        if (d->changed.at(i)) {
+            d->insertQuery->bindValue(position++, boundValue(d->pending.at(i)));
+        }
+    }
+    if (!d->insertQuery->exec()) {
+        ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
+        return false;
+    }
+    return true;
+}
+
+bool CVORecordset::UpdatePending()
+{
+    QStringList columns;
+    if (!ChangedColumns(columns)) {
+        return false;
+    }
+    if (columns.isEmpty()) {
+        return true;
+    }
+    QStringList assignments;
+    for (const QString& column : std::as_const(columns)) {
+        assignments.append(column + QStringLiteral(" = ?"));
+    }
+    QSqlQuery update(d->db);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(d->table, assignments.join(u','), KeyColumnName());
+    bool ok = update.prepare(sql);
+    if (ok) {
+        for (int i = 0; i < d->pending.size(); ++i) {
+            if (d->changed.at(i)) {
+                update.addBindValue(boundValue(d->pending.at(i)));
+            }
+        }
+        update.addBindValue(d->editKey);
+        ok = update.exec();
+    }
+    if (!ok) {
+        ProcessSqlError(update.lastError(), d->dialect->Engine());
+        return false;
+    }
+    if (update.numRowsAffected() == 0) {
+        RecordFailure(vo_hr::kRowNotFound,
+                      QStringLiteral("Row cannot be located for updating. Some values may have "
+                                     "been changed since it was last read."));
+        return false;
+    }
+    return true;
+}
+
+int CVORecordset::SetUpdate()
+{
+    if (!CheckOpen()) {
+        return 0;
+    }
+    return CommitPending() ? 1 : 0;
+}
+
+int CVORecordset::CancelUpdate()
+{
+    if (!CheckOpen()) {
+        return 0;
+    }
+    d->edit = State::Edit::None;
+    d->pending.clear();
+    return 1;
+}
+
+int CVORecordset::Delete()
+{
+    if (!CheckOpen()) {
+        return 0;
+    }
+    if (d->edit == State::Edit::Add) {
+        // Deleting a row that was never written abandons it.
+        return CancelUpdate();
+    }
+    d->edit = State::Edit::None;
+    if (!BeginChange()) {
+        return 0;
+    }
+    d->edit = State::Edit::None;
+    QSqlQuery remove(d->db);
+    bool ok = remove.prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d->table, KeyColumnName()));
+    if (ok) {
+        remove.addBindValue(d->editKey);
+        ok = remove.exec();
+    }
+    if (!ok) {
+        ProcessSqlError(remove.lastError(), d->dialect->Engine());
+        return 0;
+    }
+    if (remove.numRowsAffected() == 0) {
+        RecordFailure(vo_hr::kRowNotFound,
+                      QStringLiteral("Row cannot be located for deleting. Some values may have "
+                                     "been changed since it was last read."));
+        return 0;
+    }
+    d->deleted = true;
+    return 1;
+}
+
+int CVORecordset::GetRows(CVORowArray& rows)
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (d->deleted && !d->eof) {
+        FetchRow();
+    }
+    const int count = static_cast<int>(d->names.size());
+    QList<QVariantList> columns(count);
+    int rowCount = 0;
+    if (!d->eof) {
+        // The current row first, then the rest straight from the query.
+        for (int i = 0; i < count; ++i) {
+            columns[i].append(d->row.at(i));
+        }
+        ++rowCount;
+        while (d->query->next()) {
+            for (int i = 0; i < count; ++i) {
+                columns[i].append(d->query->value(i));
+            }
+            ++rowCount;
+        }
+        d->position += rowCount;
+        d->eof = true;
+        d->row.clear();
+        if (d->query->lastError().isValid()) {
+            ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+            return 0;
+        }
+    }
+    rows = CVORowArray(std::move(columns), rowCount);
+    SetLastError(0);
+    return 1;
+}
+
+long CVORecordset::GetFieldCount() const
+{
+    return static_cast<long>(d->names.size());
+}
+
+bool CVORecordset::FieldExists(int index)
+{
+    if (!CheckOpen()) {
+        return false;
+    }
+    if (index < 0 || index >= d->names.size()) {
+        RecordFailure(vo_hr::kItemNotFound,
+                      QStringLiteral("Item cannot be found in the collection corresponding to "
+                                     "the requested name or ordinal (field %1).")
+                          .arg(index));
+        return false;
+    }
+    return true;
+}
+
+const QString& CVORecordset::GetFieldName(int index)
+{
+    d->nameText = FieldExists(index) ? d->names.at(index) : QString();
+    return d->nameText;
+}
+
+const QVariant& CVORecordset::GetFieldValue(int index)
+{
+    if (!FieldExists(index)) {
+        d->value = QVariant(0);
+        return d->value;
+    }
+    d->value = RowmillString(ids::IDS_EMPTY_23324);
+    if (d->edit != State::Edit::None) {
+        d->value = d->pending.at(index);
+    } else if (d->eof || d->deleted) {
+        RecordFailure(vo_hr::kNoCurrentRecord,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                     "been deleted. Requested operation requires a current "
+                                     "record."));
+    } else {
+        d->value = d->row.at(index);
+    }
+    return d->value;
+}
+
+const QString& CVORecordset::GetFieldValueString(int index)
+{
+    const QVariant value = GetFieldValue(index);
+    if (value.isNull() || !value.isValid()) {
+        d->valueText = RowmillString(ids::IDS_EMPTY_23324);
+    } else if (value.typeId() == QMetaType::QString) {
+        d->valueText = value.toString();
+    } else {
+        d->valueText = value.toString();
+        if (d->valueText.isNull()) {
+            d->valueText = RowmillString(ids::IDS_EMPTY_23324);
+        }
+    }
+    d->value = d->valueText;
+    return d->valueText;
+}
+
+int CVORecordset::FindField(const QString& name) const
+{
+    const int exact = static_cast<int>(d->names.indexOf(name));
+    if (exact >= 0) {
+        return exact;
+    }
+    // The server database folds unquoted names to lower case.
+    for (int i = 0; i < d->names.size(); ++i) {
+        if (d->names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const QVariant& CVORecordset::GetFieldValue(const QString& name)
+{
+    const int index = FindField(name);
+    if (index < 0) {
+        if (CheckOpen()) {
+            RecordFailure(vo_hr::kItemNotFound,
+                          QStringLiteral("Item cannot be found in the collection corresponding "
+                                         "to the requested name or ordinal (field %1).")
+                              .arg(name));
+        }
+        d->value = QVariant(0);
+        return d->value;
+    }
+    return GetFieldValue(index);
+}
+
+const QString& CVORecordset::GetFieldValueString(const QString& name)
+{
+    const int index = FindField(name);
+    if (index < 0) {
+        GetFieldValue(name);
+        d->valueText = QString();
+        return d->valueText;
+    }
+    return GetFieldValueString(index);
+}
+
+int CVORecordset::SetFieldValue(int index, const QVariant& value)
+{
+    if (!FieldExists(index)) {
+        return 0;
+    }
+    if (d->edit == State::Edit::None && !BeginChange()) {
+        return 0;
+    }
+    d->pending[index] = value;
+    d->changed[index] = true;
+    return 1;
+}
+
+int CVORecordset::SetFieldValue(const QString& name, const QVariant& value)
+{
+    const int index = FindField(name);
+    if (index < 0) {
+        if (CheckOpen()) {
+            RecordFailure(vo_hr::kItemNotFound,
+                          QStringLiteral("Item cannot be found in the collection corresponding "
+                                         "to the requested name or ordinal (field %1).")
+                              .arg(name));
+        }
+        return 0;
+    }
+    return SetFieldValue(index, value);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "data_access/error_holder.h"
+#include "data_access/row_array.h"
+#include "rowmill_export.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class CVOConnection;
+
+/// Cursor types of an opening (ADO's published values).
+enum CursorTypeEnum {
+    adOpenUnspecified = -1,
+    adOpenForwardOnly = 0,
+    adOpenKeyset = 1,
+    adOpenDynamic = 2,
+    adOpenStatic = 3,
+};
+
+/// Lock types of an opening; only a read-only set refuses changes.
+enum LockTypeEnum {
+    adLockUnspecified = -1,
+    adLockReadOnly = 1,
+    adLockPessimistic = 2,
+    adLockOptimistic = 3,
+    adLockBatchOptimistic = 4,
+};
+
+/// What the source of an opening is: a table name or a statement.
+enum CommandTypeEnum {
+    adCmdUnspecified = -1,
+    adCmdText = 1,
+    adCmdTable = 2,
+    adCmdUnknown = 8,
+};
+
+/// A cursor over the rows of a statement or a table, on a connection that it does not own.
+/// Opened, it stands on the first row. A set opened on one table (by name, or by "SELECT * FROM"
+/// that table) and not read-only is editable: AddNew, field writes and SetUpdate insert a row;
+/// field writes on the current row and SetUpdate change it, found by its FLD_GUID key; Delete
+/// removes it. Every value reaches the database as a bound parameter. Failures are recorded in
+/// the error holder; operations answer 1 or 0.
+class ROWMILL_EXPORT CVORecordset : public COMConsumer {
+public:
+    explicit CVORecordset(CVOConnection& connection);
+    CVORecordset(const CVORecordset&) = delete;
+    CVORecordset& operator=(const CVORecordset&) = delete;
+    ~CVORecordset() override;
+
+    /// Opens on `source`, closing what the set held. When the connection is open the set uses
+    /// it; otherwise the set connects with the connection's text for this opening alone.
+    /// `values` are bound, in order, to the "?" placeholders of a statement.
+    int Open(const QString& source, CursorTypeEnum cursor, LockTypeEnum lock,
+             CommandTypeEnum options, const QVariantList& values = {});
+    /// Abandons a pending change and closes; 1 also when the set was not open.
+    int Close();
+    int IsOpen() const;
+    /// 1 when the set has no rows. A closed set records the error and answers 0.
+    int IsBOF();
+    /// 1 past the last row. A closed set records the error and answers 1, so read loops end.
+    int IsEOF();
+    int MoveFirst();
+    int MoveNext();
+
+    int AddNew();
+    /// Commits the pending new row or change of the current row; 1 when nothing is pending.
+    int SetUpdate();
+    int CancelUpdate();
+    int Delete();
+    /// All rows from the current one to the end, column by column; the set is then past its
+    /// last row.
+    int GetRows(CVORowArray& rows);
+
+    long GetFieldCount() const;
+    /// The field's name; a null text when there is no such field.
+    const QString& GetFieldName(int index);
+    /// The field's value in the current row, valid until the next value read. Without such a
+    /// field, the integer 0; without a current row, the text "Empty".
+    const QVariant& GetFieldValue(int index);
+    /// The value as text: "Empty" for a NULL, "0" without such a field.
+    const QString& GetFieldValueString(int index);
+    /// The same by name (exact, then without regard to case). Without a match: the integer 0,
+    /// or a null text.
+    const QVariant& GetFieldValue(const QString& name);
+    const QString& GetFieldValueString(const QString& name);
+    int SetFieldValue(int index, const QVariant& value);
+    int SetFieldValue(const QString& name, const QVariant& value);
+    /// The index of a field by name, exact first, then without regard to case; -1 when none.
+    int FindField(const QString& name) const;
+
+private:
+    friend class CVOConnection;
+    struct State;
+
+    /// For sets that are closed right after opening: server rows may stream.
+    void SetStreaming(bool stream);
+
+    bool CheckOpen();
+    bool RunQuery();
+    void FetchRow();
+    bool CommitPending();
+    bool InsertPending();
+    bool UpdatePending();
+    bool ChangedColumns(QStringList& columns);
+    bool BeginChange();
+    void RecordFailure(long code, const QString& description);
+    bool FieldExists(int index);
+    QString KeyColumnName() const;
+
+    std::unique_ptr<State> d;
+};

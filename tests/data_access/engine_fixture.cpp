@@ -1,0 +1,112 @@
+#include "tests/data_access/engine_fixture.h"
+
+#include "tests/support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace dbtest {
+
+namespace {
+
+/// KEY=VALUE lines of the file the server fixture writes.
+QString envValue(const QString& key)
+{
+    const QByteArray fromEnv = qgetenv(key.toLatin1().constData());
+    if (!fromEnv.isEmpty()) {
+        return QString::fromLocal8Bit(fromEnv);
+    }
+    QFile file(QStringLiteral(HOURLOOM_PG_ENV_FILE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(key + u'=')) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return {};
+}
+
+int uniqueNumber()
+{
+    static int counter = 0;
+    return ++counter;
+}
+
+} // namespace
+
+std::optional<ServerInfo> TestServer(std::string& reason)
+{
+    // A server named in the environment is used as it is; otherwise the fixture's file says
+    // where its server listens, or why there is none.
+    const QString unavailable = qEnvironmentVariableIsSet("HOURLOOM_TEST_PG_HOST")
+                                    ? QString()
+                                    : envValue(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
+    if (!unavailable.isEmpty()) {
+        reason = "no PostgreSQL test server: " + unavailable.toStdString();
+        return std::nullopt;
+    }
+    ServerInfo info;
+    info.host = envValue(QStringLiteral("HOURLOOM_TEST_PG_HOST"));
+    info.port = envValue(QStringLiteral("HOURLOOM_TEST_PG_PORT")).toInt();
+    info.user = envValue(QStringLiteral("HOURLOOM_TEST_PG_USER"));
+    if (info.host.isEmpty() || info.port <= 0) {
+        reason = "no PostgreSQL test server: run the tests through ctest, whose fixture starts "
+                 "one, or set HOURLOOM_TEST_PG_HOST and HOURLOOM_TEST_PG_PORT";
+        return std::nullopt;
+    }
+    return info;
+}
+
+QString NewDatabaseText(VOEngine engine, const ServerInfo& server, const QString& user)
+{
+    const int n = uniqueNumber();
+    if (engine == VOEngine::SQLite) {
+        const QString path = QDir(testenv::scratchDir(QStringLiteral("db")))
+                                 .filePath(QStringLiteral("data%1.mdb").arg(n));
+        return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(path);
+    }
+    const QString database =
+        QStringLiteral("hourloom_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
+    return QStringLiteral("Provider=SQLOLEDB;Data Source=%1:%2;Initial Catalog=%3;User ID=%4;"
+                          "Password=;")
+        .arg(server.host)
+        .arg(server.port)
+        .arg(database, user.isEmpty() ? server.user : user);
+}
+
+std::string EngineName(const testing::TestParamInfo<VOEngine>& info)
+{
+    return info.param == VOEngine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+void EngineTest::SetUp()
+{
+    if (IsServer()) {
+        std::string reason;
+        const std::optional<ServerInfo> server = TestServer(reason);
+        if (!server) {
+            GTEST_SKIP() << reason;
+        }
+        m_server = *server;
+    }
+}
+
+CVOLocator EngineTest::NewLocator(const QString& user) const
+{
+    return CVOLocator(NewDatabaseText(Engine(), m_server, user),
+                      IsServer() ? eADODbSQLServer : eADODbAccess2000);
+}
+
+CVOLocator EngineTest::CreatedLocator() const
+{
+    CVOLocator locator = NewLocator();
+    CVOConnection connection(locator);
+    EXPECT_EQ(connection.CreateDataSrc(), 1) << connection.GetLastErrorInfo().toStdString();
+    return locator;
+}
+
+} // namespace dbtest

@@ -1,0 +1,375 @@
+#include "data_access/connection.h"
+#include "data_access/data_source_locator.h"
+#include "data_access/recordset.h"
+
+#include "tests/data_access/engine_fixture.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbtest::EngineTest;
+
+const QString kCreate = QStringLiteral(
+    "CREATE TABLE T (FLD_GUID Varchar (32) NOT NULL PRIMARY KEY,FLD_NAME Varchar (64) NULL,"
+    "FLD_COUNT Smallint NULL,FLD_RATE Float NULL,FLD_NOTE Text NULL)");
+
+/// A database with table T and three rows: A (1, 1.5), B (2, NULL rate), C (3, 3.25).
+class RecordsetTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_locator = CreatedLocator();
+        m_connection = std::make_unique<CVOConnection>(m_locator);
+        ASSERT_EQ(m_connection->Execute(kCreate), 1)
+            << m_connection->GetLastErrorInfo().toStdString();
+        const QVariantList rows[] = {
+            {QStringLiteral("A"), QStringLiteral("alpha"), 1, 1.5, QStringLiteral("note a")},
+            {QStringLiteral("B"), QStringLiteral("beta"), 2, QVariant(), QVariant()},
+            {QStringLiteral("C"), QStringLiteral("gamma"), 3, 3.25, QStringLiteral("note c")},
+        };
+        for (const QVariantList& row : rows) {
+            ASSERT_EQ(m_connection->Execute(
+                          QStringLiteral("INSERT INTO T (FLD_GUID,FLD_NAME,FLD_COUNT,FLD_RATE,"
+                                         "FLD_NOTE) VALUES (?,?,?,?,?)"),
+                          adOpenForwardOnly, adLockReadOnly, row),
+                      1)
+                << m_connection->GetLastErrorInfo().toStdString();
+        }
+    }
+
+    /// The set opened on all rows in key order.
+    std::unique_ptr<CVORecordset> OpenAll(LockTypeEnum lock = adLockReadOnly)
+    {
+        auto set = std::make_unique<CVORecordset>(*m_connection);
+        EXPECT_EQ(set->Open(QStringLiteral("SELECT * FROM T ORDER BY FLD_GUID"),
+                            lock == adLockReadOnly ? adOpenForwardOnly : adOpenDynamic, lock,
+                            adCmdUnknown),
+                  1)
+            << set->GetLastErrorInfo().toStdString();
+        return set;
+    }
+
+    /// FLD_NAME of the row with the key, or "(none)".
+    QString NameOf(const QString& key)
+    {
+        CVORecordset set(*m_connection);
+        EXPECT_EQ(set.Open(QStringLiteral("SELECT FLD_NAME FROM T WHERE FLD_GUID = ?"),
+                           adOpenForwardOnly, adLockReadOnly, adCmdUnknown, {key}),
+                  1);
+        return set.IsEOF() ? QStringLiteral("(none)") : set.GetFieldValueString(0);
+    }
+
+    CVOLocator m_locator;
+    std::unique_ptr<CVOConnection> m_connection;
+};
+
+TEST_P(RecordsetTest, OpensOnTheFirstRowAndMovesToTheEnd)
+{
+    auto set = OpenAll();
+    EXPECT_EQ(set->IsOpen(), 1);
+    EXPECT_EQ(set->GetFieldCount(), 5);
+    EXPECT_EQ(set->IsBOF(), 0);
+    QStringList keys;
+    while (!set->IsEOF()) {
+        keys.append(set->GetFieldValueString(QStringLiteral("FLD_GUID")));
+        EXPECT_EQ(set->MoveNext(), 1);
+    }
+    EXPECT_EQ(keys, (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+
+    EXPECT_EQ(set->MoveNext(), 0);
+    EXPECT_EQ(set->GetLastError(), vo_hr::kNoCurrentRecord);
+    EXPECT_EQ(set->MoveFirst(), 1);
+    EXPECT_EQ(set->GetFieldValueString(0), u"A");
+}
+
+TEST_P(RecordsetTest, ReadsValuesOfEachTypeAndNullAsEmpty)
+{
+    auto set = OpenAll();
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_NAME")), u"alpha");
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("FLD_COUNT")).toInt(), 1);
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("FLD_RATE")).toDouble(), 1.5);
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_RATE")), u"1.5");
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_NOTE")), u"note a");
+    ASSERT_EQ(set->MoveNext(), 1);
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_RATE")), u"Empty");
+    EXPECT_TRUE(set->GetFieldValue(QStringLiteral("FLD_NOTE")).isNull());
+}
+
+TEST_P(RecordsetTest, FieldNamesMatchExactlyThenWithoutCase)
+{
+    auto set = OpenAll();
+    EXPECT_EQ(set->GetFieldName(1).toUpper(), u"FLD_NAME");
+    EXPECT_EQ(set->FindField(QStringLiteral("FLD_NAME")), 1);
+    EXPECT_EQ(set->FindField(QStringLiteral("fld_name")), 1);
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("Fld_Name")), u"alpha");
+}
+
+TEST_P(RecordsetTest, UnknownFieldsGiveZeroAndRecordTheError)
+{
+    auto set = OpenAll();
+    EXPECT_EQ(set->GetFieldValue(5), QVariant(0));
+    EXPECT_EQ(set->GetLastError(), vo_hr::kItemNotFound);
+    EXPECT_EQ(set->GetFieldValueString(99), u"0");
+    EXPECT_TRUE(set->GetFieldName(-1).isNull());
+
+    set->SetLastError(0);
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("FLD_MISSING")), QVariant(0));
+    EXPECT_EQ(set->GetLastError(), vo_hr::kItemNotFound);
+    EXPECT_TRUE(set->GetFieldValueString(QStringLiteral("FLD_MISSING")).isNull());
+    EXPECT_TRUE(set->GetLastErrorDescription().contains(u"FLD_MISSING"));
+}
+
+TEST_P(RecordsetTest, StatementsWithoutRowsGiveAnEmptySet)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("SELECT * FROM T WHERE 0"), adOpenForwardOnly, adLockReadOnly,
+                       adCmdUnknown),
+              1)
+        << set.GetLastErrorInfo().toStdString();
+    EXPECT_EQ(set.IsEOF(), 1);
+    EXPECT_EQ(set.IsBOF(), 1);
+    EXPECT_EQ(set.GetFieldCount(), 5);
+    EXPECT_EQ(set.GetFieldValueString(0), u"Empty");
+    EXPECT_EQ(set.GetLastError(), vo_hr::kNoCurrentRecord);
+
+    ASSERT_EQ(set.Open(QStringLiteral("DELETE FROM T WHERE FLD_GUID = ?"), adOpenForwardOnly,
+                       adLockReadOnly, adCmdUnknown, {QStringLiteral("B")}),
+              1);
+    EXPECT_EQ(set.IsEOF(), 1);
+    EXPECT_EQ(set.GetFieldCount(), 0);
+    EXPECT_EQ(NameOf(QStringLiteral("B")), u"(none)");
+}
+
+TEST_P(RecordsetTest, OpeningAgainReplacesTheFirstResult)
+{
+    auto set = OpenAll();
+    ASSERT_EQ(set->Open(QStringLiteral("SELECT FLD_GUID, FLD_COUNT FROM T"), adOpenForwardOnly,
+                        adLockReadOnly, adCmdUnknown),
+              1);
+    EXPECT_EQ(set->GetFieldCount(), 2);
+}
+
+TEST_P(RecordsetTest, FailedOpeningsRecordTheReason)
+{
+    CVORecordset set(*m_connection);
+    EXPECT_EQ(set.Open(QStringLiteral("SELECT * FROM NOWHERE"), adOpenForwardOnly, adLockReadOnly,
+                       adCmdUnknown),
+              0);
+    EXPECT_EQ(set.IsOpen(), 0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kNoSuchTable);
+    EXPECT_EQ(set.Open(QStringLiteral("NOWHERE"), adOpenForwardOnly, adLockReadOnly, adCmdTable),
+              0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kNoSuchTable);
+    EXPECT_EQ(
+        set.Open(QStringLiteral("SELEC nonsense"), adOpenForwardOnly, adLockReadOnly, adCmdUnknown),
+        0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kFail);
+    EXPECT_FALSE(set.GetLastErrorDescription().isEmpty());
+
+    EXPECT_EQ(
+        set.Open(QStringLiteral("T; DROP TABLE T"), adOpenDynamic, adLockOptimistic, adCmdTable),
+        0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kInvalidArg);
+    int exists = 0;
+    ASSERT_EQ(m_connection->TableExists(QStringLiteral("T"), exists), 1);
+    EXPECT_EQ(exists, 1);
+}
+
+TEST_P(RecordsetTest, StartingAgainOnATableThatWentAwayClosesTheSet)
+{
+    auto set = OpenAll();
+    ASSERT_EQ(set->MoveNext(), 1);
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("DROP TABLE T")), 1)
+        << m_connection->GetLastErrorInfo().toStdString();
+    EXPECT_EQ(set->MoveFirst(), 0);
+    EXPECT_EQ(set->GetLastError(), vo_hr::kNoSuchTable);
+    EXPECT_EQ(set->IsOpen(), 0);
+    EXPECT_EQ(set->MoveNext(), 0);
+    EXPECT_EQ(set->GetLastError(), vo_hr::kObjectClosed);
+}
+
+TEST_P(RecordsetTest, AddNewAndUpdateInsertARow)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("t"), adOpenDynamic, adLockOptimistic, adCmdTable), 1)
+        << set.GetLastErrorInfo().toStdString();
+    ASSERT_EQ(set.AddNew(), 1);
+    const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE T; --");
+    EXPECT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), QStringLiteral("D")), 1);
+    EXPECT_EQ(set.SetFieldValue(QStringLiteral("fld_name"), hostile), 1);
+    EXPECT_EQ(set.SetFieldValue(2, true), 1);
+    EXPECT_EQ(set.SetFieldValue(3, 4.75), 1);
+    EXPECT_EQ(set.GetFieldValueString(1), hostile);
+    ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    EXPECT_EQ(set.GetFieldValueString(0), u"D");
+
+    CVORecordset check(*m_connection);
+    ASSERT_EQ(check.Open(QStringLiteral("SELECT * FROM T WHERE FLD_GUID = ?"), adOpenForwardOnly,
+                         adLockReadOnly, adCmdUnknown, {QStringLiteral("D")}),
+              1);
+    ASSERT_EQ(check.IsEOF(), 0);
+    EXPECT_EQ(check.GetFieldValueString(1), hostile);
+    EXPECT_EQ(check.GetFieldValue(2).toInt(), 1);
+    EXPECT_EQ(check.GetFieldValue(3).toDouble(), 4.75);
+    EXPECT_EQ(check.GetFieldValueString(4), u"Empty");
+}
+
+TEST_P(RecordsetTest, FailedInsertIsReportedAndCanBeCancelled)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("T"), adOpenDynamic, adLockOptimistic, adCmdTable), 1);
+    ASSERT_EQ(set.AddNew(), 1);
+    ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), QStringLiteral("A")), 1);
+    EXPECT_EQ(set.SetUpdate(), 0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kFail);
+    EXPECT_FALSE(set.GetLastErrorDescription().isEmpty());
+    EXPECT_EQ(set.CancelUpdate(), 1);
+
+    ASSERT_EQ(set.AddNew(), 1);
+    ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), QStringLiteral("E")), 1);
+    EXPECT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    EXPECT_EQ(NameOf(QStringLiteral("E")), u"Empty");
+}
+
+TEST_P(RecordsetTest, ChangingTheCurrentRowUpdatesOnlyThatRow)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("SELECT * FROM T WHERE FLD_GUID = ?"), adOpenDynamic,
+                       adLockOptimistic, adCmdUnknown, {QStringLiteral("B")}),
+              1);
+    ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_NAME"), QStringLiteral("changed")), 1);
+    EXPECT_EQ(set.GetFieldValueString(QStringLiteral("FLD_NAME")), u"changed");
+    ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    EXPECT_EQ(NameOf(QStringLiteral("B")), u"changed");
+    EXPECT_EQ(NameOf(QStringLiteral("A")), u"alpha");
+    EXPECT_EQ(NameOf(QStringLiteral("C")), u"gamma");
+}
+
+TEST_P(RecordsetTest, CancelledChangeLeavesTheRow)
+{
+    auto set = OpenAll(adLockOptimistic);
+    ASSERT_EQ(set->SetFieldValue(QStringLiteral("FLD_NAME"), QStringLiteral("changed")), 1);
+    EXPECT_EQ(set->CancelUpdate(), 1);
+    EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_NAME")), u"alpha");
+    EXPECT_EQ(set->Close(), 1);
+    EXPECT_EQ(NameOf(QStringLiteral("A")), u"alpha");
+}
+
+TEST_P(RecordsetTest, MovingOnCommitsAPendingChange)
+{
+    auto set = OpenAll(adLockOptimistic);
+    ASSERT_EQ(set->SetFieldValue(QStringLiteral("FLD_COUNT"), 10), 1);
+    ASSERT_EQ(set->MoveNext(), 1);
+    EXPECT_EQ(set->GetFieldValueString(0), u"B");
+    CVORecordset check(*m_connection);
+    ASSERT_EQ(check.Open(QStringLiteral("SELECT FLD_COUNT FROM T WHERE FLD_GUID = 'A'"),
+                         adOpenForwardOnly, adLockReadOnly, adCmdUnknown),
+              1);
+    EXPECT_EQ(check.GetFieldValue(0).toInt(), 10);
+}
+
+TEST_P(RecordsetTest, DeleteRemovesTheCurrentRow)
+{
+    auto set = OpenAll(adLockOptimistic);
+    ASSERT_EQ(set->MoveNext(), 1);
+    ASSERT_EQ(set->Delete(), 1) << set->GetLastErrorInfo().toStdString();
+    EXPECT_EQ(set->GetFieldValueString(0), u"Empty");
+    EXPECT_EQ(set->GetLastError(), vo_hr::kNoCurrentRecord);
+    EXPECT_EQ(set->Delete(), 0);
+    ASSERT_EQ(set->MoveNext(), 1);
+    EXPECT_EQ(set->GetFieldValueString(0), u"C");
+    EXPECT_EQ(NameOf(QStringLiteral("B")), u"(none)");
+    EXPECT_EQ(NameOf(QStringLiteral("A")), u"alpha");
+}
+
+TEST_P(RecordsetTest, ReadOnlySetsRefuseChanges)
+{
+    auto readOnly = OpenAll(adLockReadOnly);
+    EXPECT_EQ(readOnly->AddNew(), 0);
+    EXPECT_EQ(readOnly->GetLastError(), vo_hr::kNotUpdatable);
+    EXPECT_EQ(readOnly->SetFieldValue(1, QStringLiteral("x")), 0);
+    EXPECT_EQ(readOnly->Delete(), 0);
+
+    // A statement over more than one table has no single table to write to.
+    CVORecordset joined(*m_connection);
+    ASSERT_EQ(joined.Open(QStringLiteral("SELECT a.FLD_GUID FROM T a, T b WHERE a.FLD_GUID = "
+                                         "b.FLD_GUID"),
+                          adOpenDynamic, adLockOptimistic, adCmdUnknown),
+              1);
+    EXPECT_EQ(joined.SetFieldValue(0, QStringLiteral("x")), 0);
+    EXPECT_EQ(joined.GetLastError(), vo_hr::kNotUpdatable);
+    EXPECT_EQ(NameOf(QStringLiteral("A")), u"alpha");
+}
+
+TEST_P(RecordsetTest, GetRowsReturnsTheRemainingRowsColumnByColumn)
+{
+    auto set = OpenAll();
+    ASSERT_EQ(set->MoveNext(), 1);
+    CVORowArray rows;
+    ASSERT_EQ(set->GetRows(rows), 1);
+    EXPECT_EQ(set->GetLastError(), 0);
+    EXPECT_EQ(set->IsEOF(), 1);
+    ASSERT_EQ(rows.ColumnCount(), 5);
+    ASSERT_EQ(rows.RowCount(), 2);
+
+    QString text;
+    int number = 0;
+    double rate = 0.0;
+    EXPECT_TRUE(rows.GetText(0, 0, text));
+    EXPECT_EQ(text, u"B");
+    EXPECT_TRUE(rows.GetText(1, 1, text));
+    EXPECT_EQ(text, u"gamma");
+    EXPECT_TRUE(rows.GetInt(2, 1, number));
+    EXPECT_EQ(number, 3);
+    EXPECT_TRUE(rows.GetDouble(3, 1, rate));
+    EXPECT_EQ(rate, 3.25);
+    EXPECT_FALSE(rows.GetDouble(3, 0, rate)); // NULL
+    EXPECT_FALSE(rows.GetInt(1, 0, number));  // text
+
+    CVORowArray none;
+    EXPECT_EQ(set->GetRows(none), 1);
+    EXPECT_EQ(none.RowCount(), 0);
+}
+
+TEST_P(RecordsetTest, ClosedSetsAnswerZeroAndRecordWhy)
+{
+    CVORecordset set(*m_connection);
+    EXPECT_EQ(set.Close(), 1);
+    CVORowArray rows;
+    EXPECT_EQ(set.AddNew(), 0);
+    EXPECT_EQ(set.SetUpdate(), 0);
+    EXPECT_EQ(set.CancelUpdate(), 0);
+    EXPECT_EQ(set.GetRows(rows), 0);
+    EXPECT_EQ(set.MoveNext(), 0);
+    EXPECT_EQ(set.MoveFirst(), 0);
+    EXPECT_EQ(set.Delete(), 0);
+    EXPECT_EQ(set.IsBOF(), 0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kObjectClosed);
+    EXPECT_EQ(set.IsEOF(), 1);
+    EXPECT_EQ(set.GetFieldValue(0), QVariant(0));
+    EXPECT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), 1), 0);
+}
+
+TEST_P(RecordsetTest, UsesTheOpenConnectionInsideItsTransaction)
+{
+    ASSERT_EQ(m_connection->Connect(), 1);
+    {
+        VOTransaction transaction(*m_connection);
+        CVORecordset set(*m_connection);
+        ASSERT_EQ(set.Open(QStringLiteral("T"), adOpenDynamic, adLockOptimistic, adCmdTable), 1);
+        ASSERT_EQ(set.AddNew(), 1);
+        ASSERT_EQ(set.SetFieldValue(0, QStringLiteral("Z")), 1);
+        ASSERT_EQ(set.SetUpdate(), 1);
+    }
+    EXPECT_EQ(NameOf(QStringLiteral("Z")), u"(none)");
+}
+
+HOURLOOM_BOTH_ENGINES(RecordsetTest);
+
+} // namespace
