@@ -302,7 +302,9 @@ void CAllDayStrip::mouseDoubleClickEvent(QMouseEvent* event)
             }
         }
     }
-    QWidget::mouseDoubleClickEvent(event);
+    // Not passed on: a widget's default treats a double click as another press, which would
+    // select the row again and fire OnClick at the next release.
+    event->accept();
 }
 
 void CAllDayStrip::contextMenuEvent(QContextMenuEvent* event)

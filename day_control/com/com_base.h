@@ -113,6 +113,7 @@ public:
 
     T* Get() const { return m_p; }
     T* operator->() const { return m_p; }
+    T& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }
     bool operator==(const ComPtr& other) const { return m_p == other.m_p; }
 
