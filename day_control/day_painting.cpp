@@ -131,6 +131,9 @@ void DrawEtchedEdge(QPainter& painter, const WinRect& rect, const SystemColors& 
 
 void DrawSubject(QPainter& painter, const WinRect& rect, const QString& subject)
 {
+    if (rect.IsEmpty()) {
+        return;
+    }
     const QString text = SubjectDisplayText(subject);
     const QRect box = rect.ToQRect();
     const QFontMetrics metrics(painter.font(), painter.device());

@@ -34,13 +34,21 @@ ComServerModule* loadServer(const QString& path, HRESULT* hr)
     return server;
 }
 
-bool isInPluginFolder(const QString& path)
+/// The canonical path of a registered server file, checked to lie in the plugin folder.
+HRESULT checkServerPath(const QString& path, QString* canonical)
 {
     const QFileInfo file(path);
-    if (!file.isAbsolute() || !file.exists()) {
-        return false;
+    if (!file.isAbsolute()) {
+        return E_ACCESSDENIED;
     }
-    return file.canonicalPath() == QDir(ProgramPluginFolder()).canonicalPath();
+    const QString pluginFolder = QDir(ProgramPluginFolder()).canonicalPath();
+    *canonical = file.canonicalFilePath();
+    if (canonical->isEmpty()) {
+        return QDir(file.absolutePath()).canonicalPath() == pluginFolder ? CO_E_DLLNOTFOUND
+                                                                         : E_ACCESSDENIED;
+    }
+    // A link inside the folder that leads out of it is refused too.
+    return QFileInfo(*canonical).absolutePath() == pluginFolder ? S_OK : E_ACCESSDENIED;
 }
 
 QString expandModule(const QString& value, const QString& modulePath)
@@ -148,11 +156,12 @@ HRESULT CoCreateInstance(const QUuid& clsid, const QUuid& iid, void** object)
     if (!path) {
         return REGDB_E_CLASSNOTREG;
     }
-    if (!isInPluginFolder(*path)) {
-        return E_ACCESSDENIED;
+    QString canonical;
+    HRESULT hr = checkServerPath(*path, &canonical);
+    if (Failed(hr)) {
+        return hr;
     }
-    HRESULT hr = S_OK;
-    ComServerModule* server = loadServer(QFileInfo(*path).canonicalFilePath(), &hr);
+    ComServerModule* server = loadServer(canonical, &hr);
     if (!server) {
         return hr;
     }

@@ -51,8 +51,9 @@ HOURLOOM_COM_EXPORT QString ProgramPluginFolder();
 
 /// Creates an object of a registered class and asks it for `iid`.
 /// REGDB_E_CLASSNOTREG when the class has no server, E_ACCESSDENIED when the registered path
-/// is not absolute or lies outside the plugin folder, CO_E_DLLNOTFOUND when the plugin cannot
-/// be loaded, CO_E_ERRORINDLL when it is not a component server; else the factory's result.
+/// is not absolute or leads outside the plugin folder, CO_E_DLLNOTFOUND when the plugin is
+/// missing or cannot be loaded, CO_E_ERRORINDLL when it is not a component server; else the
+/// factory's result.
 HOURLOOM_COM_EXPORT HRESULT CoCreateInstance(const QUuid& clsid, const QUuid& iid, void** object);
 
 /// One key of a registration script, with the values set on it. `%MODULE%` in a value stands

@@ -89,6 +89,20 @@ TEST_F(Registration, CreatesOnlyFromAnAbsolutePathInThePluginFolder)
     m_registry.SetValue(serverKey, QString(), copy);
     EXPECT_EQ(CoCreateInstance(CLSID_Calendar, IUnknown::IID, &object), E_ACCESSDENIED);
 
+    m_registry.SetValue(serverKey, QString(),
+                        QDir(ProgramPluginFolder()).filePath(QStringLiteral("Missing.so")));
+    EXPECT_EQ(CoCreateInstance(CLSID_Calendar, IUnknown::IID, &object), CO_E_DLLNOTFOUND);
+
+    // A link is judged by the file it leads to.
+    const QString link =
+        QDir(testenv::scratchDir(QStringLiteral("link"))).filePath(QStringLiteral("Slatecal.so"));
+    ASSERT_TRUE(QFile::link(PluginPath(), link));
+    m_registry.SetValue(serverKey, QString(), link);
+    EXPECT_EQ(CoCreateInstance(CLSID_Calendar, IUnknown::IID, &object), S_OK);
+    ASSERT_NE(object, nullptr);
+    static_cast<IUnknown*>(object)->Release();
+    object = nullptr;
+
     m_registry.SetValue(
         serverKey, QString(),
         QDir(ProgramPluginFolder()).filePath(QStringLiteral("../plugins/Slatecal.so")));
