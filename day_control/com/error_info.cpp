@@ -10,11 +10,6 @@ std::optional<ErrorInfo>& threadErrorInfo()
 
 } // namespace
 
-QString GuidText(const QUuid& guid)
-{
-    return guid.toString(QUuid::WithBraces).toUpper();
-}
-
 void SetErrorInfo(std::optional<ErrorInfo> info)
 {
     threadErrorInfo() = std::move(info);
