@@ -1,3 +1,4 @@
+#include "day_control/com/registry_class_root.h"
 #include "tests/day_control/slatecal_host.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"
@@ -146,6 +147,43 @@ TEST_F(Registration, ObjectsAndServerLocksKeepTheModuleInUse)
     factory->LockServer(false);
     factory.Reset();
     EXPECT_EQ(Server()->DllCanUnloadNow(), S_OK);
+}
+
+} // namespace
+
+namespace {
+
+// The same host, registering into a registry file instead of the in-memory root.
+class RegistryClassRootTest : public SlatecalHostTest {
+protected:
+    void SetUp() override {}
+};
+
+TEST_F(RegistryClassRootTest, RegistersIntoARegistryFileAndCreatesFromIt)
+{
+    const QString file = QDir(testenv::scratchDir("classes")).filePath("classes.ini");
+    RegistryClassRoot root(file);
+    SetClassesRoot(&root);
+    ComServerModule* server = Server();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->DllRegisterServer(), S_OK);
+
+    // Another reader of the same file finds the registration, whatever the case of the key.
+    const RegistryClassRoot reread(file);
+    EXPECT_EQ(reread.Value(kClassKey.toLower() + QStringLiteral("\\InprocServer32"), QString()),
+              PluginPath());
+    EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Slatecal.Calendar")), slatecal::CLSID_Calendar);
+
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(CoCreateInstance(slatecal::CLSID_Calendar, IUnknown::IID, unknown.PutVoid()), S_OK);
+    EXPECT_TRUE(unknown);
+    unknown = {};
+
+    ASSERT_EQ(server->DllUnregisterServer(), S_OK);
+    EXPECT_FALSE(reread.KeyExists(kClassKey));
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(slatecal::CLSID_Calendar, IUnknown::IID, &object),
+              REGDB_E_CLASSNOTREG);
 }
 
 } // namespace
