@@ -278,17 +278,22 @@ void CHLMAppCfg::RestoreColumnSet(ConfigColumnSet& set, const QString& valueName
                                   int corruptText)
 {
     QByteArray blob;
-    int failureText = 0;
     if (!ReadRegistryKey(valueName, blob, false)) {
-        failureText = missingText;
-    } else if (!set.Deserialize(blob)) {
-        failureText = corruptText;
-    }
-    if (failureText != 0) {
-        // The next store writes the defaults back, which repairs the registry.
-        ShowWarning(GetResString(failureText), ids::IDS_WINDOWS_REGISTRY_PROBLEM);
         set.SetDefaults();
+        // A set whose defaults store nothing never wrote the value, so it cannot miss it.
+        if (!set.Serialize().value_or(QByteArray()).isEmpty()) {
+            ShowColumnSetProblem(missingText);
+        }
+    } else if (!set.Deserialize(blob)) {
+        set.SetDefaults();
+        ShowColumnSetProblem(corruptText);
     }
+}
+
+void CHLMAppCfg::ShowColumnSetProblem(int textId)
+{
+    // The next store writes the defaults back, which repairs the registry.
+    ShowWarning(GetResString(textId), ids::IDS_WINDOWS_REGISTRY_PROBLEM);
 }
 
 bool CHLMAppCfg::StoreColumnSet(const ConfigColumnSet& set, const QString& valueName,

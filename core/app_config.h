@@ -204,6 +204,7 @@ private:
     void OpenKey();
     void RestoreColumnSet(ConfigColumnSet& set, const QString& valueName, int missingText,
                           int corruptText);
+    static void ShowColumnSetProblem(int textId);
     bool StoreColumnSet(const ConfigColumnSet& set, const QString& valueName, int internalErrorText,
                         bool report);
 

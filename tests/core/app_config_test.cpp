@@ -307,6 +307,30 @@ TEST_F(AppConfigTest, MissingOrDamagedColumnBlobsGiveDefaultsAndTheirMessage)
     }
 }
 
+TEST_F(AppConfigTest, WithoutColumnSetsTheStoredColumnBlobsAreKeptAsTheyAre)
+{
+    const auto open = [this] {
+        return std::make_unique<CHLMAppCfg>(RegistryProfile(RegistryStore(m_file), kProgramKey),
+                                            KeyPath());
+    };
+    open().reset();
+    open().reset(); // a second start: nothing was stored, and nothing is missed
+    EXPECT_FALSE(m_peer.ValueExists(ConfigKey(), "RuntimeColumnInfo"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
+
+    const QByteArray columns("\x05stored\x00columns", 15);
+    ASSERT_TRUE(m_peer.WriteBinary(ConfigKey(), "RuntimeColumnInfo", columns));
+    ASSERT_TRUE(m_peer.WriteBinary(ConfigKey(), "RuntimeTreeNodeInfo", "tree"));
+    {
+        auto config = open();
+        EXPECT_EQ(dynamic_cast<StoredColumnSetBytes&>(*config->GetColSet()).Bytes(), columns);
+        ASSERT_TRUE(m_peer.DeleteValue(ConfigKey(), "RuntimeColumnInfo"));
+    }
+    EXPECT_EQ(m_peer.ReadBinary(ConfigKey(), "RuntimeColumnInfo"), columns);
+    EXPECT_EQ(m_peer.ReadBinary(ConfigKey(), "RuntimeTreeNodeInfo"), QByteArray("tree"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
+}
+
 TEST_F(AppConfigTest, AFailedValueIsReportedAndTheOthersAreStillStored)
 {
     auto config = Open();
