@@ -631,3 +631,31 @@ bool RegistryStore::DeleteValue(const RegistryPath& key, const QString& name)
     settings.remove(entry);
     return Commit(settings);
 }
+
+bool RegistryStore::ReplaceValues(const RegistryPath& key,
+                                  const QList<std::pair<QString, RegistryValue>>& values)
+{
+    if (!key.IsValid()) {
+        return Fail(RegistryError::InvalidName);
+    }
+    QSettings settings(m_filePath, QSettings::IniFormat);
+    if (!Loaded(settings) || !Writable()) {
+        return false;
+    }
+    WriteKeyEntries(settings, key);
+    const QString section = SectionOf(key);
+    settings.beginGroup(section);
+    const QStringList entries = settings.childKeys();
+    settings.endGroup();
+    for (const QString& entry : entries) {
+        if (entry != kKeyEntry) {
+            settings.remove(Entry(section, entry));
+        }
+    }
+    for (const auto& [name, value] : values) {
+        const QString entry = ValueEntry(section, name);
+        const auto earlier = ParseStoredValue(settings.value(entry));
+        settings.setValue(entry, FormatStoredValue(earlier ? earlier->spelling : name, value));
+    }
+    return Commit(settings);
+}

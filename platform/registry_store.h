@@ -6,12 +6,14 @@
 // whether it reached the file. Several processes may share one file.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 class QSettings;
@@ -109,6 +111,11 @@ public:
     bool WriteDword(const RegistryPath& key, const QString& name, quint32 value);
     bool WriteBinary(const RegistryPath& key, const QString& name, const QByteArray& value);
     bool DeleteValue(const RegistryPath& key, const QString& name);
+    /// Makes `values` the only values of `key` in one write, creating the key (and the keys
+    /// above it) when missing: earlier values not among them are removed, subkeys stay. A name
+    /// given twice keeps the last value.
+    bool ReplaceValues(const RegistryPath& key,
+                       const QList<std::pair<QString, RegistryValue>>& values);
 
 private:
     bool Fail(RegistryError error) const;

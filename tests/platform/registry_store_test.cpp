@@ -553,3 +553,35 @@ TEST_F(RegistryStoreTest, ProfileEntriesLieInSectionsBelowTheProgramKey)
 }
 
 } // namespace
+
+TEST_F(RegistryStoreTest, ReplacingValuesLeavesOnlyTheNewOnesAndKeepsSubkeys)
+{
+    const RegistryPath entry =
+        kConfigKey.Child(QStringLiteral("QueriesTime")).Child(QStringLiteral("Last week"));
+    ASSERT_TRUE(m_store.WriteString(entry, QStringLiteral("Client"), QStringLiteral("Acme")));
+    ASSERT_TRUE(m_store.WriteDword(entry, QStringLiteral("Period"), 3));
+    ASSERT_TRUE(m_store.CreateKey(entry.Child(QStringLiteral("Inner"))));
+
+    ASSERT_TRUE(m_store.ReplaceValues(
+        entry, {{QStringLiteral("PERIOD"), RegistryValue(QByteArray("\x01", 1))},
+                {QStringLiteral("Note"), RegistryValue(QStringLiteral("a"))},
+                {QStringLiteral("note"), RegistryValue(QStringLiteral("b"))}}));
+    const RegistryStore peer(m_file);
+    // The earlier values are gone, so the new spelling is the one kept.
+    EXPECT_EQ(peer.ValueNames(entry),
+              QStringList({QStringLiteral("Note"), QStringLiteral("PERIOD")}));
+    EXPECT_EQ(peer.ReadBinary(entry, QStringLiteral("period")), QByteArray("\x01", 1));
+    EXPECT_EQ(peer.ReadString(entry, QStringLiteral("NOTE")), QStringLiteral("b"));
+    EXPECT_FALSE(peer.ValueExists(entry, QStringLiteral("Client")));
+    EXPECT_EQ(peer.SubkeyNames(entry), QStringList({QStringLiteral("Inner")}));
+
+    // A new key is made with its parents; an empty name is refused and writes nothing.
+    const RegistryPath fresh = kConfigKey.Child(QStringLiteral("New")).Child(QStringLiteral("a/b"));
+    EXPECT_TRUE(m_store.ReplaceValues(fresh, {}));
+    EXPECT_TRUE(peer.KeyExists(fresh));
+    const QByteArray before = FileBytes(m_file);
+    EXPECT_FALSE(m_store.ReplaceValues(kConfigKey.Child(QString()),
+                                       {{QStringLiteral("x"), RegistryValue(quint32(1))}}));
+    EXPECT_EQ(m_store.LastError(), RegistryError::InvalidName);
+    EXPECT_EQ(FileBytes(m_file), before);
+}
