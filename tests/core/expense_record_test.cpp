@@ -104,57 +104,23 @@ TEST(ExpenseRecordBlob, HoldsTheTwentyOneItemsInOrder)
 {
     CERecord record = recordtest::FilledExpenseRecord();
     record.m_strNote = QStringLiteral("n");
-    const QByteArray expected = BlobBytes()
-                                    .Int(12)
-                                    .Int(31)
-                                    .Int(2025)
-                                    .Text(u"Ostrander & Sons"_qs)
-                                    .Text(u"Audit"_qs)
-                                    .Text(u"Drive to site"_qs)
-                                    .Text(u"10200"_qs)
-                                    .Text(u"10323.4"_qs)
-                                    .Byte(true)
-                                    .Text(u"123.4"_qs)
-                                    .Float(0.65f)
-                                    .Text(u"Card"_qs)
-                                    .Text(u"USD"_qs)
-                                    .Float(80.17f)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Text(u"n"_qs)
-                                    .Bytes();
-    EXPECT_EQ(recordtest::SerializeToBytes(record), expected);
+    BlobBytes expected;
+    expected.Int(12).Int(31).Int(2025);
+    expected.Text(u"Ostrander & Sons"_qs).Text(u"Audit"_qs).Text(u"Drive to site"_qs);
+    expected.Text(u"10200"_qs).Text(u"10323.4"_qs); // readings
+    expected.Byte(true).Text(u"123.4"_qs).Float(0.65f);
+    expected.Text(u"Card"_qs).Text(u"USD"_qs).Float(80.17f);
+    expected.Byte(true).Byte(true).Byte(true).Byte(true).Byte(true).Byte(true);
+    expected.Text(u"n"_qs);
+    EXPECT_EQ(recordtest::SerializeToBytes(record), expected.Bytes());
 
-    const QByteArray unset = BlobBytes()
-                                 .Int(-1)
-                                 .Int(-1)
-                                 .Int(-1)
-                                 .Text({})
-                                 .Text({})
-                                 .Text({})
-                                 .Text({})
-                                 .Text({})
-                                 .Byte(false)
-                                 .Text({})
-                                 .Float(-1.0f)
-                                 .Text({})
-                                 .Text({})
-                                 .Float(-1.0f)
-                                 .Byte(false)
-                                 .Byte(false)
-                                 .Byte(false)
-                                 .Byte(false)
-                                 .Byte(false)
-                                 .Byte(false)
-                                 .Text({})
-                                 .Bytes();
+    BlobBytes unset;
+    unset.Int(-1).Int(-1).Int(-1).Text({}).Text({}).Text({}).Text({}).Text({});
+    unset.Byte(false).Text({}).Float(-1.0f).Text({}).Text({}).Float(-1.0f);
+    unset.Byte(false).Byte(false).Byte(false).Byte(false).Byte(false).Byte(false).Text({});
     CERecord blank;
-    EXPECT_EQ(recordtest::SerializeToBytes(blank), unset);
-    EXPECT_EQ(unset.size(), 21 * 8 + 3 * 4 + 2 * 4 + 7);
+    EXPECT_EQ(recordtest::SerializeToBytes(blank), unset.Bytes());
+    EXPECT_EQ(unset.Bytes().size(), 21 * 8 + 3 * 4 + 2 * 4 + 7);
 }
 
 TEST(ExpenseRecordBlob, RoundTripsSetAndUnsetRecords)

@@ -330,8 +330,11 @@ QList<QVariantList> gridColumns(CVORec& record)
 TEST(RecordRowArray, MissingOrWrongElementsFailTheLoad)
 {
     CTRecord record;
+    record.SetDurationSpan(2, 0);
+    record.SetRate(10); // derives the amount
     QList<QVariantList> columns = gridColumns(record);
     ASSERT_EQ(record.Load(CVORowArray(columns, 1), 0), 1);
+    EXPECT_TRUE(record.IsAmountDerived()); // a load keeps the derivation flags
     EXPECT_EQ(record.m_fRate, 2.0f);
     EXPECT_EQ(record.m_strClient, u"t");
     EXPECT_EQ(record.GetId(), u"T"); // identifiers are kept in upper case

@@ -511,34 +511,16 @@ QByteArray expectedTimeBlob(const CTRecord& r)
 TEST(TimeRecordBlob, UnsetRecordHasTheStoredUnsetValues)
 {
     CTRecord record;
-    const QByteArray expected = BlobBytes()
-                                    .Int(50)
-                                    .Int(0)
-                                    .Byte(false)
-                                    .Int(50)
-                                    .Int(0)
-                                    .Byte(false)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Int(-1)
-                                    .Text({})
-                                    .Text({})
-                                    .Float(-1.0f)
-                                    .Text({})
-                                    .Text({})
-                                    .Text({})
-                                    .Float(-1.0f)
-                                    .Byte(false)
-                                    .Byte(false)
-                                    .Byte(false)
-                                    .Text({})
-                                    .Bytes();
-    EXPECT_EQ(recordtest::SerializeToBytes(record), expected);
-    EXPECT_EQ(expected.size(), 24 * 8 + 11 * 4 + 2 * 4 + 5);
+    BlobBytes expected;
+    expected.Int(50).Int(0).Byte(false);              // start
+    expected.Int(50).Int(0).Byte(false);              // end
+    expected.Int(-1).Int(-1).Int(-1).Int(-1);         // duration, break
+    expected.Int(-1).Int(-1).Int(-1);                 // date
+    expected.Text({}).Text({}).Float(-1.0f);          // client, project, rate
+    expected.Text({}).Text({}).Text({}).Float(-1.0f); // subproject, task, currency, amount
+    expected.Byte(false).Byte(false).Byte(false).Text({});
+    EXPECT_EQ(recordtest::SerializeToBytes(record), expected.Bytes());
+    EXPECT_EQ(expected.Bytes().size(), 24 * 8 + 11 * 4 + 2 * 4 + 5);
 }
 
 TEST(TimeRecordBlob, FilledRecordMatchesTheItemOrderByteForByte)
@@ -546,33 +528,13 @@ TEST(TimeRecordBlob, FilledRecordMatchesTheItemOrderByteForByte)
     CTRecord record = recordtest::FilledTimeRecord();
     record.m_strProject = QStringLiteral("P");
     record.m_strNote = QStringLiteral("n");
-    const QByteArray expected = BlobBytes()
-                                    .Int(9)
-                                    .Int(15)
-                                    .Byte(false)
-                                    .Int(5)
-                                    .Int(45)
-                                    .Byte(true)
-                                    .Int(8)
-                                    .Int(30)
-                                    .Int(0)
-                                    .Int(30)
-                                    .Int(2)
-                                    .Int(29)
-                                    .Int(2024)
-                                    .Text(u"Ostrander & Sons"_qs)
-                                    .Text(u"P"_qs)
-                                    .Float(42.5f)
-                                    .Text(u"Sub \"one\""_qs)
-                                    .Text(u"Fieldwork"_qs)
-                                    .Text(u"EUR"_qs)
-                                    .Float(340.0f)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Byte(true)
-                                    .Text(u"n"_qs)
-                                    .Bytes();
-    EXPECT_EQ(recordtest::SerializeToBytes(record), expected);
+    BlobBytes expected;
+    expected.Int(9).Int(15).Byte(false).Int(5).Int(45).Byte(true);
+    expected.Int(8).Int(30).Int(0).Int(30).Int(2).Int(29).Int(2024);
+    expected.Text(u"Ostrander & Sons"_qs).Text(u"P"_qs).Float(42.5f);
+    expected.Text(u"Sub \"one\""_qs).Text(u"Fieldwork"_qs).Text(u"EUR"_qs).Float(340.0f);
+    expected.Byte(true).Byte(true).Byte(true).Text(u"n"_qs);
+    EXPECT_EQ(recordtest::SerializeToBytes(record), expected.Bytes());
 }
 
 TEST(TimeRecordBlob, RoundTripsSetAndUnsetRecords)
@@ -594,32 +556,13 @@ TEST(TimeRecordBlob, RoundTripsSetAndUnsetRecords)
 TEST(TimeRecordBlob, NegativePartsUnsetTheSpanAndBadDatesReset)
 {
     CTRecord record;
-    QByteArray bytes = BlobBytes()
-                           .Int(9)
-                           .Int(0)
-                           .Byte(false)
-                           .Int(10)
-                           .Int(0)
-                           .Byte(false)
-                           .Int(1)
-                           .Int(75)
-                           .Int(0)
-                           .Int(-5)
-                           .Int(0)
-                           .Int(12)
-                           .Int(2020)
-                           .Text({})
-                           .Text({})
-                           .Float(3)
-                           .Text({})
-                           .Text({})
-                           .Text({})
-                           .Float(6)
-                           .Byte(false)
-                           .Byte(false)
-                           .Byte(false)
-                           .Text({})
-                           .Bytes();
+    BlobBytes items;
+    items.Int(9).Int(0).Byte(false).Int(10).Int(0).Byte(false);
+    items.Int(1).Int(75).Int(0).Int(-5); // duration 1:75, break 0:-5
+    items.Int(0).Int(12).Int(2020);      // month 0
+    items.Text({}).Text({}).Float(3).Text({}).Text({}).Text({}).Float(6);
+    items.Byte(false).Byte(false).Byte(false).Text({});
+    const QByteArray bytes = items.Bytes();
     ASSERT_TRUE(recordtest::DeserializeBytes(record, bytes));
     EXPECT_EQ(record.Spans().Duration().ClockText(), u"02:15");
     EXPECT_FALSE(record.Spans().Break().IsSet());
