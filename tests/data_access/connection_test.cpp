@@ -3,7 +3,7 @@
 #include "data_access/recordset.h"
 #include "data_access/sql_dialect.h"
 
-#include "tests/data_access/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>

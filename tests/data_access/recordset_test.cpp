@@ -2,7 +2,7 @@
 #include "data_access/data_source_locator.h"
 #include "data_access/recordset.h"
 
-#include "tests/data_access/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/data_access/engine_fixture.h"
+#include "tests/support/engine_fixture.h"
 
 #include "tests/support/test_environment.h"
 

@@ -1,0 +1,116 @@
+#pragma once
+
+// The column and item steps that every record class repeats: naming its schema from the string
+// table, writing its columns into a recordset row, reading them back from a recordset or a row
+// array, and handing its blob to the caller.
+
+#include "core/record_blob.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <span>
+
+class CVORecordset;
+class CVORowArray;
+struct _VORECCOL;
+
+/// Names each column of a schema by the text of its string-table id, keeping the texts in
+/// `names` (one per column, living as long as the schema). A schema stays unnamed while the
+/// string table is not loaded yet, so a later call names it.
+void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names);
+
+/// Writes a record's columns by name, one after another in schema order. The first column the
+/// recordset refuses ends the writing (its reason stays in the set's error holder).
+class RecordFieldWriter {
+public:
+    RecordFieldWriter(CVORecordset* set, const _VORECCOL* schema);
+
+    void Int(int value);
+    /// A flag as the small integer 0 or 1.
+    void Flag(bool value);
+    void Float(float value);
+    void Text(const QString& value);
+    /// 1 when every column was accepted, else 0.
+    int Result() const { return m_ok ? 1 : 0; }
+
+private:
+    void Write(const QVariant& value);
+
+    CVORecordset* m_set;
+    const _VORECCOL* m_schema;
+    int m_column = 0;
+    bool m_ok;
+};
+
+/// Reads the current row of a recordset by column position, 0 upwards. A value that cannot be
+/// converted to the column's number type marks the read failed and leaves a damaged-row error
+/// (DISP_E_EXCEPTION) in the set's error holder; the reads go on returning 0.
+class RecordFieldReader {
+public:
+    RecordFieldReader(CVORecordset* set, const _VORECCOL* schema);
+
+    int Int();
+    /// True for any value other than 0.
+    bool Flag();
+    float Float();
+    QString Text();
+    bool Failed() const { return m_failed; }
+
+private:
+    void Fail(int column, const QVariant& value);
+
+    CVORecordset* m_set;
+    const _VORECCOL* m_schema;
+    int m_column = 0;
+    bool m_failed = false;
+};
+
+/// Reads one row of a row array by column position, 0 upwards. An element that is missing,
+/// NULL or not of the column's kind marks the read failed.
+class RowArrayFieldReader {
+public:
+    RowArrayFieldReader(const CVORowArray& rows, long row);
+
+    int Int();
+    /// True for a value above 0.
+    bool Flag();
+    /// The stored double narrowed to a 32-bit float.
+    float Float();
+    QString Text();
+    bool Failed() const { return m_failed; }
+
+private:
+    const CVORowArray& m_rows;
+    int m_row;
+    int m_column = 0;
+    bool m_failed;
+};
+
+/// Reads the items of a record blob in the order they were written. An item that runs past the
+/// end marks the read failed; the reads then return 0 and empty texts.
+class BlobFieldReader {
+public:
+    BlobFieldReader(const unsigned char* data, int size);
+
+    int Int();
+    /// True for any byte other than 0.
+    bool Byte();
+    float Float();
+    /// The whole text, however long.
+    QString Text();
+    bool Failed() const { return m_failed; }
+
+private:
+    CRecordBlob m_blob;
+    bool m_failed;
+};
+
+/// Hands a blob's bytes to a record's caller as a buffer that the caller frees with
+/// `delete[]`; false (nothing allocated) when either out-pointer is null.
+bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* size);
+
+/// The standard conversions of a column value: numbers of any width and numeric texts convert;
+/// NULL, other texts and values outside the target's range do not.
+bool VariantToInt(const QVariant& value, int& out);
+bool VariantToFloat(const QVariant& value, float& out);

@@ -1,0 +1,575 @@
+#include "core/time_record.h"
+
+#include "core/date_time_value.h"
+#include "core/record_blob.h"
+#include "core/record_fields.h"
+#include "core/time_of_day.h"
+#include "core/value_texts.h"
+#include "data_access/recordset.h"
+#include "resources/string_ids.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr _VORECCOL column(quint32 nameId, qint32 type, qint32 length, bool key = false)
+{
+    return {nameId, nullptr, type, length, false, key, false, false};
+}
+
+// The time table's columns; a table's column order is this order.
+std::array<_VORECCOL, CTRecord::kSchemaSize> timeSchema = {
+    column(ids::IDS_FLD_START_HOUR, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_START_MINUTE, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_START_TIME_PM, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_END_HOUR, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_END_MINUTE, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_END_TIME_PM, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
+    column(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
+    column(ids::IDS_FLD_SUBPROJECT, VOCOL_VARCHAR, 255),
+    column(ids::IDS_FLD_TASK, VOCOL_VARCHAR, 255),
+    column(ids::IDS_FLD_RATE, VOCOL_FLOAT, 1),
+    column(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
+    column(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
+    column(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_DURATION_HRS, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_DURATION_MINS, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_BREAK_HRS, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_BREAK_MINS, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
+    column(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
+    column(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+};
+
+std::array<QByteArray, CTRecord::kSchemaSize> timeSchemaNames;
+
+void nameSchema()
+{
+    FillSchemaNames(timeSchema, timeSchemaNames);
+}
+
+/// Money value or 0 when it is not set.
+float orZero(float value)
+{
+    return value == CTRecord::kNoMoney ? 0.0f : value;
+}
+
+/// a / h, or 0 when h is exactly 0.
+float perHour(float amount, float hours)
+{
+    return hours == 0.0f ? 0.0f : amount / hours;
+}
+
+bool isValidTime(int hour, int minute)
+{
+    return hour >= 1 && hour <= 12 && minute >= 0 && minute <= 59;
+}
+
+/// Clamps a 12-hour time as the time setters take it.
+void clampTime(int& hour, int& minute)
+{
+    if (hour < 1 || hour > 12) {
+        hour = 12;
+    }
+    minute = std::clamp(minute, 0, 59);
+}
+
+} // namespace
+
+const VORuntimeClass CTRecord::classCTRecord = {"CTRecord", static_cast<int>(sizeof(CTRecord)),
+                                                0xFFFF, nullptr, &CVORec::classCVORec};
+
+CTRecord::CTRecord()
+{
+    nameSchema();
+    Reset();
+}
+
+CTRecord& CTRecord::operator=(const CTRecord& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    CVORec::operator=(other);
+    CopyValues(other);
+    m_bAmountDerived = other.m_bAmountDerived;
+    m_bRateDerived = other.m_bRateDerived;
+    return *this;
+}
+
+void CTRecord::CopyValues(const CTRecord& other)
+{
+    m_Date = other.m_Date;
+    m_strClient = other.m_strClient;
+    m_strProject = other.m_strProject;
+    m_strSubproject = other.m_strSubproject;
+    m_strTask = other.m_strTask;
+    m_strCurrency = other.m_strCurrency;
+    m_fAmount = other.m_fAmount;
+    m_fRate = other.m_fRate;
+    m_bBillable = other.m_bBillable;
+    m_bBilled = other.m_bBilled;
+    m_bExported = other.m_bExported;
+    m_strNote = other.m_strNote;
+    m_Spans = other.m_Spans;
+    m_nStartHour = other.m_nStartHour;
+    m_nStartMinute = other.m_nStartMinute;
+    m_bStartPM = other.m_bStartPM;
+    m_nEndHour = other.m_nEndHour;
+    m_nEndMinute = other.m_nEndMinute;
+    m_bEndPM = other.m_bEndPM;
+}
+
+CTRecord::~CTRecord() = default;
+
+void CTRecord::Reset()
+{
+    m_Date.Reset();
+    m_strClient.clear();
+    m_strProject.clear();
+    m_strSubproject.clear();
+    m_strTask.clear();
+    m_strCurrency.clear();
+    m_fAmount = kNoMoney;
+    m_fRate = kNoMoney;
+    m_bBillable = false;
+    m_bBilled = false;
+    m_bExported = false;
+    m_strNote.clear();
+    m_bAmountDerived = false;
+    m_bRateDerived = false;
+    m_Spans = CTRecordSpans();
+    ClearStartTime();
+    ClearEndTime();
+}
+
+const VORuntimeClass* CTRecord::GetRuntimeClass() const
+{
+    return &classCTRecord;
+}
+
+const _VORECCOL* CTRecord::GetSchema()
+{
+    nameSchema();
+    return timeSchema.data();
+}
+
+int CTRecord::GetSchemaSize()
+{
+    return kSchemaSize;
+}
+
+int CTRecord::Store(CVORecordset* set) const
+{
+    nameSchema();
+    RecordFieldWriter out(set, timeSchema.data());
+    out.Int(m_nStartHour);
+    out.Int(m_nStartMinute);
+    out.Flag(m_bStartPM);
+    out.Int(m_nEndHour);
+    out.Int(m_nEndMinute);
+    out.Flag(m_bEndPM);
+    out.Text(m_strClient);
+    out.Text(m_strProject);
+    out.Text(m_strSubproject);
+    out.Text(m_strTask);
+    out.Float(m_fRate);
+    out.Text(m_strCurrency);
+    out.Float(m_fAmount);
+    out.Flag(m_bBillable);
+    out.Flag(m_bBilled);
+    out.Flag(m_bExported);
+    out.Int(m_Spans.Duration().Hours());
+    out.Int(m_Spans.Duration().Minutes());
+    out.Int(m_Spans.Break().Hours());
+    out.Int(m_Spans.Break().Minutes());
+    out.Int(m_Date.Month());
+    out.Int(m_Date.Day());
+    out.Int(m_Date.Year());
+    out.Text(m_strNote);
+    out.Text(GetId());
+    return out.Result();
+}
+
+template <class Reader>
+QString CTRecord::ReadColumns(Reader& in)
+{
+    m_nStartHour = in.Int();
+    m_nStartMinute = in.Int();
+    m_bStartPM = in.Flag();
+    m_nEndHour = in.Int();
+    m_nEndMinute = in.Int();
+    m_bEndPM = in.Flag();
+    m_strClient = in.Text();
+    m_strProject = in.Text();
+    m_strSubproject = in.Text();
+    m_strTask = in.Text();
+    m_fRate = in.Float();
+    m_strCurrency = in.Text();
+    m_fAmount = in.Float();
+    m_bBillable = in.Flag();
+    m_bBilled = in.Flag();
+    m_bExported = in.Flag();
+    const int durationHours = in.Int();
+    m_Spans.SetDuration(durationHours, in.Int());
+    const int breakHours = in.Int();
+    m_Spans.SetBreak(breakHours, in.Int());
+    const int month = in.Int();
+    const int day = in.Int();
+    m_Date.Set(month, day, in.Int());
+    m_strNote = in.Text();
+    return in.Text();
+}
+
+int CTRecord::Load(CVORecordset* set)
+{
+    if (!set) {
+        return 0;
+    }
+    nameSchema();
+    // Read into a scratch record, so that a damaged row leaves this record as it was.
+    CTRecord loaded;
+    RecordFieldReader in(set, timeSchema.data());
+    const QString id = loaded.ReadColumns(in);
+    if (in.Failed()) {
+        return 0;
+    }
+    CopyValues(loaded);
+    SetId(id);
+    return 1;
+}
+
+int CTRecord::Load(const CVORowArray& rows, long row)
+{
+    CTRecord loaded;
+    RowArrayFieldReader in(rows, row);
+    const QString id = loaded.ReadColumns(in);
+    if (in.Failed()) {
+        return 0;
+    }
+    CopyValues(loaded);
+    SetId(id);
+    return 1;
+}
+
+bool CTRecord::Serialize(unsigned char** data, int* size)
+{
+    if (!data || !size) {
+        return false;
+    }
+    CRecordBlob blob;
+    blob.WriteInt(m_nStartHour);
+    blob.WriteInt(m_nStartMinute);
+    blob.WriteByte(m_bStartPM ? 1 : 0);
+    blob.WriteInt(m_nEndHour);
+    blob.WriteInt(m_nEndMinute);
+    blob.WriteByte(m_bEndPM ? 1 : 0);
+    blob.WriteInt(m_Spans.Duration().Hours());
+    blob.WriteInt(m_Spans.Duration().Minutes());
+    blob.WriteInt(m_Spans.Break().Hours());
+    blob.WriteInt(m_Spans.Break().Minutes());
+    blob.WriteInt(m_Date.Month());
+    blob.WriteInt(m_Date.Day());
+    blob.WriteInt(m_Date.Year());
+    blob.WriteText(m_strClient);
+    blob.WriteText(m_strProject);
+    blob.WriteFloat(m_fRate);
+    blob.WriteText(m_strSubproject);
+    blob.WriteText(m_strTask);
+    blob.WriteText(m_strCurrency);
+    blob.WriteFloat(m_fAmount);
+    blob.WriteByte(m_bBillable ? 1 : 0);
+    blob.WriteByte(m_bBilled ? 1 : 0);
+    blob.WriteByte(m_bExported ? 1 : 0);
+    blob.WriteText(m_strNote);
+    return HandOverBlob(blob, data, size);
+}
+
+bool CTRecord::Deserialize(unsigned char* data, int size)
+{
+    if (!data) {
+        return false;
+    }
+    CTRecord loaded;
+    BlobFieldReader in(data, size);
+    loaded.m_nStartHour = in.Int();
+    loaded.m_nStartMinute = in.Int();
+    loaded.m_bStartPM = in.Byte();
+    loaded.m_nEndHour = in.Int();
+    loaded.m_nEndMinute = in.Int();
+    loaded.m_bEndPM = in.Byte();
+    const int durationHours = in.Int();
+    loaded.m_Spans.SetDuration(durationHours, in.Int());
+    const int breakHours = in.Int();
+    loaded.m_Spans.SetBreak(breakHours, in.Int());
+    const int month = in.Int();
+    const int day = in.Int();
+    loaded.m_Date.Set(month, day, in.Int());
+    loaded.m_strClient = in.Text();
+    loaded.m_strProject = in.Text();
+    loaded.m_fRate = in.Float();
+    loaded.m_strSubproject = in.Text();
+    loaded.m_strTask = in.Text();
+    loaded.m_strCurrency = in.Text();
+    loaded.m_fAmount = in.Float();
+    loaded.m_bBillable = in.Byte();
+    loaded.m_bBilled = in.Byte();
+    loaded.m_bExported = in.Byte();
+    loaded.m_strNote = in.Text();
+    if (in.Failed()) {
+        return false;
+    }
+    CopyValues(loaded);
+    return true;
+}
+
+// Times of day, duration and break
+
+bool CTRecord::GetStartTime(int& hour, int& minute, bool& pm) const
+{
+    hour = m_nStartHour;
+    minute = m_nStartMinute;
+    pm = m_bStartPM;
+    return m_nStartHour != kUnsetHour;
+}
+
+bool CTRecord::GetEndTime(int& hour, int& minute, bool& pm) const
+{
+    hour = m_nEndHour;
+    minute = m_nEndMinute;
+    pm = m_bEndPM;
+    return m_nEndHour != kUnsetHour;
+}
+
+void CTRecord::ClearStartTime()
+{
+    m_nStartHour = kUnsetHour;
+    m_nStartMinute = 0;
+    m_bStartPM = false;
+}
+
+void CTRecord::ClearEndTime()
+{
+    m_nEndHour = kUnsetHour;
+    m_nEndMinute = 0;
+    m_bEndPM = false;
+}
+
+void CTRecord::MoveEndFromStart()
+{
+    // Minutes first (carrying into the hours), then the hours, wrapping past midnight.
+    CDateTimeValue time;
+    time.SetTwelveHourTime(m_nStartHour, m_nStartMinute, m_bStartPM);
+    time.AddMinutes(m_Spans.Duration().Minutes());
+    time.AddHours(m_Spans.Duration().Hours());
+    m_nEndHour = time.Hour();
+    m_nEndMinute = time.Minute();
+    m_bEndPM = time.IsPM();
+}
+
+void CTRecord::MoveStartFromEnd()
+{
+    CDateTimeValue time;
+    time.SetTwelveHourTime(m_nEndHour, m_nEndMinute, m_bEndPM);
+    time.SubtractMinutes(m_Spans.Duration().Minutes());
+    time.SubtractHours(m_Spans.Duration().Hours());
+    m_nStartHour = time.Hour();
+    m_nStartMinute = time.Minute();
+    m_bStartPM = time.IsPM();
+}
+
+void CTRecord::SetStartTime(int hour, int minute, bool pm)
+{
+    clampTime(hour, minute);
+    m_nStartHour = hour;
+    m_nStartMinute = minute;
+    m_bStartPM = pm;
+    if (m_Spans.Duration().IsSet()) {
+        MoveEndFromStart();
+    } else {
+        UpdateDuration();
+    }
+    RecalcAmount();
+}
+
+void CTRecord::SetEndTime(int hour, int minute, bool pm)
+{
+    clampTime(hour, minute);
+    m_nEndHour = hour;
+    m_nEndMinute = minute;
+    m_bEndPM = pm;
+    if (m_Spans.Duration().IsSet()) {
+        MoveStartFromEnd();
+    } else {
+        UpdateDuration();
+    }
+    RecalcAmount();
+}
+
+void CTRecord::UpdateDuration()
+{
+    int hours = -1;
+    int minutes = -1;
+    if (m_nStartHour != kUnsetHour && m_nEndHour != kUnsetHour) {
+        // A difference below one minute is a record across midnight when it starts at noon or
+        // later and ends before noon, and no duration otherwise.
+        float decimalHours = 0;
+        if (!GetTimeDifference(TimeToSystemTime(m_nStartHour, m_nStartMinute, m_bStartPM),
+                               TimeToSystemTime(m_nEndHour, m_nEndMinute, m_bEndPM), hours, minutes,
+                               decimalHours)) {
+            hours = minutes = -1;
+        }
+    }
+    m_Spans.SetDuration(hours, minutes);
+}
+
+void CTRecord::SetDuration(int hours, int minutes, bool moveStart)
+{
+    const bool hasStart = m_nStartHour != kUnsetHour;
+    const bool hasEnd = m_nEndHour != kUnsetHour;
+    m_Spans.SetDuration(hours, minutes);
+    // A negative part leaves the duration unset and the times as they are.
+    if (hours >= 0 && minutes >= 0 && (hasStart || hasEnd)) {
+        const bool startMoves = hasEnd && (!hasStart || moveStart);
+        const bool fixedValid = startMoves ? isValidTime(m_nEndHour, m_nEndMinute)
+                                           : isValidTime(m_nStartHour, m_nStartMinute);
+        if (!fixedValid) {
+            ClearStartTime();
+            ClearEndTime();
+        } else if (startMoves) {
+            MoveStartFromEnd();
+        } else {
+            MoveEndFromStart();
+        }
+    }
+    RecalcAmount();
+}
+
+void CTRecord::SetDurationSpan(int hours, int minutes)
+{
+    m_Spans.SetDuration(hours, minutes);
+    RecalcAmount();
+}
+
+void CTRecord::SetBreak(int hours, int minutes)
+{
+    if (hours >= 0 && minutes >= 0) {
+        m_Spans.SetBreak(hours, minutes);
+    } else {
+        m_Spans.SetBreak(-1, -1);
+    }
+    // A cleared break lengthens the effective duration, so derived money follows it too.
+    RecalcAmount();
+}
+
+// Money
+
+void CTRecord::SetBillable(bool billable)
+{
+    m_bBillable = billable;
+    if (!billable) {
+        m_bBilled = false;
+        m_fAmount = kNoMoney;
+        m_fRate = kNoMoney;
+        m_bAmountDerived = false;
+        m_bRateDerived = false;
+    }
+}
+
+bool CTRecord::SetAmount(float value)
+{
+    if (value < 0) {
+        m_fAmount = kNoMoney;
+        m_bAmountDerived = false;
+        m_bRateDerived = false;
+        return false;
+    }
+    m_fAmount = value;
+    m_bAmountDerived = false;
+    const CTSpan& effective = m_Spans.Effective();
+    if (!effective.IsSet()) {
+        m_bRateDerived = false;
+        return false;
+    }
+    m_fRate = perHour(value, effective.DecimalHours());
+    m_bRateDerived = true;
+    return true;
+}
+
+bool CTRecord::SetRate(float value)
+{
+    if (value < 0) {
+        m_fRate = kNoMoney;
+        m_bAmountDerived = false;
+        m_bRateDerived = false;
+        return false;
+    }
+    m_fRate = value;
+    m_bRateDerived = false;
+    const CTSpan& effective = m_Spans.Effective();
+    if (!effective.IsSet()) {
+        m_bAmountDerived = false;
+        return false;
+    }
+    m_fAmount = effective.DecimalHours() * value;
+    m_bAmountDerived = true;
+    return true;
+}
+
+void CTRecord::RecalcAmount()
+{
+    if (!m_bBillable) {
+        return;
+    }
+    const CTSpan& effective = m_Spans.Effective();
+    if (!effective.IsSet()) {
+        if (m_bAmountDerived) {
+            m_fAmount = kNoMoney;
+        } else if (m_bRateDerived) {
+            m_fRate = kNoMoney;
+        }
+        return;
+    }
+    const float hours = effective.DecimalHours();
+    const float amount = orZero(m_fAmount);
+    const float rate = orZero(m_fRate);
+    if (m_bAmountDerived) {
+        m_fAmount = hours * rate;
+    } else if (m_bRateDerived) {
+        m_fRate = perHour(amount, hours);
+    } else if (m_fRate != kNoMoney) {
+        m_fAmount = hours * rate;
+        m_bAmountDerived = true;
+    } else if (m_fAmount != kNoMoney) {
+        m_fRate = perHour(amount, hours);
+        m_bRateDerived = true;
+    }
+}
+
+bool CTRecord::GetAmount(float& value) const
+{
+    value = m_fAmount == kNoMoney ? 0.0f : m_fAmount;
+    return m_fAmount != kNoMoney;
+}
+
+bool CTRecord::GetRate(float& value) const
+{
+    value = m_fRate == kNoMoney ? 0.0f : m_fRate;
+    return m_fRate != kNoMoney;
+}
+
+QString CTRecord::GetAmountText() const
+{
+    return m_fAmount == kNoMoney ? QString() : FormatLocaleNumber(m_fAmount);
+}
+
+QString CTRecord::GetRateText() const
+{
+    return m_fRate == kNoMoney ? QString() : FormatLocaleNumber(m_fRate);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/record_date.h"
+#include "core/record_times.h"
+#include "core/time_span.h"
+#include "data_access/record_base.h"
+
+#include <QString>
+
+/// One time record: for whom (client, project, subproject, task), when (date, start and end on
+/// the 12-hour clock), how long (duration, break, effective duration), what it is worth (rate,
+/// amount, currency), its state flags and a note. One row of a time table, keyed by its
+/// identifier.
+///
+/// Unset values are kept and stored as they are: hour 50 for a missing start or end, -1 parts
+/// for a missing span or date, -1.0 for a missing rate or amount. The setters keep the times,
+/// the spans and the money consistent; the plain fields are read and written directly.
+class CTRecord : public CVORec, public RecordTimes {
+public:
+    static constexpr int kSchemaSize = 25;
+    static constexpr float kNoMoney = -1.0f;
+
+    CTRecord();
+    CTRecord(const CTRecord& other) = default;
+    /// Copies every field, the identifier and the derivation flags included.
+    CTRecord& operator=(const CTRecord& other);
+    ~CTRecord() override;
+
+    /// Every field to its unset value; the identifier stays.
+    void Reset();
+
+    const VORuntimeClass* GetRuntimeClass() const override;
+    const _VORECCOL* GetSchema() override;
+    int GetSchemaSize() override;
+    int Store(CVORecordset* set) const override;
+    int Load(const CVORowArray& rows, long row) override;
+    int Load(CVORecordset* set) override;
+    /// The record as a blob of 24 items; the caller frees `*data` with `delete[]`.
+    bool Serialize(unsigned char** data, int* size) override;
+    /// Fills the record from a blob; false, with the record unchanged, for a null or damaged
+    /// blob. The caller keeps the buffer.
+    bool Deserialize(unsigned char* data, int size) override;
+
+    // Times of day, duration and break
+
+    /// Sets the start (hour outside 1..12 becomes 12, the minute is clamped to 0..59). With a
+    /// duration the end follows it; without one the duration is taken from the two times.
+    void SetStartTime(int hour, int minute, bool pm) override;
+    /// The mirror of `SetStartTime`: with a duration the start follows the end.
+    void SetEndTime(int hour, int minute, bool pm) override;
+    bool GetStartTime(int& hour, int& minute, bool& pm) const override;
+    bool GetEndTime(int& hour, int& minute, bool& pm) const override;
+    /// Sets the duration and moves one end to match: the end, or the start when `moveStart` is
+    /// set and both times are there, or the only end that is not set.
+    void SetDuration(int hours, int minutes, bool moveStart);
+    /// Sets the duration alone; the times stay.
+    void SetDurationSpan(int hours, int minutes);
+    /// Sets the break; a negative part clears it.
+    void SetBreak(int hours, int minutes);
+    void ClearStartTime();
+    void ClearEndTime();
+    /// Store one value and nothing else, for callers that then call a recomputing setter.
+    void SetStartHour(int hour) { m_nStartHour = hour; }
+    void SetStartMinute(int minute) { m_nStartMinute = minute; }
+    void SetStartPM(bool pm) { m_bStartPM = pm; }
+    void SetEndHour(int hour) { m_nEndHour = hour; }
+    void SetEndMinute(int minute) { m_nEndMinute = minute; }
+    void SetEndPM(bool pm) { m_bEndPM = pm; }
+
+    int StartHour() const { return m_nStartHour; }
+    int StartMinute() const { return m_nStartMinute; }
+    bool StartPM() const { return m_bStartPM; }
+    int EndHour() const { return m_nEndHour; }
+    int EndMinute() const { return m_nEndMinute; }
+    bool EndPM() const { return m_bEndPM; }
+    const CTRecordSpans& Spans() const { return m_Spans; }
+
+    // Money
+
+    /// Clearing billable also clears billed, the amount, the rate and the derivation flags.
+    void SetBillable(bool billable);
+    /// Sets the amount and derives the rate from the effective hours; true when it did. A
+    /// negative value clears the amount.
+    bool SetAmount(float value);
+    /// Sets the rate and derives the amount from the effective hours; true when it did. A
+    /// negative value clears the rate.
+    bool SetRate(float value);
+    /// The value and true, or 0 and false when it is not set.
+    bool GetAmount(float& value) const;
+    bool GetRate(float& value) const;
+    /// The value as a number in the user's locale, or the empty text when it is not set.
+    QString GetAmountText() const;
+    QString GetRateText() const;
+    /// The amount was computed from rate and hours (never stored).
+    bool IsAmountDerived() const { return m_bAmountDerived; }
+    /// The rate was computed from amount and hours (never stored).
+    bool IsRateDerived() const { return m_bRateDerived; }
+
+    static const VORuntimeClass classCTRecord;
+
+    CRecordDate m_Date;
+    QString m_strClient;
+    QString m_strProject;
+    QString m_strSubproject;
+    QString m_strTask;
+    QString m_strCurrency;
+    float m_fAmount = kNoMoney;
+    float m_fRate = kNoMoney;
+    bool m_bBillable = false;
+    bool m_bBilled = false;
+    bool m_bExported = false;
+    QString m_strNote;
+
+private:
+    /// Every field but the identifier and the derivation flags.
+    void CopyValues(const CTRecord& other);
+    /// Reads the columns in schema order; gives the identifier's text.
+    template <class Reader>
+    QString ReadColumns(Reader& in);
+    void UpdateDuration();
+    void RecalcAmount();
+    /// Moves the end by the duration from the start, or the start back from the end.
+    void MoveEndFromStart();
+    void MoveStartFromEnd();
+
+    bool m_bAmountDerived = false;
+    bool m_bRateDerived = false;
+    CTRecordSpans m_Spans;
+    int m_nStartHour = kUnsetHour;
+    int m_nStartMinute = 0;
+    bool m_bStartPM = false;
+    int m_nEndHour = kUnsetHour;
+    int m_nEndMinute = 0;
+    bool m_bEndPM = false;
+};

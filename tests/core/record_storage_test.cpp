@@ -1,0 +1,361 @@
+// Time and expense records through a real table on both database engines: the table made from
+// the record's schema, rows stored by the record, read back by query and from a row array.
+
+#include "core/expense_record.h"
+#include "core/time_record.h"
+#include "data_access/connection.h"
+#include "data_access/recordset.h"
+#include "tests/core/record_test_support.h"
+#include "tests/core/test_locales.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using dbtest::EngineTest;
+using testlocale::ScopedLocale;
+
+/// The table-creation statement of a schema: each column with its type word, NULL or NOT NULL
+/// and the key, as the data-source manager builds it.
+QString createStatement(const QString& table, CVORec& record)
+{
+    const _VORECCOL* schema = record.GetSchema();
+    QStringList columns;
+    for (int i = 0; i < record.GetSchemaSize(); ++i) {
+        const _VORECCOL& c = schema[i];
+        QString column = QString::fromUtf8(c.pszName);
+        switch (c.nType) {
+        case VOCOL_SMALLINT:
+            column += u" Smallint";
+            break;
+        case VOCOL_VARCHAR:
+            column += QStringLiteral(" Varchar (%1)").arg(c.nLength);
+            break;
+        case VOCOL_TEXT:
+            column += u" Text";
+            break;
+        case VOCOL_FLOAT:
+            column += u" Float";
+            break;
+        default:
+            break;
+        }
+        column += c.bNullable ? u" NULL" : u" NOT NULL";
+        if (c.bPrimaryKey) {
+            column += u" PRIMARY KEY";
+        }
+        columns.append(column);
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u','));
+}
+
+/// The SELECT list of a schema with one column replaced by an expression under its name.
+QString selectWithColumn(const QString& table, CVORec& record, int replaced,
+                         const QString& expression)
+{
+    QStringList columns;
+    for (int i = 0; i < record.GetSchemaSize(); ++i) {
+        const QString name = QString::fromUtf8(record.GetSchema()[i].pszName);
+        columns.append(i == replaced ? expression + QStringLiteral(" AS ") + name : name);
+    }
+    return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table);
+}
+
+class RecordStorageTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_locator = CreatedLocator();
+        m_connection = std::make_unique<CVOConnection>(m_locator);
+    }
+
+    void CreateTable(const QString& table, CVORec& record)
+    {
+        ASSERT_EQ(m_connection->Execute(createStatement(table, record)), 1)
+            << m_connection->GetLastErrorInfo().toStdString();
+    }
+
+    /// Inserts the record as a new row through an editable set, as the manager's Insert does.
+    void Insert(const QString& table, const CVORec& record)
+    {
+        CVORecordset set(*m_connection);
+        ASSERT_EQ(set.Open(table, adOpenDynamic, adLockOptimistic, adCmdTable), 1)
+            << set.GetLastErrorInfo().toStdString();
+        ASSERT_EQ(set.AddNew(), 1) << set.GetLastErrorInfo().toStdString();
+        ASSERT_EQ(record.Store(&set), 1) << set.GetLastErrorInfo().toStdString();
+        ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    }
+
+    /// The row with the record's key, loaded by query into `out`.
+    template <class Record>
+    void LoadByKey(const QString& table, const QString& id, Record& out)
+    {
+        CVORecordset set(*m_connection);
+        ASSERT_EQ(set.Open(QStringLiteral("SELECT * FROM %1 WHERE FLD_GUID = ?").arg(table),
+                           adOpenForwardOnly, adLockReadOnly, adCmdText, {id}),
+                  1)
+            << set.GetLastErrorInfo().toStdString();
+        ASSERT_EQ(set.IsEOF(), 0);
+        ASSERT_EQ(out.Load(&set), 1) << set.GetLastErrorInfo().toStdString();
+    }
+
+    /// All rows in key order as a row array.
+    CVORowArray AllRows(const QString& table)
+    {
+        CVORecordset set(*m_connection);
+        EXPECT_EQ(set.Open(QStringLiteral("SELECT * FROM %1 ORDER BY FLD_GUID").arg(table),
+                           adOpenForwardOnly, adLockReadOnly, adCmdText),
+                  1)
+            << set.GetLastErrorInfo().toStdString();
+        CVORowArray rows;
+        EXPECT_EQ(set.GetRows(rows), 1) << set.GetLastErrorInfo().toStdString();
+        return rows;
+    }
+
+    CVOLocator m_locator;
+    std::unique_ptr<CVOConnection> m_connection;
+};
+
+/// A set record and an unset one whose identifiers sort in this order.
+template <class Record>
+void giveOrderedIds(Record& first, Record& second)
+{
+    first.SetId(QStringLiteral("00000000000000000000000000000001"));
+    second.SetId(QStringLiteral("00000000000000000000000000000002"));
+}
+
+TEST_P(RecordStorageTest, TimeRecordsStoreAndLoadUnchanged)
+{
+    ScopedLocale locale(testlocale::UnitedStates());
+    const QString table = QStringLiteral("HLMTIMETEST");
+    CTRecord filled = recordtest::FilledTimeRecord();
+    CTRecord unset;
+    giveOrderedIds(filled, unset);
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, filled));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, filled));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, unset));
+
+    for (const CTRecord* stored : {&filled, &unset}) {
+        SCOPED_TRACE(stored->GetId().toStdString());
+        CTRecord loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
+        recordtest::ExpectSameTimeRecord(loaded, *stored);
+        EXPECT_FALSE(loaded.IsAmountDerived()); // loaded money counts as entered
+    }
+
+    const CVORowArray rows = AllRows(table);
+    ASSERT_EQ(rows.RowCount(), 2);
+    ASSERT_EQ(rows.ColumnCount(), 25);
+    CTRecord fromRows;
+    ASSERT_EQ(fromRows.Load(rows, 0), 1);
+    recordtest::ExpectSameTimeRecord(fromRows, filled);
+    ASSERT_EQ(fromRows.Load(rows, 1), 1);
+    recordtest::ExpectSameTimeRecord(fromRows, unset);
+    EXPECT_EQ(fromRows.Load(rows, 2), 0);
+}
+
+TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
+{
+    const QString table = QStringLiteral("HLMTIMETEST");
+    CTRecord record;
+    record.GenUnique();
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, record));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, record));
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("SELECT FLD_START_HOUR, FLD_END_HOUR, FLD_BREAK_HRS, "
+                                      "FLD_BREAK_MINS, FLD_DATE_YEAR, FLD_RATE, FLD_AMOUNT "
+                                      "FROM HLMTIMETEST"),
+                       adOpenForwardOnly, adLockReadOnly, adCmdText),
+              1);
+    EXPECT_EQ(set.GetFieldValue(0).toInt(), 50);
+    EXPECT_EQ(set.GetFieldValue(1).toInt(), 50);
+    EXPECT_EQ(set.GetFieldValue(2).toInt(), -1);
+    EXPECT_EQ(set.GetFieldValue(3).toInt(), -1);
+    EXPECT_EQ(set.GetFieldValue(4).toInt(), -1);
+    EXPECT_EQ(set.GetFieldValue(5).toDouble(), -1.0);
+    EXPECT_EQ(set.GetFieldValue(6).toDouble(), -1.0);
+}
+
+TEST_P(RecordStorageTest, ExpenseRecordsStoreAndLoadUnchanged)
+{
+    ScopedLocale locale(testlocale::UnitedStates());
+    const QString table = QStringLiteral("HLMEXPENSETEST");
+    CERecord filled = recordtest::FilledExpenseRecord();
+    CERecord unset;
+    giveOrderedIds(filled, unset);
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, filled));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, filled));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, unset));
+
+    for (const CERecord* stored : {&filled, &unset}) {
+        SCOPED_TRACE(stored->GetId().toStdString());
+        CERecord loaded;
+        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
+        recordtest::ExpectSameExpenseRecord(loaded, *stored);
+    }
+
+    const CVORowArray rows = AllRows(table);
+    ASSERT_EQ(rows.RowCount(), 2);
+    ASSERT_EQ(rows.ColumnCount(), 22);
+    CERecord fromRows;
+    ASSERT_EQ(fromRows.Load(rows, 0), 1);
+    recordtest::ExpectSameExpenseRecord(fromRows, filled);
+    ASSERT_EQ(fromRows.Load(rows, 1), 1);
+    recordtest::ExpectSameExpenseRecord(fromRows, unset);
+}
+
+TEST_P(RecordStorageTest, ExpenseDateNeedsAllThreeParts)
+{
+    const QString table = QStringLiteral("HLMEXPENSETEST");
+    CERecord record = recordtest::FilledExpenseRecord();
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, record));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, record));
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("UPDATE HLMEXPENSETEST SET FLD_DATE_MONTH = 0")),
+              1);
+    CERecord loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadByKey(table, record.GetId(), loaded));
+    EXPECT_EQ(loaded.m_Date.Month(), -1);
+    EXPECT_EQ(loaded.m_Date.Day(), -1);
+    EXPECT_EQ(loaded.m_Date.Year(), -1);
+    EXPECT_TRUE(loaded.m_Date.Text().isEmpty());
+    EXPECT_EQ(loaded.m_strClient, record.m_strClient);
+}
+
+TEST_P(RecordStorageTest, UnconvertibleValuesFailTheLoadWithADamagedRowError)
+{
+    const QString table = QStringLiteral("HLMTIMETEST");
+    CTRecord stored = recordtest::FilledTimeRecord();
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, stored));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, stored));
+    struct Case {
+        int column;
+        const char* expression;
+    };
+    const Case cases[] = {
+        {0, "'nine'"},  // start hour
+        {10, "'lots'"}, // rate
+        {12, "NULL"},   // amount
+        {21, "NULL"},   // date day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        CVORecordset set(*m_connection);
+        ASSERT_EQ(
+            set.Open(selectWithColumn(table, stored, c.column, QString::fromUtf8(c.expression)),
+                     adOpenForwardOnly, adLockReadOnly, adCmdText),
+            1)
+            << set.GetLastErrorInfo().toStdString();
+        CTRecord record;
+        record.m_strClient = QStringLiteral("untouched");
+        EXPECT_EQ(record.Load(&set), 0);
+        EXPECT_EQ(set.GetLastError(), vo_hr::kException);
+        EXPECT_TRUE(set.GetLastErrorDescription().contains(
+            QString::fromUtf8(stored.GetSchema()[c.column].pszName)));
+        EXPECT_EQ(record.m_strClient, u"untouched");
+    }
+    // A numeric text converts, as the provider would convert it.
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(selectWithColumn(table, stored, 0, QStringLiteral("'7'")), adOpenForwardOnly,
+                       adLockReadOnly, adCmdText),
+              1);
+    CTRecord record;
+    EXPECT_EQ(record.Load(&set), 1);
+    EXPECT_EQ(record.StartHour(), 7);
+}
+
+TEST_P(RecordStorageTest, UnconvertibleExpenseValuesFailTheLoad)
+{
+    const QString table = QStringLiteral("HLMEXPENSETEST");
+    CERecord stored = recordtest::FilledExpenseRecord();
+    ASSERT_NO_FATAL_FAILURE(CreateTable(table, stored));
+    ASSERT_NO_FATAL_FAILURE(Insert(table, stored));
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(selectWithColumn(table, stored, 8, QStringLiteral("'cheap'")),
+                       adOpenForwardOnly, adLockReadOnly, adCmdText),
+              1);
+    CERecord record;
+    EXPECT_EQ(record.Load(&set), 0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kException);
+}
+
+TEST_P(RecordStorageTest, StoreStopsAtTheFirstRefusedColumn)
+{
+    ASSERT_EQ(m_connection->Execute(QStringLiteral(
+                  "CREATE TABLE HLMSHORT (FLD_START_HOUR Smallint NOT NULL,FLD_GUID Varchar (32) "
+                  "NOT NULL PRIMARY KEY)")),
+              1);
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("HLMSHORT"), adOpenDynamic, adLockOptimistic, adCmdTable), 1);
+    ASSERT_EQ(set.AddNew(), 1);
+    CTRecord record;
+    record.GenUnique();
+    EXPECT_EQ(record.Store(&set), 0);
+    EXPECT_EQ(set.GetLastError(), vo_hr::kItemNotFound);
+    EXPECT_TRUE(set.GetLastErrorDescription().contains(u"FLD_START_MINUTE"));
+    EXPECT_EQ(set.CancelUpdate(), 1);
+    EXPECT_EQ(CTRecord().Store(nullptr), 0);
+    EXPECT_EQ(CTRecord().Load(nullptr), 0);
+}
+
+HOURLOOM_BOTH_ENGINES(RecordStorageTest);
+
+/// One row of a grid with a value of each column's kind: 1, 2.0 or "t".
+QList<QVariantList> gridColumns(CVORec& record)
+{
+    QList<QVariantList> columns;
+    for (int i = 0; i < record.GetSchemaSize(); ++i) {
+        switch (record.GetSchema()[i].nType) {
+        case VOCOL_SMALLINT:
+            columns.append({QVariant(1)});
+            break;
+        case VOCOL_FLOAT:
+            columns.append({QVariant(2.0)});
+            break;
+        default:
+            columns.append({QVariant(QStringLiteral("t"))});
+            break;
+        }
+    }
+    return columns;
+}
+
+TEST(RecordRowArray, MissingOrWrongElementsFailTheLoad)
+{
+    CTRecord record;
+    record.SetDurationSpan(2, 0);
+    record.SetRate(10); // derives the amount
+    QList<QVariantList> columns = gridColumns(record);
+    ASSERT_EQ(record.Load(CVORowArray(columns, 1), 0), 1);
+    EXPECT_TRUE(record.IsAmountDerived()); // a load keeps the derivation flags
+    EXPECT_EQ(record.m_fRate, 2.0f);
+    EXPECT_EQ(record.m_strClient, u"t");
+    EXPECT_EQ(record.GetId(), u"T"); // identifiers are kept in upper case
+    EXPECT_EQ(record.Spans().Duration().ClockText(), u"01:01");
+
+    record.m_strClient = QStringLiteral("untouched");
+    EXPECT_EQ(record.Load(CVORowArray(columns, 1), 1), 0); // no such row
+    EXPECT_EQ(record.Load(CVORowArray(columns.mid(0, 24), 1), 0), 0);
+    for (int column : {0, 10, 23}) {
+        QList<QVariantList> damaged = columns;
+        damaged[column][0] = column == 23 ? QVariant(5) : QVariant(QStringLiteral("x"));
+        EXPECT_EQ(record.Load(CVORowArray(damaged, 1), 0), 0) << column;
+    }
+    EXPECT_EQ(record.m_strClient, u"untouched");
+
+    CERecord expense;
+    QList<QVariantList> expenseColumns = gridColumns(expense);
+    ASSERT_EQ(expense.Load(CVORowArray(expenseColumns, 1), 0), 1);
+    EXPECT_EQ(expense.m_Date.Year(), 1);
+    expenseColumns[8][0] = QVariant();
+    EXPECT_EQ(expense.Load(CVORowArray(expenseColumns, 1), 0), 0);
+}
+
+} // namespace
