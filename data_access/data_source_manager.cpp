@@ -172,6 +172,8 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
     QString typeName = profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE));
     if (locatorText.isEmpty() || typeName.isEmpty()) {
         GetDataSourceSpec(locatorText, typeName);
+        // The user's data folder may not exist before the first start.
+        QDir().mkpath(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
         source = eActionNew;
     } else {
         source = eActionExisting;
@@ -183,8 +185,6 @@ int CVOSrcMgr::GetDataSourceSpec(QString& locatorText, QString& typeName)
 {
     DbConfigurationDlg dialog(m_owner, m_moduleName, m_dialogCaption);
     dialog.SetDefaultAccessCfg();
-    // The user's data folder may not exist before the first start.
-    QDir().mkpath(dialog.GetFolder());
     typeName = dialog.GetTypeName();
     locatorText = jetText(dialog.GetDatabase());
     return 1;

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -573,5 +574,221 @@ TEST_P(SourceManagerTest, FailuresLeaveTheReasonUntilTheNextFailure)
 }
 
 HOURLOOM_BOTH_ENGINES(SourceManagerTest);
+
+// ---- the server password ---------------------------------------------------------------------
+
+/// A server description whose password the test server ignores (it trusts local logins).
+class ServerPasswordTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_text = WithPassword(NewLocator().GetLocator(), QStringLiteral("pw-1234"));
+        m_world.Write(kLocatorEntry, m_text);
+        m_world.Write(kTypeEntry, kServerType);
+    }
+
+    static QString WithPassword(const QString& text, const QString& password)
+    {
+        QString result = text;
+        return result.replace(QStringLiteral("Password=;"),
+                              QStringLiteral("Password=") + password + u';');
+    }
+
+    /// The test's text with another password.
+    QString Replaced(const QString& password) const
+    {
+        return QString(m_text).replace(QStringLiteral("pw-1234"), password);
+    }
+
+    /// The connection text the manager uses, after a successful start.
+    QString StartedText()
+    {
+        auto manager = m_world.Make();
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        EXPECT_EQ(manager->InitDataSrc(disposition, source), 1);
+        EXPECT_EQ(manager->GetMaskedLocator(), MaskLocatorPassword(m_text));
+        return manager->GetConnection() ? manager->GetConnection()->GetProvider() : QString();
+    }
+
+    ManagerWorld m_world;
+    QString m_text;
+};
+
+TEST_P(ServerPasswordTest, AClearPasswordIsMovedToTheKeyring)
+{
+    EXPECT_EQ(StartedText(), m_text);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), Replaced(QStringLiteral("{keyring}")));
+    ASSERT_EQ(m_world.vault.passwords.size(), 1);
+    EXPECT_EQ(m_world.vault.passwords.first(), u"pw-1234");
+
+    // The next start takes it from the keyring without asking.
+    EXPECT_EQ(StartedText(), m_text);
+    EXPECT_TRUE(m_world.prompt.asked.isEmpty());
+    EXPECT_FALSE(m_world.profileFile.isEmpty());
+    QFile profile(m_world.profileFile);
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(profile.readAll().contains("pw-1234"));
+}
+
+TEST_P(ServerPasswordTest, WithoutAKeyringThePasswordIsAskedForAtEachStart)
+{
+    m_world.vault.available = false;
+    EXPECT_EQ(StartedText(), m_text);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), Replaced(QStringLiteral("{keyring}")));
+
+    m_world.prompt.answers.enqueue(QStringLiteral("typed-5678"));
+    EXPECT_EQ(StartedText(), Replaced(QStringLiteral("typed-5678")));
+    ASSERT_EQ(m_world.prompt.asked.size(), 1);
+    EXPECT_EQ(m_world.prompt.asked.constFirst(), MaskLocatorPassword(m_text));
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), Replaced(QStringLiteral("{keyring}")));
+
+    // Declined: the connection is tried without a password.
+    EXPECT_EQ(StartedText(), Replaced(QString()));
+    EXPECT_EQ(m_world.prompt.asked.size(), 2);
+}
+
+TEST_P(ServerPasswordTest, FailureMessagesMaskThePassword)
+{
+    QString bad = m_text;
+    bad.replace(QStringLiteral("Initial Catalog="), QStringLiteral("Initial Catalog=bad-name"));
+    m_world.Write(kLocatorEntry, bad);
+    auto manager = m_world.Make();
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+    ASSERT_EQ(m_world.sink.messages.size(), 1);
+    const QString& text = m_world.sink.messages.constFirst().text;
+    EXPECT_TRUE(text.contains(u"Password=********;")) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"pw-1234")) << text.toStdString();
+    // A failed set-up writes nothing: the clear password stays where it was, and no keyring
+    // entry is made.
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), bad);
+    EXPECT_TRUE(m_world.vault.passwords.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerPasswordTest, testing::Values(VOEngine::PostgreSQL),
+                         dbtest::EngineName);
+
+// ---- choosing another file -------------------------------------------------------------------
+
+class SourceManagerEditTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = testenv::scratchDir(QStringLiteral("edit"));
+        m_manager = m_world.Make(QStringLiteral("editing"));
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
+        m_startText = m_world.Entry(kLocatorEntry);
+    }
+
+    static QString JetText(const QString& path)
+    {
+        return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + path + u';';
+    }
+
+    /// Picks `path` as an existing file in the dialog and confirms.
+    void PickFile(const QString& path)
+    {
+        m_world.files.files.enqueue(path);
+        dbtest::WhenDialogShows([](QDialog* dialog) {
+            dbtest::ClickCtl(dialog, 1041);
+            dbtest::ClickCtl(dialog, 1071);
+            dbtest::ClickCtl(dialog, 1);
+        });
+    }
+
+    ManagerWorld m_world;
+    QString m_folder;
+    std::unique_ptr<CVOSrcMgr> m_manager;
+    QString m_startText;
+};
+
+TEST_F(SourceManagerEditTest, BeforeSetUpNothingHappens)
+{
+    auto fresh = m_world.Make();
+    int changed = 5;
+    EXPECT_EQ(fresh->EditDataSrc(changed), 0);
+    EXPECT_EQ(changed, 5);
+}
+
+TEST_F(SourceManagerEditTest, CancelChangesNothing)
+{
+    dbtest::WhenDialogShows([](QDialog* dialog) {
+        // The dialog shows the current file.
+        EXPECT_EQ(FindCtl<QLineEdit>(dialog, 1072)->text(), u"editing.mdb");
+        dbtest::ClickCtl(dialog, 2);
+    });
+    int changed = 5;
+    EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+}
+
+TEST_F(SourceManagerEditTest, ChosenNewFileIsCreatedAndStored)
+{
+    const QString path = QDir(m_folder).filePath(QStringLiteral("Team.MDB"));
+    PickFile(path);
+    int changed = 0;
+    EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(m_manager->GetDbName(), path);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
+    EXPECT_EQ(m_world.Entry(kTypeEntry), kAccessType);
+    EXPECT_TRUE(m_world.sink.messages.isEmpty());
+}
+
+TEST_F(SourceManagerEditTest, ChosenForeignFileIsReportedAndKept)
+{
+    const QString path = QDir(m_folder).filePath(QStringLiteral("letter.mdb"));
+    QFile foreign(path);
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.write("Dear reader, this is no database.");
+    foreign.close();
+    PickFile(path);
+    int changed = 0;
+    EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(m_world.sink.messages.size(), 1);
+    EXPECT_TRUE(m_world.sink.messages.constFirst().text.startsWith(
+        QStringLiteral("Failed to create a new data source:\n\n") + JetText(path)));
+    ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
+    EXPECT_EQ(foreign.readAll(), QByteArray("Dear reader, this is no database."));
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+}
+
+TEST_F(SourceManagerEditTest, ChosenPathWithASemicolonIsRefused)
+{
+    PickFile(QDir(m_folder).filePath(QStringLiteral("a;b.mdb")));
+    int changed = 0;
+    EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
+    EXPECT_EQ(m_world.sink.messages.size(), 1);
+    EXPECT_FALSE(QFile::exists(QDir(m_folder).filePath(QStringLiteral("a;b.mdb"))));
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+}
+
+TEST_F(SourceManagerEditTest, NewDescriptionIsStoredWithoutCreatingAnything)
+{
+    const QString path = QDir(m_folder).filePath(QStringLiteral("later.mdb"));
+    PickFile(path);
+    EXPECT_EQ(m_manager->SetNewDataSrc(1), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
+    EXPECT_EQ(m_manager->GetConnection(), nullptr);
+
+    dbtest::WhenDialogShows([](QDialog* dialog) { dbtest::ClickCtl(dialog, 2); });
+    EXPECT_EQ(m_manager->SetNewDataSrc(1), 0);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
+
+    EXPECT_EQ(m_manager->SetNewDataSrc(0), 1);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+}
 
 } // namespace

@@ -35,28 +35,13 @@ protected:
 
     /// Shows the dialog, lets `act` work on it, and returns the end code. A dialog that `act`
     /// left open is closed with 99.
-    int Run(const std::function<void(QDialog*)>& act)
+    int Run(std::function<void(QDialog*)> act)
     {
-        QTimer::singleShot(0, [act] {
-            auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!shown) {
-                ADD_FAILURE() << "no dialog shown";
-                return;
-            }
-            act(shown);
-            if (QApplication::activeModalWidget() == shown) {
-                shown->done(99);
-            }
-        });
+        dbtest::WhenDialogShows(std::move(act));
         return m_dialog.DoModal();
     }
 
-    static void Click(QDialog* dialog, int id)
-    {
-        auto* button = FindCtl<QAbstractButton>(dialog, id);
-        ASSERT_NE(button, nullptr) << id;
-        button->click();
-    }
+    static void Click(QDialog* dialog, int id) { dbtest::ClickCtl(dialog, id); }
 
     RecordingSink m_sink;
     ScriptedFilePrompts m_prompts;
