@@ -154,10 +154,9 @@ private:
     {
         m_existingPath->clear();
         m_logic.SetUseExisting(on);
-        for (QWidget* control :
-             {static_cast<QWidget*>(m_folder), static_cast<QWidget*>(m_chooseFolder),
-              static_cast<QWidget*>(m_fileName), static_cast<QWidget*>(m_folderLabel),
-              static_cast<QWidget*>(m_fileNameLabel)}) {
+        const QList<QWidget*> newFileControls{m_folder, m_chooseFolder, m_fileName, m_folderLabel,
+                                              m_fileNameLabel};
+        for (QWidget* control : newFileControls) {
             control->setEnabled(!on);
         }
         m_existingPath->setEnabled(on);
