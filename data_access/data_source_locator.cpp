@@ -4,6 +4,8 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
+
 namespace {
 
 bool holdsSeparator(const QString& value)

@@ -47,7 +47,6 @@ public:
     const QString& GetFileName() const { return m_fileName; }
     void SetFileName(const QString& fileName) { m_fileName = fileName; }
     const QString& GetCaption() const { return m_caption; }
-    const QString& GetModuleName() const { return m_moduleName; }
 
     // The Access page's rules, driven by the dialog.
 

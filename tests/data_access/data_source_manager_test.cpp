@@ -470,7 +470,6 @@ TEST_P(SourceManagerTest, WithoutAnActiveSetRowChangesFail)
     EXPECT_EQ(manager->GetLastError(), vo_hr::FromBits(0x8000FFFFu));
 
     // These leave the last error as it was.
-    manager->SetModuleName(QStringLiteral("still"));
     EXPECT_EQ(manager->Modify(record), 0);
     EXPECT_EQ(manager->Update(), 0);
     EXPECT_EQ(manager->CancelUpdate(), 0);
