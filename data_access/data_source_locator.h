@@ -11,9 +11,13 @@ enum VOLocatorADODbType {
     eADODbSQLServer = 3,  ///< a PostgreSQL server
 };
 
-/// The description of a data source: a connection text and its database type. This holds only
-/// what connections need (the text and the type); reading single values back out of the text
-/// is not part of it yet.
+/// The description of a data source: a connection text and its database type. It builds the
+/// connection texts of the two database types and reads single values back out of a text.
+///
+/// The file form is "Provider=Microsoft.JET.OLEDB.4.0;Data source = <path>;" (an SQLite file);
+/// the server form is "Provider=SQLOLEDB;Data Source=<host[:port]>;Initial Catalog=<database>;
+/// User ID=<user>;Password=<password>;" (a PostgreSQL server). A value runs from its key to the
+/// next ";", so the builders refuse values that hold one.
 class ROWMILL_EXPORT CVOLocator {
 public:
     CVOLocator() = default;
@@ -27,7 +31,42 @@ public:
     VOLocatorADODbType GetLocatorType() const { return m_type; }
     VOLocatorADODbType GetDbType() const { return m_type; }
 
+    /// The file form for `path`; 1, or 0 with nothing changed when the path holds a ";".
+    int SetAccess2000Locator(const QString& path);
+    /// The server form; 1, or 0 with nothing changed when a value holds a ";".
+    int SetSQLServerLocator(const QString& server, const QString& database, const QString& user,
+                            const QString& password);
+
+    /// The values of "Data Source=", "User ID=" and "Password=" (server form).
+    QString GetSvrName() const;
+    QString GetUserNameA() const;
+    QString GetPassword() const;
+    /// The folder of the file named by "Data source = " (file form): the value up to its last
+    /// path separator ("\" or "/"); empty when the value is empty or holds no separator.
+    QString GetDbPath() const;
+    /// The file name after that last separator; empty under the same conditions.
+    QString GetDbFilename() const;
+    /// The server form's database ("Initial Catalog="), the file form's full path, or the empty
+    /// text for a locator without a type.
+    QString GetDbName() const;
+
+    /// The Access form of `path` without building a locator: the text the manager stores.
+    static QString AccessLocatorText(const QString& path);
+
 private:
+    /// The value after the first occurrence of `key` (case and blanks count) up to the next
+    /// ";"; empty when the key is missing or no ";" follows it.
+    QString LocatorStrStr(const QString& key) const;
+    /// The position of the last path separator of the file value, or -1.
+    static qsizetype LastSeparator(const QString& path);
+
     QString m_text;
     VOLocatorADODbType m_type = eADODbUnset;
 };
+
+/// The text shown in place of a password.
+ROWMILL_EXPORT QString VOPasswordMask();
+
+/// `text` with the value of every "Password=" key replaced by the mask, for every text that
+/// shows or records a connection text.
+ROWMILL_EXPORT QString MaskLocatorPassword(const QString& text);

@@ -1,0 +1,610 @@
+#include "data_access/data_source_manager.h"
+
+#include "data_access/data_source_services.h"
+#include "data_access/db_configuration_dlg.h"
+#include "data_access/record_base.h"
+#include "data_access/rowmill_app.h"
+#include "data_access/sql_dialect.h"
+#include "platform/registry_profile.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+/// Stands in the stored connection text where the password was: the password itself is in the
+/// keyring, or nowhere.
+const QString kPasswordMarker = QStringLiteral("{keyring}");
+
+/// Passwords shorter than this are not searched for in error texts: masking every "a" of a
+/// message would hide nothing and garble it.
+constexpr qsizetype kShortestMaskedPassword = 4;
+
+const QString kNoActiveSet = QStringLiteral("no active set");
+const QString kNoDataSource = QStringLiteral("no data source set up");
+
+/// `text` with the value of `key` (up to the next ";") replaced by `value`; unchanged when the
+/// key or its ";" is missing.
+QString withKeyValue(const QString& text, const QString& key, const QString& value)
+{
+    const qsizetype start = text.indexOf(key);
+    if (start < 0) {
+        return text;
+    }
+    const qsizetype from = start + key.size();
+    const qsizetype end = text.indexOf(u';', from);
+    if (end < 0) {
+        return text;
+    }
+    QString result = text;
+    result.replace(from, end - from, value);
+    return result;
+}
+
+VOLocatorADODbType typeOfName(const QString& typeName)
+{
+    return typeName == RowmillString(ids::IDS_MICROSOFT_SQL_SERVER_7_X) ? eADODbSQLServer
+                                                                        : eADODbAccess2000;
+}
+
+/// The keyring entry of a server login: user, server and database.
+QString vaultKey(const CVOLocator& locator)
+{
+    return QStringLiteral("%1@%2/%3")
+        .arg(locator.GetUserNameA(), locator.GetSvrName(), locator.GetDbName());
+}
+
+QString jetText(const QString& path)
+{
+    return RowmillString(ids::IDS_PROVIDER_MICROSOFT_JET_OLEDB_4_21128) + path +
+           RowmillString(ids::IDS_SEMICOLON_21181);
+}
+
+} // namespace
+
+CVOSrcMgr::CVOSrcMgr(const QString& moduleName, const QString& dialogCaption)
+    : m_moduleName(moduleName)
+    , m_dialogCaption(dialogCaption)
+    , m_profileFile(RegistryStore::DefaultUserFile())
+    , m_registryKey(QStringLiteral("Quillbrook\\HourloomKQ"))
+{
+}
+
+CVOSrcMgr::CVOSrcMgr()
+    : CVOSrcMgr(QString(), QString())
+{
+}
+
+CVOSrcMgr::~CVOSrcMgr() = default;
+
+void CVOSrcMgr::SetProfileFile(const QString& registryFile, const QString& registryKey)
+{
+    m_profileFile = registryFile;
+    m_registryKey = registryKey;
+}
+
+void CVOSrcMgr::SetMessageSink(VOMessageSink* sink)
+{
+    m_messages = sink;
+}
+
+void CVOSrcMgr::SetPasswordVault(VOPasswordVault* vault)
+{
+    m_vault = vault;
+}
+
+void CVOSrcMgr::SetPasswordPrompt(VOPasswordPrompt* prompt)
+{
+    m_prompt = prompt;
+}
+
+void CVOSrcMgr::SetFilePrompts(VOFilePrompts* prompts)
+{
+    m_filePrompts = prompts;
+}
+
+VOMessageSink& CVOSrcMgr::Messages() const
+{
+    return m_messages ? *m_messages : DefaultMessageSink();
+}
+
+VOPasswordVault& CVOSrcMgr::Vault() const
+{
+    return m_vault ? *m_vault : DefaultPasswordVault();
+}
+
+VOPasswordPrompt& CVOSrcMgr::Prompt() const
+{
+    return m_prompt ? *m_prompt : DefaultPasswordPrompt();
+}
+
+VOFilePrompts& CVOSrcMgr::FilePrompts() const
+{
+    return m_filePrompts ? *m_filePrompts : DefaultFilePrompts();
+}
+
+void CVOSrcMgr::ShowFailure(const QString& text, const QString& caption) const
+{
+    VOMessage message;
+    message.text = text;
+    message.caption = caption;
+    Messages().Show(message);
+}
+
+QString CVOSrcMgr::ShownLocator() const
+{
+    return m_locator ? MaskLocatorPassword(m_locator->GetLocator()) : QString();
+}
+
+QString CVOSrcMgr::ShownConnectionError() const
+{
+    if (!m_connection) {
+        return {};
+    }
+    QString text = MaskLocatorPassword(m_connection->GetLastErrorInfo());
+    const QString password = m_locator->GetPassword();
+    if (password.size() >= kShortestMaskedPassword) {
+        text.replace(password, VOPasswordMask());
+    }
+    return text;
+}
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& source)
+{
+    disposition = eActionUndetermined;
+    source = eActionUndetermined;
+    if (!QCoreApplication::instance()) {
+        VOMessage message;
+        message.text = RowmillString(ids::IDS_INTERNAL_ERROR_WINDOWS_APPLICATION_OBJECT);
+        message.caption = RowmillString(ids::IDS_APPLICATION_CRITICAL_ERROR);
+        message.withoutOwner = true;
+        Messages().Show(message);
+        return 0;
+    }
+    const RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
+    const QString& section = RowmillString(ids::IDS_DATASOURCES);
+    QString locatorText =
+        profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBLOCATOR));
+    QString typeName = profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE));
+    if (locatorText.isEmpty() || typeName.isEmpty()) {
+        GetDataSourceSpec(locatorText, typeName);
+        // The user's data folder may not exist before the first start.
+        QDir().mkpath(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
+        source = eActionNew;
+    } else {
+        source = eActionExisting;
+    }
+    return DataSrcSetupCore(locatorText, typeName, disposition);
+}
+
+int CVOSrcMgr::GetDataSourceSpec(QString& locatorText, QString& typeName)
+{
+    DbConfigurationDlg dialog(m_owner, m_moduleName, m_dialogCaption);
+    dialog.SetDefaultAccessCfg();
+    typeName = dialog.GetTypeName();
+    locatorText = jetText(dialog.GetDatabase());
+    return 1;
+}
+
+int CVOSrcMgr::SetInternalLocator(const QString& locatorText, const QString& typeName)
+{
+    m_activeSet.reset();
+    m_connection.reset();
+    m_locator = std::make_unique<CVOLocator>(locatorText, typeOfName(typeName));
+    return 1;
+}
+
+QString CVOSrcMgr::RevealPassword(const QString& storedText)
+{
+    const CVOLocator stored(storedText, eADODbSQLServer);
+    if (stored.GetPassword() != kPasswordMarker) {
+        return storedText;
+    }
+    std::optional<QString> password = Vault().Read(vaultKey(stored));
+    if (!password) {
+        password = Prompt().AskPassword(MaskLocatorPassword(storedText));
+    }
+    // A ";" would end the value early and change what the text says.
+    if (!password || password->contains(u';')) {
+        password = QString();
+    }
+    return withKeyValue(storedText, RowmillString(ids::IDS_PASSWORD), *password);
+}
+
+QString CVOSrcMgr::ProtectPassword(const QString& text)
+{
+    const CVOLocator locator(text, eADODbSQLServer);
+    const QString password = locator.GetPassword();
+    if (password.isEmpty() || password == kPasswordMarker) {
+        return text;
+    }
+    // Without a keyring the password is kept nowhere and asked for at the next start.
+    Vault().Store(vaultKey(locator), password);
+    return withKeyValue(text, RowmillString(ids::IDS_PASSWORD), kPasswordMarker);
+}
+
+bool CVOSrcMgr::WriteDescription(const QString& locatorText, const QString& typeName)
+{
+    RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
+    const QString& section = RowmillString(ids::IDS_DATASOURCES);
+    const bool locatorWritten = profile.WriteProfileString(
+        section, RowmillString(ids::IDS_MASTERDBLOCATOR), ProtectPassword(locatorText));
+    const bool typeWritten =
+        profile.WriteProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE), typeName);
+    return locatorWritten && typeWritten;
+}
+
+int CVOSrcMgr::DataSrcSetupCore(const QString& locatorText, const QString& typeName,
+                                eActionDisposition& disposition)
+{
+    SetInternalLocator(RevealPassword(locatorText), typeName);
+    m_connection = std::make_unique<CVOConnection>(*m_locator);
+    if (m_connection->DataSrcExists()) {
+        disposition = eActionExisting;
+    } else {
+        disposition = eActionNew;
+        if (!m_connection->CreateDataSrc()) {
+            ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + ShownLocator() +
+                            RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+                        RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+            return 0;
+        }
+    }
+    WriteDescription(m_locator->GetLocator(), typeName);
+    return 1;
+}
+
+std::optional<QString> CVOSrcMgr::AskForDatabaseFile()
+{
+    DbConfigurationDlg dialog(m_owner, m_moduleName, m_dialogCaption);
+    dialog.SetServices(m_messages, m_filePrompts);
+    dialog.SetTypeName(RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4));
+    dialog.SetFolder(m_locator->GetDbPath());
+    dialog.SetFileName(m_locator->GetDbFilename());
+    dialog.SetDatabase(m_locator->GetDbPath() + u'/' + m_locator->GetDbFilename());
+    if (dialog.DoModal() != 1) {
+        return std::nullopt;
+    }
+    return dialog.GetDatabase();
+}
+
+int CVOSrcMgr::EditDataSrc(int& changed)
+{
+    if (!m_locator) {
+        return 0;
+    }
+    const std::optional<QString> path = AskForDatabaseFile();
+    if (!path) {
+        changed = 0;
+        return 1;
+    }
+    changed = 1;
+    const QString& typeName = RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4);
+    CVOLocator chosen;
+    if (!chosen.SetAccess2000Locator(*path)) {
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + *path +
+                        RowmillString(ids::IDS_ERROR_INFORMATION) +
+                        QStringLiteral("a database path cannot hold \";\""),
+                    RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+        return 0;
+    }
+    eActionDisposition disposition = eActionUndetermined;
+    return DataSrcSetupCore(jetText(*path), typeName, disposition);
+}
+
+int CVOSrcMgr::SetNewDataSrc(int withDialog)
+{
+    QString locatorText;
+    QString typeName;
+    if (withDialog) {
+        if (!m_locator) {
+            return 0;
+        }
+        const std::optional<QString> path = AskForDatabaseFile();
+        CVOLocator chosen;
+        if (!path || !chosen.SetAccess2000Locator(*path)) {
+            return 0;
+        }
+        locatorText = jetText(*path);
+        typeName = RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4);
+    } else {
+        GetDataSourceSpec(locatorText, typeName);
+    }
+    SetInternalLocator(locatorText, typeName);
+    WriteDescription(locatorText, typeName);
+    return 1;
+}
+
+// ---- tables ---------------------------------------------------------------------------------
+
+int CVOSrcMgr::InitDataSrcTable(const QString& table, CVORec& record)
+{
+    return InitDataSrcTable(table, record.GetSchema(), record.GetSchemaSize());
+}
+
+int CVOSrcMgr::InitDataSrcTable(const QString& table, const _VORECCOL* schema, int count)
+{
+    if (!m_connection) {
+        return 0;
+    }
+    const QString& details = RowmillString(ids::IDS_ERROR_INFORMATION);
+    const QString& creating = RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE);
+    int exists = 0;
+    if (!m_connection->TableExists(table, exists)) {
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CHECK_FOR_DATA) + table +
+                        RowmillString(ids::IDS_FMT_23329) + ShownLocator() + details +
+                        ShownConnectionError(),
+                    creating);
+        return 0;
+    }
+    if (exists) {
+        return 1;
+    }
+    // The existence probe accepted the name, so it is a valid table name.
+    const QString name = VOMakeTableName(table).value_or(table);
+    QString statement;
+    BuildTblSQL(statement, name, schema, count);
+    if (!m_connection->Execute(statement)) {
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23553) + table +
+                        RowmillString(ids::IDS_FMT_23329) + ShownLocator() + details +
+                        ShownConnectionError(),
+                    creating);
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        const _VORECCOL& column = schema[i];
+        if (!column.bIndexed) {
+            continue;
+        }
+        const QString columnName = QString::fromUtf8(column.pszName);
+        BuildTblIndexSQL(statement, name, columnName, column.bUniqueIndex);
+        if (!m_connection->Execute(statement)) {
+            ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23328) + table +
+                            RowmillString(ids::IDS_FIELD) + columnName +
+                            RowmillString(ids::IDS_SOURCE) + ShownLocator() + details +
+                            ShownConnectionError(),
+                        RowmillString(ids::IDS_WARNING_CREATING_DATA_SOURCE));
+        }
+    }
+    return 1;
+}
+
+int CVOSrcMgr::BuildTblSQL(QString& statement, const QString& table, const _VORECCOL* schema,
+                           int count)
+{
+    statement = RowmillString(ids::IDS_CREATE_TABLE) + table +
+                RowmillString(ids::IDS_SPACE_OPEN_PAREN_23312);
+    for (int i = 0; i < count; ++i) {
+        const _VORECCOL& column = schema[i];
+        statement += QString::fromUtf8(column.pszName);
+        switch (column.nType) {
+        case VOCOL_SMALLINT:
+            statement += RowmillString(ids::IDS_SMALLINT);
+            break;
+        case VOCOL_VARCHAR:
+            statement += RowmillString(ids::IDS_VARCHAR) +
+                         FormatText(RowmillString(ids::IDS_FMT_23145), {column.nLength});
+            break;
+        case VOCOL_TEXT:
+            statement += RowmillString(ids::IDS_TEXT);
+            break;
+        case VOCOL_FLOAT:
+            statement += RowmillString(ids::IDS_FLOAT);
+            break;
+        default:
+            break;
+        }
+        statement +=
+            column.bNullable ? RowmillString(ids::IDS_NULL) : RowmillString(ids::IDS_NOT_NULL);
+        if (column.bPrimaryKey) {
+            statement += RowmillString(ids::IDS_PRIMARY_KEY);
+        }
+        if (i + 1 < count) {
+            statement += RowmillString(ids::IDS_COMMA);
+        }
+    }
+    statement += RowmillString(ids::IDS_CLOSE_PAREN_23277);
+    return 1;
+}
+
+int CVOSrcMgr::BuildTblIndexSQL(QString& statement, const QString& table, const QString& column,
+                                bool unique)
+{
+    // Index names are unique per database on the server, so each carries its table's name.
+    statement = RowmillString(unique ? ids::IDS_CREATE_UNIQUE_INDEX : ids::IDS_CREATE_INDEX) +
+                table + u'_' + column + RowmillString(ids::IDS_I_ON) + table +
+                RowmillString(ids::IDS_SPACE_OPEN_PAREN_23312) + column +
+                RowmillString(ids::IDS_CLOSE_PAREN_23277);
+    return 1;
+}
+
+int CVOSrcMgr::DropTable(const QString& table)
+{
+    if (!m_connection) {
+        return 0;
+    }
+    int exists = 0;
+    if (!m_connection->TableExists(table, exists)) {
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CHECK_FOR_DATA) + table +
+                        RowmillString(ids::IDS_FMT_23329) + ShownLocator() +
+                        RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+                    RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+        return 0;
+    }
+    if (!exists) {
+        return 1;
+    }
+    const QString name = VOMakeTableName(table).value_or(table);
+    if (m_connection->Execute(RowmillString(ids::IDS_DROP_TABLE) + name)) {
+        return 1;
+    }
+    ShowFailure(RowmillString(ids::IDS_FAILED_TO_DROP_DATA_TABLE) + table +
+                    RowmillString(ids::IDS_FMT_23329) + ShownLocator() +
+                    RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+                RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+    return 0;
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+void CVOSrcMgr::RecordError(long code, const QString& text)
+{
+    m_lastError = code;
+    m_lastErrorText = text;
+}
+
+void CVOSrcMgr::TakeSetError(const QString& prefix)
+{
+    const QString& info = m_activeSet->GetLastErrorInfo();
+    QString text = prefix;
+    if (!prefix.isEmpty() && !info.isEmpty()) {
+        text += QStringLiteral(", ");
+    }
+    RecordError(m_activeSet->GetLastError(), text + info);
+}
+
+int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnum command)
+{
+    if (!m_connection) {
+        RecordError(vo_hr::kUnexpected, kNoDataSource);
+        return 0;
+    }
+    if (!m_activeSet) {
+        m_activeSet = std::make_unique<CVORecordset>(*m_connection);
+    }
+    const bool edit = editable != 0;
+    if (m_activeSet->Open(source, edit ? adOpenDynamic : adOpenForwardOnly,
+                          edit ? adLockOptimistic : adLockReadOnly, command)) {
+        m_activeSet->MoveFirst();
+        return 1;
+    }
+    TakeSetError({});
+    return 0;
+}
+
+int CVOSrcMgr::Query(const QString& sql, int editable)
+{
+    return OpenActiveSet(sql, editable, adCmdUnknown);
+}
+
+int CVOSrcMgr::OpenTable(const QString& table, int editable)
+{
+    return OpenActiveSet(table, editable, adCmdTable);
+}
+
+int CVOSrcMgr::IsEOF()
+{
+    return m_activeSet ? m_activeSet->IsEOF() : 1;
+}
+
+int CVOSrcMgr::MoveNext()
+{
+    if (IsEOF()) {
+        return 0;
+    }
+    m_activeSet->MoveNext();
+    return 1;
+}
+
+int CVOSrcMgr::GetQueryRecord(CVORec& record, int& got, int advance)
+{
+    got = 0;
+    if (!m_activeSet) {
+        RecordError(vo_hr::kUnexpected, kNoActiveSet);
+        return 0;
+    }
+    if (m_activeSet->IsEOF()) {
+        return 1;
+    }
+    int loaded = 0;
+    try {
+        loaded = record.Load(m_activeSet.get());
+    } catch (...) {
+        // A record class's own fault must not end the program.
+        RecordError(vo_hr::kException, QStringLiteral("DISP_E_EXCEPTION"));
+        return 0;
+    }
+    if (loaded != 1) {
+        TakeSetError({});
+        return 0;
+    }
+    got = 1;
+    if (advance) {
+        m_activeSet->MoveNext();
+    }
+    return 1;
+}
+
+int CVOSrcMgr::Insert(const CVORec& record)
+{
+    if (!m_activeSet) {
+        RecordError(vo_hr::kUnexpected, kNoActiveSet);
+        return 0;
+    }
+    if (!m_activeSet->AddNew()) {
+        TakeSetError(QStringLiteral("AddNew failed"));
+        return 0;
+    }
+    if (record.Store(m_activeSet.get()) == 1) {
+        return 1;
+    }
+    TakeSetError(QStringLiteral("Store failed"));
+    m_activeSet->CancelUpdate();
+    return 0;
+}
+
+int CVOSrcMgr::Modify(const CVORec& record)
+{
+    if (!m_activeSet) {
+        return 0;
+    }
+    if (record.Store(m_activeSet.get()) == 1) {
+        return 1;
+    }
+    TakeSetError({});
+    m_activeSet->CancelUpdate();
+    return 0;
+}
+
+int CVOSrcMgr::Update()
+{
+    if (!m_activeSet) {
+        return 0;
+    }
+    if (m_activeSet->SetUpdate()) {
+        return 1;
+    }
+    TakeSetError({});
+    return 0;
+}
+
+int CVOSrcMgr::CancelUpdate()
+{
+    if (!m_activeSet) {
+        return 0;
+    }
+    if (m_activeSet->CancelUpdate()) {
+        return 1;
+    }
+    TakeSetError({});
+    return 0;
+}
+
+VOLocatorADODbType CVOSrcMgr::GetDbType() const
+{
+    return m_locator ? m_locator->GetDbType() : eADODbUnset;
+}
+
+QString CVOSrcMgr::GetDbName() const
+{
+    return m_locator ? m_locator->GetDbName() : QString();
+}
+
+QString CVOSrcMgr::GetMaskedLocator() const
+{
+    return ShownLocator();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "data_access/connection.h"
+#include "data_access/data_source_locator.h"
+#include "data_access/recordset.h"
+#include "rowmill_export.h"
+
+#include <QString>
+
+#include <memory>
+
+class CVORec;
+class DbConfigurationDlg;
+class QWidget;
+class VOFilePrompts;
+class VOMessageSink;
+class VOPasswordPrompt;
+class VOPasswordVault;
+struct _VORECCOL;
+
+/// The one object through which a program uses its database. It describes the data source (from
+/// two profile entries, or the default SQLite file "<module name>.mdb" in the user's data
+/// folder), makes sure the database exists, creates tables from record schemas, and reads and
+/// writes rows through one active recordset.
+///
+/// Set-up steps report their failures through the message sink and return 0; row operations
+/// show nothing and leave the reason in GetLastError/GetLastErrorInfo, which describe the last
+/// failure, not the last call.
+///
+/// A server password is never written to the profile: the stored text carries a marker and the
+/// password lives in the keyring; without a keyring it is asked for when connecting. Every text
+/// the manager shows masks it.
+class ROWMILL_EXPORT CVOSrcMgr {
+public:
+    enum eActionDisposition {
+        eActionUndetermined = 100,
+        eActionNew = 0,
+        eActionExisting = 1,
+    };
+
+    CVOSrcMgr(const QString& moduleName, const QString& dialogCaption);
+    CVOSrcMgr();
+    CVOSrcMgr(const CVOSrcMgr&) = delete;
+    CVOSrcMgr& operator=(const CVOSrcMgr&) = delete;
+    virtual ~CVOSrcMgr();
+
+    void SetModuleName(const QString& name) { m_moduleName = name; }
+    const QString& GetModuleName() const { return m_moduleName; }
+    void SetModuleDlgName(const QString& caption) { m_dialogCaption = caption; }
+
+    /// The registry file and program key whose "DataSources" section holds the description;
+    /// by default the user's own file and "Quillbrook\HourloomKQ".
+    void SetProfileFile(const QString& registryFile,
+                        const QString& registryKey = QStringLiteral("Quillbrook\\HourloomKQ"));
+    /// Services; null restores the library's own.
+    void SetMessageSink(VOMessageSink* sink);
+    void SetPasswordVault(VOPasswordVault* vault);
+    void SetPasswordPrompt(VOPasswordPrompt* prompt);
+    void SetFilePrompts(VOFilePrompts* prompts);
+    /// The window that owns the configuration dialog; null for none.
+    void SetOwnerWindow(QWidget* owner) { m_owner = owner; }
+
+    // Setting up the data source: 1 on success, 0 on failure (reported through the sink).
+
+    /// Reads or makes up the description and makes sure the database exists. `disposition`:
+    /// found (existing) or created now (new); `source`: stored entries (existing) or defaults
+    /// (new).
+    int InitDataSrc(eActionDisposition& disposition, eActionDisposition& source);
+    /// Lets the user pick another database file and sets it up; `changed` is 1 when the user
+    /// confirmed, 0 when the user cancelled.
+    int EditDataSrc(int& changed);
+    /// Replaces the stored description, through the dialog (non-zero) or with the defaults,
+    /// without opening or creating anything.
+    int SetNewDataSrc(int withDialog);
+    int InitDataSrcTable(const QString& table, CVORec& record);
+    /// Creates the table and its indexes when the table does not exist. A failed index is a
+    /// warning only.
+    int InitDataSrcTable(const QString& table, const _VORECCOL* schema, int count);
+    int DropTable(const QString& table);
+
+    // Reading and writing rows.
+
+    int Query(const QString& sql, int editable);
+    int OpenTable(const QString& table, int editable);
+    /// 1 past the last row; also 1 without an active set, so read loops end.
+    int IsEOF();
+    int MoveNext();
+    /// Reads the current row into `record`: `got` 1 and 1 when read (moving on with
+    /// `advance`), `got` 0 and 1 at the end of the rows, `got` 0 and 0 on failure.
+    int GetQueryRecord(CVORec& record, int& got, int advance);
+    int Insert(const CVORec& record);
+    int Modify(const CVORec& record);
+    int Update();
+    int CancelUpdate();
+
+    long GetLastError() const { return m_lastError; }
+    const QString& GetLastErrorInfo() const { return m_lastErrorText; }
+    CVORecordset* GetActiveSet() const { return m_activeSet.get(); }
+    CVOConnection* GetConnection() const { return m_connection.get(); }
+    VOLocatorADODbType GetDbType() const;
+    QString GetDbName() const;
+    /// The connection text in use with its password masked; empty before set-up.
+    QString GetMaskedLocator() const;
+
+protected:
+    int GetDataSourceSpec(QString& locatorText, QString& typeName);
+    int SetInternalLocator(const QString& locatorText, const QString& typeName);
+    int DataSrcSetupCore(const QString& locatorText, const QString& typeName,
+                         eActionDisposition& disposition);
+    int BuildTblSQL(QString& statement, const QString& table, const _VORECCOL* schema, int count);
+    int BuildTblIndexSQL(QString& statement, const QString& table, const QString& column,
+                         bool unique);
+
+private:
+    /// Prepares and shows the configuration dialog for an Access file; the chosen full path,
+    /// or nothing when the user did not confirm.
+    std::optional<QString> AskForDatabaseFile();
+    int OpenActiveSet(const QString& source, int editable, CommandTypeEnum command);
+    void RecordError(long code, const QString& text);
+    void TakeSetError(const QString& prefix);
+    void ShowFailure(const QString& text, const QString& caption) const;
+    /// The connection text and the connection's error text as a message shows them.
+    QString ShownLocator() const;
+    QString ShownConnectionError() const;
+    /// The stored text with its password marker replaced by the kept or asked-for password.
+    QString RevealPassword(const QString& storedText);
+    /// The text to store: a password replaced by the marker, and kept in the keyring.
+    QString ProtectPassword(const QString& text);
+    bool WriteDescription(const QString& locatorText, const QString& typeName);
+
+    VOMessageSink& Messages() const;
+    VOPasswordVault& Vault() const;
+    VOPasswordPrompt& Prompt() const;
+    VOFilePrompts& FilePrompts() const;
+
+    QString m_lastErrorText;
+    long m_lastError = 0;
+    std::unique_ptr<CVOLocator> m_locator;
+    std::unique_ptr<CVOConnection> m_connection;
+    std::unique_ptr<CVORecordset> m_activeSet;
+    QString m_moduleName;
+    QString m_dialogCaption;
+
+    QString m_profileFile;
+    QString m_registryKey;
+    VOMessageSink* m_messages = nullptr;
+    VOPasswordVault* m_vault = nullptr;
+    VOPasswordPrompt* m_prompt = nullptr;
+    VOFilePrompts* m_filePrompts = nullptr;
+    QWidget* m_owner = nullptr;
+};

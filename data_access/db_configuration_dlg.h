@@ -1,0 +1,94 @@
+#pragma once
+
+#include "rowmill_export.h"
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+class VOFilePrompts;
+class VOMessageSink;
+
+/// The data-source dialog's Access page: the user names a new database file (a folder and a
+/// file name) or picks an existing one. The page's rules live here; DoModal shows a thin dialog
+/// that follows them. A database file is an SQLite file despite its ".mdb" extension.
+class ROWMILL_EXPORT DbConfigurationDlg {
+public:
+    /// What OK on the Access page leads to.
+    enum class AccessOkOutcome {
+        StayOpen,    ///< no file name typed: nothing happens
+        AskToBrowse, ///< no database chosen: the user is told to browse for one
+        Accept,      ///< the dialog ends with OK
+    };
+
+    DbConfigurationDlg(QWidget* owner, const QString& moduleName, const QString& caption);
+    DbConfigurationDlg(const DbConfigurationDlg&) = delete;
+    DbConfigurationDlg& operator=(const DbConfigurationDlg&) = delete;
+    ~DbConfigurationDlg();
+
+    /// Shows the dialog: 1 for OK, 2 for Cancel.
+    int DoModal();
+
+    /// The default Access set-up, without showing anything: the Access type, the per-user data
+    /// folder and "<module name>.mdb". Returns 1.
+    int SetDefaultAccessCfg();
+
+    /// Services for messages and the file and folder choosers; null keeps the library's own.
+    void SetServices(VOMessageSink* messages, VOFilePrompts* prompts);
+
+    const QString& GetTypeName() const { return m_typeName; }
+    void SetTypeName(const QString& typeName) { m_typeName = typeName; }
+    /// The chosen database: the full path of its file.
+    const QString& GetDatabase() const { return m_database; }
+    void SetDatabase(const QString& database) { m_database = database; }
+    const QString& GetFolder() const { return m_folder; }
+    void SetFolder(const QString& folder) { m_folder = folder; }
+    const QString& GetFileName() const { return m_fileName; }
+    void SetFileName(const QString& fileName) { m_fileName = fileName; }
+    const QString& GetCaption() const { return m_caption; }
+
+    // The Access page's rules, driven by the dialog.
+
+    /// Dialog start: defaults when no folder or file name is preset; else the database is the
+    /// preset folder and file name.
+    void InitAccessPage();
+    /// OK with the state of the "existing file" check box and the typed file name.
+    AccessOkOutcome AccessOk(bool useExisting, const QString& typedFileName);
+    /// The "existing file" check box changed: checked empties the database; unchecked makes
+    /// the defaults again.
+    void SetUseExisting(bool useExisting);
+    void FolderChosen(const QString& folder);
+    void ExistingFileChosen(const QString& path);
+
+    /// Asks for an existing database file; the chosen path with ".mdb" appended unless it ends
+    /// in that extension already, in any letter case.
+    std::optional<QString> GetInputFileName(QWidget* owner);
+    /// Asks for the folder of a new database file.
+    std::optional<QString> GetOutputFolderName(QWidget* owner);
+    /// `name` with `extension` appended unless its end equals `extension` or
+    /// `otherExtension` without regard to case.
+    static QString WithExtension(const QString& name, const QString& extension,
+                                 const QString& otherExtension);
+
+    /// The per-user data folder that holds new database files.
+    static QString BuildDatabasePath();
+    QString BuildDatabaseName() const;
+
+    VOMessageSink& Messages() const;
+    VOFilePrompts& Prompts() const;
+
+private:
+    void GenerateDefaults();
+    QString JoinedPath() const;
+
+    QString m_typeName;
+    QString m_database;
+    QString m_folder;
+    QString m_fileName;
+    QWidget* m_owner;
+    QString m_caption;
+    QString m_moduleName;
+    VOMessageSink* m_messages = nullptr;
+    VOFilePrompts* m_prompts = nullptr;
+};
