@@ -341,6 +341,18 @@ TEST_P(DependencyStoreTest, AnUnreadableSeriesTypeFailsTheLoad)
     EXPECT_EQ(set->GetLastErrorSource(), u"<CDRecord::Load>");
 }
 
+TEST_P(DependencyStoreTest, SeriesTypesReadBackAsSixteenBits)
+{
+    if (IsServer()) {
+        GTEST_SKIP() << "the server keeps small integers within 16 bits";
+    }
+    ASSERT_TRUE(Store(Chunk(1, 70000, QByteArray("x"))));
+    auto set = Rows();
+    CDRecord chunk;
+    ASSERT_EQ(chunk.Load(set.get()), 1);
+    EXPECT_EQ(chunk.GetSeriesType(), 70000 - 65536);
+}
+
 HOURLOOM_BOTH_ENGINES(DependencyStoreTest);
 
 } // namespace
