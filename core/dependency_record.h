@@ -15,7 +15,7 @@ class CDRecord : public CVORec {
 public:
     /// Codes `Load` and `Store` leave in the recordset's error holder.
     enum ErrorCode : long {
-        ErrorUndecodable = -1,    ///< not hexadecimal, or too short for its digest
+        ErrorUndecodable = -1,    ///< not hexadecimal, too short for its digest, or not expandable
         ErrorDigestMismatch = -2, ///< the digest does not match the payload
         ErrorTextTooLong = -3,    ///< the hexadecimal text exceeds the column
     };
