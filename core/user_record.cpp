@@ -1,0 +1,94 @@
+#include "core/user_record.h"
+
+#include "core/record_support.h"
+#include "data_access/recordset.h"
+#include "resources/string_ids.h"
+
+namespace {
+
+enum Column { ColUserName, ColPassword, ColEnabled, ColGuid, ColumnCount };
+
+// User names are distinct: a user's name becomes the suffix of the user's table names.
+_VORECCOL schema[ColumnCount] = {
+    {ids::IDS_FLD_USERNAME, nullptr, VOCOL_VARCHAR, CURecord::kMaxUserNameLength, false, false,
+     true, true},
+    {ids::IDS_FLD_PASSWORD, nullptr, VOCOL_VARCHAR, CURecord::kMaxPasswordHashLength, false, false,
+     false, false},
+    {ids::IDS_FLD_ENABLED, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
+    {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
+};
+QByteArray schemaNames[ColumnCount];
+
+} // namespace
+
+const VORuntimeClass CURecord::classCURecord = {"CURecord", static_cast<int>(sizeof(CURecord)),
+                                                0xFFFF, nullptr, &CVORec::classCVORec};
+
+CURecord::CURecord()
+{
+    FillSchemaNames(schema, ColumnCount, schemaNames);
+}
+
+CURecord::~CURecord() = default;
+
+const VORuntimeClass* CURecord::GetRuntimeClass() const
+{
+    return &classCURecord;
+}
+
+const _VORECCOL* CURecord::GetSchema()
+{
+    return schema;
+}
+
+int CURecord::GetSchemaSize()
+{
+    return ColumnCount;
+}
+
+int CURecord::Store(CVORecordset* set) const
+{
+    if (!set) {
+        return 0;
+    }
+    const QVariant values[ColumnCount] = {
+        TextColumnValue(m_strUserName),
+        TextColumnValue(m_strPassword),
+        QVariant(static_cast<qint32>(m_nEnabled)),
+        TextColumnValue(GetId()),
+    };
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (!set->SetFieldValue(QString::fromUtf8(schema[column].pszName), values[column])) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CURecord::Load(CVORecordset* set)
+{
+    if (!set) {
+        return 0;
+    }
+    bool ok = false;
+    const int enabled = set->GetFieldValue(ColEnabled).toInt(&ok);
+    if (!ok) {
+        RecordConversionFailure(set, ids::IDS_UNKNOWN);
+        return 0;
+    }
+    m_strUserName = set->GetFieldValueString(ColUserName);
+    m_strPassword = set->GetFieldValueString(ColPassword);
+    m_nEnabled = static_cast<qint16>(enabled);
+    SetId(set->GetFieldValueString(ColGuid));
+    return 1;
+}
+
+bool CURecord::Serialize(unsigned char**, int*)
+{
+    return false;
+}
+
+bool CURecord::Deserialize(unsigned char*, int)
+{
+    return false;
+}
