@@ -212,7 +212,7 @@ TEST_F(ReportDefinitionTest, StoredValuesKeepTheirFormat)
     EXPECT_EQ(text("SortIds"), RegistryValue(Hex("02000000"
                                                  "88130000ffffffff"
                                                  "6900000001000000")));
-    EXPECT_EQ(m_peer.ValueNames(key)->size(), 12);
+    EXPECT_EQ(m_peer.ValueNames(key).value_or(QStringList()).size(), 12);
 
     // The marker reads back as an empty text.
     ReportDefinition loaded = FilledDefinition(ReportDefinition::kSummary);
@@ -270,7 +270,7 @@ TEST_F(ReportDefinitionTest, StoredValuesOfOtherFormsLoadAsSpecified)
         {"id list without a whole count", "CmpIds", Hex("880000"),
          [](const ReportDefinition& d) { EXPECT_TRUE(d.CmpIds.isEmpty()); }},
         {"id list whose count wraps 32 bits", "CmpIds",
-         Hex("ffffffff"
+         Hex("01000040"
              "88130000"),
          [](const ReportDefinition& d) { EXPECT_TRUE(d.CmpIds.isEmpty()); }},
         {"id list as text", "SumIds", QStringLiteral("5000"),
@@ -291,7 +291,7 @@ TEST_F(ReportDefinitionTest, StoredValuesOfOtherFormsLoadAsSpecified)
              "88130000"),
          [](const ReportDefinition& d) { EXPECT_TRUE(d.SortIds.isEmpty()); }},
         {"sort list whose count wraps 32 bits", "SortIds",
-         Hex("00000020"
+         Hex("01000020"
              "88130000"
              "01000000"),
          [](const ReportDefinition& d) { EXPECT_TRUE(d.SortIds.isEmpty()); }},
