@@ -1,0 +1,62 @@
+#pragma once
+
+// The HTML text of the report the report view shows, with the tag writers the report
+// generators build their pages with, and the writing of that text to a file.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class QFileDevice;
+
+class CHTMLReportBuffer {
+public:
+    /// Empties the html text.
+    void Clear() { m_strHtml.clear(); }
+
+    // Tag writers: each appends its markup to the html text. Numbers are written in decimal,
+    // colours through ColorText.
+    void BeginDocument();
+    void EndDocument();
+    void BeginTable(int widthPercent, quint32 color);
+    void EndTable();
+    void BeginRow(quint32 color);
+    void EndRow();
+    /// `align` is "left" or "right"; the width is a percentage when `percent` is set.
+    void BeginCell(int width, const QString& align, bool percent, quint32 color);
+    void EndCell();
+    /// The text with the HTML special characters replaced by entities, inside a font tag and
+    /// the chosen style tags.
+    void WriteFontText(const QString& text, const QString& face, int size, bool bold,
+                       bool underline, bool italic, quint32 color);
+    void WriteBreaks(int count);
+    /// A horizontal rule as the bottom border of an empty block; `points` is the thickness.
+    void WriteRule(const QString& points);
+
+    /// "#" and the colour in upper-case hexadecimal without leading zeros ("#FFFFFF", "#0").
+    static QString ColorText(quint32 color);
+    /// `text` with &, <, > and " replaced by their character entities.
+    static QString EscapeText(const QString& text);
+
+    /// The bytes of a report file: the page declares iso-8859-1, so every character of
+    /// Latin-1 is its own byte and every other one a numeric character reference.
+    static QByteArray EncodeHtml(const QString& html);
+
+    /// Creates or truncates the file and writes the whole html text. False only when the file
+    /// cannot be created: a failed write is not reported. A link is never followed, and only a
+    /// regular file is written.
+    bool SaveToFile(const QString& path) const;
+    /// Writes `bytes` unchanged, except that a final line feed without a carriage return
+    /// before it is written as carriage return and line feed. True when everything was written.
+    static bool WriteFile(QFileDevice& file, const QByteArray& bytes);
+
+    const QString& Title() const { return m_strTitle; }
+    void SetTitle(const QString& title) { m_strTitle = title; }
+    const QString& Html() const { return m_strHtml; }
+    /// Replaces the whole html text, as the report view does with an edited page.
+    void SetHtml(const QString& html) { m_strHtml = html; }
+
+private:
+    QString m_strTitle;
+    QString m_strHtml;
+};

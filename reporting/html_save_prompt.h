@@ -1,0 +1,28 @@
+#pragma once
+
+// The prompt for the file a report is saved to. The program asks through a replaceable prompt,
+// so the saving runs in tests without a window.
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+class SaveFilePrompt {
+public:
+    virtual ~SaveFilePrompt() = default;
+    /// The path the user chose, or nothing when the user cancelled. `filter` is one filter in
+    /// the form "description (*.ext)"; `defaultExtension` is added to a name typed without one.
+    virtual std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
+                                                   const QString& defaultExtension) = 0;
+};
+
+/// Makes `prompt` the one the program asks through; null brings back the system's save-file
+/// dialog. Returns the one it replaces; the caller keeps ownership.
+SaveFilePrompt* SetSaveFilePrompt(SaveFilePrompt* prompt);
+
+/// Asks, owned by the main window, for the file to save a report to, with the one filter
+/// "`filterName` (*.`extension`)" and `extension` as default extension. True with the chosen
+/// path; false with an empty path when the user cancels.
+bool AskHtmlSaveFile(QString& path, const QString& filterName, const QString& extension);
