@@ -467,7 +467,8 @@ void CVOSrcMgr::TakeSetError(const QString& prefix)
     RecordError(m_activeSet->GetLastError(), text + info);
 }
 
-int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnum command)
+int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnum command,
+                             const QVariantList& values)
 {
     if (!m_connection) {
         RecordError(vo_hr::kUnexpected, kNoDataSource);
@@ -478,7 +479,7 @@ int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnu
     }
     const bool edit = editable != 0;
     if (m_activeSet->Open(source, edit ? adOpenDynamic : adOpenForwardOnly,
-                          edit ? adLockOptimistic : adLockReadOnly, command)) {
+                          edit ? adLockOptimistic : adLockReadOnly, command, values)) {
         m_activeSet->MoveFirst();
         return 1;
     }
@@ -486,9 +487,9 @@ int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnu
     return 0;
 }
 
-int CVOSrcMgr::Query(const QString& sql, int editable)
+int CVOSrcMgr::Query(const QString& sql, int editable, const QVariantList& values)
 {
-    return OpenActiveSet(sql, editable, adCmdUnknown);
+    return OpenActiveSet(sql, editable, adCmdUnknown, values);
 }
 
 int CVOSrcMgr::OpenTable(const QString& table, int editable)

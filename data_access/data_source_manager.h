@@ -80,7 +80,8 @@ public:
 
     // Reading and writing rows.
 
-    int Query(const QString& sql, int editable);
+    /// `values` are bound, in order, to the "?" placeholders of the statement.
+    int Query(const QString& sql, int editable, const QVariantList& values = {});
     int OpenTable(const QString& table, int editable);
     /// 1 past the last row; also 1 without an active set, so read loops end.
     int IsEOF();
@@ -115,7 +116,8 @@ private:
     /// Prepares and shows the configuration dialog for an Access file; the chosen full path,
     /// or nothing when the user did not confirm.
     std::optional<QString> AskForDatabaseFile();
-    int OpenActiveSet(const QString& source, int editable, CommandTypeEnum command);
+    int OpenActiveSet(const QString& source, int editable, CommandTypeEnum command,
+                      const QVariantList& values = {});
     void RecordError(long code, const QString& text);
     void TakeSetError(const QString& prefix);
     void ShowFailure(const QString& text, const QString& caption) const;

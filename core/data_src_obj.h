@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+class CVORec;
+class CVOSrcMgr;
+
+/// The program's one data-source manager, which every data-source object shares (and with it
+/// one active set). Start-up installs it; null until then.
+CVOSrcMgr* GetAppDataSrcMgr();
+CVOSrcMgr* SetAppDataSrcMgr(CVOSrcMgr* manager);
+
+/// Record-level access to the database for the program's own objects (the document, the main
+/// window, the pulldown cache). Every failed step is shown at once in a "Data Source Object
+/// Error" box naming the operation, the failed call and the statement, followed by the data
+/// source's error text, and its code is kept in m_nLastError. An end of data is no failure:
+/// the read operations return 0 with m_nLastError 0 and show nothing.
+class CDataSrcObj {
+public:
+    /// Opens the shared active set on `sql`, read-only and forward-only, on its first row.
+    int Query(const QString& sql, const QVariantList& values = {});
+
+    /// Reads the current row into `record` and sets `id` to its identifier: 1; 0 at the end
+    /// of data or on failure.
+    int GetQueryRecord(CVORec& record, QString& id, int advance);
+
+    /// Fills `record` from the row of its table (in the set shown) with identifier `id`.
+    int GetRecordByUnivDataRef(CVORec& record, const QString& id);
+
+    /// 1 when the active set is past its last row.
+    int IsEOF();
+
+    /// Writes the record into its row. With `locate`, the row is first found by `id`;
+    /// otherwise the caller has positioned the active set on it. Commits unless deferred.
+    int SaveRecord(const CVORec& record, const QString& id, int deferCommit, int locate);
+
+    /// Appends the record to its table; commits unless deferred.
+    int AddRecord(const CVORec& record, int deferCommit);
+
+    /// Deletes the row with identifier `id` from a table kind; no such row also succeeds.
+    int DeleteRecord(int tableKind, const QString& id);
+
+    /// Commits the pending row change of the active set.
+    int Commit();
+
+    long m_nLastError = 0;
+
+private:
+    /// The statement reading a row by identifier, the identifier bound.
+    static QString RecordStatement(const QString& table);
+    /// The same statement as shown in messages, with the identifier in place.
+    static QString ShownStatement(quint32 verbId, const QString& table, const QString& id);
+    int Fail(CVOSrcMgr& manager, const QString& text);
+    static int NoManager(long& lastError);
+};
