@@ -7,7 +7,6 @@
 #include "core/time_record.h"
 #include "core/time_span.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -15,17 +14,17 @@ namespace {
 constexpr qint64 kNoInstant = std::numeric_limits<qint64>::min();
 constexpr qint64 kSecondsPerDay = 86400;
 
-/// UTF-16 code units ordered as the code points they encode: surrogates (U+D800..U+DFFF)
-/// stand for characters above U+FFFF and so rank above U+E000..U+FFFF.
-int codePointRank(char16_t unit)
+/// The code point at `index` upper-cased character by character, as the multibyte upper-casing
+/// does (one character never becomes two); `index` moves past it.
+char32_t upperCodePoint(const QString& text, qsizetype& index)
 {
-    if (unit >= 0xD800 && unit <= 0xDFFF) {
-        return unit + 0x2000;
+    const char16_t unit = text.at(index++).unicode();
+    char32_t codePoint = unit;
+    if (QChar::isHighSurrogate(unit) && index < text.size() &&
+        QChar::isLowSurrogate(text.at(index).unicode())) {
+        codePoint = QChar::surrogateToUcs4(unit, text.at(index++).unicode());
     }
-    if (unit >= 0xE000) {
-        return unit - 0x800;
-    }
-    return unit;
+    return QChar::toUpper(codePoint);
 }
 
 int compareNumbers(float a, float b)
@@ -197,20 +196,19 @@ const Record* asRecord(const CVORec* record, const VORuntimeClass& runtimeClass)
 
 int CEvaluator::CompareText(const QString& a, const QString& b)
 {
-    const QString upperA = a.toUpper();
-    const QString upperB = b.toUpper();
-    const qsizetype length = std::min(upperA.size(), upperB.size());
-    for (qsizetype i = 0; i < length; ++i) {
-        const char16_t unitA = upperA.at(i).unicode();
-        const char16_t unitB = upperB.at(i).unicode();
-        if (unitA != unitB) {
-            return codePointRank(unitA) < codePointRank(unitB) ? -1 : 1;
+    qsizetype indexA = 0;
+    qsizetype indexB = 0;
+    while (indexA < a.size() && indexB < b.size()) {
+        const char32_t upperA = upperCodePoint(a, indexA);
+        const char32_t upperB = upperCodePoint(b, indexB);
+        if (upperA != upperB) {
+            return upperA < upperB ? -1 : 1;
         }
     }
-    if (upperA.size() == upperB.size()) {
-        return 0;
+    if (indexA < a.size()) {
+        return 1;
     }
-    return upperA.size() < upperB.size() ? -1 : 1;
+    return indexB < b.size() ? -1 : 0;
 }
 
 int CEvaluator::CompareTime(qint64 a, qint64 b)

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/date_time_value.h"
 #include "core/locale_format.h"
+#include "core/locale_source.h"
 #include "core/res_string.h"
 #include "resources/string_ids.h"
 
@@ -256,6 +257,22 @@ bool RecordQuery::TextMismatch(const QString& criterion, const QString& value) c
     return !value.toLower().contains(criterion.toLower());
 }
 
+const CDateTimeValue& RecordQuery::RangeEnd(const QString& text, ReadDate& cache,
+                                            CDateTimeValue& unreadable)
+{
+    const quint64 generation = LocaleInfoGeneration();
+    if (cache.readable && cache.localeGeneration == generation && cache.text == text) {
+        return cache.date;
+    }
+    CDateTimeValue date;
+    if (!date.SetDateFromText(text)) {
+        unreadable = date;
+        return unreadable;
+    }
+    cache = {text, generation, date, true};
+    return cache.date;
+}
+
 bool RecordQuery::DateInRange(int month, int day, int year) const
 {
     if (!m_bByDate) {
@@ -263,7 +280,9 @@ bool RecordQuery::DateInRange(int month, int day, int year) const
     }
     CDateTimeValue date;
     date.SetDate(month, day, year);
-    const CDateTimeValue from = dateFromText(m_strFrom);
-    const CDateTimeValue to = dateFromText(m_strTo);
+    CDateTimeValue fromToday;
+    CDateTimeValue toToday;
+    const CDateTimeValue& from = RangeEnd(m_strFrom, m_readFrom, fromToday);
+    const CDateTimeValue& to = RangeEnd(m_strTo, m_readTo, toToday);
     return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/date_time_value.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -70,7 +72,21 @@ protected:
     bool DateInRange(int month, int day, int year) const;
 
 private:
+    /// A range end read from its text, kept while the text and the locale stay the same. Only
+    /// readable texts are kept: an unreadable one stands for today, which moves.
+    struct ReadDate {
+        QString text;
+        quint64 localeGeneration = 0;
+        CDateTimeValue date;
+        bool readable = false;
+    };
+    static const CDateTimeValue& RangeEnd(const QString& text, ReadDate& cache,
+                                          CDateTimeValue& unreadable);
+
     void SetPeriodTexts(const QString& from, const QString& to, int kind, const QString& text);
     int ShiftByDays(bool forward, int days);
     int ShiftMonth(bool forward);
+
+    mutable ReadDate m_readFrom;
+    mutable ReadDate m_readTo;
 };

@@ -33,8 +33,8 @@ public:
 /// Comparisons without state shared by the record comparators.
 class CEvaluator {
 public:
-    /// Both texts upper-cased, then compared character by character in code-point order: -1, 0
-    /// or 1.
+    /// The texts compared character by character in code-point order after upper-casing each
+    /// character: -1, 0 or 1.
     static int CompareText(const QString& a, const QString& b);
     /// Two instants as numbers of one clock, an unset instant below every other: -1, 0 or 1.
     static int CompareTime(qint64 a, qint64 b);

@@ -115,6 +115,27 @@ TEST_F(RecordFilterTest, UnreadableDateTextsStandForToday)
     EXPECT_FALSE(filter.Matches(timeRecord(5, 14, 2003)));
 }
 
+TEST_F(RecordFilterTest, RangeFollowsChangedTextsAndLocale)
+{
+    TimeRecordFilter filter;
+    filter.SetByDate(1);
+    filter.m_strFrom = "05/06/2003";
+    filter.m_strTo = "05/20/2003";
+    EXPECT_TRUE(filter.Matches(timeRecord(5, 20, 2003)));
+    filter.m_strFrom = "05/07/2003";
+    EXPECT_FALSE(filter.Matches(timeRecord(5, 6, 2003)));
+    filter.m_strTo = "05/06/2003";
+    filter.m_strFrom = "05/06/2003";
+    EXPECT_TRUE(filter.Matches(timeRecord(5, 6, 2003)));
+
+    LocaleInfoValues dayFirst;
+    dayFirst.dateOrder = "1";
+    dayFirst.dateSeparator = "/";
+    ScopedLocale british(dayFirst); // the same texts now read day/month/year
+    EXPECT_FALSE(filter.Matches(timeRecord(5, 6, 2003)));
+    EXPECT_TRUE(filter.Matches(timeRecord(6, 5, 2003)));
+}
+
 TEST_F(RecordFilterTest, TimeTextCriteriaEachCheckTheirOwnField)
 {
     const struct {
