@@ -155,8 +155,8 @@ int RecordQuery::SetDay(const QString& text)
 
 int RecordQuery::SetDateRange(const QDateTime& first, const QDateTime& second)
 {
-    const QDate firstDate = first.date();
-    const QDate secondDate = second.date();
+    const QDate firstDate = first.toLocalTime().date();
+    const QDate secondDate = second.toLocalTime().date();
     const QString firstText = dateText(firstDate.month(), firstDate.day(), firstDate.year());
     const QString secondText = dateText(secondDate.month(), secondDate.day(), secondDate.year());
     if (first == second) {

@@ -15,7 +15,8 @@ int CurrentFirstDayOfWeek();
 /// The common head of the record filters: the date range with the kind of period it came from,
 /// the two matching flags of the text criteria, and the text that names the period on screen.
 /// Dates are held as date texts in the locale's form and read back through the locale parser,
-/// so a text that cannot be read stands for today.
+/// so a text that cannot be read stands for today. Matching keeps the range ends it read, so one
+/// filter is used by one thread at a time.
 class RecordQuery {
 public:
     /// Period kinds.
