@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <new>
+
+class CVORec;
+
+/// Records to sort: pointers to records owned elsewhere, reordered in place.
+using SortableRecCol = QList<const CVORec*>;
+
+/// One sort key: a column id and a direction (1 ascending, -1 descending).
+struct SortOrderSpec {
+    static constexpr int kAscending = 1;
+    static constexpr int kDescending = -1;
+
+    quint32 m_nColumnId = 0;
+    qint32 m_nDirection = kAscending;
+};
+
+/// A comparator that is itself its list of keys, in priority order. `Compare` gives the
+/// comparison of `a` against `b` on one key's column, times the key's direction: -1 when `a`
+/// sorts first, 1 when `b` does, 0 when the column does not tell them apart.
+template <class Element, class Key>
+class GenericComparator : public QList<Key> {
+public:
+    virtual ~GenericComparator() = default;
+    virtual int Compare(const Element& a, const Element& b, const Key& key) const = 0;
+};
+
+/// Comparisons without state shared by the record comparators.
+class CEvaluator {
+public:
+    /// The texts compared character by character in code-point order after upper-casing each
+    /// character: -1, 0 or 1.
+    static int CompareText(const QString& a, const QString& b);
+    /// Two instants as numbers of one clock, an unset instant below every other: -1, 0 or 1.
+    static int CompareTime(qint64 a, qint64 b);
+};
+
+namespace recordsort {
+
+/// The merge of the sorted halves lo..mid and mid+1..hi through `aux`. The right half is laid
+/// into `aux` reversed, so each index can run past the middle into the other half and no
+/// end-of-half test is needed. The right-hand element is taken only when the first key that
+/// separates the two gives exactly -1; equal records take the left-hand one.
+template <class Comparator>
+void Merge(const CVORec** records, const CVORec** aux, const Comparator& comparator, qsizetype lo,
+           qsizetype mid, qsizetype hi)
+{
+    for (qsizetype i = lo; i <= mid; ++i) {
+        aux[i] = records[i];
+    }
+    for (qsizetype i = mid + 1; i <= hi; ++i) {
+        aux[hi - (i - mid - 1)] = records[i];
+    }
+    qsizetype left = lo;
+    qsizetype right = hi;
+    for (qsizetype k = lo; k <= hi; ++k) {
+        int result = 0;
+        for (const auto& key : comparator) {
+            result = comparator.Compare(aux[right], aux[left], key);
+            if (result != 0) {
+                break;
+            }
+        }
+        if (result == -1) {
+            records[k] = aux[right--];
+        } else {
+            records[k] = aux[left++];
+        }
+    }
+}
+
+} // namespace recordsort
+
+/// The recursive step of `MergeSortRecords`: sorts lo..hi, returning at once for fewer than two
+/// elements.
+template <class Comparator>
+void MergeSortRange(const CVORec** records, const CVORec** aux, const Comparator& comparator,
+                    qsizetype lo, qsizetype hi)
+{
+    if (lo >= hi) {
+        return;
+    }
+    const qsizetype mid = (lo + hi) / 2;
+    MergeSortRange(records, aux, comparator, lo, mid);
+    MergeSortRange(records, aux, comparator, mid + 1, hi);
+    recordsort::Merge(records, aux, comparator, lo, mid, hi);
+}
+
+/// Sorts the inclusive index range lo..hi by the comparator's keys with a top-down merge sort
+/// and one auxiliary array of hi + 1 pointers. Records equal on every key do not keep their
+/// input order. A range outside the array, or an auxiliary array that cannot be had, leaves the
+/// records unsorted.
+template <class Comparator>
+void MergeSortRecords(SortableRecCol& records, const Comparator& comparator, qsizetype lo,
+                      qsizetype hi)
+{
+    if (lo < 0 || hi >= records.size() || lo >= hi) {
+        return;
+    }
+    const std::unique_ptr<const CVORec*[]> aux(new (std::nothrow) const CVORec*[hi + 1]);
+    if (!aux) {
+        return;
+    }
+    MergeSortRange(records.data(), aux.get(), comparator, lo, hi);
+}
