@@ -532,6 +532,14 @@ int CVORecordset::GetRows(CVORowArray& rows)
     return 1;
 }
 
+void CVORecordset::RecordFieldNotFound(const QString& field)
+{
+    RecordFailure(vo_hr::kItemNotFound,
+                  QStringLiteral("Item cannot be found in the collection corresponding to the "
+                                 "requested name or ordinal (field %1).")
+                      .arg(field));
+}
+
 long CVORecordset::GetFieldCount() const
 {
     return static_cast<long>(d->names.size());
@@ -543,10 +551,7 @@ bool CVORecordset::FieldExists(int index)
         return false;
     }
     if (index < 0 || index >= d->names.size()) {
-        RecordFailure(vo_hr::kItemNotFound,
-                      QStringLiteral("Item cannot be found in the collection corresponding to "
-                                     "the requested name or ordinal (field %1).")
-                          .arg(index));
+        RecordFieldNotFound(QString::number(index));
         return false;
     }
     return true;
@@ -615,10 +620,7 @@ const QVariant& CVORecordset::GetFieldValue(const QString& name)
     const int index = FindField(name);
     if (index < 0) {
         if (CheckOpen()) {
-            RecordFailure(vo_hr::kItemNotFound,
-                          QStringLiteral("Item cannot be found in the collection corresponding "
-                                         "to the requested name or ordinal (field %1).")
-                              .arg(name));
+            RecordFieldNotFound(name);
         }
         d->value = QVariant(0);
         return d->value;
@@ -655,10 +657,7 @@ int CVORecordset::SetFieldValue(const QString& name, const QVariant& value)
     const int index = FindField(name);
     if (index < 0) {
         if (CheckOpen()) {
-            RecordFailure(vo_hr::kItemNotFound,
-                          QStringLiteral("Item cannot be found in the collection corresponding "
-                                         "to the requested name or ordinal (field %1).")
-                              .arg(name));
+            RecordFieldNotFound(name);
         }
         return 0;
     }

@@ -108,6 +108,8 @@ private:
     bool ChangedColumns(QStringList& columns);
     bool BeginChange();
     void RecordFailure(long code, const QString& description);
+    /// Records that no field has the given index or name.
+    void RecordFieldNotFound(const QString& field);
     bool FieldExists(int index);
     QString KeyColumnName() const;
 
