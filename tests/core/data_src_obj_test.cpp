@@ -204,6 +204,23 @@ TEST_P(DataSrcObjTest, FailuresNameTheOperationTheCallAndTheStatement)
     }
 }
 
+TEST_P(DataSrcObjTest, AFailedCommitShowsTheCommitsBoxThenTheOperations)
+{
+    const CTRecord record = Record(QStringLiteral("Twice"));
+    ASSERT_EQ(m_object.AddRecord(record, 0), 1);
+    // The same identifier again: the new row is refused when it is committed.
+    EXPECT_EQ(m_object.AddRecord(record, 0), 0);
+    EXPECT_NE(m_object.m_nLastError, 0);
+    const QStringList messages = Messages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("CDataSrcObj (Commit): (Update): failed. Error info: ")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[1].startsWith(
+        QStringLiteral("CDataSrcObj (AddRecord): (Commit): failed. Error info: ")))
+        << messages[1].toStdString();
+}
+
 TEST_P(DataSrcObjTest, AQueryThroughOneObjectEndsTheRowsOfAnother)
 {
     ASSERT_EQ(m_object.AddRecord(Record(QStringLiteral("A")), 0), 1);
