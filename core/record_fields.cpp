@@ -4,6 +4,7 @@
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,24 @@ void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names)
     for (std::size_t i = 0; i < schema.size(); ++i) {
         schema[i].pszName = names[i].constData();
     }
+}
+
+QVariant TextColumnValue(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+void RecordConversionFailure(CVORecordset* set, quint32 sourceId, const QString& description)
+{
+    set->SetLastError(vo_hr::kException);
+    set->SetLastErrorMessage(CVOError::MessageForCode(vo_hr::kException).toUtf8().constData());
+    if (sourceId != 0) {
+        set->SetLastErrorSource(GetResString(sourceId).toUtf8().constData());
+    }
+    const QString& text = description.isEmpty()
+                              ? GetResString(ids::IDS_POSSIBLE_DATABASE_TABLE_CORRUPTION)
+                              : description;
+    set->SetLastErrorDescription(text.toUtf8().constData());
 }
 
 bool VariantToInt(const QVariant& value, int& out)
@@ -105,6 +124,16 @@ bool VariantToFloat(const QVariant& value, float& out)
     return true;
 }
 
+bool ColumnInt(CVORecordset* set, int column, int& out)
+{
+    return VariantToInt(set->GetFieldValue(column), out);
+}
+
+bool ColumnFloat(CVORecordset* set, int column, float& out)
+{
+    return VariantToFloat(set->GetFieldValue(column), out);
+}
+
 RecordFieldWriter::RecordFieldWriter(CVORecordset* set, const _VORECCOL* schema)
     : m_set(set)
     , m_schema(schema)
@@ -139,9 +168,7 @@ void RecordFieldWriter::Float(float value)
 
 void RecordFieldWriter::Text(const QString& value)
 {
-    // An empty text is stored as the empty text: a null QString would bind as NULL, which the
-    // NOT NULL columns refuse.
-    Write(QVariant(value.isNull() ? QStringLiteral("") : value));
+    Write(TextColumnValue(value));
 }
 
 RecordFieldReader::RecordFieldReader(CVORecordset* set, const _VORECCOL* schema)
@@ -159,12 +186,10 @@ void RecordFieldReader::Fail(int column, const QVariant& value)
     const QString name = m_schema && m_schema[column].pszName
                              ? QString::fromUtf8(m_schema[column].pszName)
                              : QString::number(column);
-    const QString description =
+    RecordConversionFailure(
+        m_set, 0,
         QStringLiteral("Type mismatch: column %1 holds \"%2\".")
-            .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64));
-    m_set->SetLastError(vo_hr::kException);
-    m_set->SetLastErrorMessage(CVOError::MessageForCode(vo_hr::kException).toUtf8().constData());
-    m_set->SetLastErrorDescription(description.toUtf8().constData());
+            .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64)));
 }
 
 int RecordFieldReader::Int()
@@ -291,15 +316,15 @@ QString BlobFieldReader::Text()
     return value;
 }
 
-bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* size)
+bool HandOverBlob(const QByteArray& blob, unsigned char** data, int* size)
 {
-    if (!data || !size || blob.GetLength() > std::numeric_limits<int>::max()) {
+    if (!data || !size || blob.size() > std::numeric_limits<int>::max()) {
         return false;
     }
-    const auto length = static_cast<int>(blob.GetLength());
+    const auto length = static_cast<int>(blob.size());
     auto buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(length));
     if (length > 0) {
-        std::memcpy(buffer.get(), blob.GetData(), static_cast<std::size_t>(length));
+        std::memcpy(buffer.get(), blob.constData(), static_cast<std::size_t>(length));
     }
     *data = buffer.release();
     *size = length;

@@ -1,13 +1,16 @@
 #pragma once
 
 // The column and item steps that every record class repeats: naming its schema from the string
-// table, writing its columns into a recordset row, reading them back from a recordset or a row
-// array, and handing its blob to the caller.
+// table, writing its columns into a recordset row (texts never as NULL), reading them back by
+// position from a recordset or a row array, recording a value that cannot be converted, and
+// handing its blob to the caller.
 
 #include "core/record_blob.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QtGlobal>
 
 #include <span>
 
@@ -19,6 +22,16 @@ struct _VORECCOL;
 /// `names` (one per column, living as long as the schema). A schema stays unnamed while the
 /// string table is not loaded yet, so a later call names it.
 void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names);
+
+/// A text as a column value: a null text becomes the empty text, which the database keeps as
+/// a text rather than as NULL (the NOT NULL columns would refuse NULL).
+QVariant TextColumnValue(const QString& text);
+
+/// Records in the set's error holder that a column of the current row could not be converted
+/// to the type the record keeps: the damaged-row code (DISP_E_EXCEPTION) and its message, the
+/// text of `sourceId` as source (none for 0), and `description`, or the possible-corruption
+/// text when it is empty.
+void RecordConversionFailure(CVORecordset* set, quint32 sourceId, const QString& description = {});
 
 /// Writes a record's columns by name, one after another in schema order. The first column the
 /// recordset refuses ends the writing (its reason stays in the set's error holder).
@@ -42,6 +55,11 @@ private:
     int m_column = 0;
     bool m_ok;
 };
+
+/// One column of a recordset's current row, by position, through the standard conversions
+/// below; false, with `out` unchanged, when the value does not convert.
+bool ColumnInt(CVORecordset* set, int column, int& out);
+bool ColumnFloat(CVORecordset* set, int column, float& out);
 
 /// Reads the current row of a recordset by column position, 0 upwards. A value that cannot be
 /// converted to the column's number type marks the read failed and leaves a damaged-row error
@@ -107,8 +125,13 @@ private:
 };
 
 /// Hands a blob's bytes to a record's caller as a buffer that the caller frees with
-/// `delete[]`; false (nothing allocated) when either out-pointer is null.
-bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* size);
+/// `delete[]`; false (nothing allocated) when either out-pointer is null or the blob is too
+/// large for an int length.
+bool HandOverBlob(const QByteArray& blob, unsigned char** data, int* size);
+inline bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* size)
+{
+    return HandOverBlob(blob.Bytes(), data, size);
+}
 
 /// The standard conversions of a column value: numbers of any width and numeric texts convert;
 /// NULL, other texts and values outside the target's range do not.

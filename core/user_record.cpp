@@ -1,6 +1,6 @@
 #include "core/user_record.h"
 
-#include "core/record_support.h"
+#include "core/record_fields.h"
 #include "data_access/recordset.h"
 #include "resources/string_ids.h"
 
@@ -19,6 +19,11 @@ _VORECCOL schema[ColumnCount] = {
 };
 QByteArray schemaNames[ColumnCount];
 
+void nameSchema()
+{
+    FillSchemaNames(schema, schemaNames);
+}
+
 } // namespace
 
 const VORuntimeClass CURecord::classCURecord = {"CURecord", static_cast<int>(sizeof(CURecord)),
@@ -26,7 +31,7 @@ const VORuntimeClass CURecord::classCURecord = {"CURecord", static_cast<int>(siz
 
 CURecord::CURecord()
 {
-    FillSchemaNames(schema, ColumnCount, schemaNames);
+    nameSchema();
 }
 
 CURecord::~CURecord() = default;
@@ -38,6 +43,7 @@ const VORuntimeClass* CURecord::GetRuntimeClass() const
 
 const _VORECCOL* CURecord::GetSchema()
 {
+    nameSchema();
     return schema;
 }
 
@@ -48,21 +54,13 @@ int CURecord::GetSchemaSize()
 
 int CURecord::Store(CVORecordset* set) const
 {
-    if (!set) {
-        return 0;
-    }
-    const QVariant values[ColumnCount] = {
-        TextColumnValue(m_strUserName),
-        TextColumnValue(m_strPassword),
-        QVariant(static_cast<qint32>(m_nEnabled)),
-        TextColumnValue(GetId()),
-    };
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (!set->SetFieldValue(QString::fromUtf8(schema[column].pszName), values[column])) {
-            return 0;
-        }
-    }
-    return 1;
+    nameSchema();
+    RecordFieldWriter out(set, schema);
+    out.Text(m_strUserName);
+    out.Text(m_strPassword);
+    out.Int(m_nEnabled);
+    out.Text(GetId());
+    return out.Result();
 }
 
 int CURecord::Load(CVORecordset* set)
@@ -70,9 +68,8 @@ int CURecord::Load(CVORecordset* set)
     if (!set) {
         return 0;
     }
-    bool ok = false;
-    const int enabled = set->GetFieldValue(ColEnabled).toInt(&ok);
-    if (!ok) {
+    int enabled = 0;
+    if (!ColumnInt(set, ColEnabled, enabled)) {
         RecordConversionFailure(set, ids::IDS_UNKNOWN);
         return 0;
     }
