@@ -12,18 +12,11 @@ namespace {
 
 enum Column { ColSeriesType, ColData, ColGuid, ColumnCount };
 
-_VORECCOL schema[ColumnCount] = {
-    {ids::IDS_FLD_SERIES_TYPE, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_DATA, nullptr, VOCOL_TEXT, CDRecord::kDataColumnLength, false, false, false,
-     false},
-    {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
-
-void nameSchema()
-{
-    FillSchemaNames(schema, schemaNames);
-}
+RecordSchema<ColumnCount> schema({
+    SchemaColumn(ids::IDS_FLD_SERIES_TYPE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATA, VOCOL_TEXT, CDRecord::kDataColumnLength),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 const CRLEProcessor& codec()
 {
@@ -70,7 +63,7 @@ const VORuntimeClass CDRecord::classCDRecord = {"CDRecord", static_cast<int>(siz
 
 CDRecord::CDRecord()
 {
-    nameSchema();
+    schema.Named();
 }
 
 CDRecord::~CDRecord() = default;
@@ -82,8 +75,7 @@ const VORuntimeClass* CDRecord::GetRuntimeClass() const
 
 const _VORECCOL* CDRecord::GetSchema()
 {
-    nameSchema();
-    return schema;
+    return schema.Named();
 }
 
 int CDRecord::GetSchemaSize()
@@ -128,8 +120,7 @@ CDRecord::PayloadCheck CDRecord::OpenPayload(const QByteArray& signedPayload,
 
 int CDRecord::Store(CVORecordset* set) const
 {
-    nameSchema();
-    RecordFieldWriter out(set, schema);
+    RecordFieldWriter out(set, schema.Named());
     out.Int(m_nSeriesType);
     if (!out.Result()) {
         return 0;

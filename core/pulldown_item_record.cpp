@@ -12,19 +12,13 @@ namespace {
 
 enum Column { ColListId, ColContent, ColString, ColNumeric, ColGuid, ColumnCount };
 
-_VORECCOL schema[ColumnCount] = {
-    {ids::IDS_FLD_PULLDOWN_ID, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_CONTENT, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_STRING, nullptr, VOCOL_VARCHAR, 255, false, false, false, false},
-    {ids::IDS_FLD_NUMERIC, nullptr, VOCOL_FLOAT, 1, false, false, false, false},
-    {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
-
-void nameSchema()
-{
-    FillSchemaNames(schema, schemaNames);
-}
+RecordSchema<ColumnCount> schema({
+    SchemaColumn(ids::IDS_FLD_PULLDOWN_ID, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_CONTENT, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_STRING, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_NUMERIC, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 } // namespace
 
@@ -33,7 +27,7 @@ const VORuntimeClass CPRecord::classCPRecord = {"CPRecord", static_cast<int>(siz
 
 CPRecord::CPRecord()
 {
-    nameSchema();
+    schema.Named();
 }
 
 CPRecord::~CPRecord() = default;
@@ -45,8 +39,7 @@ const VORuntimeClass* CPRecord::GetRuntimeClass() const
 
 const _VORECCOL* CPRecord::GetSchema()
 {
-    nameSchema();
-    return schema;
+    return schema.Named();
 }
 
 int CPRecord::GetSchemaSize()
@@ -88,9 +81,8 @@ void CPRecord::SetNumber(float number)
 
 int CPRecord::Store(CVORecordset* set) const
 {
-    nameSchema();
     const bool number = m_nContent == ContentNumber;
-    RecordFieldWriter out(set, schema);
+    RecordFieldWriter out(set, schema.Named());
     out.Int(m_nPulldownId);
     out.Int(number ? ContentNumber : ContentText);
     out.Text(m_nContent == ContentText ? m_strText : QString());

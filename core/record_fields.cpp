@@ -1,6 +1,7 @@
 #include "core/record_fields.h"
 
 #include "core/res_string.h"
+#include "core/value_texts.h"
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
@@ -43,6 +44,17 @@ void RecordConversionFailure(CVORecordset* set, quint32 sourceId, const QString&
                               ? GetResString(ids::IDS_POSSIBLE_DATABASE_TABLE_CORRUPTION)
                               : description;
     set->SetLastErrorDescription(text.toUtf8().constData());
+}
+
+bool MoneyValue(float stored, float& value)
+{
+    value = stored == kUnsetMoney ? 0.0f : stored;
+    return stored != kUnsetMoney;
+}
+
+QString MoneyText(float stored)
+{
+    return stored == kUnsetMoney ? QString() : FormatLocaleNumber(stored);
 }
 
 bool VariantToInt(const QVariant& value, int& out)

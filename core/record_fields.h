@@ -6,22 +6,56 @@
 // handing its blob to the caller.
 
 #include "core/record_blob.h"
+#include "data_access/record_base.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <span>
 
 class CVORecordset;
 class CVORowArray;
-struct _VORECCOL;
 
 /// Names each column of a schema by the text of its string-table id, keeping the texts in
 /// `names` (one per column, living as long as the schema). A schema stays unnamed while the
 /// string table is not loaded yet, so a later call names it.
 void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names);
+
+/// One column of a record schema: not nullable, not indexed, the key when `key`.
+constexpr _VORECCOL SchemaColumn(quint32 nameId, qint32 type, qint32 length, bool key = false)
+{
+    return {nameId, nullptr, type, length, false, key, false, false};
+}
+
+/// A record class's schema: its columns in table order and the names it gives them. The one
+/// instance of a record class lives for the whole process, so the names stay valid for the
+/// library.
+template <std::size_t N>
+class RecordSchema {
+public:
+    explicit RecordSchema(const _VORECCOL (&columns)[N])
+    {
+        std::copy(std::begin(columns), std::end(columns), m_columns.begin());
+    }
+
+    /// The columns, named from the string table as soon as it is loaded.
+    _VORECCOL* Named()
+    {
+        FillSchemaNames(m_columns, m_names);
+        return m_columns.data();
+    }
+    static constexpr int Size() { return static_cast<int>(N); }
+
+private:
+    std::array<_VORECCOL, N> m_columns;
+    std::array<QByteArray, N> m_names;
+};
 
 /// A text as a column value: a null text becomes the empty text, which the database keeps as
 /// a text rather than as NULL (the NOT NULL columns would refuse NULL).
@@ -132,6 +166,13 @@ inline bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* siz
 {
     return HandOverBlob(blob.Bytes(), data, size);
 }
+
+/// A money value a record keeps as entered; -1.0 stands for "not set".
+constexpr float kUnsetMoney = -1.0f;
+/// The stored money value and true, or 0 and false when it is not set.
+bool MoneyValue(float stored, float& value);
+/// The stored money value as a number in the user's locale, or the empty text when not set.
+QString MoneyText(float stored);
 
 /// The standard conversions of a column value: numbers of any width and numeric texts convert;
 /// NULL, other texts and values outside the target's range do not.

@@ -13,46 +13,34 @@
 
 namespace {
 
-constexpr _VORECCOL column(quint32 nameId, qint32 type, qint32 length, bool key = false)
-{
-    return {nameId, nullptr, type, length, false, key, false, false};
-}
-
 // The time table's columns; a table's column order is this order.
-std::array<_VORECCOL, CTRecord::kSchemaSize> timeSchema = {
-    column(ids::IDS_FLD_START_HOUR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_START_MINUTE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_START_TIME_PM, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_HOUR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_MINUTE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_TIME_PM, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_SUBPROJECT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_TASK, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_RATE, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DURATION_HRS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DURATION_MINS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BREAK_HRS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BREAK_MINS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
-    column(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
-};
-
-std::array<QByteArray, CTRecord::kSchemaSize> timeSchemaNames;
-
-void nameSchema()
-{
-    FillSchemaNames(timeSchema, timeSchemaNames);
-}
+RecordSchema<CTRecord::kSchemaSize> timeSchema({
+    SchemaColumn(ids::IDS_FLD_START_HOUR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_START_MINUTE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_START_TIME_PM, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_HOUR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_MINUTE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_TIME_PM, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_SUBPROJECT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_TASK, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_RATE, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DURATION_HRS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DURATION_MINS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BREAK_HRS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BREAK_MINS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 /// Money value or 0 when it is not set.
 float orZero(float value)
@@ -87,7 +75,6 @@ const VORuntimeClass CTRecord::classCTRecord = {"CTRecord", static_cast<int>(siz
 
 CTRecord::CTRecord()
 {
-    nameSchema();
     Reset();
 }
 
@@ -154,21 +141,13 @@ const VORuntimeClass* CTRecord::GetRuntimeClass() const
     return &classCTRecord;
 }
 
-const _VORECCOL* CTRecord::GetSchema()
+_VORECCOL* CTRecord::NamedSchema()
 {
-    nameSchema();
-    return timeSchema.data();
+    return timeSchema.Named();
 }
 
-int CTRecord::GetSchemaSize()
+void CTRecord::WriteColumns(RecordFieldWriter& out) const
 {
-    return kSchemaSize;
-}
-
-int CTRecord::Store(CVORecordset* set) const
-{
-    nameSchema();
-    RecordFieldWriter out(set, timeSchema.data());
     out.Int(m_nStartHour);
     out.Int(m_nStartMinute);
     out.Flag(m_bStartPM);
@@ -194,7 +173,6 @@ int CTRecord::Store(CVORecordset* set) const
     out.Int(m_Date.Year());
     out.Text(m_strNote);
     out.Text(GetId());
-    return out.Result();
 }
 
 template <class Reader>
@@ -227,43 +205,12 @@ QString CTRecord::ReadColumns(Reader& in)
     return in.Text();
 }
 
-int CTRecord::Load(CVORecordset* set)
-{
-    if (!set) {
-        return 0;
-    }
-    nameSchema();
-    // Read into a scratch record, so that a damaged row leaves this record as it was.
-    CTRecord loaded;
-    RecordFieldReader in(set, timeSchema.data());
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
-}
+// The two column readers a load uses.
+template QString CTRecord::ReadColumns(RecordFieldReader& in);
+template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
 
-int CTRecord::Load(const CVORowArray& rows, long row)
+void CTRecord::WriteItems(CRecordBlob& blob) const
 {
-    CTRecord loaded;
-    RowArrayFieldReader in(rows, row);
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
-}
-
-bool CTRecord::Serialize(unsigned char** data, int* size)
-{
-    if (!data || !size) {
-        return false;
-    }
-    CRecordBlob blob;
     blob.WriteInt(m_nStartHour);
     blob.WriteInt(m_nStartMinute);
     blob.WriteByte(m_bStartPM ? 1 : 0);
@@ -288,45 +235,34 @@ bool CTRecord::Serialize(unsigned char** data, int* size)
     blob.WriteByte(m_bBilled ? 1 : 0);
     blob.WriteByte(m_bExported ? 1 : 0);
     blob.WriteText(m_strNote);
-    return HandOverBlob(blob, data, size);
 }
 
-bool CTRecord::Deserialize(unsigned char* data, int size)
+void CTRecord::ReadItems(BlobFieldReader& in)
 {
-    if (!data) {
-        return false;
-    }
-    CTRecord loaded;
-    BlobFieldReader in(data, size);
-    loaded.m_nStartHour = in.Int();
-    loaded.m_nStartMinute = in.Int();
-    loaded.m_bStartPM = in.Byte();
-    loaded.m_nEndHour = in.Int();
-    loaded.m_nEndMinute = in.Int();
-    loaded.m_bEndPM = in.Byte();
+    m_nStartHour = in.Int();
+    m_nStartMinute = in.Int();
+    m_bStartPM = in.Byte();
+    m_nEndHour = in.Int();
+    m_nEndMinute = in.Int();
+    m_bEndPM = in.Byte();
     const int durationHours = in.Int();
-    loaded.m_Spans.SetDuration(durationHours, in.Int());
+    m_Spans.SetDuration(durationHours, in.Int());
     const int breakHours = in.Int();
-    loaded.m_Spans.SetBreak(breakHours, in.Int());
+    m_Spans.SetBreak(breakHours, in.Int());
     const int month = in.Int();
     const int day = in.Int();
-    loaded.m_Date.Set(month, day, in.Int());
-    loaded.m_strClient = in.Text();
-    loaded.m_strProject = in.Text();
-    loaded.m_fRate = in.Float();
-    loaded.m_strSubproject = in.Text();
-    loaded.m_strTask = in.Text();
-    loaded.m_strCurrency = in.Text();
-    loaded.m_fAmount = in.Float();
-    loaded.m_bBillable = in.Byte();
-    loaded.m_bBilled = in.Byte();
-    loaded.m_bExported = in.Byte();
-    loaded.m_strNote = in.Text();
-    if (in.Failed()) {
-        return false;
-    }
-    CopyValues(loaded);
-    return true;
+    m_Date.Set(month, day, in.Int());
+    m_strClient = in.Text();
+    m_strProject = in.Text();
+    m_fRate = in.Float();
+    m_strSubproject = in.Text();
+    m_strTask = in.Text();
+    m_strCurrency = in.Text();
+    m_fAmount = in.Float();
+    m_bBillable = in.Byte();
+    m_bBilled = in.Byte();
+    m_bExported = in.Byte();
+    m_strNote = in.Text();
 }
 
 // Times of day, duration and break
@@ -554,22 +490,20 @@ void CTRecord::RecalcAmount()
 
 bool CTRecord::GetAmount(float& value) const
 {
-    value = m_fAmount == kNoMoney ? 0.0f : m_fAmount;
-    return m_fAmount != kNoMoney;
+    return MoneyValue(m_fAmount, value);
 }
 
 bool CTRecord::GetRate(float& value) const
 {
-    value = m_fRate == kNoMoney ? 0.0f : m_fRate;
-    return m_fRate != kNoMoney;
+    return MoneyValue(m_fRate, value);
 }
 
 QString CTRecord::GetAmountText() const
 {
-    return m_fAmount == kNoMoney ? QString() : FormatLocaleNumber(m_fAmount);
+    return MoneyText(m_fAmount);
 }
 
 QString CTRecord::GetRateText() const
 {
-    return m_fRate == kNoMoney ? QString() : FormatLocaleNumber(m_fRate);
+    return MoneyText(m_fRate);
 }

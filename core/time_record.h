@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/column_record.h"
 #include "core/record_date.h"
 #include "core/record_times.h"
 #include "core/time_span.h"
-#include "data_access/record_base.h"
 
 #include <QString>
 
@@ -15,10 +15,10 @@
 /// Unset values are kept and stored as they are: hour 50 for a missing start or end, -1 parts
 /// for a missing span or date, -1.0 for a missing rate or amount. The setters keep the times,
 /// the spans and the money consistent; the plain fields are read and written directly.
-class CTRecord : public CVORec, public RecordTimes {
+class CTRecord : public CColumnRecord<CTRecord>, public RecordTimes {
 public:
     static constexpr int kSchemaSize = 25;
-    static constexpr float kNoMoney = -1.0f;
+    static constexpr float kNoMoney = kUnsetMoney;
 
     CTRecord();
     CTRecord(const CTRecord& other) = default;
@@ -30,16 +30,7 @@ public:
     void Reset();
 
     const VORuntimeClass* GetRuntimeClass() const override;
-    const _VORECCOL* GetSchema() override;
-    int GetSchemaSize() override;
-    int Store(CVORecordset* set) const override;
-    int Load(const CVORowArray& rows, long row) override;
-    int Load(CVORecordset* set) override;
-    /// The record as a blob of 24 items; the caller frees `*data` with `delete[]`.
-    bool Serialize(unsigned char** data, int* size) override;
-    /// Fills the record from a blob; false, with the record unchanged, for a null or damaged
-    /// blob. The caller keeps the buffer.
-    bool Deserialize(unsigned char* data, int size) override;
+    // Storage (CColumnRecord): 25 columns; the blob has 24 items, the identifier not among them.
 
     // Times of day, duration and break
 
@@ -112,11 +103,16 @@ public:
     QString m_strNote;
 
 private:
-    /// Every field but the identifier and the derivation flags.
-    void CopyValues(const CTRecord& other);
+    friend class CColumnRecord<CTRecord>;
+    static _VORECCOL* NamedSchema();
+    void WriteColumns(RecordFieldWriter& out) const;
     /// Reads the columns in schema order; gives the identifier's text.
     template <class Reader>
     QString ReadColumns(Reader& in);
+    void WriteItems(CRecordBlob& blob) const;
+    void ReadItems(BlobFieldReader& in);
+    /// Every field but the identifier and the derivation flags.
+    void CopyValues(const CTRecord& other);
     void UpdateDuration();
     void RecalcAmount();
     /// Moves the end by the duration from the start, or the start back from the end.

@@ -9,20 +9,14 @@ namespace {
 enum Column { ColUserName, ColPassword, ColEnabled, ColGuid, ColumnCount };
 
 // User names are distinct: a user's name becomes the suffix of the user's table names.
-_VORECCOL schema[ColumnCount] = {
+RecordSchema<ColumnCount> schema({
     {ids::IDS_FLD_USERNAME, nullptr, VOCOL_VARCHAR, CURecord::kMaxUserNameLength, false, false,
      true, true},
     {ids::IDS_FLD_PASSWORD, nullptr, VOCOL_VARCHAR, CURecord::kMaxPasswordHashLength, false, false,
      false, false},
     {ids::IDS_FLD_ENABLED, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
     {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
-
-void nameSchema()
-{
-    FillSchemaNames(schema, schemaNames);
-}
+});
 
 } // namespace
 
@@ -31,7 +25,7 @@ const VORuntimeClass CURecord::classCURecord = {"CURecord", static_cast<int>(siz
 
 CURecord::CURecord()
 {
-    nameSchema();
+    schema.Named();
 }
 
 CURecord::~CURecord() = default;
@@ -43,8 +37,7 @@ const VORuntimeClass* CURecord::GetRuntimeClass() const
 
 const _VORECCOL* CURecord::GetSchema()
 {
-    nameSchema();
-    return schema;
+    return schema.Named();
 }
 
 int CURecord::GetSchemaSize()
@@ -54,8 +47,7 @@ int CURecord::GetSchemaSize()
 
 int CURecord::Store(CVORecordset* set) const
 {
-    nameSchema();
-    RecordFieldWriter out(set, schema);
+    RecordFieldWriter out(set, schema.Named());
     out.Text(m_strUserName);
     out.Text(m_strPassword);
     out.Int(m_nEnabled);
