@@ -418,44 +418,36 @@ void CTRecord::SetBillable(bool billable)
     }
 }
 
-bool CTRecord::SetAmount(float value)
+bool CTRecord::EnterMoney(float value, float& entered, bool& enteredDerived, float& partner,
+                          bool& partnerDerived, float (*derive)(float value, float hours))
 {
     if (value < 0) {
-        m_fAmount = kNoMoney;
+        entered = kNoMoney;
         m_bAmountDerived = false;
         m_bRateDerived = false;
         return false;
     }
-    m_fAmount = value;
-    m_bAmountDerived = false;
+    entered = value;
+    enteredDerived = false;
     const CTSpan& effective = m_Spans.Effective();
     if (!effective.IsSet()) {
-        m_bRateDerived = false;
+        partnerDerived = false;
         return false;
     }
-    m_fRate = perHour(value, effective.DecimalHours());
-    m_bRateDerived = true;
+    partner = derive(value, effective.DecimalHours());
+    partnerDerived = true;
     return true;
+}
+
+bool CTRecord::SetAmount(float value)
+{
+    return EnterMoney(value, m_fAmount, m_bAmountDerived, m_fRate, m_bRateDerived, perHour);
 }
 
 bool CTRecord::SetRate(float value)
 {
-    if (value < 0) {
-        m_fRate = kNoMoney;
-        m_bAmountDerived = false;
-        m_bRateDerived = false;
-        return false;
-    }
-    m_fRate = value;
-    m_bRateDerived = false;
-    const CTSpan& effective = m_Spans.Effective();
-    if (!effective.IsSet()) {
-        m_bAmountDerived = false;
-        return false;
-    }
-    m_fAmount = effective.DecimalHours() * value;
-    m_bAmountDerived = true;
-    return true;
+    return EnterMoney(value, m_fRate, m_bRateDerived, m_fAmount, m_bAmountDerived,
+                      [](float rate, float hours) { return hours * rate; });
 }
 
 void CTRecord::RecalcAmount()

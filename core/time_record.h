@@ -113,6 +113,10 @@ private:
     void ReadItems(BlobFieldReader& in);
     /// Every field but the identifier and the derivation flags.
     void CopyValues(const CTRecord& other);
+    /// Sets an entered money value (rate or amount) and derives its partner from the effective
+    /// hours when there are some; a negative value clears it and both derivation flags.
+    bool EnterMoney(float value, float& entered, bool& enteredDerived, float& partner,
+                    bool& partnerDerived, float (*derive)(float value, float hours));
     void UpdateDuration();
     void RecalcAmount();
     /// Moves the end by the duration from the start, or the start back from the end.

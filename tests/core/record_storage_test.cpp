@@ -31,6 +31,14 @@ QString selectWithColumn(const QString& table, CVORec& record, int replaced,
     return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table);
 }
 
+/// A set record and an unset one whose identifiers sort in this order.
+template <class Record>
+void giveOrderedIds(Record& first, Record& second)
+{
+    first.SetId(QStringLiteral("00000000000000000000000000000001"));
+    second.SetId(QStringLiteral("00000000000000000000000000000002"));
+}
+
 class RecordStorageTest : public recordtest::RecordTableTest {
 protected:
     /// The row with the record's key, loaded by query into `out`.
@@ -45,44 +53,51 @@ protected:
         ASSERT_EQ(set.IsEOF(), 0);
         ASSERT_EQ(out.Load(&set), 1) << set.GetLastErrorInfo().toStdString();
     }
-};
 
-/// A set record and an unset one whose identifiers sort in this order.
-template <class Record>
-void giveOrderedIds(Record& first, Record& second)
-{
-    first.SetId(QStringLiteral("00000000000000000000000000000001"));
-    second.SetId(QStringLiteral("00000000000000000000000000000002"));
-}
+    /// Stores `filled` and an unset record in a new table, then reads both back by key and
+    /// from a row array of `columns` columns, comparing them field by field with `expectSame`;
+    /// `checkLoaded` looks further at each record loaded by key.
+    template <class Record, class Compare, class Check>
+    void ExpectRoundTrip(const QString& table, Record filled, int columns, Compare expectSame,
+                         Check checkLoaded)
+    {
+        Record unset;
+        giveOrderedIds(filled, unset);
+        ASSERT_TRUE(CreateTable(table, filled));
+        ASSERT_TRUE(recordtest::Insert(*m_connection, table, filled));
+        ASSERT_TRUE(recordtest::Insert(*m_connection, table, unset));
+
+        for (const Record* stored : {&filled, &unset}) {
+            SCOPED_TRACE(stored->GetId().toStdString());
+            Record loaded;
+            ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
+            expectSame(loaded, *stored);
+            checkLoaded(loaded);
+        }
+
+        const CVORowArray rows = recordtest::AllRows(*m_connection, table);
+        ASSERT_EQ(rows.RowCount(), 2);
+        ASSERT_EQ(rows.ColumnCount(), columns);
+        Record fromRows;
+        ASSERT_EQ(fromRows.Load(rows, 0), 1);
+        expectSame(fromRows, filled);
+        ASSERT_EQ(fromRows.Load(rows, 1), 1);
+        expectSame(fromRows, unset);
+        EXPECT_EQ(fromRows.Load(rows, 2), 0);
+    }
+};
 
 TEST_P(RecordStorageTest, TimeRecordsStoreAndLoadUnchanged)
 {
     ScopedLocale locale(testlocale::UnitedStates());
-    const QString table = QStringLiteral("HLMTIMETEST");
-    CTRecord filled = recordtest::FilledTimeRecord();
-    CTRecord unset;
-    giveOrderedIds(filled, unset);
-    ASSERT_TRUE(CreateTable(table, filled));
-    ASSERT_TRUE(recordtest::Insert(*m_connection, table, filled));
-    ASSERT_TRUE(recordtest::Insert(*m_connection, table, unset));
-
-    for (const CTRecord* stored : {&filled, &unset}) {
-        SCOPED_TRACE(stored->GetId().toStdString());
-        CTRecord loaded;
-        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
-        recordtest::ExpectSameTimeRecord(loaded, *stored);
-        EXPECT_FALSE(loaded.IsAmountDerived()); // loaded money counts as entered
-    }
-
-    const CVORowArray rows = recordtest::AllRows(*m_connection, table);
-    ASSERT_EQ(rows.RowCount(), 2);
-    ASSERT_EQ(rows.ColumnCount(), 25);
-    CTRecord fromRows;
-    ASSERT_EQ(fromRows.Load(rows, 0), 1);
-    recordtest::ExpectSameTimeRecord(fromRows, filled);
-    ASSERT_EQ(fromRows.Load(rows, 1), 1);
-    recordtest::ExpectSameTimeRecord(fromRows, unset);
-    EXPECT_EQ(fromRows.Load(rows, 2), 0);
+    ExpectRoundTrip(
+        QStringLiteral("HLMTIMETEST"), recordtest::FilledTimeRecord(), 25,
+        [](const CTRecord& loaded, const CTRecord& stored) {
+            recordtest::ExpectSameTimeRecord(loaded, stored);
+        },
+        [](const CTRecord& loaded) {
+            EXPECT_FALSE(loaded.IsAmountDerived()); // loaded money counts as entered
+        });
 }
 
 TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
@@ -110,29 +125,12 @@ TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
 TEST_P(RecordStorageTest, ExpenseRecordsStoreAndLoadUnchanged)
 {
     ScopedLocale locale(testlocale::UnitedStates());
-    const QString table = QStringLiteral("HLMEXPENSETEST");
-    CERecord filled = recordtest::FilledExpenseRecord();
-    CERecord unset;
-    giveOrderedIds(filled, unset);
-    ASSERT_TRUE(CreateTable(table, filled));
-    ASSERT_TRUE(recordtest::Insert(*m_connection, table, filled));
-    ASSERT_TRUE(recordtest::Insert(*m_connection, table, unset));
-
-    for (const CERecord* stored : {&filled, &unset}) {
-        SCOPED_TRACE(stored->GetId().toStdString());
-        CERecord loaded;
-        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
-        recordtest::ExpectSameExpenseRecord(loaded, *stored);
-    }
-
-    const CVORowArray rows = recordtest::AllRows(*m_connection, table);
-    ASSERT_EQ(rows.RowCount(), 2);
-    ASSERT_EQ(rows.ColumnCount(), 22);
-    CERecord fromRows;
-    ASSERT_EQ(fromRows.Load(rows, 0), 1);
-    recordtest::ExpectSameExpenseRecord(fromRows, filled);
-    ASSERT_EQ(fromRows.Load(rows, 1), 1);
-    recordtest::ExpectSameExpenseRecord(fromRows, unset);
+    ExpectRoundTrip(
+        QStringLiteral("HLMEXPENSETEST"), recordtest::FilledExpenseRecord(), 22,
+        [](const CERecord& loaded, const CERecord& stored) {
+            recordtest::ExpectSameExpenseRecord(loaded, stored);
+        },
+        [](const CERecord&) {});
 }
 
 TEST_P(RecordStorageTest, ExpenseDateNeedsAllThreeParts)
