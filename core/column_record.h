@@ -17,7 +17,8 @@
 ///   identifier last;
 /// - `template <class Reader> QString ReadColumns(Reader&)`, the mirror, giving the
 ///   identifier's text;
-/// - `void WriteItems(CRecordBlob&) const` and `void ReadItems(BlobFieldReader&)`, the blob;
+/// - `void WriteItems(BlobFieldWriter&) const` and `void ReadItems(BlobFieldReader&)`, the
+///   blob;
 /// - `void CopyValues(const Record&)`, every value but the identifier.
 ///
 /// Loads read into a scratch record and take its values only when every column or item read, so
@@ -57,7 +58,8 @@ public:
             return false;
         }
         CRecordBlob blob;
-        Self().WriteItems(blob);
+        BlobFieldWriter out(blob);
+        Self().WriteItems(out);
         return HandOverBlob(blob, data, size);
     }
     /// Fills the record from a blob; false, with the record unchanged, for a null or damaged

@@ -113,14 +113,11 @@ _VORECCOL* CERecord::NamedSchema()
     return expenseSchema.Named();
 }
 
-void CERecord::WriteColumns(RecordFieldWriter& out) const
+// Column order and blob item order differ only in where the two odometer readings go.
+
+template <class Writer>
+void CERecord::WriteExpenseFields(Writer& out) const
 {
-    out.Int(m_Date.Month());
-    out.Int(m_Date.Day());
-    out.Int(m_Date.Year());
-    out.Text(m_strClient);
-    out.Text(m_strProject);
-    out.Text(m_strDescription);
     out.Flag(m_bMileage);
     out.Text(m_strMiles);
     out.Float(m_fMileageRate);
@@ -134,20 +131,11 @@ void CERecord::WriteColumns(RecordFieldWriter& out) const
     out.Flag(m_bReceipt);
     out.Flag(m_bExported);
     out.Text(m_strNote);
-    out.Text(m_strStartMileage);
-    out.Text(m_strEndMileage);
-    out.Text(GetId());
 }
 
 template <class Reader>
-QString CERecord::ReadColumns(Reader& in)
+void CERecord::ReadExpenseFields(Reader& in)
 {
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
-    m_strClient = in.Text();
-    m_strProject = in.Text();
-    m_strDescription = in.Text();
     m_bMileage = in.Flag();
     m_strMiles = in.Text();
     m_fMileageRate = in.Float();
@@ -161,6 +149,40 @@ QString CERecord::ReadColumns(Reader& in)
     m_bReceipt = in.Flag();
     m_bExported = in.Flag();
     m_strNote = in.Text();
+}
+
+template <class Writer>
+void CERecord::WriteWhatFields(Writer& out) const
+{
+    WriteDateFields(out, m_Date);
+    out.Text(m_strClient);
+    out.Text(m_strProject);
+    out.Text(m_strDescription);
+}
+
+template <class Reader>
+void CERecord::ReadWhatFields(Reader& in)
+{
+    ReadDateFields(in, m_Date);
+    m_strClient = in.Text();
+    m_strProject = in.Text();
+    m_strDescription = in.Text();
+}
+
+void CERecord::WriteColumns(RecordFieldWriter& out) const
+{
+    WriteWhatFields(out);
+    WriteExpenseFields(out);
+    out.Text(m_strStartMileage);
+    out.Text(m_strEndMileage);
+    out.Text(GetId());
+}
+
+template <class Reader>
+QString CERecord::ReadColumns(Reader& in)
+{
+    ReadWhatFields(in);
+    ReadExpenseFields(in);
     m_strStartMileage = in.Text();
     m_strEndMileage = in.Text();
     return in.Text();
@@ -170,54 +192,20 @@ QString CERecord::ReadColumns(Reader& in)
 template QString CERecord::ReadColumns(RecordFieldReader& in);
 template QString CERecord::ReadColumns(RowArrayFieldReader& in);
 
-void CERecord::WriteItems(CRecordBlob& blob) const
+void CERecord::WriteItems(BlobFieldWriter& out) const
 {
-    blob.WriteInt(m_Date.Month());
-    blob.WriteInt(m_Date.Day());
-    blob.WriteInt(m_Date.Year());
-    blob.WriteText(m_strClient);
-    blob.WriteText(m_strProject);
-    blob.WriteText(m_strDescription);
-    blob.WriteText(m_strStartMileage);
-    blob.WriteText(m_strEndMileage);
-    blob.WriteByte(m_bMileage ? 1 : 0);
-    blob.WriteText(m_strMiles);
-    blob.WriteFloat(m_fMileageRate);
-    blob.WriteText(m_strPayment);
-    blob.WriteText(m_strCurrency);
-    blob.WriteFloat(m_fAmount);
-    blob.WriteByte(m_bBillable ? 1 : 0);
-    blob.WriteByte(m_bBilled ? 1 : 0);
-    blob.WriteByte(m_bReimbursable ? 1 : 0);
-    blob.WriteByte(m_bReimbursed ? 1 : 0);
-    blob.WriteByte(m_bReceipt ? 1 : 0);
-    blob.WriteByte(m_bExported ? 1 : 0);
-    blob.WriteText(m_strNote);
+    WriteWhatFields(out);
+    out.Text(m_strStartMileage);
+    out.Text(m_strEndMileage);
+    WriteExpenseFields(out);
 }
 
 void CERecord::ReadItems(BlobFieldReader& in)
 {
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
-    m_strClient = in.Text();
-    m_strProject = in.Text();
-    m_strDescription = in.Text();
+    ReadWhatFields(in);
     m_strStartMileage = in.Text();
     m_strEndMileage = in.Text();
-    m_bMileage = in.Byte();
-    m_strMiles = in.Text();
-    m_fMileageRate = in.Float();
-    m_strPayment = in.Text();
-    m_strCurrency = in.Text();
-    m_fAmount = in.Float();
-    m_bBillable = in.Byte();
-    m_bBilled = in.Byte();
-    m_bReimbursable = in.Byte();
-    m_bReimbursed = in.Byte();
-    m_bReceipt = in.Byte();
-    m_bExported = in.Byte();
-    m_strNote = in.Text();
+    ReadExpenseFields(in);
 }
 
 bool CERecord::GetMiles(float& miles) const

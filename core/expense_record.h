@@ -64,8 +64,18 @@ private:
     /// Reads the columns in schema order; gives the identifier's text.
     template <class Reader>
     QString ReadColumns(Reader& in);
-    void WriteItems(CRecordBlob& blob) const;
+    void WriteItems(BlobFieldWriter& out) const;
     void ReadItems(BlobFieldReader& in);
     /// Every field but the identifier.
     void CopyValues(const CERecord& other);
+    /// Date, client, project and description: the first fields in both orders.
+    template <class Writer>
+    void WriteWhatFields(Writer& out) const;
+    template <class Reader>
+    void ReadWhatFields(Reader& in);
+    /// Distance part, payment, amount, the six flags and the note, in this order in both.
+    template <class Writer>
+    void WriteExpenseFields(Writer& out) const;
+    template <class Reader>
+    void ReadExpenseFields(Reader& in);
 };

@@ -298,7 +298,7 @@ int BlobFieldReader::Int()
     return value;
 }
 
-bool BlobFieldReader::Byte()
+bool BlobFieldReader::Flag()
 {
     char value = 0;
     if (m_failed || !m_blob.ReadByte(value)) {

@@ -6,6 +6,7 @@
 // handing its blob to the caller.
 
 #include "core/record_blob.h"
+#include "core/record_date.h"
 #include "data_access/record_base.h"
 
 #include <QByteArray>
@@ -139,6 +140,25 @@ private:
     bool m_failed;
 };
 
+/// Writes the items of a record blob with the same calls as a RecordFieldWriter, so that a
+/// record's field groups are written by one piece of code in both forms.
+class BlobFieldWriter {
+public:
+    explicit BlobFieldWriter(CRecordBlob& blob)
+        : m_blob(blob)
+    {
+    }
+
+    void Int(int value) { m_blob.WriteInt(value); }
+    /// A flag as one byte, 0 or 1.
+    void Flag(bool value) { m_blob.WriteByte(value ? 1 : 0); }
+    void Float(float value) { m_blob.WriteFloat(value); }
+    void Text(const QString& value) { m_blob.WriteText(value); }
+
+private:
+    CRecordBlob& m_blob;
+};
+
 /// Reads the items of a record blob in the order they were written. An item that runs past the
 /// end marks the read failed; the reads then return 0 and empty texts.
 class BlobFieldReader {
@@ -147,7 +167,7 @@ public:
 
     int Int();
     /// True for any byte other than 0.
-    bool Byte();
+    bool Flag();
     float Float();
     /// The whole text, however long.
     QString Text();
@@ -157,6 +177,22 @@ private:
     CRecordBlob m_blob;
     bool m_failed;
 };
+
+/// A record date as three columns or items: month, day, year.
+template <class Writer>
+void WriteDateFields(Writer& out, const CRecordDate& date)
+{
+    out.Int(date.Month());
+    out.Int(date.Day());
+    out.Int(date.Year());
+}
+template <class Reader>
+void ReadDateFields(Reader& in, CRecordDate& date)
+{
+    const int month = in.Int();
+    const int day = in.Int();
+    date.Set(month, day, in.Int());
+}
 
 /// Hands a blob's bytes to a record's caller as a buffer that the caller frees with
 /// `delete[]`; false (nothing allocated) when either out-pointer is null or the blob is too

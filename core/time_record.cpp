@@ -42,6 +42,44 @@ RecordSchema<CTRecord::kSchemaSize> timeSchema({
     SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
 });
 
+// Field groups that the columns and the blob items hold in the same order.
+
+/// A 12-hour time of day: hour, minute, PM flag.
+template <class Writer>
+void writeTime(Writer& out, int hour, int minute, bool pm)
+{
+    out.Int(hour);
+    out.Int(minute);
+    out.Flag(pm);
+}
+
+template <class Reader>
+void readTime(Reader& in, int& hour, int& minute, bool& pm)
+{
+    hour = in.Int();
+    minute = in.Int();
+    pm = in.Flag();
+}
+
+/// Duration and break, hours then minutes each; the effective duration follows from them.
+template <class Writer>
+void writeSpans(Writer& out, const CTRecordSpans& spans)
+{
+    out.Int(spans.Duration().Hours());
+    out.Int(spans.Duration().Minutes());
+    out.Int(spans.Break().Hours());
+    out.Int(spans.Break().Minutes());
+}
+
+template <class Reader>
+void readSpans(Reader& in, CTRecordSpans& spans)
+{
+    const int durationHours = in.Int();
+    spans.SetDuration(durationHours, in.Int());
+    const int breakHours = in.Int();
+    spans.SetBreak(breakHours, in.Int());
+}
+
 /// Money value or 0 when it is not set.
 float orZero(float value)
 {
@@ -148,12 +186,8 @@ _VORECCOL* CTRecord::NamedSchema()
 
 void CTRecord::WriteColumns(RecordFieldWriter& out) const
 {
-    out.Int(m_nStartHour);
-    out.Int(m_nStartMinute);
-    out.Flag(m_bStartPM);
-    out.Int(m_nEndHour);
-    out.Int(m_nEndMinute);
-    out.Flag(m_bEndPM);
+    writeTime(out, m_nStartHour, m_nStartMinute, m_bStartPM);
+    writeTime(out, m_nEndHour, m_nEndMinute, m_bEndPM);
     out.Text(m_strClient);
     out.Text(m_strProject);
     out.Text(m_strSubproject);
@@ -164,13 +198,8 @@ void CTRecord::WriteColumns(RecordFieldWriter& out) const
     out.Flag(m_bBillable);
     out.Flag(m_bBilled);
     out.Flag(m_bExported);
-    out.Int(m_Spans.Duration().Hours());
-    out.Int(m_Spans.Duration().Minutes());
-    out.Int(m_Spans.Break().Hours());
-    out.Int(m_Spans.Break().Minutes());
-    out.Int(m_Date.Month());
-    out.Int(m_Date.Day());
-    out.Int(m_Date.Year());
+    writeSpans(out, m_Spans);
+    WriteDateFields(out, m_Date);
     out.Text(m_strNote);
     out.Text(GetId());
 }
@@ -178,12 +207,8 @@ void CTRecord::WriteColumns(RecordFieldWriter& out) const
 template <class Reader>
 QString CTRecord::ReadColumns(Reader& in)
 {
-    m_nStartHour = in.Int();
-    m_nStartMinute = in.Int();
-    m_bStartPM = in.Flag();
-    m_nEndHour = in.Int();
-    m_nEndMinute = in.Int();
-    m_bEndPM = in.Flag();
+    readTime(in, m_nStartHour, m_nStartMinute, m_bStartPM);
+    readTime(in, m_nEndHour, m_nEndMinute, m_bEndPM);
     m_strClient = in.Text();
     m_strProject = in.Text();
     m_strSubproject = in.Text();
@@ -194,13 +219,8 @@ QString CTRecord::ReadColumns(Reader& in)
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
     m_bExported = in.Flag();
-    const int durationHours = in.Int();
-    m_Spans.SetDuration(durationHours, in.Int());
-    const int breakHours = in.Int();
-    m_Spans.SetBreak(breakHours, in.Int());
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
+    readSpans(in, m_Spans);
+    ReadDateFields(in, m_Date);
     m_strNote = in.Text();
     return in.Text();
 }
@@ -209,49 +229,31 @@ QString CTRecord::ReadColumns(Reader& in)
 template QString CTRecord::ReadColumns(RecordFieldReader& in);
 template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
 
-void CTRecord::WriteItems(CRecordBlob& blob) const
+void CTRecord::WriteItems(BlobFieldWriter& out) const
 {
-    blob.WriteInt(m_nStartHour);
-    blob.WriteInt(m_nStartMinute);
-    blob.WriteByte(m_bStartPM ? 1 : 0);
-    blob.WriteInt(m_nEndHour);
-    blob.WriteInt(m_nEndMinute);
-    blob.WriteByte(m_bEndPM ? 1 : 0);
-    blob.WriteInt(m_Spans.Duration().Hours());
-    blob.WriteInt(m_Spans.Duration().Minutes());
-    blob.WriteInt(m_Spans.Break().Hours());
-    blob.WriteInt(m_Spans.Break().Minutes());
-    blob.WriteInt(m_Date.Month());
-    blob.WriteInt(m_Date.Day());
-    blob.WriteInt(m_Date.Year());
-    blob.WriteText(m_strClient);
-    blob.WriteText(m_strProject);
-    blob.WriteFloat(m_fRate);
-    blob.WriteText(m_strSubproject);
-    blob.WriteText(m_strTask);
-    blob.WriteText(m_strCurrency);
-    blob.WriteFloat(m_fAmount);
-    blob.WriteByte(m_bBillable ? 1 : 0);
-    blob.WriteByte(m_bBilled ? 1 : 0);
-    blob.WriteByte(m_bExported ? 1 : 0);
-    blob.WriteText(m_strNote);
+    writeTime(out, m_nStartHour, m_nStartMinute, m_bStartPM);
+    writeTime(out, m_nEndHour, m_nEndMinute, m_bEndPM);
+    writeSpans(out, m_Spans);
+    WriteDateFields(out, m_Date);
+    out.Text(m_strClient);
+    out.Text(m_strProject);
+    out.Float(m_fRate);
+    out.Text(m_strSubproject);
+    out.Text(m_strTask);
+    out.Text(m_strCurrency);
+    out.Float(m_fAmount);
+    out.Flag(m_bBillable);
+    out.Flag(m_bBilled);
+    out.Flag(m_bExported);
+    out.Text(m_strNote);
 }
 
 void CTRecord::ReadItems(BlobFieldReader& in)
 {
-    m_nStartHour = in.Int();
-    m_nStartMinute = in.Int();
-    m_bStartPM = in.Byte();
-    m_nEndHour = in.Int();
-    m_nEndMinute = in.Int();
-    m_bEndPM = in.Byte();
-    const int durationHours = in.Int();
-    m_Spans.SetDuration(durationHours, in.Int());
-    const int breakHours = in.Int();
-    m_Spans.SetBreak(breakHours, in.Int());
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
+    readTime(in, m_nStartHour, m_nStartMinute, m_bStartPM);
+    readTime(in, m_nEndHour, m_nEndMinute, m_bEndPM);
+    readSpans(in, m_Spans);
+    ReadDateFields(in, m_Date);
     m_strClient = in.Text();
     m_strProject = in.Text();
     m_fRate = in.Float();
@@ -259,9 +261,9 @@ void CTRecord::ReadItems(BlobFieldReader& in)
     m_strTask = in.Text();
     m_strCurrency = in.Text();
     m_fAmount = in.Float();
-    m_bBillable = in.Byte();
-    m_bBilled = in.Byte();
-    m_bExported = in.Byte();
+    m_bBillable = in.Flag();
+    m_bBilled = in.Flag();
+    m_bExported = in.Flag();
     m_strNote = in.Text();
 }
 

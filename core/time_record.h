@@ -109,7 +109,7 @@ private:
     /// Reads the columns in schema order; gives the identifier's text.
     template <class Reader>
     QString ReadColumns(Reader& in);
-    void WriteItems(CRecordBlob& blob) const;
+    void WriteItems(BlobFieldWriter& out) const;
     void ReadItems(BlobFieldReader& in);
     /// Every field but the identifier and the derivation flags.
     void CopyValues(const CTRecord& other);
