@@ -57,57 +57,14 @@ QString MoneyText(float stored)
     return stored == kUnsetMoney ? QString() : FormatLocaleNumber(stored);
 }
 
-bool VariantToInt(const QVariant& value, int& out)
-{
-    if (value.isNull() || !value.isValid()) {
-        return false;
-    }
-    double number = 0;
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong: {
-        const qlonglong whole = value.toLongLong(&ok);
-        if (!ok || whole < std::numeric_limits<int>::min() ||
-            whole > std::numeric_limits<int>::max()) {
-            return false;
-        }
-        out = static_cast<int>(whole);
-        return true;
-    }
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        number = value.toDouble(&ok);
-        break;
-    case QMetaType::QString:
-        number = value.toString().trimmed().toDouble(&ok);
-        break;
-    default:
-        return false;
-    }
-    // Fractions round to the nearest integer, halves to the even one.
-    number = std::nearbyint(number);
-    if (!ok || !std::isfinite(number) || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    out = static_cast<int>(number);
-    return true;
-}
+namespace {
 
-bool VariantToFloat(const QVariant& value, float& out)
+/// A number of any width, or a numeric text, as a finite double; false for NULL and the rest.
+bool variantNumber(const QVariant& value, double& number)
 {
     if (value.isNull() || !value.isValid()) {
         return false;
     }
-    double number = 0;
     bool ok = false;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -129,7 +86,31 @@ bool VariantToFloat(const QVariant& value, float& out)
     default:
         return false;
     }
-    if (!ok || !std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+    return ok && std::isfinite(number);
+}
+
+} // namespace
+
+bool VariantToInt(const QVariant& value, int& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number)) {
+        return false;
+    }
+    // Fractions round to the nearest integer, halves to the even one. Every int is exact in a
+    // double, and wider integers are out of range either way.
+    number = std::nearbyint(number);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
+bool VariantToFloat(const QVariant& value, float& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number) || std::fabs(number) > std::numeric_limits<float>::max()) {
         return false;
     }
     out = static_cast<float>(number);
