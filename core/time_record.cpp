@@ -45,20 +45,20 @@ RecordSchema<CTRecord::kSchemaSize> timeSchema({
 // Field groups that the columns and the blob items hold in the same order.
 
 /// A 12-hour time of day: hour, minute, PM flag.
-template <class Writer>
-void writeTime(Writer& out, int hour, int minute, bool pm)
+template <class Writer, class Time>
+void writeTime(Writer& out, const Time& time)
 {
-    out.Int(hour);
-    out.Int(minute);
-    out.Flag(pm);
+    out.Int(time.hour);
+    out.Int(time.minute);
+    out.Flag(time.pm);
 }
 
-template <class Reader>
-void readTime(Reader& in, int& hour, int& minute, bool& pm)
+template <class Reader, class Time>
+void readTime(Reader& in, Time& time)
 {
-    hour = in.Int();
-    minute = in.Int();
-    pm = in.Flag();
+    time.hour = in.Int();
+    time.minute = in.Int();
+    time.pm = in.Flag();
 }
 
 /// Duration and break, hours then minutes each; the effective duration follows from them.
@@ -143,12 +143,8 @@ void CTRecord::CopyValues(const CTRecord& other)
     m_bExported = other.m_bExported;
     m_strNote = other.m_strNote;
     m_Spans = other.m_Spans;
-    m_nStartHour = other.m_nStartHour;
-    m_nStartMinute = other.m_nStartMinute;
-    m_bStartPM = other.m_bStartPM;
-    m_nEndHour = other.m_nEndHour;
-    m_nEndMinute = other.m_nEndMinute;
-    m_bEndPM = other.m_bEndPM;
+    m_start = other.m_start;
+    m_end = other.m_end;
 }
 
 CTRecord::~CTRecord() = default;
@@ -186,8 +182,8 @@ _VORECCOL* CTRecord::NamedSchema()
 
 void CTRecord::WriteColumns(RecordFieldWriter& out) const
 {
-    writeTime(out, m_nStartHour, m_nStartMinute, m_bStartPM);
-    writeTime(out, m_nEndHour, m_nEndMinute, m_bEndPM);
+    writeTime(out, m_start);
+    writeTime(out, m_end);
     out.Text(m_strClient);
     out.Text(m_strProject);
     out.Text(m_strSubproject);
@@ -207,8 +203,8 @@ void CTRecord::WriteColumns(RecordFieldWriter& out) const
 template <class Reader>
 QString CTRecord::ReadColumns(Reader& in)
 {
-    readTime(in, m_nStartHour, m_nStartMinute, m_bStartPM);
-    readTime(in, m_nEndHour, m_nEndMinute, m_bEndPM);
+    readTime(in, m_start);
+    readTime(in, m_end);
     m_strClient = in.Text();
     m_strProject = in.Text();
     m_strSubproject = in.Text();
@@ -231,8 +227,8 @@ template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
 
 void CTRecord::WriteItems(BlobFieldWriter& out) const
 {
-    writeTime(out, m_nStartHour, m_nStartMinute, m_bStartPM);
-    writeTime(out, m_nEndHour, m_nEndMinute, m_bEndPM);
+    writeTime(out, m_start);
+    writeTime(out, m_end);
     writeSpans(out, m_Spans);
     WriteDateFields(out, m_Date);
     out.Text(m_strClient);
@@ -250,8 +246,8 @@ void CTRecord::WriteItems(BlobFieldWriter& out) const
 
 void CTRecord::ReadItems(BlobFieldReader& in)
 {
-    readTime(in, m_nStartHour, m_nStartMinute, m_bStartPM);
-    readTime(in, m_nEndHour, m_nEndMinute, m_bEndPM);
+    readTime(in, m_start);
+    readTime(in, m_end);
     readSpans(in, m_Spans);
     ReadDateFields(in, m_Date);
     m_strClient = in.Text();
@@ -269,97 +265,91 @@ void CTRecord::ReadItems(BlobFieldReader& in)
 
 // Times of day, duration and break
 
+bool CTRecord::ClockTime::Get(int& outHour, int& outMinute, bool& outPM) const
+{
+    outHour = hour;
+    outMinute = minute;
+    outPM = pm;
+    return IsSet();
+}
+
 bool CTRecord::GetStartTime(int& hour, int& minute, bool& pm) const
 {
-    hour = m_nStartHour;
-    minute = m_nStartMinute;
-    pm = m_bStartPM;
-    return m_nStartHour != kUnsetHour;
+    return m_start.Get(hour, minute, pm);
 }
 
 bool CTRecord::GetEndTime(int& hour, int& minute, bool& pm) const
 {
-    hour = m_nEndHour;
-    minute = m_nEndMinute;
-    pm = m_bEndPM;
-    return m_nEndHour != kUnsetHour;
+    return m_end.Get(hour, minute, pm);
 }
 
 void CTRecord::ClearStartTime()
 {
-    m_nStartHour = kUnsetHour;
-    m_nStartMinute = 0;
-    m_bStartPM = false;
+    m_start = ClockTime();
 }
 
 void CTRecord::ClearEndTime()
 {
-    m_nEndHour = kUnsetHour;
-    m_nEndMinute = 0;
-    m_bEndPM = false;
+    m_end = ClockTime();
+}
+
+CTRecord::ClockTime CTRecord::Shifted(const ClockTime& from, bool forward) const
+{
+    // Minutes first (carrying into the hours), then the hours, wrapping past midnight.
+    CDateTimeValue time;
+    time.SetTwelveHourTime(from.hour, from.minute, from.pm);
+    if (forward) {
+        time.AddMinutes(m_Spans.Duration().Minutes());
+        time.AddHours(m_Spans.Duration().Hours());
+    } else {
+        time.SubtractMinutes(m_Spans.Duration().Minutes());
+        time.SubtractHours(m_Spans.Duration().Hours());
+    }
+    return {time.Hour(), time.Minute(), time.IsPM()};
 }
 
 void CTRecord::MoveEndFromStart()
 {
-    // Minutes first (carrying into the hours), then the hours, wrapping past midnight.
-    CDateTimeValue time;
-    time.SetTwelveHourTime(m_nStartHour, m_nStartMinute, m_bStartPM);
-    time.AddMinutes(m_Spans.Duration().Minutes());
-    time.AddHours(m_Spans.Duration().Hours());
-    m_nEndHour = time.Hour();
-    m_nEndMinute = time.Minute();
-    m_bEndPM = time.IsPM();
+    m_end = Shifted(m_start, true);
 }
 
 void CTRecord::MoveStartFromEnd()
 {
-    CDateTimeValue time;
-    time.SetTwelveHourTime(m_nEndHour, m_nEndMinute, m_bEndPM);
-    time.SubtractMinutes(m_Spans.Duration().Minutes());
-    time.SubtractHours(m_Spans.Duration().Hours());
-    m_nStartHour = time.Hour();
-    m_nStartMinute = time.Minute();
-    m_bStartPM = time.IsPM();
+    m_start = Shifted(m_end, false);
+}
+
+void CTRecord::SetTime(ClockTime& time, int hour, int minute, bool pm, void (CTRecord::*follow)())
+{
+    clampTime(hour, minute);
+    time = {hour, minute, pm};
+    if (m_Spans.Duration().IsSet()) {
+        (this->*follow)();
+    } else {
+        UpdateDuration();
+    }
+    RecalcAmount();
 }
 
 void CTRecord::SetStartTime(int hour, int minute, bool pm)
 {
-    clampTime(hour, minute);
-    m_nStartHour = hour;
-    m_nStartMinute = minute;
-    m_bStartPM = pm;
-    if (m_Spans.Duration().IsSet()) {
-        MoveEndFromStart();
-    } else {
-        UpdateDuration();
-    }
-    RecalcAmount();
+    SetTime(m_start, hour, minute, pm, &CTRecord::MoveEndFromStart);
 }
 
 void CTRecord::SetEndTime(int hour, int minute, bool pm)
 {
-    clampTime(hour, minute);
-    m_nEndHour = hour;
-    m_nEndMinute = minute;
-    m_bEndPM = pm;
-    if (m_Spans.Duration().IsSet()) {
-        MoveStartFromEnd();
-    } else {
-        UpdateDuration();
-    }
-    RecalcAmount();
+    SetTime(m_end, hour, minute, pm, &CTRecord::MoveStartFromEnd);
 }
 
 void CTRecord::UpdateDuration()
 {
     int hours = -1;
     int minutes = -1;
-    if (m_nStartHour != kUnsetHour && m_nEndHour != kUnsetHour) {
+    if (m_start.IsSet() && m_end.IsSet()) {
         // A difference below one minute is a record across midnight when it starts at noon or
         // later and ends before noon, and no duration otherwise.
         float decimalHours = 0;
-        if (!GetTimeDifference(TimeToSystemTime(m_nStartHour, m_nStartMinute, m_bStartPM),
-                               TimeToSystemTime(m_nEndHour, m_nEndMinute, m_bEndPM), hours, minutes,
+        if (!GetTimeDifference(TimeToSystemTime(m_start.hour, m_start.minute, m_start.pm),
+                               TimeToSystemTime(m_end.hour, m_end.minute, m_end.pm), hours, minutes,
                                decimalHours)) {
             hours = minutes = -1;
         }
@@ -369,14 +359,14 @@ void CTRecord::UpdateDuration()
 
 void CTRecord::SetDuration(int hours, int minutes, bool moveStart)
 {
-    const bool hasStart = m_nStartHour != kUnsetHour;
-    const bool hasEnd = m_nEndHour != kUnsetHour;
+    const bool hasStart = m_start.IsSet();
+    const bool hasEnd = m_end.IsSet();
     m_Spans.SetDuration(hours, minutes);
     // A negative part leaves the duration unset and the times as they are.
     if (hours >= 0 && minutes >= 0 && (hasStart || hasEnd)) {
         const bool startMoves = hasEnd && (!hasStart || moveStart);
-        const bool fixedValid = startMoves ? isValidTime(m_nEndHour, m_nEndMinute)
-                                           : isValidTime(m_nStartHour, m_nStartMinute);
+        const bool fixedValid = startMoves ? isValidTime(m_end.hour, m_end.minute)
+                                           : isValidTime(m_start.hour, m_start.minute);
         if (!fixedValid) {
             ClearStartTime();
             ClearEndTime();

@@ -51,19 +51,19 @@ public:
     void ClearStartTime();
     void ClearEndTime();
     /// Store one value and nothing else, for callers that then call a recomputing setter.
-    void SetStartHour(int hour) { m_nStartHour = hour; }
-    void SetStartMinute(int minute) { m_nStartMinute = minute; }
-    void SetStartPM(bool pm) { m_bStartPM = pm; }
-    void SetEndHour(int hour) { m_nEndHour = hour; }
-    void SetEndMinute(int minute) { m_nEndMinute = minute; }
-    void SetEndPM(bool pm) { m_bEndPM = pm; }
+    void SetStartHour(int hour) { m_start.hour = hour; }
+    void SetStartMinute(int minute) { m_start.minute = minute; }
+    void SetStartPM(bool pm) { m_start.pm = pm; }
+    void SetEndHour(int hour) { m_end.hour = hour; }
+    void SetEndMinute(int minute) { m_end.minute = minute; }
+    void SetEndPM(bool pm) { m_end.pm = pm; }
 
-    int StartHour() const { return m_nStartHour; }
-    int StartMinute() const { return m_nStartMinute; }
-    bool StartPM() const { return m_bStartPM; }
-    int EndHour() const { return m_nEndHour; }
-    int EndMinute() const { return m_nEndMinute; }
-    bool EndPM() const { return m_bEndPM; }
+    int StartHour() const { return m_start.hour; }
+    int StartMinute() const { return m_start.minute; }
+    bool StartPM() const { return m_start.pm; }
+    int EndHour() const { return m_end.hour; }
+    int EndMinute() const { return m_end.minute; }
+    bool EndPM() const { return m_end.pm; }
     const CTRecordSpans& Spans() const { return m_Spans; }
 
     // Money
@@ -103,6 +103,17 @@ public:
     QString m_strNote;
 
 private:
+    /// A time of day on the 12-hour clock; hour kUnsetHour when not set.
+    struct ClockTime {
+        int hour = kUnsetHour;
+        int minute = 0;
+        bool pm = false;
+
+        bool IsSet() const { return hour != kUnsetHour; }
+        /// The parts, and true when the time is set.
+        bool Get(int& outHour, int& outMinute, bool& outPM) const;
+    };
+
     friend class CColumnRecord<CTRecord>;
     static _VORECCOL* NamedSchema();
     void WriteColumns(RecordFieldWriter& out) const;
@@ -119,6 +130,11 @@ private:
                     bool& partnerDerived, float (*derive)(float value, float hours));
     void UpdateDuration();
     void RecalcAmount();
+    /// Sets one end (clamped) and, with a duration, moves the other by `follow`; without one
+    /// the duration is taken from the two times.
+    void SetTime(ClockTime& time, int hour, int minute, bool pm, void (CTRecord::*follow)());
+    /// `from` moved by the duration, forward or back.
+    ClockTime Shifted(const ClockTime& from, bool forward) const;
     /// Moves the end by the duration from the start, or the start back from the end.
     void MoveEndFromStart();
     void MoveStartFromEnd();
@@ -126,10 +142,6 @@ private:
     bool m_bAmountDerived = false;
     bool m_bRateDerived = false;
     CTRecordSpans m_Spans;
-    int m_nStartHour = kUnsetHour;
-    int m_nStartMinute = 0;
-    bool m_bStartPM = false;
-    int m_nEndHour = kUnsetHour;
-    int m_nEndMinute = 0;
-    bool m_bEndPM = false;
+    ClockTime m_start;
+    ClockTime m_end;
 };
