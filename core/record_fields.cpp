@@ -185,16 +185,22 @@ void RecordFieldReader::Fail(int column, const QVariant& value)
             .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64)));
 }
 
-int RecordFieldReader::Int()
+template <class Number>
+Number RecordFieldReader::Read(bool (*convert)(const QVariant&, Number&))
 {
     const int column = m_column++;
     const QVariant value = m_set->GetFieldValue(column);
-    int number = 0;
-    if (!VariantToInt(value, number)) {
+    Number number = 0;
+    if (!convert(value, number)) {
         Fail(column, value);
         return 0;
     }
     return number;
+}
+
+int RecordFieldReader::Int()
+{
+    return Read(VariantToInt);
 }
 
 bool RecordFieldReader::Flag()
@@ -204,14 +210,7 @@ bool RecordFieldReader::Flag()
 
 float RecordFieldReader::Float()
 {
-    const int column = m_column++;
-    const QVariant value = m_set->GetFieldValue(column);
-    float number = 0;
-    if (!VariantToFloat(value, number)) {
-        Fail(column, value);
-        return 0;
-    }
-    return number;
+    return Read(VariantToFloat);
 }
 
 QString RecordFieldReader::Text()

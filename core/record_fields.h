@@ -111,6 +111,9 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    /// The next column through `convert`; 0, and the read failed, when it does not convert.
+    template <class Number>
+    Number Read(bool (*convert)(const QVariant&, Number&));
     void Fail(int column, const QVariant& value);
 
     CVORecordset* m_set;
