@@ -1,7 +1,7 @@
 #include "core/dependency_record.h"
 
 #include "core/record_blob.h"
-#include "core/record_support.h"
+#include "core/record_fields.h"
 #include "core/res_string.h"
 #include "core/rle_processor.h"
 #include "data_access/recordset.h"
@@ -12,13 +12,11 @@ namespace {
 
 enum Column { ColSeriesType, ColData, ColGuid, ColumnCount };
 
-_VORECCOL schema[ColumnCount] = {
-    {ids::IDS_FLD_SERIES_TYPE, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_DATA, nullptr, VOCOL_TEXT, CDRecord::kDataColumnLength, false, false, false,
-     false},
-    {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
+RecordSchema<ColumnCount> schema({
+    SchemaColumn(ids::IDS_FLD_SERIES_TYPE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATA, VOCOL_TEXT, CDRecord::kDataColumnLength),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 const CRLEProcessor& codec()
 {
@@ -58,11 +56,6 @@ void recordDamage(CVORecordset* set, long code, quint32 messageId)
                 ids::IDS_CDRECORD_LOAD);
 }
 
-QString columnName(int column)
-{
-    return QString::fromUtf8(schema[column].pszName);
-}
-
 } // namespace
 
 const VORuntimeClass CDRecord::classCDRecord = {"CDRecord", static_cast<int>(sizeof(CDRecord)),
@@ -70,7 +63,7 @@ const VORuntimeClass CDRecord::classCDRecord = {"CDRecord", static_cast<int>(siz
 
 CDRecord::CDRecord()
 {
-    FillSchemaNames(schema, ColumnCount, schemaNames);
+    schema.Named();
 }
 
 CDRecord::~CDRecord() = default;
@@ -82,7 +75,7 @@ const VORuntimeClass* CDRecord::GetRuntimeClass() const
 
 const _VORECCOL* CDRecord::GetSchema()
 {
-    return schema;
+    return schema.Named();
 }
 
 int CDRecord::GetSchemaSize()
@@ -127,10 +120,9 @@ CDRecord::PayloadCheck CDRecord::OpenPayload(const QByteArray& signedPayload,
 
 int CDRecord::Store(CVORecordset* set) const
 {
-    if (!set) {
-        return 0;
-    }
-    if (!set->SetFieldValue(columnName(ColSeriesType), QVariant(m_nSeriesType))) {
+    RecordFieldWriter out(set, schema.Named());
+    out.Int(m_nSeriesType);
+    if (!out.Result()) {
         return 0;
     }
     QString text;
@@ -141,11 +133,9 @@ int CDRecord::Store(CVORecordset* set) const
         recordError(set, ErrorTextTooLong, ids::IDS_UNKNOWN, ids::IDS_UNKNOWN, ids::IDS_UNKNOWN);
         return 0;
     }
-    if (!set->SetFieldValue(columnName(ColData), QVariant(text)) ||
-        !set->SetFieldValue(columnName(ColGuid), TextColumnValue(GetId()))) {
-        return 0;
-    }
-    return 1;
+    out.Text(text);
+    out.Text(GetId());
+    return out.Result();
 }
 
 int CDRecord::Load(CVORecordset* set)
@@ -153,9 +143,8 @@ int CDRecord::Load(CVORecordset* set)
     if (!set) {
         return 0;
     }
-    bool ok = false;
-    const int seriesType = set->GetFieldValueString(ColSeriesType).toInt(&ok);
-    if (!ok) {
+    int seriesType = 0;
+    if (!ColumnInt(set, ColSeriesType, seriesType)) {
         RecordConversionFailure(set, ids::IDS_CDRECORD_LOAD);
         return 0;
     }
@@ -193,7 +182,7 @@ bool CDRecord::Serialize(unsigned char** data, int* size)
     if (!blob.WriteBytes(SignedPayload())) {
         return false;
     }
-    return HandOutBlob(blob.Bytes(), data, size);
+    return HandOverBlob(blob, data, size);
 }
 
 bool CDRecord::Deserialize(unsigned char* data, int size)

@@ -34,7 +34,8 @@ public:
     /// Reads the current row by position and checks its digest; 0, with code -1 or -2 in the
     /// set's error holder, for a damaged row. A failed load keeps the data it had.
     int Load(CVORecordset* set) override;
-    /// Blob items: series type (int), signed payload (bytes).
+    /// Blob items: series type (int), signed payload (bytes); the caller frees `*data` with
+    /// `delete[]`.
     bool Serialize(unsigned char** data, int* size) override;
     /// False for a null buffer or a damaged blob; no error is recorded.
     bool Deserialize(unsigned char* data, int size) override;

@@ -10,48 +10,31 @@
 
 namespace {
 
-constexpr _VORECCOL column(quint32 nameId, qint32 type, qint32 length, bool key = false)
-{
-    return {nameId, nullptr, type, length, false, key, false, false};
-}
-
 // The expense table's columns; a table's column order is this order.
-std::array<_VORECCOL, CERecord::kSchemaSize> expenseSchema = {
-    column(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_DESCRIPTION, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_MILEAGE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_MILES, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_MILEAGE_RATE, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_PAYMENT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_REIMBURSABLE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_REIMBURSED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_RECEIPT, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
-    column(ids::IDS_FLD_START_MILEAGE, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_END_MILEAGE, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
-};
-
-std::array<QByteArray, CERecord::kSchemaSize> expenseSchemaNames;
-
-void nameSchema()
-{
-    FillSchemaNames(expenseSchema, expenseSchemaNames);
-}
-
-QString moneyText(float value)
-{
-    return value == CERecord::kNoMoney ? QString() : FormatLocaleNumber(value);
-}
+RecordSchema<CERecord::kSchemaSize> expenseSchema({
+    SchemaColumn(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_DESCRIPTION, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_MILEAGE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_MILES, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_MILEAGE_RATE, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_PAYMENT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_REIMBURSABLE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_REIMBURSED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_RECEIPT, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
+    SchemaColumn(ids::IDS_FLD_START_MILEAGE, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_END_MILEAGE, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 } // namespace
 
@@ -60,7 +43,6 @@ const VORuntimeClass CERecord::classCERecord = {"CERecord", static_cast<int>(siz
 
 CERecord::CERecord()
 {
-    nameSchema();
     Reset();
 }
 
@@ -126,27 +108,16 @@ const VORuntimeClass* CERecord::GetRuntimeClass() const
     return &classCERecord;
 }
 
-const _VORECCOL* CERecord::GetSchema()
+_VORECCOL* CERecord::NamedSchema()
 {
-    nameSchema();
-    return expenseSchema.data();
+    return expenseSchema.Named();
 }
 
-int CERecord::GetSchemaSize()
-{
-    return kSchemaSize;
-}
+// Column order and blob item order differ only in where the two odometer readings go.
 
-int CERecord::Store(CVORecordset* set) const
+template <class Writer>
+void CERecord::WriteExpenseFields(Writer& out) const
 {
-    nameSchema();
-    RecordFieldWriter out(set, expenseSchema.data());
-    out.Int(m_Date.Month());
-    out.Int(m_Date.Day());
-    out.Int(m_Date.Year());
-    out.Text(m_strClient);
-    out.Text(m_strProject);
-    out.Text(m_strDescription);
     out.Flag(m_bMileage);
     out.Text(m_strMiles);
     out.Float(m_fMileageRate);
@@ -160,21 +131,11 @@ int CERecord::Store(CVORecordset* set) const
     out.Flag(m_bReceipt);
     out.Flag(m_bExported);
     out.Text(m_strNote);
-    out.Text(m_strStartMileage);
-    out.Text(m_strEndMileage);
-    out.Text(GetId());
-    return out.Result();
 }
 
 template <class Reader>
-QString CERecord::ReadColumns(Reader& in)
+void CERecord::ReadExpenseFields(Reader& in)
 {
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
-    m_strClient = in.Text();
-    m_strProject = in.Text();
-    m_strDescription = in.Text();
     m_bMileage = in.Flag();
     m_strMiles = in.Text();
     m_fMileageRate = in.Float();
@@ -188,105 +149,63 @@ QString CERecord::ReadColumns(Reader& in)
     m_bReceipt = in.Flag();
     m_bExported = in.Flag();
     m_strNote = in.Text();
+}
+
+template <class Writer>
+void CERecord::WriteWhatFields(Writer& out) const
+{
+    WriteDateFields(out, m_Date);
+    out.Text(m_strClient);
+    out.Text(m_strProject);
+    out.Text(m_strDescription);
+}
+
+template <class Reader>
+void CERecord::ReadWhatFields(Reader& in)
+{
+    ReadDateFields(in, m_Date);
+    m_strClient = in.Text();
+    m_strProject = in.Text();
+    m_strDescription = in.Text();
+}
+
+void CERecord::WriteColumns(RecordFieldWriter& out) const
+{
+    WriteWhatFields(out);
+    WriteExpenseFields(out);
+    out.Text(m_strStartMileage);
+    out.Text(m_strEndMileage);
+    out.Text(GetId());
+}
+
+template <class Reader>
+QString CERecord::ReadColumns(Reader& in)
+{
+    ReadWhatFields(in);
+    ReadExpenseFields(in);
     m_strStartMileage = in.Text();
     m_strEndMileage = in.Text();
     return in.Text();
 }
 
-int CERecord::Load(CVORecordset* set)
+// The two column readers a load uses.
+template QString CERecord::ReadColumns(RecordFieldReader& in);
+template QString CERecord::ReadColumns(RowArrayFieldReader& in);
+
+void CERecord::WriteItems(BlobFieldWriter& out) const
 {
-    if (!set) {
-        return 0;
-    }
-    nameSchema();
-    // Read into a scratch record, so that a damaged row leaves this record as it was.
-    CERecord loaded;
-    RecordFieldReader in(set, expenseSchema.data());
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
+    WriteWhatFields(out);
+    out.Text(m_strStartMileage);
+    out.Text(m_strEndMileage);
+    WriteExpenseFields(out);
 }
 
-int CERecord::Load(const CVORowArray& rows, long row)
+void CERecord::ReadItems(BlobFieldReader& in)
 {
-    CERecord loaded;
-    RowArrayFieldReader in(rows, row);
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
-}
-
-bool CERecord::Serialize(unsigned char** data, int* size)
-{
-    if (!data || !size) {
-        return false;
-    }
-    CRecordBlob blob;
-    blob.WriteInt(m_Date.Month());
-    blob.WriteInt(m_Date.Day());
-    blob.WriteInt(m_Date.Year());
-    blob.WriteText(m_strClient);
-    blob.WriteText(m_strProject);
-    blob.WriteText(m_strDescription);
-    blob.WriteText(m_strStartMileage);
-    blob.WriteText(m_strEndMileage);
-    blob.WriteByte(m_bMileage ? 1 : 0);
-    blob.WriteText(m_strMiles);
-    blob.WriteFloat(m_fMileageRate);
-    blob.WriteText(m_strPayment);
-    blob.WriteText(m_strCurrency);
-    blob.WriteFloat(m_fAmount);
-    blob.WriteByte(m_bBillable ? 1 : 0);
-    blob.WriteByte(m_bBilled ? 1 : 0);
-    blob.WriteByte(m_bReimbursable ? 1 : 0);
-    blob.WriteByte(m_bReimbursed ? 1 : 0);
-    blob.WriteByte(m_bReceipt ? 1 : 0);
-    blob.WriteByte(m_bExported ? 1 : 0);
-    blob.WriteText(m_strNote);
-    return HandOverBlob(blob, data, size);
-}
-
-bool CERecord::Deserialize(unsigned char* data, int size)
-{
-    if (!data) {
-        return false;
-    }
-    CERecord loaded;
-    BlobFieldReader in(data, size);
-    const int month = in.Int();
-    const int day = in.Int();
-    loaded.m_Date.Set(month, day, in.Int());
-    loaded.m_strClient = in.Text();
-    loaded.m_strProject = in.Text();
-    loaded.m_strDescription = in.Text();
-    loaded.m_strStartMileage = in.Text();
-    loaded.m_strEndMileage = in.Text();
-    loaded.m_bMileage = in.Byte();
-    loaded.m_strMiles = in.Text();
-    loaded.m_fMileageRate = in.Float();
-    loaded.m_strPayment = in.Text();
-    loaded.m_strCurrency = in.Text();
-    loaded.m_fAmount = in.Float();
-    loaded.m_bBillable = in.Byte();
-    loaded.m_bBilled = in.Byte();
-    loaded.m_bReimbursable = in.Byte();
-    loaded.m_bReimbursed = in.Byte();
-    loaded.m_bReceipt = in.Byte();
-    loaded.m_bExported = in.Byte();
-    loaded.m_strNote = in.Text();
-    if (in.Failed()) {
-        return false;
-    }
-    CopyValues(loaded);
-    return true;
+    ReadWhatFields(in);
+    m_strStartMileage = in.Text();
+    m_strEndMileage = in.Text();
+    ReadExpenseFields(in);
 }
 
 bool CERecord::GetMiles(float& miles) const
@@ -306,16 +225,15 @@ bool CERecord::GetMiles(float& miles) const
 
 bool CERecord::GetAmount(float& value) const
 {
-    value = m_fAmount == kNoMoney ? 0.0f : m_fAmount;
-    return m_fAmount != kNoMoney;
+    return MoneyValue(m_fAmount, value);
 }
 
 QString CERecord::GetAmountText() const
 {
-    return moneyText(m_fAmount);
+    return MoneyText(m_fAmount);
 }
 
 QString CERecord::GetMileageRateText() const
 {
-    return moneyText(m_fMileageRate);
+    return MoneyText(m_fMileageRate);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/column_record.h"
 #include "core/record_date.h"
-#include "data_access/record_base.h"
 
 #include <QString>
 
@@ -9,10 +9,10 @@
 /// an optional distance part (flag, distance and odometer readings as typed, rate per distance
 /// unit), six state flags and a note. One row of an expense table, keyed by its identifier.
 /// Nothing is derived: the amount and the distance rate are entered values, -1.0 when unset.
-class CERecord : public CVORec {
+class CERecord : public CColumnRecord<CERecord> {
 public:
     static constexpr int kSchemaSize = 22;
-    static constexpr float kNoMoney = -1.0f;
+    static constexpr float kNoMoney = kUnsetMoney;
 
     CERecord();
     CERecord(const CERecord& other) = default;
@@ -24,16 +24,7 @@ public:
     void Reset();
 
     const VORuntimeClass* GetRuntimeClass() const override;
-    const _VORECCOL* GetSchema() override;
-    int GetSchemaSize() override;
-    int Store(CVORecordset* set) const override;
-    int Load(const CVORowArray& rows, long row) override;
-    int Load(CVORecordset* set) override;
-    /// The record as a blob of 21 items; the caller frees `*data` with `delete[]`.
-    bool Serialize(unsigned char** data, int* size) override;
-    /// Fills the record from a blob; false, with the record unchanged, for a null or damaged
-    /// blob. The caller keeps the buffer.
-    bool Deserialize(unsigned char* data, int size) override;
+    // Storage (CColumnRecord): 22 columns; the blob has 21 items, the identifier not among them.
 
     /// The distance as a number in the user's locale: 0 and true for an empty text, 0 and
     /// false for a text that is not a number.
@@ -67,9 +58,24 @@ public:
     QString m_strNote;
 
 private:
-    /// Every field but the identifier.
-    void CopyValues(const CERecord& other);
+    friend class CColumnRecord<CERecord>;
+    static _VORECCOL* NamedSchema();
+    void WriteColumns(RecordFieldWriter& out) const;
     /// Reads the columns in schema order; gives the identifier's text.
     template <class Reader>
     QString ReadColumns(Reader& in);
+    void WriteItems(BlobFieldWriter& out) const;
+    void ReadItems(BlobFieldReader& in);
+    /// Every field but the identifier.
+    void CopyValues(const CERecord& other);
+    /// Date, client, project and description: the first fields in both orders.
+    template <class Writer>
+    void WriteWhatFields(Writer& out) const;
+    template <class Reader>
+    void ReadWhatFields(Reader& in);
+    /// Distance part, payment, amount, the six flags and the note, in this order in both.
+    template <class Writer>
+    void WriteExpenseFields(Writer& out) const;
+    template <class Reader>
+    void ReadExpenseFields(Reader& in);
 };

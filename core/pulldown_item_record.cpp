@@ -2,7 +2,7 @@
 
 #include "core/locale_format.h"
 #include "core/record_blob.h"
-#include "core/record_support.h"
+#include "core/record_fields.h"
 #include "core/value_texts.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
@@ -12,19 +12,13 @@ namespace {
 
 enum Column { ColListId, ColContent, ColString, ColNumeric, ColGuid, ColumnCount };
 
-_VORECCOL schema[ColumnCount] = {
-    {ids::IDS_FLD_PULLDOWN_ID, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_CONTENT, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
-    {ids::IDS_FLD_STRING, nullptr, VOCOL_VARCHAR, 255, false, false, false, false},
-    {ids::IDS_FLD_NUMERIC, nullptr, VOCOL_FLOAT, 1, false, false, false, false},
-    {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
-
-QString columnName(int column)
-{
-    return QString::fromUtf8(schema[column].pszName);
-}
+RecordSchema<ColumnCount> schema({
+    SchemaColumn(ids::IDS_FLD_PULLDOWN_ID, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_CONTENT, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_STRING, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_NUMERIC, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
 
 } // namespace
 
@@ -33,7 +27,7 @@ const VORuntimeClass CPRecord::classCPRecord = {"CPRecord", static_cast<int>(siz
 
 CPRecord::CPRecord()
 {
-    FillSchemaNames(schema, ColumnCount, schemaNames);
+    schema.Named();
 }
 
 CPRecord::~CPRecord() = default;
@@ -45,7 +39,7 @@ const VORuntimeClass* CPRecord::GetRuntimeClass() const
 
 const _VORECCOL* CPRecord::GetSchema()
 {
-    return schema;
+    return schema.Named();
 }
 
 int CPRecord::GetSchemaSize()
@@ -87,23 +81,14 @@ void CPRecord::SetNumber(float number)
 
 int CPRecord::Store(CVORecordset* set) const
 {
-    if (!set) {
-        return 0;
-    }
     const bool number = m_nContent == ContentNumber;
-    const QVariant values[ColumnCount] = {
-        QVariant(static_cast<qint32>(m_nPulldownId)),
-        QVariant(static_cast<qint32>(number ? ContentNumber : ContentText)),
-        TextColumnValue(m_nContent == ContentText ? m_strText : QString()),
-        QVariant(number ? m_fNumber : 0.0f),
-        TextColumnValue(GetId()),
-    };
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (!set->SetFieldValue(columnName(column), values[column])) {
-            return 0;
-        }
-    }
-    return 1;
+    RecordFieldWriter out(set, schema.Named());
+    out.Int(m_nPulldownId);
+    out.Int(number ? ContentNumber : ContentText);
+    out.Text(m_nContent == ContentText ? m_strText : QString());
+    out.Float(number ? m_fNumber : 0.0f);
+    out.Text(GetId());
+    return out.Result();
 }
 
 int CPRecord::Load(CVORecordset* set)
@@ -111,11 +96,9 @@ int CPRecord::Load(CVORecordset* set)
     if (!set) {
         return 0;
     }
-    bool listOk = false;
-    bool contentOk = false;
-    const int listId = set->GetFieldValue(ColListId).toInt(&listOk);
-    const int content = set->GetFieldValueString(ColContent).toInt(&contentOk);
-    if (!listOk || !contentOk) {
+    int listId = 0;
+    int content = 0;
+    if (!ColumnInt(set, ColListId, listId) || !ColumnInt(set, ColContent, content)) {
         RecordConversionFailure(set, ids::IDS_UNKNOWN);
         return 0;
     }
@@ -126,9 +109,8 @@ int CPRecord::Load(CVORecordset* set)
             SetText(text.toString());
         }
     } else if (content == ContentNumber) {
-        bool ok = false;
-        const float number = set->GetFieldValue(ColNumeric).toFloat(&ok);
-        if (!ok) {
+        float number = 0;
+        if (!ColumnFloat(set, ColNumeric, number)) {
             RecordConversionFailure(set, ids::IDS_UNKNOWN);
             return 0;
         }
@@ -189,7 +171,7 @@ bool CPRecord::Serialize(unsigned char** data, int* size)
         blob.WriteText(m_nContent == ContentText ? m_strText : QString());
     }
     blob.WriteInt(m_nPulldownId);
-    return HandOutBlob(blob.Bytes(), data, size);
+    return HandOverBlob(blob, data, size);
 }
 
 bool CPRecord::Deserialize(unsigned char* data, int size)

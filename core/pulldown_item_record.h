@@ -32,7 +32,8 @@ public:
     /// Reads the current row by position through the conversion rules; 0, with the reason in
     /// the set, when a stored value cannot be converted.
     int Load(CVORecordset* set) override;
-    /// Blob items: content kind (int), the value (text or float), list id (int).
+    /// Blob items: content kind (int), the value (text or float), list id (int); the caller
+    /// frees `*data` with `delete[]`.
     bool Serialize(unsigned char** data, int* size) override;
     /// False for a null buffer, a content other than text or number, or a damaged blob.
     bool Deserialize(unsigned char* data, int size) override;

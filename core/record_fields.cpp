@@ -1,9 +1,11 @@
 #include "core/record_fields.h"
 
 #include "core/res_string.h"
+#include "core/value_texts.h"
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
+#include "resources/string_ids.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,57 +28,43 @@ void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names)
     }
 }
 
-bool VariantToInt(const QVariant& value, int& out)
+QVariant TextColumnValue(const QString& text)
 {
-    if (value.isNull() || !value.isValid()) {
-        return false;
-    }
-    double number = 0;
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong: {
-        const qlonglong whole = value.toLongLong(&ok);
-        if (!ok || whole < std::numeric_limits<int>::min() ||
-            whole > std::numeric_limits<int>::max()) {
-            return false;
-        }
-        out = static_cast<int>(whole);
-        return true;
-    }
-    case QMetaType::ULongLong:
-    case QMetaType::ULong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        number = value.toDouble(&ok);
-        break;
-    case QMetaType::QString:
-        number = value.toString().trimmed().toDouble(&ok);
-        break;
-    default:
-        return false;
-    }
-    // Fractions round to the nearest integer, halves to the even one.
-    number = std::nearbyint(number);
-    if (!ok || !std::isfinite(number) || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max()) {
-        return false;
-    }
-    out = static_cast<int>(number);
-    return true;
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-bool VariantToFloat(const QVariant& value, float& out)
+void RecordConversionFailure(CVORecordset* set, quint32 sourceId, const QString& description)
+{
+    set->SetLastError(vo_hr::kException);
+    set->SetLastErrorMessage(CVOError::MessageForCode(vo_hr::kException).toUtf8().constData());
+    if (sourceId != 0) {
+        set->SetLastErrorSource(GetResString(sourceId).toUtf8().constData());
+    }
+    const QString& text = description.isEmpty()
+                              ? GetResString(ids::IDS_POSSIBLE_DATABASE_TABLE_CORRUPTION)
+                              : description;
+    set->SetLastErrorDescription(text.toUtf8().constData());
+}
+
+bool MoneyValue(float stored, float& value)
+{
+    value = stored == kUnsetMoney ? 0.0f : stored;
+    return stored != kUnsetMoney;
+}
+
+QString MoneyText(float stored)
+{
+    return stored == kUnsetMoney ? QString() : FormatLocaleNumber(stored);
+}
+
+namespace {
+
+/// A number of any width, or a numeric text, as a finite double; false for NULL and the rest.
+bool variantNumber(const QVariant& value, double& number)
 {
     if (value.isNull() || !value.isValid()) {
         return false;
     }
-    double number = 0;
     bool ok = false;
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -98,11 +86,45 @@ bool VariantToFloat(const QVariant& value, float& out)
     default:
         return false;
     }
-    if (!ok || !std::isfinite(number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+    return ok && std::isfinite(number);
+}
+
+} // namespace
+
+bool VariantToInt(const QVariant& value, int& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number)) {
+        return false;
+    }
+    // Fractions round to the nearest integer, halves to the even one. Every int is exact in a
+    // double, and wider integers are out of range either way.
+    number = std::nearbyint(number);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
+bool VariantToFloat(const QVariant& value, float& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number) || std::fabs(number) > std::numeric_limits<float>::max()) {
         return false;
     }
     out = static_cast<float>(number);
     return true;
+}
+
+bool ColumnInt(CVORecordset* set, int column, int& out)
+{
+    return VariantToInt(set->GetFieldValue(column), out);
+}
+
+bool ColumnFloat(CVORecordset* set, int column, float& out)
+{
+    return VariantToFloat(set->GetFieldValue(column), out);
 }
 
 RecordFieldWriter::RecordFieldWriter(CVORecordset* set, const _VORECCOL* schema)
@@ -139,9 +161,7 @@ void RecordFieldWriter::Float(float value)
 
 void RecordFieldWriter::Text(const QString& value)
 {
-    // An empty text is stored as the empty text: a null QString would bind as NULL, which the
-    // NOT NULL columns refuse.
-    Write(QVariant(value.isNull() ? QStringLiteral("") : value));
+    Write(TextColumnValue(value));
 }
 
 RecordFieldReader::RecordFieldReader(CVORecordset* set, const _VORECCOL* schema)
@@ -159,24 +179,28 @@ void RecordFieldReader::Fail(int column, const QVariant& value)
     const QString name = m_schema && m_schema[column].pszName
                              ? QString::fromUtf8(m_schema[column].pszName)
                              : QString::number(column);
-    const QString description =
+    RecordConversionFailure(
+        m_set, 0,
         QStringLiteral("Type mismatch: column %1 holds \"%2\".")
-            .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64));
-    m_set->SetLastError(vo_hr::kException);
-    m_set->SetLastErrorMessage(CVOError::MessageForCode(vo_hr::kException).toUtf8().constData());
-    m_set->SetLastErrorDescription(description.toUtf8().constData());
+            .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64)));
 }
 
-int RecordFieldReader::Int()
+template <class Number>
+Number RecordFieldReader::Read(bool (*convert)(const QVariant&, Number&))
 {
     const int column = m_column++;
     const QVariant value = m_set->GetFieldValue(column);
-    int number = 0;
-    if (!VariantToInt(value, number)) {
+    Number number = 0;
+    if (!convert(value, number)) {
         Fail(column, value);
         return 0;
     }
     return number;
+}
+
+int RecordFieldReader::Int()
+{
+    return Read(VariantToInt);
 }
 
 bool RecordFieldReader::Flag()
@@ -186,14 +210,7 @@ bool RecordFieldReader::Flag()
 
 float RecordFieldReader::Float()
 {
-    const int column = m_column++;
-    const QVariant value = m_set->GetFieldValue(column);
-    float number = 0;
-    if (!VariantToFloat(value, number)) {
-        Fail(column, value);
-        return 0;
-    }
-    return number;
+    return Read(VariantToFloat);
 }
 
 QString RecordFieldReader::Text()
@@ -261,7 +278,7 @@ int BlobFieldReader::Int()
     return value;
 }
 
-bool BlobFieldReader::Byte()
+bool BlobFieldReader::Flag()
 {
     char value = 0;
     if (m_failed || !m_blob.ReadByte(value)) {
@@ -291,15 +308,15 @@ QString BlobFieldReader::Text()
     return value;
 }
 
-bool HandOverBlob(const CRecordBlob& blob, unsigned char** data, int* size)
+bool HandOverBlob(const QByteArray& blob, unsigned char** data, int* size)
 {
-    if (!data || !size || blob.GetLength() > std::numeric_limits<int>::max()) {
+    if (!data || !size || blob.size() > std::numeric_limits<int>::max()) {
         return false;
     }
-    const auto length = static_cast<int>(blob.GetLength());
+    const auto length = static_cast<int>(blob.size());
     auto buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(length));
     if (length > 0) {
-        std::memcpy(buffer.get(), blob.GetData(), static_cast<std::size_t>(length));
+        std::memcpy(buffer.get(), blob.constData(), static_cast<std::size_t>(length));
     }
     *data = buffer.release();
     *size = length;

@@ -13,45 +13,71 @@
 
 namespace {
 
-constexpr _VORECCOL column(quint32 nameId, qint32 type, qint32 length, bool key = false)
+// The time table's columns; a table's column order is this order.
+RecordSchema<CTRecord::kSchemaSize> timeSchema({
+    SchemaColumn(ids::IDS_FLD_START_HOUR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_START_MINUTE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_START_TIME_PM, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_HOUR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_MINUTE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_END_TIME_PM, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_SUBPROJECT, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_TASK, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_RATE, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
+    SchemaColumn(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DURATION_HRS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DURATION_MINS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BREAK_HRS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_BREAK_MINS, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
+    SchemaColumn(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
+    SchemaColumn(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
+});
+
+// Field groups that the columns and the blob items hold in the same order.
+
+/// A 12-hour time of day: hour, minute, PM flag.
+template <class Writer, class Time>
+void writeTime(Writer& out, const Time& time)
 {
-    return {nameId, nullptr, type, length, false, key, false, false};
+    out.Int(time.hour);
+    out.Int(time.minute);
+    out.Flag(time.pm);
 }
 
-// The time table's columns; a table's column order is this order.
-std::array<_VORECCOL, CTRecord::kSchemaSize> timeSchema = {
-    column(ids::IDS_FLD_START_HOUR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_START_MINUTE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_START_TIME_PM, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_HOUR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_MINUTE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_END_TIME_PM, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_CLIENT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_PROJECT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_SUBPROJECT, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_TASK, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_RATE, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_CURRENCY, VOCOL_VARCHAR, 255),
-    column(ids::IDS_FLD_AMOUNT, VOCOL_FLOAT, 1),
-    column(ids::IDS_FLD_BILLABLE, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BILLED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_EXPORTED, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DURATION_HRS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DURATION_MINS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BREAK_HRS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_BREAK_MINS, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_MONTH, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_DAY, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_DATE_YEAR, VOCOL_SMALLINT, 1),
-    column(ids::IDS_FLD_NOTE, VOCOL_TEXT, 32000),
-    column(ids::IDS_FLD_GUID, VOCOL_VARCHAR, 32, true),
-};
-
-std::array<QByteArray, CTRecord::kSchemaSize> timeSchemaNames;
-
-void nameSchema()
+template <class Reader, class Time>
+void readTime(Reader& in, Time& time)
 {
-    FillSchemaNames(timeSchema, timeSchemaNames);
+    time.hour = in.Int();
+    time.minute = in.Int();
+    time.pm = in.Flag();
+}
+
+/// Duration and break, hours then minutes each; the effective duration follows from them.
+template <class Writer>
+void writeSpans(Writer& out, const CTRecordSpans& spans)
+{
+    out.Int(spans.Duration().Hours());
+    out.Int(spans.Duration().Minutes());
+    out.Int(spans.Break().Hours());
+    out.Int(spans.Break().Minutes());
+}
+
+template <class Reader>
+void readSpans(Reader& in, CTRecordSpans& spans)
+{
+    const int durationHours = in.Int();
+    spans.SetDuration(durationHours, in.Int());
+    const int breakHours = in.Int();
+    spans.SetBreak(breakHours, in.Int());
 }
 
 /// Money value or 0 when it is not set.
@@ -87,7 +113,6 @@ const VORuntimeClass CTRecord::classCTRecord = {"CTRecord", static_cast<int>(siz
 
 CTRecord::CTRecord()
 {
-    nameSchema();
     Reset();
 }
 
@@ -118,12 +143,8 @@ void CTRecord::CopyValues(const CTRecord& other)
     m_bExported = other.m_bExported;
     m_strNote = other.m_strNote;
     m_Spans = other.m_Spans;
-    m_nStartHour = other.m_nStartHour;
-    m_nStartMinute = other.m_nStartMinute;
-    m_bStartPM = other.m_bStartPM;
-    m_nEndHour = other.m_nEndHour;
-    m_nEndMinute = other.m_nEndMinute;
-    m_bEndPM = other.m_bEndPM;
+    m_start = other.m_start;
+    m_end = other.m_end;
 }
 
 CTRecord::~CTRecord() = default;
@@ -154,27 +175,15 @@ const VORuntimeClass* CTRecord::GetRuntimeClass() const
     return &classCTRecord;
 }
 
-const _VORECCOL* CTRecord::GetSchema()
+_VORECCOL* CTRecord::NamedSchema()
 {
-    nameSchema();
-    return timeSchema.data();
+    return timeSchema.Named();
 }
 
-int CTRecord::GetSchemaSize()
+void CTRecord::WriteColumns(RecordFieldWriter& out) const
 {
-    return kSchemaSize;
-}
-
-int CTRecord::Store(CVORecordset* set) const
-{
-    nameSchema();
-    RecordFieldWriter out(set, timeSchema.data());
-    out.Int(m_nStartHour);
-    out.Int(m_nStartMinute);
-    out.Flag(m_bStartPM);
-    out.Int(m_nEndHour);
-    out.Int(m_nEndMinute);
-    out.Flag(m_bEndPM);
+    writeTime(out, m_start);
+    writeTime(out, m_end);
     out.Text(m_strClient);
     out.Text(m_strProject);
     out.Text(m_strSubproject);
@@ -185,27 +194,17 @@ int CTRecord::Store(CVORecordset* set) const
     out.Flag(m_bBillable);
     out.Flag(m_bBilled);
     out.Flag(m_bExported);
-    out.Int(m_Spans.Duration().Hours());
-    out.Int(m_Spans.Duration().Minutes());
-    out.Int(m_Spans.Break().Hours());
-    out.Int(m_Spans.Break().Minutes());
-    out.Int(m_Date.Month());
-    out.Int(m_Date.Day());
-    out.Int(m_Date.Year());
+    writeSpans(out, m_Spans);
+    WriteDateFields(out, m_Date);
     out.Text(m_strNote);
     out.Text(GetId());
-    return out.Result();
 }
 
 template <class Reader>
 QString CTRecord::ReadColumns(Reader& in)
 {
-    m_nStartHour = in.Int();
-    m_nStartMinute = in.Int();
-    m_bStartPM = in.Flag();
-    m_nEndHour = in.Int();
-    m_nEndMinute = in.Int();
-    m_bEndPM = in.Flag();
+    readTime(in, m_start);
+    readTime(in, m_end);
     m_strClient = in.Text();
     m_strProject = in.Text();
     m_strSubproject = in.Text();
@@ -216,212 +215,141 @@ QString CTRecord::ReadColumns(Reader& in)
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
     m_bExported = in.Flag();
-    const int durationHours = in.Int();
-    m_Spans.SetDuration(durationHours, in.Int());
-    const int breakHours = in.Int();
-    m_Spans.SetBreak(breakHours, in.Int());
-    const int month = in.Int();
-    const int day = in.Int();
-    m_Date.Set(month, day, in.Int());
+    readSpans(in, m_Spans);
+    ReadDateFields(in, m_Date);
     m_strNote = in.Text();
     return in.Text();
 }
 
-int CTRecord::Load(CVORecordset* set)
+// The two column readers a load uses.
+template QString CTRecord::ReadColumns(RecordFieldReader& in);
+template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
+
+void CTRecord::WriteItems(BlobFieldWriter& out) const
 {
-    if (!set) {
-        return 0;
-    }
-    nameSchema();
-    // Read into a scratch record, so that a damaged row leaves this record as it was.
-    CTRecord loaded;
-    RecordFieldReader in(set, timeSchema.data());
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
+    writeTime(out, m_start);
+    writeTime(out, m_end);
+    writeSpans(out, m_Spans);
+    WriteDateFields(out, m_Date);
+    out.Text(m_strClient);
+    out.Text(m_strProject);
+    out.Float(m_fRate);
+    out.Text(m_strSubproject);
+    out.Text(m_strTask);
+    out.Text(m_strCurrency);
+    out.Float(m_fAmount);
+    out.Flag(m_bBillable);
+    out.Flag(m_bBilled);
+    out.Flag(m_bExported);
+    out.Text(m_strNote);
 }
 
-int CTRecord::Load(const CVORowArray& rows, long row)
+void CTRecord::ReadItems(BlobFieldReader& in)
 {
-    CTRecord loaded;
-    RowArrayFieldReader in(rows, row);
-    const QString id = loaded.ReadColumns(in);
-    if (in.Failed()) {
-        return 0;
-    }
-    CopyValues(loaded);
-    SetId(id);
-    return 1;
-}
-
-bool CTRecord::Serialize(unsigned char** data, int* size)
-{
-    if (!data || !size) {
-        return false;
-    }
-    CRecordBlob blob;
-    blob.WriteInt(m_nStartHour);
-    blob.WriteInt(m_nStartMinute);
-    blob.WriteByte(m_bStartPM ? 1 : 0);
-    blob.WriteInt(m_nEndHour);
-    blob.WriteInt(m_nEndMinute);
-    blob.WriteByte(m_bEndPM ? 1 : 0);
-    blob.WriteInt(m_Spans.Duration().Hours());
-    blob.WriteInt(m_Spans.Duration().Minutes());
-    blob.WriteInt(m_Spans.Break().Hours());
-    blob.WriteInt(m_Spans.Break().Minutes());
-    blob.WriteInt(m_Date.Month());
-    blob.WriteInt(m_Date.Day());
-    blob.WriteInt(m_Date.Year());
-    blob.WriteText(m_strClient);
-    blob.WriteText(m_strProject);
-    blob.WriteFloat(m_fRate);
-    blob.WriteText(m_strSubproject);
-    blob.WriteText(m_strTask);
-    blob.WriteText(m_strCurrency);
-    blob.WriteFloat(m_fAmount);
-    blob.WriteByte(m_bBillable ? 1 : 0);
-    blob.WriteByte(m_bBilled ? 1 : 0);
-    blob.WriteByte(m_bExported ? 1 : 0);
-    blob.WriteText(m_strNote);
-    return HandOverBlob(blob, data, size);
-}
-
-bool CTRecord::Deserialize(unsigned char* data, int size)
-{
-    if (!data) {
-        return false;
-    }
-    CTRecord loaded;
-    BlobFieldReader in(data, size);
-    loaded.m_nStartHour = in.Int();
-    loaded.m_nStartMinute = in.Int();
-    loaded.m_bStartPM = in.Byte();
-    loaded.m_nEndHour = in.Int();
-    loaded.m_nEndMinute = in.Int();
-    loaded.m_bEndPM = in.Byte();
-    const int durationHours = in.Int();
-    loaded.m_Spans.SetDuration(durationHours, in.Int());
-    const int breakHours = in.Int();
-    loaded.m_Spans.SetBreak(breakHours, in.Int());
-    const int month = in.Int();
-    const int day = in.Int();
-    loaded.m_Date.Set(month, day, in.Int());
-    loaded.m_strClient = in.Text();
-    loaded.m_strProject = in.Text();
-    loaded.m_fRate = in.Float();
-    loaded.m_strSubproject = in.Text();
-    loaded.m_strTask = in.Text();
-    loaded.m_strCurrency = in.Text();
-    loaded.m_fAmount = in.Float();
-    loaded.m_bBillable = in.Byte();
-    loaded.m_bBilled = in.Byte();
-    loaded.m_bExported = in.Byte();
-    loaded.m_strNote = in.Text();
-    if (in.Failed()) {
-        return false;
-    }
-    CopyValues(loaded);
-    return true;
+    readTime(in, m_start);
+    readTime(in, m_end);
+    readSpans(in, m_Spans);
+    ReadDateFields(in, m_Date);
+    m_strClient = in.Text();
+    m_strProject = in.Text();
+    m_fRate = in.Float();
+    m_strSubproject = in.Text();
+    m_strTask = in.Text();
+    m_strCurrency = in.Text();
+    m_fAmount = in.Float();
+    m_bBillable = in.Flag();
+    m_bBilled = in.Flag();
+    m_bExported = in.Flag();
+    m_strNote = in.Text();
 }
 
 // Times of day, duration and break
 
+bool CTRecord::ClockTime::Get(int& outHour, int& outMinute, bool& outPM) const
+{
+    outHour = hour;
+    outMinute = minute;
+    outPM = pm;
+    return IsSet();
+}
+
 bool CTRecord::GetStartTime(int& hour, int& minute, bool& pm) const
 {
-    hour = m_nStartHour;
-    minute = m_nStartMinute;
-    pm = m_bStartPM;
-    return m_nStartHour != kUnsetHour;
+    return m_start.Get(hour, minute, pm);
 }
 
 bool CTRecord::GetEndTime(int& hour, int& minute, bool& pm) const
 {
-    hour = m_nEndHour;
-    minute = m_nEndMinute;
-    pm = m_bEndPM;
-    return m_nEndHour != kUnsetHour;
+    return m_end.Get(hour, minute, pm);
 }
 
 void CTRecord::ClearStartTime()
 {
-    m_nStartHour = kUnsetHour;
-    m_nStartMinute = 0;
-    m_bStartPM = false;
+    m_start = ClockTime();
 }
 
 void CTRecord::ClearEndTime()
 {
-    m_nEndHour = kUnsetHour;
-    m_nEndMinute = 0;
-    m_bEndPM = false;
+    m_end = ClockTime();
+}
+
+CTRecord::ClockTime CTRecord::Shifted(const ClockTime& from, bool forward) const
+{
+    // Minutes first (carrying into the hours), then the hours, wrapping past midnight.
+    CDateTimeValue time;
+    time.SetTwelveHourTime(from.hour, from.minute, from.pm);
+    if (forward) {
+        time.AddMinutes(m_Spans.Duration().Minutes());
+        time.AddHours(m_Spans.Duration().Hours());
+    } else {
+        time.SubtractMinutes(m_Spans.Duration().Minutes());
+        time.SubtractHours(m_Spans.Duration().Hours());
+    }
+    return {time.Hour(), time.Minute(), time.IsPM()};
 }
 
 void CTRecord::MoveEndFromStart()
 {
-    // Minutes first (carrying into the hours), then the hours, wrapping past midnight.
-    CDateTimeValue time;
-    time.SetTwelveHourTime(m_nStartHour, m_nStartMinute, m_bStartPM);
-    time.AddMinutes(m_Spans.Duration().Minutes());
-    time.AddHours(m_Spans.Duration().Hours());
-    m_nEndHour = time.Hour();
-    m_nEndMinute = time.Minute();
-    m_bEndPM = time.IsPM();
+    m_end = Shifted(m_start, true);
 }
 
 void CTRecord::MoveStartFromEnd()
 {
-    CDateTimeValue time;
-    time.SetTwelveHourTime(m_nEndHour, m_nEndMinute, m_bEndPM);
-    time.SubtractMinutes(m_Spans.Duration().Minutes());
-    time.SubtractHours(m_Spans.Duration().Hours());
-    m_nStartHour = time.Hour();
-    m_nStartMinute = time.Minute();
-    m_bStartPM = time.IsPM();
+    m_start = Shifted(m_end, false);
+}
+
+void CTRecord::SetTime(ClockTime& time, int hour, int minute, bool pm, void (CTRecord::*follow)())
+{
+    clampTime(hour, minute);
+    time = {hour, minute, pm};
+    if (m_Spans.Duration().IsSet()) {
+        (this->*follow)();
+    } else {
+        UpdateDuration();
+    }
+    RecalcAmount();
 }
 
 void CTRecord::SetStartTime(int hour, int minute, bool pm)
 {
-    clampTime(hour, minute);
-    m_nStartHour = hour;
-    m_nStartMinute = minute;
-    m_bStartPM = pm;
-    if (m_Spans.Duration().IsSet()) {
-        MoveEndFromStart();
-    } else {
-        UpdateDuration();
-    }
-    RecalcAmount();
+    SetTime(m_start, hour, minute, pm, &CTRecord::MoveEndFromStart);
 }
 
 void CTRecord::SetEndTime(int hour, int minute, bool pm)
 {
-    clampTime(hour, minute);
-    m_nEndHour = hour;
-    m_nEndMinute = minute;
-    m_bEndPM = pm;
-    if (m_Spans.Duration().IsSet()) {
-        MoveStartFromEnd();
-    } else {
-        UpdateDuration();
-    }
-    RecalcAmount();
+    SetTime(m_end, hour, minute, pm, &CTRecord::MoveStartFromEnd);
 }
 
 void CTRecord::UpdateDuration()
 {
     int hours = -1;
     int minutes = -1;
-    if (m_nStartHour != kUnsetHour && m_nEndHour != kUnsetHour) {
+    if (m_start.IsSet() && m_end.IsSet()) {
         // A difference below one minute is a record across midnight when it starts at noon or
         // later and ends before noon, and no duration otherwise.
         float decimalHours = 0;
-        if (!GetTimeDifference(TimeToSystemTime(m_nStartHour, m_nStartMinute, m_bStartPM),
-                               TimeToSystemTime(m_nEndHour, m_nEndMinute, m_bEndPM), hours, minutes,
+        if (!GetTimeDifference(TimeToSystemTime(m_start.hour, m_start.minute, m_start.pm),
+                               TimeToSystemTime(m_end.hour, m_end.minute, m_end.pm), hours, minutes,
                                decimalHours)) {
             hours = minutes = -1;
         }
@@ -431,14 +359,14 @@ void CTRecord::UpdateDuration()
 
 void CTRecord::SetDuration(int hours, int minutes, bool moveStart)
 {
-    const bool hasStart = m_nStartHour != kUnsetHour;
-    const bool hasEnd = m_nEndHour != kUnsetHour;
+    const bool hasStart = m_start.IsSet();
+    const bool hasEnd = m_end.IsSet();
     m_Spans.SetDuration(hours, minutes);
     // A negative part leaves the duration unset and the times as they are.
     if (hours >= 0 && minutes >= 0 && (hasStart || hasEnd)) {
         const bool startMoves = hasEnd && (!hasStart || moveStart);
-        const bool fixedValid = startMoves ? isValidTime(m_nEndHour, m_nEndMinute)
-                                           : isValidTime(m_nStartHour, m_nStartMinute);
+        const bool fixedValid = startMoves ? isValidTime(m_end.hour, m_end.minute)
+                                           : isValidTime(m_start.hour, m_start.minute);
         if (!fixedValid) {
             ClearStartTime();
             ClearEndTime();
@@ -482,44 +410,36 @@ void CTRecord::SetBillable(bool billable)
     }
 }
 
-bool CTRecord::SetAmount(float value)
+bool CTRecord::EnterMoney(float value, float& entered, bool& enteredDerived, float& partner,
+                          bool& partnerDerived, float (*derive)(float value, float hours))
 {
     if (value < 0) {
-        m_fAmount = kNoMoney;
+        entered = kNoMoney;
         m_bAmountDerived = false;
         m_bRateDerived = false;
         return false;
     }
-    m_fAmount = value;
-    m_bAmountDerived = false;
+    entered = value;
+    enteredDerived = false;
     const CTSpan& effective = m_Spans.Effective();
     if (!effective.IsSet()) {
-        m_bRateDerived = false;
+        partnerDerived = false;
         return false;
     }
-    m_fRate = perHour(value, effective.DecimalHours());
-    m_bRateDerived = true;
+    partner = derive(value, effective.DecimalHours());
+    partnerDerived = true;
     return true;
+}
+
+bool CTRecord::SetAmount(float value)
+{
+    return EnterMoney(value, m_fAmount, m_bAmountDerived, m_fRate, m_bRateDerived, perHour);
 }
 
 bool CTRecord::SetRate(float value)
 {
-    if (value < 0) {
-        m_fRate = kNoMoney;
-        m_bAmountDerived = false;
-        m_bRateDerived = false;
-        return false;
-    }
-    m_fRate = value;
-    m_bRateDerived = false;
-    const CTSpan& effective = m_Spans.Effective();
-    if (!effective.IsSet()) {
-        m_bAmountDerived = false;
-        return false;
-    }
-    m_fAmount = effective.DecimalHours() * value;
-    m_bAmountDerived = true;
-    return true;
+    return EnterMoney(value, m_fRate, m_bRateDerived, m_fAmount, m_bAmountDerived,
+                      [](float rate, float hours) { return hours * rate; });
 }
 
 void CTRecord::RecalcAmount()
@@ -554,22 +474,20 @@ void CTRecord::RecalcAmount()
 
 bool CTRecord::GetAmount(float& value) const
 {
-    value = m_fAmount == kNoMoney ? 0.0f : m_fAmount;
-    return m_fAmount != kNoMoney;
+    return MoneyValue(m_fAmount, value);
 }
 
 bool CTRecord::GetRate(float& value) const
 {
-    value = m_fRate == kNoMoney ? 0.0f : m_fRate;
-    return m_fRate != kNoMoney;
+    return MoneyValue(m_fRate, value);
 }
 
 QString CTRecord::GetAmountText() const
 {
-    return m_fAmount == kNoMoney ? QString() : FormatLocaleNumber(m_fAmount);
+    return MoneyText(m_fAmount);
 }
 
 QString CTRecord::GetRateText() const
 {
-    return m_fRate == kNoMoney ? QString() : FormatLocaleNumber(m_fRate);
+    return MoneyText(m_fRate);
 }

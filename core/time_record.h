@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/column_record.h"
 #include "core/record_date.h"
 #include "core/record_times.h"
 #include "core/time_span.h"
-#include "data_access/record_base.h"
 
 #include <QString>
 
@@ -15,10 +15,10 @@
 /// Unset values are kept and stored as they are: hour 50 for a missing start or end, -1 parts
 /// for a missing span or date, -1.0 for a missing rate or amount. The setters keep the times,
 /// the spans and the money consistent; the plain fields are read and written directly.
-class CTRecord : public CVORec, public RecordTimes {
+class CTRecord : public CColumnRecord<CTRecord>, public RecordTimes {
 public:
     static constexpr int kSchemaSize = 25;
-    static constexpr float kNoMoney = -1.0f;
+    static constexpr float kNoMoney = kUnsetMoney;
 
     CTRecord();
     CTRecord(const CTRecord& other) = default;
@@ -30,16 +30,7 @@ public:
     void Reset();
 
     const VORuntimeClass* GetRuntimeClass() const override;
-    const _VORECCOL* GetSchema() override;
-    int GetSchemaSize() override;
-    int Store(CVORecordset* set) const override;
-    int Load(const CVORowArray& rows, long row) override;
-    int Load(CVORecordset* set) override;
-    /// The record as a blob of 24 items; the caller frees `*data` with `delete[]`.
-    bool Serialize(unsigned char** data, int* size) override;
-    /// Fills the record from a blob; false, with the record unchanged, for a null or damaged
-    /// blob. The caller keeps the buffer.
-    bool Deserialize(unsigned char* data, int size) override;
+    // Storage (CColumnRecord): 25 columns; the blob has 24 items, the identifier not among them.
 
     // Times of day, duration and break
 
@@ -60,19 +51,19 @@ public:
     void ClearStartTime();
     void ClearEndTime();
     /// Store one value and nothing else, for callers that then call a recomputing setter.
-    void SetStartHour(int hour) { m_nStartHour = hour; }
-    void SetStartMinute(int minute) { m_nStartMinute = minute; }
-    void SetStartPM(bool pm) { m_bStartPM = pm; }
-    void SetEndHour(int hour) { m_nEndHour = hour; }
-    void SetEndMinute(int minute) { m_nEndMinute = minute; }
-    void SetEndPM(bool pm) { m_bEndPM = pm; }
+    void SetStartHour(int hour) { m_start.hour = hour; }
+    void SetStartMinute(int minute) { m_start.minute = minute; }
+    void SetStartPM(bool pm) { m_start.pm = pm; }
+    void SetEndHour(int hour) { m_end.hour = hour; }
+    void SetEndMinute(int minute) { m_end.minute = minute; }
+    void SetEndPM(bool pm) { m_end.pm = pm; }
 
-    int StartHour() const { return m_nStartHour; }
-    int StartMinute() const { return m_nStartMinute; }
-    bool StartPM() const { return m_bStartPM; }
-    int EndHour() const { return m_nEndHour; }
-    int EndMinute() const { return m_nEndMinute; }
-    bool EndPM() const { return m_bEndPM; }
+    int StartHour() const { return m_start.hour; }
+    int StartMinute() const { return m_start.minute; }
+    bool StartPM() const { return m_start.pm; }
+    int EndHour() const { return m_end.hour; }
+    int EndMinute() const { return m_end.minute; }
+    bool EndPM() const { return m_end.pm; }
     const CTRecordSpans& Spans() const { return m_Spans; }
 
     // Money
@@ -112,13 +103,38 @@ public:
     QString m_strNote;
 
 private:
-    /// Every field but the identifier and the derivation flags.
-    void CopyValues(const CTRecord& other);
+    /// A time of day on the 12-hour clock; hour kUnsetHour when not set.
+    struct ClockTime {
+        int hour = kUnsetHour;
+        int minute = 0;
+        bool pm = false;
+
+        bool IsSet() const { return hour != kUnsetHour; }
+        /// The parts, and true when the time is set.
+        bool Get(int& outHour, int& outMinute, bool& outPM) const;
+    };
+
+    friend class CColumnRecord<CTRecord>;
+    static _VORECCOL* NamedSchema();
+    void WriteColumns(RecordFieldWriter& out) const;
     /// Reads the columns in schema order; gives the identifier's text.
     template <class Reader>
     QString ReadColumns(Reader& in);
+    void WriteItems(BlobFieldWriter& out) const;
+    void ReadItems(BlobFieldReader& in);
+    /// Every field but the identifier and the derivation flags.
+    void CopyValues(const CTRecord& other);
+    /// Sets an entered money value (rate or amount) and derives its partner from the effective
+    /// hours when there are some; a negative value clears it and both derivation flags.
+    bool EnterMoney(float value, float& entered, bool& enteredDerived, float& partner,
+                    bool& partnerDerived, float (*derive)(float value, float hours));
     void UpdateDuration();
     void RecalcAmount();
+    /// Sets one end (clamped) and, with a duration, moves the other by `follow`; without one
+    /// the duration is taken from the two times.
+    void SetTime(ClockTime& time, int hour, int minute, bool pm, void (CTRecord::*follow)());
+    /// `from` moved by the duration, forward or back.
+    ClockTime Shifted(const ClockTime& from, bool forward) const;
     /// Moves the end by the duration from the start, or the start back from the end.
     void MoveEndFromStart();
     void MoveStartFromEnd();
@@ -126,10 +142,6 @@ private:
     bool m_bAmountDerived = false;
     bool m_bRateDerived = false;
     CTRecordSpans m_Spans;
-    int m_nStartHour = kUnsetHour;
-    int m_nStartMinute = 0;
-    bool m_bStartPM = false;
-    int m_nEndHour = kUnsetHour;
-    int m_nEndMinute = 0;
-    bool m_bEndPM = false;
+    ClockTime m_start;
+    ClockTime m_end;
 };

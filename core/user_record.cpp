@@ -1,6 +1,6 @@
 #include "core/user_record.h"
 
-#include "core/record_support.h"
+#include "core/record_fields.h"
 #include "data_access/recordset.h"
 #include "resources/string_ids.h"
 
@@ -9,15 +9,14 @@ namespace {
 enum Column { ColUserName, ColPassword, ColEnabled, ColGuid, ColumnCount };
 
 // User names are distinct: a user's name becomes the suffix of the user's table names.
-_VORECCOL schema[ColumnCount] = {
+RecordSchema<ColumnCount> schema({
     {ids::IDS_FLD_USERNAME, nullptr, VOCOL_VARCHAR, CURecord::kMaxUserNameLength, false, false,
      true, true},
     {ids::IDS_FLD_PASSWORD, nullptr, VOCOL_VARCHAR, CURecord::kMaxPasswordHashLength, false, false,
      false, false},
     {ids::IDS_FLD_ENABLED, nullptr, VOCOL_SMALLINT, 1, false, false, false, false},
     {ids::IDS_FLD_GUID, nullptr, VOCOL_VARCHAR, 32, false, true, false, false},
-};
-QByteArray schemaNames[ColumnCount];
+});
 
 } // namespace
 
@@ -26,7 +25,7 @@ const VORuntimeClass CURecord::classCURecord = {"CURecord", static_cast<int>(siz
 
 CURecord::CURecord()
 {
-    FillSchemaNames(schema, ColumnCount, schemaNames);
+    schema.Named();
 }
 
 CURecord::~CURecord() = default;
@@ -38,7 +37,7 @@ const VORuntimeClass* CURecord::GetRuntimeClass() const
 
 const _VORECCOL* CURecord::GetSchema()
 {
-    return schema;
+    return schema.Named();
 }
 
 int CURecord::GetSchemaSize()
@@ -48,21 +47,12 @@ int CURecord::GetSchemaSize()
 
 int CURecord::Store(CVORecordset* set) const
 {
-    if (!set) {
-        return 0;
-    }
-    const QVariant values[ColumnCount] = {
-        TextColumnValue(m_strUserName),
-        TextColumnValue(m_strPassword),
-        QVariant(static_cast<qint32>(m_nEnabled)),
-        TextColumnValue(GetId()),
-    };
-    for (int column = 0; column < ColumnCount; ++column) {
-        if (!set->SetFieldValue(QString::fromUtf8(schema[column].pszName), values[column])) {
-            return 0;
-        }
-    }
-    return 1;
+    RecordFieldWriter out(set, schema.Named());
+    out.Text(m_strUserName);
+    out.Text(m_strPassword);
+    out.Int(m_nEnabled);
+    out.Text(GetId());
+    return out.Result();
 }
 
 int CURecord::Load(CVORecordset* set)
@@ -70,9 +60,8 @@ int CURecord::Load(CVORecordset* set)
     if (!set) {
         return 0;
     }
-    bool ok = false;
-    const int enabled = set->GetFieldValue(ColEnabled).toInt(&ok);
-    if (!ok) {
+    int enabled = 0;
+    if (!ColumnInt(set, ColEnabled, enabled)) {
         RecordConversionFailure(set, ids::IDS_UNKNOWN);
         return 0;
     }

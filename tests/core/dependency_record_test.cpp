@@ -2,6 +2,7 @@
 
 #include "core/rle_processor.h"
 #include "tests/core/record_table.h"
+#include "tests/core/record_test_support.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
 
@@ -10,7 +11,6 @@
 #include <QCryptographicHash>
 
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -67,22 +67,6 @@ CDRecord Chunk(int compression, int series, const QByteArray& data)
     return chunk;
 }
 
-QByteArray Serialized(CDRecord& chunk)
-{
-    unsigned char* data = nullptr;
-    int size = -1;
-    EXPECT_TRUE(chunk.Serialize(&data, &size));
-    const QByteArray bytes(reinterpret_cast<const char*>(data), size);
-    ::operator delete(data);
-    return bytes;
-}
-
-bool Deserialize(CDRecord& chunk, QByteArray bytes)
-{
-    return chunk.Deserialize(reinterpret_cast<unsigned char*>(bytes.data()),
-                             static_cast<int>(bytes.size()));
-}
-
 /// A blob as the record writes it, from its parts.
 QByteArray Blob(qint32 series, const QByteArray& signedPayload)
 {
@@ -118,9 +102,10 @@ TEST(DependencyRecordSchema, ThreeColumnsAndTheLargestChunk)
 TEST(DependencyRecordBlob, SeriesTypeThenSignedPayload)
 {
     CDRecord coded = Chunk(1, 5, QByteArray("AAAB"));
-    EXPECT_EQ(Serialized(coded), Blob(5, Signed(QByteArray::fromHex("81410042"))));
+    EXPECT_EQ(recordtest::SerializeToBytes(coded),
+              Blob(5, Signed(QByteArray::fromHex("81410042"))));
     CDRecord plain = Chunk(0, -2, QByteArray("AAAB"));
-    EXPECT_EQ(Serialized(plain), Blob(-2, Signed("AAAB")));
+    EXPECT_EQ(recordtest::SerializeToBytes(plain), Blob(-2, Signed("AAAB")));
     EXPECT_FALSE(plain.Serialize(nullptr, nullptr));
 }
 
@@ -134,7 +119,7 @@ TEST(DependencyRecordBlob, RoundTripsWithTheWritersFlag)
             CDRecord written = Chunk(compression, 12, data);
             CDRecord read;
             read.SetCompression(compression);
-            ASSERT_TRUE(Deserialize(read, Serialized(written)));
+            ASSERT_TRUE(recordtest::DeserializeBytes(read, recordtest::SerializeToBytes(written)));
             EXPECT_EQ(read.GetSeriesType(), 12);
             EXPECT_EQ(read.GetData(), data);
         }
@@ -144,7 +129,7 @@ TEST(DependencyRecordBlob, RoundTripsWithTheWritersFlag)
 TEST(DependencyRecordBlob, DamagedBlobsAreRefusedAndChangeNothing)
 {
     CDRecord source = Chunk(1, 3, Runs());
-    const QByteArray good = Serialized(source);
+    const QByteArray good = recordtest::SerializeToBytes(source);
     QByteArray flipped = good;
     flipped[flipped.size() - 1] = static_cast<char>(flipped.back() ^ 0x01);
     const struct {
@@ -160,7 +145,7 @@ TEST(DependencyRecordBlob, DamagedBlobsAreRefusedAndChangeNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CDRecord chunk = Chunk(1, 9, QByteArray("kept"));
-        EXPECT_FALSE(Deserialize(chunk, c.blob));
+        EXPECT_FALSE(recordtest::DeserializeBytes(chunk, c.blob));
         EXPECT_EQ(chunk.GetData(), QByteArray("kept"));
         EXPECT_EQ(chunk.GetSeriesType(), 9);
     }
@@ -169,18 +154,16 @@ TEST(DependencyRecordBlob, DamagedBlobsAreRefusedAndChangeNothing)
 }
 
 /// The dependency table on each engine, made from the record's schema.
-class DependencyStoreTest : public dbtest::EngineTest {
+class DependencyStoreTest : public recordtest::RecordTableTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        RecordTableTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        m_locator = CreatedLocator();
-        m_connection = std::make_unique<CVOConnection>(m_locator);
         CDRecord record;
-        ASSERT_TRUE(recordtest::CreateTable(*m_connection, kTable, record));
+        ASSERT_TRUE(CreateTable(kTable, record));
     }
 
     testing::AssertionResult Store(const CDRecord& chunk)
@@ -200,9 +183,6 @@ protected:
     }
 
     std::unique_ptr<CVORecordset> Rows() { return recordtest::OpenRows(*m_connection, kTable); }
-
-    CVOLocator m_locator;
-    std::unique_ptr<CVOConnection> m_connection;
 };
 
 TEST_P(DependencyStoreTest, EmptyDataStoresTheDigestOfNothing)

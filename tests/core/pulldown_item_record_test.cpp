@@ -1,6 +1,7 @@
 #include "core/pulldown_item_record.h"
 
 #include "tests/core/record_table.h"
+#include "tests/core/record_test_support.h"
 #include "tests/core/test_locales.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
@@ -8,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
@@ -33,24 +33,6 @@ CPRecord NumberItem(int list, float number, const QString& id)
     item.SetNumber(number);
     item.SetId(id);
     return item;
-}
-
-/// A serialised record's bytes; the buffer is freed as the interface says, with the global
-/// operator delete.
-QByteArray Serialized(CPRecord& item)
-{
-    unsigned char* data = nullptr;
-    int size = -1;
-    EXPECT_TRUE(item.Serialize(&data, &size));
-    const QByteArray bytes(reinterpret_cast<const char*>(data), size);
-    ::operator delete(data);
-    return bytes;
-}
-
-bool Deserialize(CPRecord& item, QByteArray bytes)
-{
-    return item.Deserialize(reinterpret_cast<unsigned char*>(bytes.data()),
-                            static_cast<int>(bytes.size()));
 }
 
 TEST(PulldownItemSchema, FiveNamedColumnsKeyedByGuid)
@@ -142,36 +124,36 @@ TEST(PulldownItemValues, PresetKindConvertsTheFirstValue)
 TEST(PulldownItemBlob, ItemsAreContentValueAndListId)
 {
     CPRecord text = TextItem(16, QStringLiteral("Acme"), {});
-    EXPECT_EQ(Serialized(text), QByteArray::fromHex("01000000"
-                                                    "04000000"
-                                                    "01000000"
-                                                    "02000000"
-                                                    "04000000"
-                                                    "41636d65"
-                                                    "01000000"
-                                                    "04000000"
-                                                    "10000000"));
+    EXPECT_EQ(recordtest::SerializeToBytes(text), QByteArray::fromHex("01000000"
+                                                                      "04000000"
+                                                                      "01000000"
+                                                                      "02000000"
+                                                                      "04000000"
+                                                                      "41636d65"
+                                                                      "01000000"
+                                                                      "04000000"
+                                                                      "10000000"));
     CPRecord number = NumberItem(34, 1.5f, {});
-    EXPECT_EQ(Serialized(number), QByteArray::fromHex("01000000"
-                                                      "04000000"
-                                                      "02000000"
-                                                      "05000000"
-                                                      "04000000"
-                                                      "0000c03f"
-                                                      "01000000"
-                                                      "04000000"
-                                                      "22000000"));
+    EXPECT_EQ(recordtest::SerializeToBytes(number), QByteArray::fromHex("01000000"
+                                                                        "04000000"
+                                                                        "02000000"
+                                                                        "05000000"
+                                                                        "04000000"
+                                                                        "0000c03f"
+                                                                        "01000000"
+                                                                        "04000000"
+                                                                        "22000000"));
     // An undecided item is written as a text item with an empty text.
     CPRecord undecided;
     undecided.SetListId(17);
-    EXPECT_EQ(Serialized(undecided), QByteArray::fromHex("01000000"
-                                                         "04000000"
-                                                         "01000000"
-                                                         "02000000"
-                                                         "00000000"
-                                                         "01000000"
-                                                         "04000000"
-                                                         "11000000"));
+    EXPECT_EQ(recordtest::SerializeToBytes(undecided), QByteArray::fromHex("01000000"
+                                                                           "04000000"
+                                                                           "01000000"
+                                                                           "02000000"
+                                                                           "00000000"
+                                                                           "01000000"
+                                                                           "04000000"
+                                                                           "11000000"));
     EXPECT_FALSE(undecided.Serialize(nullptr, nullptr));
 }
 
@@ -180,20 +162,21 @@ TEST(PulldownItemBlob, RoundTripsAndRefusesDamage)
     CPRecord text = TextItem(16, QStringLiteral("Zoë & Co"), {});
     CPRecord number = NumberItem(73, 99.25f, {});
     CPRecord copy;
-    ASSERT_TRUE(Deserialize(copy, Serialized(text)));
+    ASSERT_TRUE(recordtest::DeserializeBytes(copy, recordtest::SerializeToBytes(text)));
     EXPECT_EQ(copy.GetContentKind(), CPRecord::ContentText);
     EXPECT_EQ(copy.GetText(), text.GetText());
     EXPECT_EQ(copy.GetListId(), 16);
     CPRecord copy2;
-    ASSERT_TRUE(Deserialize(copy2, Serialized(number)));
+    ASSERT_TRUE(recordtest::DeserializeBytes(copy2, recordtest::SerializeToBytes(number)));
     EXPECT_EQ(copy2.GetNumber(), 99.25f);
     EXPECT_EQ(copy2.GetListId(), 73);
 
-    QByteArray bad = Serialized(text);
+    QByteArray bad = recordtest::SerializeToBytes(text);
     bad[8] = 3; // content 3
     CPRecord refused;
-    EXPECT_FALSE(Deserialize(refused, bad));
-    EXPECT_FALSE(Deserialize(refused, Serialized(text).chopped(1)));
+    EXPECT_FALSE(recordtest::DeserializeBytes(refused, bad));
+    EXPECT_FALSE(
+        recordtest::DeserializeBytes(refused, recordtest::SerializeToBytes(text).chopped(1)));
     EXPECT_FALSE(refused.Deserialize(nullptr, 4));
 }
 
@@ -201,23 +184,21 @@ TEST(PulldownItemBlob, LongTextsAreCutToTheColumn)
 {
     CPRecord text = TextItem(16, QString(300, u'x'), {});
     CPRecord copy;
-    ASSERT_TRUE(Deserialize(copy, Serialized(text)));
+    ASSERT_TRUE(recordtest::DeserializeBytes(copy, recordtest::SerializeToBytes(text)));
     EXPECT_EQ(copy.GetText().size(), CPRecord::kMaxTextLength);
 }
 
 /// The configuration table on each engine, made from the record's schema.
-class PulldownItemStoreTest : public dbtest::EngineTest {
+class PulldownItemStoreTest : public recordtest::RecordTableTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        RecordTableTest::SetUp();
         if (IsSkipped()) {
             return;
         }
-        m_locator = CreatedLocator();
-        m_connection = std::make_unique<CVOConnection>(m_locator);
         CPRecord record;
-        ASSERT_TRUE(recordtest::CreateTable(*m_connection, kTable, record));
+        ASSERT_TRUE(CreateTable(kTable, record));
     }
 
     /// Every row in key order, each loaded into a new item.
@@ -237,9 +218,6 @@ protected:
     {
         return recordtest::ColumnText(*m_connection, kTable, column, key);
     }
-
-    CVOLocator m_locator;
-    std::unique_ptr<CVOConnection> m_connection;
 };
 
 TEST_P(PulldownItemStoreTest, StoredItemsLoadBack)

@@ -5,6 +5,7 @@
 #include "core/time_record.h"
 #include "data_access/connection.h"
 #include "data_access/recordset.h"
+#include "tests/core/record_table.h"
 #include "tests/core/record_test_support.h"
 #include "tests/core/test_locales.h"
 #include "tests/support/engine_fixture.h"
@@ -16,42 +17,7 @@
 
 namespace {
 
-using dbtest::EngineTest;
 using testlocale::ScopedLocale;
-
-/// The table-creation statement of a schema: each column with its type word, NULL or NOT NULL
-/// and the key, as the data-source manager builds it.
-QString createStatement(const QString& table, CVORec& record)
-{
-    const _VORECCOL* schema = record.GetSchema();
-    QStringList columns;
-    for (int i = 0; i < record.GetSchemaSize(); ++i) {
-        const _VORECCOL& c = schema[i];
-        QString column = QString::fromUtf8(c.pszName);
-        switch (c.nType) {
-        case VOCOL_SMALLINT:
-            column += u" Smallint";
-            break;
-        case VOCOL_VARCHAR:
-            column += QStringLiteral(" Varchar (%1)").arg(c.nLength);
-            break;
-        case VOCOL_TEXT:
-            column += u" Text";
-            break;
-        case VOCOL_FLOAT:
-            column += u" Float";
-            break;
-        default:
-            break;
-        }
-        column += c.bNullable ? u" NULL" : u" NOT NULL";
-        if (c.bPrimaryKey) {
-            column += u" PRIMARY KEY";
-        }
-        columns.append(column);
-    }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u','));
-}
 
 /// The SELECT list of a schema with one column replaced by an expression under its name.
 QString selectWithColumn(const QString& table, CVORec& record, int replaced,
@@ -65,35 +31,16 @@ QString selectWithColumn(const QString& table, CVORec& record, int replaced,
     return QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), table);
 }
 
-class RecordStorageTest : public EngineTest {
+/// A set record and an unset one whose identifiers sort in this order.
+template <class Record>
+void giveOrderedIds(Record& first, Record& second)
+{
+    first.SetId(QStringLiteral("00000000000000000000000000000001"));
+    second.SetId(QStringLiteral("00000000000000000000000000000002"));
+}
+
+class RecordStorageTest : public recordtest::RecordTableTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        m_locator = CreatedLocator();
-        m_connection = std::make_unique<CVOConnection>(m_locator);
-    }
-
-    void CreateTable(const QString& table, CVORec& record)
-    {
-        ASSERT_EQ(m_connection->Execute(createStatement(table, record)), 1)
-            << m_connection->GetLastErrorInfo().toStdString();
-    }
-
-    /// Inserts the record as a new row through an editable set, as the manager's Insert does.
-    void Insert(const QString& table, const CVORec& record)
-    {
-        CVORecordset set(*m_connection);
-        ASSERT_EQ(set.Open(table, adOpenDynamic, adLockOptimistic, adCmdTable), 1)
-            << set.GetLastErrorInfo().toStdString();
-        ASSERT_EQ(set.AddNew(), 1) << set.GetLastErrorInfo().toStdString();
-        ASSERT_EQ(record.Store(&set), 1) << set.GetLastErrorInfo().toStdString();
-        ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
-    }
-
     /// The row with the record's key, loaded by query into `out`.
     template <class Record>
     void LoadByKey(const QString& table, const QString& id, Record& out)
@@ -107,59 +54,50 @@ protected:
         ASSERT_EQ(out.Load(&set), 1) << set.GetLastErrorInfo().toStdString();
     }
 
-    /// All rows in key order as a row array.
-    CVORowArray AllRows(const QString& table)
+    /// Stores `filled` and an unset record in a new table, then reads both back by key and
+    /// from a row array of `columns` columns, comparing them field by field with `expectSame`;
+    /// `checkLoaded` looks further at each record loaded by key.
+    template <class Record, class Compare, class Check>
+    void ExpectRoundTrip(const QString& table, Record filled, int columns, Compare expectSame,
+                         Check checkLoaded)
     {
-        CVORecordset set(*m_connection);
-        EXPECT_EQ(set.Open(QStringLiteral("SELECT * FROM %1 ORDER BY FLD_GUID").arg(table),
-                           adOpenForwardOnly, adLockReadOnly, adCmdText),
-                  1)
-            << set.GetLastErrorInfo().toStdString();
-        CVORowArray rows;
-        EXPECT_EQ(set.GetRows(rows), 1) << set.GetLastErrorInfo().toStdString();
-        return rows;
+        Record unset;
+        giveOrderedIds(filled, unset);
+        ASSERT_TRUE(CreateTable(table, filled));
+        ASSERT_TRUE(recordtest::Insert(*m_connection, table, filled));
+        ASSERT_TRUE(recordtest::Insert(*m_connection, table, unset));
+
+        for (const Record* stored : {&filled, &unset}) {
+            SCOPED_TRACE(stored->GetId().toStdString());
+            Record loaded;
+            ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
+            expectSame(loaded, *stored);
+            checkLoaded(loaded);
+        }
+
+        const CVORowArray rows = recordtest::AllRows(*m_connection, table);
+        ASSERT_EQ(rows.RowCount(), 2);
+        ASSERT_EQ(rows.ColumnCount(), columns);
+        Record fromRows;
+        ASSERT_EQ(fromRows.Load(rows, 0), 1);
+        expectSame(fromRows, filled);
+        ASSERT_EQ(fromRows.Load(rows, 1), 1);
+        expectSame(fromRows, unset);
+        EXPECT_EQ(fromRows.Load(rows, 2), 0);
     }
-
-    CVOLocator m_locator;
-    std::unique_ptr<CVOConnection> m_connection;
 };
-
-/// A set record and an unset one whose identifiers sort in this order.
-template <class Record>
-void giveOrderedIds(Record& first, Record& second)
-{
-    first.SetId(QStringLiteral("00000000000000000000000000000001"));
-    second.SetId(QStringLiteral("00000000000000000000000000000002"));
-}
 
 TEST_P(RecordStorageTest, TimeRecordsStoreAndLoadUnchanged)
 {
     ScopedLocale locale(testlocale::UnitedStates());
-    const QString table = QStringLiteral("HLMTIMETEST");
-    CTRecord filled = recordtest::FilledTimeRecord();
-    CTRecord unset;
-    giveOrderedIds(filled, unset);
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, filled));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, filled));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, unset));
-
-    for (const CTRecord* stored : {&filled, &unset}) {
-        SCOPED_TRACE(stored->GetId().toStdString());
-        CTRecord loaded;
-        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
-        recordtest::ExpectSameTimeRecord(loaded, *stored);
-        EXPECT_FALSE(loaded.IsAmountDerived()); // loaded money counts as entered
-    }
-
-    const CVORowArray rows = AllRows(table);
-    ASSERT_EQ(rows.RowCount(), 2);
-    ASSERT_EQ(rows.ColumnCount(), 25);
-    CTRecord fromRows;
-    ASSERT_EQ(fromRows.Load(rows, 0), 1);
-    recordtest::ExpectSameTimeRecord(fromRows, filled);
-    ASSERT_EQ(fromRows.Load(rows, 1), 1);
-    recordtest::ExpectSameTimeRecord(fromRows, unset);
-    EXPECT_EQ(fromRows.Load(rows, 2), 0);
+    ExpectRoundTrip(
+        QStringLiteral("HLMTIMETEST"), recordtest::FilledTimeRecord(), 25,
+        [](const CTRecord& loaded, const CTRecord& stored) {
+            recordtest::ExpectSameTimeRecord(loaded, stored);
+        },
+        [](const CTRecord& loaded) {
+            EXPECT_FALSE(loaded.IsAmountDerived()); // loaded money counts as entered
+        });
 }
 
 TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
@@ -167,8 +105,8 @@ TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
     const QString table = QStringLiteral("HLMTIMETEST");
     CTRecord record;
     record.GenUnique();
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, record));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, record));
+    ASSERT_TRUE(CreateTable(table, record));
+    ASSERT_TRUE(recordtest::Insert(*m_connection, table, record));
     CVORecordset set(*m_connection);
     ASSERT_EQ(set.Open(QStringLiteral("SELECT FLD_START_HOUR, FLD_END_HOUR, FLD_BREAK_HRS, "
                                       "FLD_BREAK_MINS, FLD_DATE_YEAR, FLD_RATE, FLD_AMOUNT "
@@ -187,37 +125,20 @@ TEST_P(RecordStorageTest, UnsetTimeValuesAreStoredAsTheyAre)
 TEST_P(RecordStorageTest, ExpenseRecordsStoreAndLoadUnchanged)
 {
     ScopedLocale locale(testlocale::UnitedStates());
-    const QString table = QStringLiteral("HLMEXPENSETEST");
-    CERecord filled = recordtest::FilledExpenseRecord();
-    CERecord unset;
-    giveOrderedIds(filled, unset);
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, filled));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, filled));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, unset));
-
-    for (const CERecord* stored : {&filled, &unset}) {
-        SCOPED_TRACE(stored->GetId().toStdString());
-        CERecord loaded;
-        ASSERT_NO_FATAL_FAILURE(LoadByKey(table, stored->GetId(), loaded));
-        recordtest::ExpectSameExpenseRecord(loaded, *stored);
-    }
-
-    const CVORowArray rows = AllRows(table);
-    ASSERT_EQ(rows.RowCount(), 2);
-    ASSERT_EQ(rows.ColumnCount(), 22);
-    CERecord fromRows;
-    ASSERT_EQ(fromRows.Load(rows, 0), 1);
-    recordtest::ExpectSameExpenseRecord(fromRows, filled);
-    ASSERT_EQ(fromRows.Load(rows, 1), 1);
-    recordtest::ExpectSameExpenseRecord(fromRows, unset);
+    ExpectRoundTrip(
+        QStringLiteral("HLMEXPENSETEST"), recordtest::FilledExpenseRecord(), 22,
+        [](const CERecord& loaded, const CERecord& stored) {
+            recordtest::ExpectSameExpenseRecord(loaded, stored);
+        },
+        [](const CERecord&) {});
 }
 
 TEST_P(RecordStorageTest, ExpenseDateNeedsAllThreeParts)
 {
     const QString table = QStringLiteral("HLMEXPENSETEST");
     CERecord record = recordtest::FilledExpenseRecord();
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, record));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, record));
+    ASSERT_TRUE(CreateTable(table, record));
+    ASSERT_TRUE(recordtest::Insert(*m_connection, table, record));
     ASSERT_EQ(m_connection->Execute(QStringLiteral("UPDATE HLMEXPENSETEST SET FLD_DATE_MONTH = 0")),
               1);
     CERecord loaded;
@@ -233,8 +154,8 @@ TEST_P(RecordStorageTest, UnconvertibleValuesFailTheLoadWithADamagedRowError)
 {
     const QString table = QStringLiteral("HLMTIMETEST");
     CTRecord stored = recordtest::FilledTimeRecord();
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, stored));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, stored));
+    ASSERT_TRUE(CreateTable(table, stored));
+    ASSERT_TRUE(recordtest::Insert(*m_connection, table, stored));
     struct Case {
         int column;
         const char* expression;
@@ -275,8 +196,8 @@ TEST_P(RecordStorageTest, UnconvertibleExpenseValuesFailTheLoad)
 {
     const QString table = QStringLiteral("HLMEXPENSETEST");
     CERecord stored = recordtest::FilledExpenseRecord();
-    ASSERT_NO_FATAL_FAILURE(CreateTable(table, stored));
-    ASSERT_NO_FATAL_FAILURE(Insert(table, stored));
+    ASSERT_TRUE(CreateTable(table, stored));
+    ASSERT_TRUE(recordtest::Insert(*m_connection, table, stored));
     CVORecordset set(*m_connection);
     ASSERT_EQ(set.Open(selectWithColumn(table, stored, 8, QStringLiteral("'cheap'")),
                        adOpenForwardOnly, adLockReadOnly, adCmdText),

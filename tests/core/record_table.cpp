@@ -1,26 +1,17 @@
 #include "tests/core/record_table.h"
 
+#include "core/res_string.h"
+#include "platform/registry_profile.h"
+#include "platform/registry_store.h"
+#include "resources/string_ids.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
 #include <QStringList>
 
 namespace recordtest {
 
 namespace {
-
-QString typeWord(const _VORECCOL& column)
-{
-    switch (column.nType) {
-    case VOCOL_SMALLINT:
-        return QStringLiteral(" Smallint");
-    case VOCOL_VARCHAR:
-        return QStringLiteral(" Varchar (%1)").arg(column.nLength);
-    case VOCOL_TEXT:
-        return QStringLiteral(" Text");
-    case VOCOL_FLOAT:
-        return QStringLiteral(" Float");
-    default:
-        return {};
-    }
-}
 
 testing::AssertionResult executed(CVOConnection& connection, const QString& sql,
                                   const QVariantList& values = {})
@@ -32,36 +23,56 @@ testing::AssertionResult executed(CVOConnection& connection, const QString& sql,
            << sql.toStdString() << ": " << connection.GetLastErrorInfo().toStdString();
 }
 
-} // namespace
-
-QString CreateStatement(const QString& table, const _VORECCOL* schema, int count)
+testing::AssertionResult noMessages(const dbtest::RecordingSink& sink)
 {
-    QStringList columns;
-    for (int i = 0; i < count; ++i) {
-        const _VORECCOL& column = schema[i];
-        columns.append(QString::fromUtf8(column.pszName) + typeWord(column) +
-                       (column.bNullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL")) +
-                       (column.bPrimaryKey ? QStringLiteral(" PRIMARY KEY") : QString()));
+    if (sink.messages.isEmpty()) {
+        return testing::AssertionSuccess();
     }
-    return QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(u','));
+    return testing::AssertionFailure() << sink.messages.constFirst().text.toStdString();
 }
 
-testing::AssertionResult CreateTable(CVOConnection& connection, const QString& table,
-                                     CVORec& record)
+} // namespace
+
+void RecordTableTest::SetUp()
 {
-    const _VORECCOL* schema = record.GetSchema();
-    const int count = record.GetSchemaSize();
-    testing::AssertionResult created = executed(connection, CreateStatement(table, schema, count));
-    for (int i = 0; created && i < count; ++i) {
-        if (schema[i].bIndexed) {
-            const QString name = QString::fromUtf8(schema[i].pszName);
-            created = executed(
-                connection, QStringLiteral("CREATE %1INDEX %2_%3 ON %2 (%3)")
-                                .arg(schema[i].bUniqueIndex ? QStringLiteral("UNIQUE ") : QString(),
-                                     table, name));
-        }
+    EngineTest::SetUp();
+    if (IsSkipped()) {
+        return;
     }
-    return created;
+    const QString profileFile = QDir(testenv::scratchDir(QStringLiteral("record-profile")))
+                                    .filePath(QStringLiteral("registry.ini"));
+    const QString registryKey = QStringLiteral("Quillbrook\\HourloomKQ");
+    RegistryProfile profile(RegistryStore(profileFile), registryKey);
+    const QString& section = GetResString(ids::IDS_DATASOURCES);
+    ASSERT_TRUE(profile.WriteProfileString(section, GetResString(ids::IDS_MASTERDBLOCATOR),
+                                           NewLocator().GetLocator()));
+    ASSERT_TRUE(profile.WriteProfileString(
+        section, GetResString(ids::IDS_MASTERDBTYPE),
+        GetResString(IsServer() ? ids::IDS_MICROSOFT_SQL_SERVER_7_X
+                                : ids::IDS_MICROSOFT_ACCESS_2000_JET_4)));
+
+    m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
+                                            QStringLiteral("Hourloom Data Source"));
+    m_manager->SetProfileFile(profileFile, registryKey);
+    m_manager->SetMessageSink(&m_sink);
+    m_manager->SetPasswordVault(&m_vault);
+    CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
+    CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
+    ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1) << noMessages(m_sink).message();
+    m_connection = m_manager->GetConnection();
+    ASSERT_NE(m_connection, nullptr);
+}
+
+testing::AssertionResult RecordTableTest::CreateTable(const QString& table, CVORec& record)
+{
+    if (!m_manager || !m_connection) {
+        return testing::AssertionFailure() << "no database was set up";
+    }
+    if (m_manager->InitDataSrcTable(table, record) != 1) {
+        return testing::AssertionFailure() << "table " << table.toStdString()
+                                           << " not created: " << noMessages(m_sink).message();
+    }
+    return noMessages(m_sink);
 }
 
 testing::AssertionResult Insert(CVOConnection& connection, const QString& table,
@@ -101,6 +112,14 @@ std::unique_ptr<CVORecordset> OpenRows(CVOConnection& connection, const QString&
               1)
         << set->GetLastErrorInfo().toStdString();
     return set;
+}
+
+CVORowArray AllRows(CVOConnection& connection, const QString& table)
+{
+    CVORowArray rows;
+    const std::unique_ptr<CVORecordset> set = OpenRows(connection, table);
+    EXPECT_EQ(set->GetRows(rows), 1) << set->GetLastErrorInfo().toStdString();
+    return rows;
 }
 
 QString ColumnText(CVOConnection& connection, const QString& table, const QString& column,

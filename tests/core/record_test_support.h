@@ -169,13 +169,15 @@ private:
     QByteArray m_bytes;
 };
 
-/// The record's blob, or an empty array when it gave none.
+/// The record's blob; a record that gives none fails the test and yields an empty array. The
+/// buffer is freed with `delete[]`, as the records hand it over.
 template <class Record>
 QByteArray SerializeToBytes(Record& record)
 {
     unsigned char* data = nullptr;
     int size = -1;
     if (!record.Serialize(&data, &size)) {
+        ADD_FAILURE() << "Serialize refused";
         return {};
     }
     const std::unique_ptr<unsigned char[]> owned(data);

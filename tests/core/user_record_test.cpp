@@ -63,24 +63,20 @@ TEST(UserRecordSchema, NewRecordIsEmptyAndDisabledAndNeverSerialises)
 }
 
 /// The users table on each engine, made from the record's schema.
-class UserStoreTest : public dbtest::EngineTest {
+class UserStoreTest : public recordtest::RecordTableTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        RecordTableTest::SetUp();
         if (IsSkipped()) {
             return;
         }
         m_table = GetResString(ids::IDS_HLM_CTRL_USERS);
-        m_locator = CreatedLocator();
-        m_connection = std::make_unique<CVOConnection>(m_locator);
         CURecord user;
-        ASSERT_TRUE(recordtest::CreateTable(*m_connection, m_table, user));
+        ASSERT_TRUE(CreateTable(m_table, user));
     }
 
     QString m_table;
-    CVOLocator m_locator;
-    std::unique_ptr<CVOConnection> m_connection;
 };
 
 TEST_P(UserStoreTest, StoredUsersLoadBack)
