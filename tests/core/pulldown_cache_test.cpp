@@ -435,6 +435,73 @@ TEST_P(PulldownCacheDb, TreeLargerThanOneChunkSurvivesSaveAndLoad)
     EXPECT_TRUE(m_messages.Requests().isEmpty()) << Captions().join(';').toStdString();
 }
 
+TEST_P(PulldownCacheDb, AFailedSaveLeavesTheStoredTreeAsItWas)
+{
+    PulldownInfoCache cache;
+    Add(cache, 16, "Acme");
+    Add(cache, 16, "Beta");
+    CPRecordTree& tree = cache.GetTree(55);
+    AddChild(tree, tree.GetRoot(), cache.FindItemByText(16, "Acme").get());
+    AddChild(tree, tree.GetRoot(), cache.FindItemByText(16, "Beta").get());
+    ASSERT_TRUE(cache.SaveDependencyTree(55));
+    const QMap<QString, QString> stored = DependencyRows(55);
+    ASSERT_EQ(stored.size(), 2);
+
+    // The database refuses every new chunk: the index written and the chunks deleted before
+    // that refusal must be undone.
+    const QString table = table_names::MakeTableName(6);
+    const QString seriesId = PulldownInfoCache::GetSeriesId(55, 0);
+    if (IsServer()) {
+        Execute("CREATE FUNCTION refuse_chunk() RETURNS trigger AS $$ BEGIN IF NEW.FLD_GUID <> '" +
+                    seriesId +
+                    "' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ "
+                    "LANGUAGE plpgsql",
+                {});
+        Execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table +
+                    " FOR EACH ROW EXECUTE FUNCTION refuse_chunk()",
+                {});
+    } else {
+        Execute("CREATE TRIGGER refuse BEFORE INSERT ON " + table + " WHEN NEW.FLD_GUID <> '" +
+                    seriesId + "' BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                {});
+    }
+    bool unused = false;
+    PulldownInfoCache::RemoveRecordNodes(tree, cache.FindItemByText(16, "Acme").get(), unused);
+    EXPECT_FALSE(cache.SaveDependencyTree(55));
+    EXPECT_FALSE(m_messages.Requests().isEmpty()); // the refused row is reported
+    EXPECT_EQ(DependencyRows(55), stored);
+    EXPECT_EQ(Shape(Loaded()->GetTree(55).GetRoot()), QStringLiteral("Acme,Beta"));
+}
+
+TEST_P(PulldownCacheDb, RowByRowLoadGivesTheSameListsAsTheBulkLoad)
+{
+    PulldownInfoCache cache;
+    Add(cache, 16, "Acme");
+    Add(cache, 16, "Beta");
+    ASSERT_TRUE(cache.AddItem("12", 34, false));
+    auto ignored = std::make_shared<CPRecord>();
+    ignored->SetListId(143);
+    ignored->SetText("not kept");
+    ignored->GenUnique();
+    CDataSrcObj writer;
+    ASSERT_EQ(writer.AddRecord(*ignored, 0), 1);
+
+    PulldownInfoCache bulk;
+    ASSERT_TRUE(bulk.LoadPulldownsBulk());
+    PulldownInfoCache byRow;
+    ASSERT_TRUE(byRow.LoadPulldownsByRow());
+    for (PulldownInfoCache* loaded : {&bulk, &byRow}) {
+        QStringList clients;
+        for (const auto& item : *loaded->GetList(16)) {
+            clients << GetDisplayText(*item);
+        }
+        clients.sort();
+        EXPECT_EQ(clients, (QStringList{"Acme", "Beta"}));
+        EXPECT_TRUE(loaded->ContainsText(34, "12.00"));
+        EXPECT_EQ(loaded->FindItem(ignored->GetId()), nullptr);
+    }
+}
+
 TEST_P(PulldownCacheDb, EmptyTreeIsAnIndexWithoutDataAndLoadsSilently)
 {
     PulldownInfoCache cache;
