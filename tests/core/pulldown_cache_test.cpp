@@ -502,6 +502,26 @@ TEST_P(PulldownCacheDb, RowByRowLoadGivesTheSameListsAsTheBulkLoad)
     }
 }
 
+TEST_P(PulldownCacheDb, AnItemOfNoListAbortsTheLoadWithAMessage)
+{
+    CPRecord stray;
+    stray.SetListId(5);
+    stray.SetText("stray");
+    stray.GenUnique();
+    CDataSrcObj writer;
+    ASSERT_EQ(writer.AddRecord(stray, 0), 1);
+    PulldownInfoCache cache;
+    EXPECT_FALSE(cache.Init());
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    for (const MessageRequest& request : m_messages.Requests()) {
+        EXPECT_EQ(request.text,
+                  QStringLiteral("PulldownInfoCacheInit: CachePulldownEntry: failed: [5], [stray]: "
+                                 "aborting."));
+        EXPECT_EQ(request.caption, QStringLiteral("Hourloom Error"));
+        EXPECT_EQ(request.type, MB_ICONEXCLAMATION);
+    }
+}
+
 TEST_P(PulldownCacheDb, EmptyTreeIsAnIndexWithoutDataAndLoadsSilently)
 {
     PulldownInfoCache cache;
@@ -663,12 +683,17 @@ TEST_P(PulldownCacheDb, DeletingAnItemStoresOnlyTheTreesThatLostANode)
     ASSERT_TRUE(cache.SaveDependencyTree(66));
     const QMap<QString, QString> expenseRows = DependencyRows(66);
 
+    // A renamed value keeps its places in the trees.
+    ASSERT_TRUE(cache.UpdateItem("Beta", "Gamma", 16));
+    EXPECT_FALSE(cache.UpdateItem("Beta", "Delta", 16));
+    EXPECT_EQ(Shape(Loaded()->GetTree(66).GetRoot()), QStringLiteral("Gamma"));
+
     ASSERT_TRUE(cache.DeletePulldownItem("Acme", 16));
     EXPECT_FALSE(cache.DeletePulldownItem("Acme", 16));
     EXPECT_EQ(DependencyRows(66), expenseRows); // the expense tree was not stored again
     const auto loaded = Loaded();
-    EXPECT_EQ(Shape(loaded->GetTree(55).GetRoot()), QStringLiteral("Beta"));
-    EXPECT_EQ(Shape(loaded->GetTree(66).GetRoot()), QStringLiteral("Beta"));
+    EXPECT_EQ(Shape(loaded->GetTree(55).GetRoot()), QStringLiteral("Gamma"));
+    EXPECT_EQ(Shape(loaded->GetTree(66).GetRoot()), QStringLiteral("Gamma"));
     EXPECT_FALSE(loaded->ContainsText(16, "Acme"));
 
     ASSERT_TRUE(loaded->DeleteList(16));
