@@ -1,6 +1,7 @@
 #include "reporting/report_definition.h"
 
 #include "core/app_config.h"
+#include "core/record_mode.h"
 #include "core/res_string.h"
 #include "resources/string_ids.h"
 
