@@ -50,6 +50,11 @@ QString CDataSrcObj::RecordStatement(const QString& table)
     return GetResString(ids::IDS_SELECT_FROM_23099) + table + whereIdPrefix() + u'?';
 }
 
+QString CDataSrcObj::DeleteStatement(const QString& table)
+{
+    return GetResString(ids::IDS_DELETE_FROM) + table + whereIdPrefix() + u'?';
+}
+
 QString CDataSrcObj::ShownStatement(quint32 verbId, const QString& table, const QString& id)
 {
     QString literal = id;
@@ -187,8 +192,7 @@ int CDataSrcObj::DeleteRecord(int tableKind, const QString& id)
         return NoManager(m_nLastError);
     }
     const QString table = table_names::MakeTableName(tableKind);
-    const QString sql = GetResString(ids::IDS_DELETE_FROM) + table + whereIdPrefix() + u'?';
-    if (manager->Query(sql, 1, {id})) {
+    if (manager->Query(DeleteStatement(table), 1, {id})) {
         return 1;
     }
     return Fail(*manager, failedText(ids::IDS_CDATASRCOBJ_DELETERECORD_QUERY_SQL,

@@ -46,9 +46,13 @@ public:
 
     long m_nLastError = 0;
 
-private:
+protected:
     /// The statement reading a row by identifier, the identifier bound.
     static QString RecordStatement(const QString& table);
+    /// The statement deleting a row by identifier, the identifier bound.
+    static QString DeleteStatement(const QString& table);
+
+private:
     /// The same statement as shown in messages, with the identifier in place.
     static QString ShownStatement(quint32 verbId, const QString& table, const QString& id);
     int Fail(CVOSrcMgr& manager, const QString& text);

@@ -18,6 +18,8 @@ struct SortOrderSpec {
 
     quint32 m_nColumnId = 0;
     qint32 m_nDirection = kAscending;
+
+    friend bool operator==(const SortOrderSpec&, const SortOrderSpec&) = default;
 };
 
 /// A comparator that is itself its list of keys, in priority order. `Compare` gives the

@@ -1,6 +1,7 @@
 #include "reporting/report_definition.h"
 
 #include "core/app_config.h"
+#include "core/record_mode.h"
 #include "core/res_string.h"
 #include "resources/string_ids.h"
 
@@ -95,8 +96,8 @@ QByteArray PackSortKeys(const CReportSortIdCol& keys)
     QByteArray bytes;
     AppendU32(bytes, static_cast<quint32>(keys.size()));
     for (const SortOrderSpec& key : keys) {
-        AppendU32(bytes, static_cast<quint32>(key.nColId));
-        AppendU32(bytes, static_cast<quint32>(key.nDirection));
+        AppendU32(bytes, static_cast<quint32>(key.m_nColumnId));
+        AppendU32(bytes, static_cast<quint32>(key.m_nDirection));
     }
     return bytes;
 }
@@ -145,7 +146,7 @@ CReportSortIdCol UnpackSortKeys(const QByteArray& bytes)
         const qsizetype offset = kCountSize + index * kSortKeySize;
         const quint32 id = U32At(bytes, offset);
         if (ReportDefinition::IsReportColumnId(id)) {
-            keys.append({static_cast<IdEnum>(id), static_cast<qint32>(U32At(bytes, offset + 4))});
+            keys.append({id, static_cast<qint32>(U32At(bytes, offset + 4))});
         }
     }
     return keys;

@@ -4,7 +4,7 @@
 // entry per definition below the configuration key, in a section chosen by the report type and
 // the program's current record kind.
 
-#include "reporting/document_stand_ins.h"
+#include "core/record_id_lists.h"
 #include "reporting/report_ids.h"
 
 #include <QString>

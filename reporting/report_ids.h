@@ -2,6 +2,8 @@
 
 // The column ids of reports and the id lists a report definition keeps.
 
+#include "core/record_sort.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -47,13 +49,11 @@ enum class IdEnum : qint32 {
 /// A list of column ids, in order.
 using CReportIdCol = QList<IdEnum>;
 
-/// One sort key: a column and its direction (+1 ascending, -1 descending).
-struct SortOrderSpec {
-    IdEnum nColId = IdEnum::Date;
-    qint32 nDirection = 1;
-
-    friend bool operator==(const SortOrderSpec&, const SortOrderSpec&) = default;
-};
+/// A report's sort key: a report column and its direction (+1 ascending, -1 descending).
+inline SortOrderSpec ReportSortKey(IdEnum column, qint32 direction)
+{
+    return {static_cast<quint32>(column), direction};
+}
 
 /// Sort keys, most significant first.
 using CReportSortIdCol = QList<SortOrderSpec>;

@@ -1,4 +1,5 @@
 #include "core/app_config.h"
+#include "core/record_mode.h"
 #include "reporting/report_definition.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
@@ -33,7 +34,7 @@ ReportDefinition FilledDefinition(qint32 type)
     def.RecordGuids = {QStringLiteral("0123456789ABCDEF0123456789ABCDEF")};
     def.CmpIds = {IdEnum::Date, IdEnum::TimeClient, IdEnum::ExpenseReceipt};
     def.SumIds = {IdEnum::EffectiveDuration, IdEnum::TimeAmount};
-    def.SortIds = {{IdEnum::Date, -1}, {IdEnum::StartTime, 1}};
+    def.SortIds = {ReportSortKey(IdEnum::Date, -1), ReportSortKey(IdEnum::StartTime, 1)};
     def.Title = QStringLiteral("Zoë's hours — Q1 ✓");
     def.Header = QStringLiteral("Header \"quoted\" & <b>");
     def.Footer = QStringLiteral("Page\\footer/with separators");
@@ -188,7 +189,7 @@ TEST_F(ReportDefinitionTest, StoredValuesKeepTheirFormat)
     def.ReportType = ReportDefinition::kSummary;
     def.RecordColType = ReportDefinition::kCheckedRecords;
     def.CmpIds = {IdEnum::Date, IdEnum::TimeClient};
-    def.SortIds = {{IdEnum::Date, -1}, {IdEnum::TimeAmount, 1}};
+    def.SortIds = {ReportSortKey(IdEnum::Date, -1), ReportSortKey(IdEnum::TimeAmount, 1)};
     def.Title = QStringLiteral("Hours");
     ASSERT_TRUE(def.Store(QStringLiteral("Weekly")));
 
@@ -284,7 +285,8 @@ TEST_F(ReportDefinitionTest, StoredValuesOfOtherFormsLoadAsSpecified)
              "8e130000"
              "feffffff"),
          [](const ReportDefinition& d) {
-             EXPECT_EQ(d.SortIds, CReportSortIdCol({{IdEnum::Date, 7}, {IdEnum::EndTime, -2}}));
+             EXPECT_EQ(d.SortIds, CReportSortIdCol({ReportSortKey(IdEnum::Date, 7),
+                                                    ReportSortKey(IdEnum::EndTime, -2)}));
          }},
         {"sort list of the id-list length", "SortIds",
          Hex("01000000"
@@ -375,7 +377,7 @@ TEST_F(ReportDefinitionTest, ValuesBeyondTheStoreLimitAreRefusedWholesale)
         ids1023.append(IdEnum::Date);
     }
     for (int index = 0; index < 511; ++index) {
-        keys511.append({IdEnum::TimeTask, -1});
+        keys511.append(ReportSortKey(IdEnum::TimeTask, -1));
     }
     struct Case {
         const char* what;
@@ -389,7 +391,7 @@ TEST_F(ReportDefinitionTest, ValuesBeyondTheStoreLimitAreRefusedWholesale)
          [&](ReportDefinition& d) { d.CmpIds = ids1023 + CReportIdCol({IdEnum::Date}); }},
         {"sort keys", [&](ReportDefinition& d) { d.SortIds = keys511; },
          [&](ReportDefinition& d) {
-             d.SortIds = keys511 + CReportSortIdCol({{IdEnum::Date, 1}});
+             d.SortIds = keys511 + CReportSortIdCol({ReportSortKey(IdEnum::Date, 1)});
          }},
     };
     for (const Case& c : cases) {

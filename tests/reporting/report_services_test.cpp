@@ -1,0 +1,79 @@
+#include "reporting/report_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+using namespace report_cmd;
+
+TEST(ReportCommandUpdate, TheTwelveReportCommandsNeedTheRecordList)
+{
+    const int reports[] = {32866, 32873, 32907, 32908, 32927, 32929,
+                           32931, 32932, 32933, 32935, 32936, 32937};
+    for (int id : reports) {
+        EXPECT_TRUE(OnUpdateReportCommand(id, true)) << id;
+        EXPECT_FALSE(OnUpdateReportCommand(id, false)) << id;
+    }
+    for (int other : {ID_NEW_REPORT_LAYOUT, ID_EDIT_REPORT_LAYOUT, ID_CLOSE_REPORT_VIEW, 32867}) {
+        EXPECT_FALSE(OnUpdateReportCommand(other, true)) << other;
+    }
+}
+
+/// Writes the name of each handler called.
+class CallLog : public ReportCommands {
+public:
+    QStringList calls;
+    void OnReportNewSummary() override { calls << "NewSummary"; }
+    void OnReportNewRecordList() override { calls << "NewRecordList"; }
+    void OnReportNewAdvanced() override { calls << "NewAdvanced"; }
+    void OnReportNewChart() override { calls << "NewChart"; }
+    void OnReportEditSummary() override { calls << "EditSummary"; }
+    void OnReportEditRecordList() override { calls << "EditRecordList"; }
+    void OnReportEditAdvanced() override { calls << "EditAdvanced"; }
+    void OnReportEditChart() override { calls << "EditChart"; }
+    void OnReportSavedSummary() override { calls << "SavedSummary"; }
+    void OnReportSavedRecordList() override { calls << "SavedRecordList"; }
+    void OnReportSavedAdvanced() override { calls << "SavedAdvanced"; }
+    void OnReportSavedChart() override { calls << "SavedChart"; }
+    void OnNewReportLayout() override { calls << "NewLayout"; }
+    void OnEditReportLayout() override { calls << "EditLayout"; }
+};
+
+TEST(ReportCommandRouting, EachIdReachesItsHandlerOnceInstalled)
+{
+    EXPECT_FALSE(RouteReportCommand(ID_REPORT_NEW_SUMMARY)) << "nothing installed";
+    CallLog log;
+    ReportCommands* previous = SetReportCommands(&log);
+    for (int id : {32866, 32873, 32927, 32935, 32931, 32932, 32933, 32936, 32907, 32908, 32929,
+                   32937, 32938, 32939}) {
+        EXPECT_TRUE(RouteReportCommand(id)) << id;
+    }
+    EXPECT_FALSE(RouteReportCommand(ID_CLOSE_REPORT_VIEW));
+    SetReportCommands(previous);
+    EXPECT_EQ(log.calls, QStringList({"NewSummary", "NewRecordList", "NewAdvanced", "NewChart",
+                                      "EditSummary", "EditRecordList", "EditAdvanced", "EditChart",
+                                      "SavedSummary", "SavedRecordList", "SavedAdvanced",
+                                      "SavedChart", "NewLayout", "EditLayout"}));
+}
+
+TEST(ListPrintJob, NoJobUntilAFactoryIsInstalled)
+{
+    EXPECT_EQ(MakeListPrintJob(nullptr, 0), nullptr);
+    struct Job : GPrintJob {
+        int Print() override { return kPrinted; }
+    };
+    int asked = -1;
+    ListPrintJobFactory previous = SetListPrintJobFactory([&asked](QAbstractItemView*, int show) {
+        asked = show;
+        return std::make_unique<Job>();
+    });
+    const auto job = MakeListPrintJob(nullptr, 0);
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->Print(), GPrintJob::kPrinted);
+    EXPECT_EQ(asked, 0);
+    SetListPrintJobFactory(previous);
+}
+
+} // namespace
