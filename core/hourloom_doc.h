@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data_src_obj.h"
+#include "core/pulldown_cache.h"
 #include "core/record_cache.h"
 #include "core/record_filters.h"
 #include "core/record_id_lists.h"
@@ -97,4 +98,21 @@ private:
     ReportDefinition m_reportDef;
     CRecTableCache m_cache;
     UpdateBroadcast* m_broadcast = nullptr;
+};
+
+/// Lets the pulldown cache store a renamed value's records through the document, which updates
+/// its cache and tells the views (immediate notice, committed at once, row found by id).
+class DocumentRecordSaver final : public PulldownDocumentAccess {
+public:
+    explicit DocumentRecordSaver(CHourloomDoc& document)
+        : m_document(document)
+    {
+    }
+    bool SaveRecord(CVORec& record) override
+    {
+        return m_document.SaveRecord(record, record.GetId(), 1, 0, 1) == 1;
+    }
+
+private:
+    CHourloomDoc& m_document;
 };

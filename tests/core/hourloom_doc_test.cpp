@@ -509,6 +509,24 @@ TEST_P(DocumentTest, EachKindKeepsItsFilterAndTheVisibleListFollowsTheKind)
     EXPECT_TRUE(matches.isEmpty());
 }
 
+TEST_P(DocumentTest, ARenamedPulldownValueReachesTheDocumentAndItsViews)
+{
+    const CTRecord record = Time(QStringLiteral("Acme"));
+    ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
+    Load();
+
+    PulldownInfoCache cache;
+    DocumentRecordSaver saver(m_doc);
+    cache.SetDocument(&saver);
+    int count = 0;
+    ASSERT_TRUE(
+        cache.PropagateRename(16, QStringLiteral("Acme"), QStringLiteral("Acme Ltd"), count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ClientOf(record.GetId()), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(m_hints.Take(), (QStringList{"14 " + record.GetId(), "1 " + record.GetId()}));
+    ExpectAgreement();
+}
+
 TEST_P(DocumentTest, ExpenseRecordsLoadIntoTheirOwnClass)
 {
     g_nRecordKind = kRecordKindExpense;
