@@ -49,14 +49,13 @@ qsizetype StoredLength(const RegistryValue& value)
 } // namespace
 
 CHLMAppCfg::CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
-                       std::unique_ptr<ConfigColumnSet> colSet,
-                       std::unique_ptr<ConfigColumnSet> treeColSet)
+                       std::unique_ptr<CColSet> colSet, std::unique_ptr<CColSet> treeColSet)
     : m_strSection(QStringLiteral("CoreRuntime"))
     , m_profile(std::move(profile))
     , m_keyPath(keyPath)
     , m_key(RegistryPath::Parse(keyPath))
-    , m_colSet(colSet ? std::move(colSet) : std::make_unique<StoredColumnSetBytes>())
-    , m_treeColSet(treeColSet ? std::move(treeColSet) : std::make_unique<StoredColumnSetBytes>())
+    , m_colSet(colSet ? std::move(colSet) : std::make_unique<CColSet>())
+    , m_treeColSet(treeColSet ? std::move(treeColSet) : std::make_unique<CTreeColSet>())
 {
     BindItems();
     ResetAll();
@@ -274,16 +273,13 @@ bool CHLMAppCfg::RestoreSelf()
     return true;
 }
 
-void CHLMAppCfg::RestoreColumnSet(ConfigColumnSet& set, const QString& valueName, int missingText,
+void CHLMAppCfg::RestoreColumnSet(CColSet& set, const QString& valueName, int missingText,
                                   int corruptText)
 {
     QByteArray blob;
     if (!ReadRegistryKey(valueName, blob, false)) {
         set.SetDefaults();
-        // A set whose defaults store nothing never wrote the value, so it cannot miss it.
-        if (!set.Serialize().value_or(QByteArray()).isEmpty()) {
-            ShowColumnSetProblem(missingText);
-        }
+        ShowColumnSetProblem(missingText);
     } else if (!set.Deserialize(blob)) {
         set.SetDefaults();
         ShowColumnSetProblem(corruptText);
@@ -296,8 +292,8 @@ void CHLMAppCfg::ShowColumnSetProblem(int textId)
     ShowWarning(GetResString(textId), ids::IDS_WINDOWS_REGISTRY_PROBLEM);
 }
 
-bool CHLMAppCfg::StoreColumnSet(const ConfigColumnSet& set, const QString& valueName,
-                                int internalErrorText, bool report)
+bool CHLMAppCfg::StoreColumnSet(const CColSet& set, const QString& valueName, int internalErrorText,
+                                bool report)
 {
     const std::optional<QByteArray> blob = set.Serialize();
     if (!blob) {

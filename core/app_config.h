@@ -9,7 +9,7 @@
 // binary settings and the named entries live below the configuration key
 // "Software\Quillbrook\HourloomKQ\RuntimeCfg821" of the same registry file.
 
-#include "core/config_column_set.h"
+#include "core/column_set.h"
 #include "core/config_item.h"
 #include "core/display_settings.h"
 #include "core/log_font_spec.h"
@@ -37,10 +37,11 @@ public:
 
     /// Binds the settings to their defaults and opens the configuration key `keyPath` of the
     /// profile's file: a new key receives the complete default configuration at once, an
-    /// existing one is read. The column sets default to keepers of the stored bytes.
+    /// existing one is read. The column sets default to the record list's and the context
+    /// tree's sets.
     CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
-               std::unique_ptr<ConfigColumnSet> colSet = nullptr,
-               std::unique_ptr<ConfigColumnSet> treeColSet = nullptr);
+               std::unique_ptr<CColSet> colSet = nullptr,
+               std::unique_ptr<CColSet> treeColSet = nullptr);
     /// Stores everything.
     ~CHLMAppCfg() override;
     CHLMAppCfg(const CHLMAppCfg&) = delete;
@@ -63,8 +64,8 @@ public:
     /// The setting of an index, 0 to 60.
     CVirtualCfgObj& Item(int index) { return *m_items.at(static_cast<size_t>(index)); }
 
-    ConfigColumnSet* GetColSet() { return m_colSet.get(); }
-    ConfigColumnSet* GetTreeColSet() { return m_treeColSet.get(); }
+    CColSet* GetColSet() { return m_colSet.get(); }
+    CColSet* GetTreeColSet() { return m_treeColSet.get(); }
 
     /// The stored form of `m_font`: what was read, or `m_font` as it will be written.
     const LogFontSpec& FontSpec() const { return m_fontSpec; }
@@ -202,10 +203,9 @@ private:
     void Bind(T* member, T defaultValue);
     void BindItems();
     void OpenKey();
-    void RestoreColumnSet(ConfigColumnSet& set, const QString& valueName, int missingText,
-                          int corruptText);
+    void RestoreColumnSet(CColSet& set, const QString& valueName, int missingText, int corruptText);
     static void ShowColumnSetProblem(int textId);
-    bool StoreColumnSet(const ConfigColumnSet& set, const QString& valueName, int internalErrorText,
+    bool StoreColumnSet(const CColSet& set, const QString& valueName, int internalErrorText,
                         bool report);
 
     RegistryPath SubkeyPath(const QString& section, const QString& name) const;
@@ -228,8 +228,8 @@ private:
     QString m_keyPath;
     RegistryPath m_key;
     std::vector<std::unique_ptr<CVirtualCfgObj>> m_items;
-    std::unique_ptr<ConfigColumnSet> m_colSet;
-    std::unique_ptr<ConfigColumnSet> m_treeColSet;
+    std::unique_ptr<CColSet> m_colSet;
+    std::unique_ptr<CColSet> m_treeColSet;
     LogFontSpec m_fontSpec;
 };
 

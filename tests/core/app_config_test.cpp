@@ -19,7 +19,7 @@ const QString kProgramKey = QStringLiteral("Quillbrook\\HourloomKQ");
 
 /// A column set whose blob is "COLS" followed by its content, refusing any other blob, so the
 /// configuration's handling of missing, damaged and oversized column blobs shows.
-class TaggedColumnSet final : public ConfigColumnSet {
+class TaggedColumnSet final : public CColSet {
 public:
     void SetDefaults() override { content = "default"; }
     std::optional<QByteArray> Serialize() const override
@@ -37,7 +37,11 @@ public:
         content = blob.mid(4);
         return true;
     }
-    void RepairColumns() override { ++repairs; }
+    bool RepairColumns() override
+    {
+        ++repairs;
+        return true;
+    }
 
     QByteArray content = "unset";
     bool failSerialize = false;
@@ -307,27 +311,25 @@ TEST_F(AppConfigTest, MissingOrDamagedColumnBlobsGiveDefaultsAndTheirMessage)
     }
 }
 
-TEST_F(AppConfigTest, WithoutColumnSetsTheStoredColumnBlobsAreKeptAsTheyAre)
+TEST_F(AppConfigTest, TheRecordListAndTreeColumnSetsSurviveARestart)
 {
     const auto open = [this] {
         return std::make_unique<CHLMAppCfg>(RegistryProfile(RegistryStore(m_file), kProgramKey),
                                             KeyPath());
     };
-    open().reset();
-    open().reset(); // a second start: nothing was stored, and nothing is missed
-    EXPECT_FALSE(m_peer.ValueExists(ConfigKey(), "RuntimeColumnInfo"));
-    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
-
-    const QByteArray columns("\x05stored\x00columns", 15);
-    ASSERT_TRUE(m_peer.WriteBinary(ConfigKey(), "RuntimeColumnInfo", columns));
-    ASSERT_TRUE(m_peer.WriteBinary(ConfigKey(), "RuntimeTreeNodeInfo", "tree"));
     {
         auto config = open();
-        EXPECT_EQ(dynamic_cast<StoredColumnSetBytes&>(*config->GetColSet()).Bytes(), columns);
-        ASSERT_TRUE(m_peer.DeleteValue(ConfigKey(), "RuntimeColumnInfo"));
+        ASSERT_NE(dynamic_cast<CTreeColSet*>(config->GetTreeColSet()), nullptr);
+        EXPECT_EQ(config->GetTreeColSet()->TimeOrder(), (QList<int>{4, 5, 9, 10}));
+        config->GetColSet()->UpdateTimeColumnAtPosition("Wide date", 140, 1, 1);
+        config->GetColSet()->UpdateExpenseColumnAtPosition("Amount", 60, 2, 0);
+        config->GetTreeColSet()->MoveTimeColumnRight(1);
     }
-    EXPECT_EQ(m_peer.ReadBinary(ConfigKey(), "RuntimeColumnInfo"), columns);
-    EXPECT_EQ(m_peer.ReadBinary(ConfigKey(), "RuntimeTreeNodeInfo"), QByteArray("tree"));
+    auto reread = open();
+    EXPECT_EQ(reread->GetColSet()->GetColumn(0), (CColInfo{"Wide date", true, 140, 1, 8}));
+    EXPECT_EQ(reread->GetColSet()->GetColumn(18), (CColInfo{"Amount", false, 60, 0, 9}));
+    EXPECT_EQ(reread->GetColSet()->ExpenseOrder().size(), 16);
+    EXPECT_EQ(reread->GetTreeColSet()->TimeOrder(), (QList<int>{5, 4, 9, 10}));
     EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
 }
 

@@ -1,0 +1,286 @@
+#include "core/control_id.h"
+#include "core/dependency_record.h"
+#include "core/expense_record.h"
+#include "core/message_box_rules.h"
+#include "core/pulldown_cache.h"
+#include "core/table_names.h"
+#include "core/terminology_map.h"
+#include "core/terminology_setup_dlg.h"
+#include "core/text_input_dlg.h"
+#include "core/time_record.h"
+#include "data_access/data_source_manager.h"
+#include "platform/registry_profile.h"
+#include "tests/core/test_locales.h"
+#include "tests/data_access/source_services_doubles.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/test_environment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using dbtest::EngineTest;
+
+void WhenShown(std::function<void(QDialog*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+void Press(QWidget* dialog, int id)
+{
+    FindCtl<QPushButton>(dialog, id)->click();
+}
+
+} // namespace
+
+TEST(TerminologyMap, UnassignedFieldsFallBackToTheDefaults)
+{
+    TerminologyMap map;
+    EXPECT_FALSE(map.LoadFromCache(nullptr));
+    map.SetAssigned(99, "Customer");
+    map.SetAssigned(100, ""); // an empty term is no assignment
+    map.SetAssigned(110, "Cons");
+
+    const struct {
+        int id;
+        const char* term;
+        bool hasDefault;
+    } cases[] = {
+        {99, "Customer", true},     {100, "Project", true}, {106, "Note", true},
+        {121, "Description", true}, {128, "Receipt", true}, {145, "Exported", true},
+        {147, "Exported", true},    {109, "", false},       {110, "Cons", false},
+        {131, "", false},           {0, "", false},         {200, "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(map.GetTermText(c.id), c.term) << c.id;
+        QString text = "untouched";
+        EXPECT_EQ(TerminologyMap::GetDefaultTerm(text, c.id), c.hasDefault) << c.id;
+    }
+    QString out = "untouched";
+    EXPECT_FALSE(map.LookupAssignedTerm(out, 100));
+    EXPECT_EQ(out, "untouched");
+}
+
+TEST(TerminologyMap, ApplyToDialogRenamesTheTermControlsOfRecordDialogsOnly)
+{
+    TerminologyMap map;
+    map.SetAssigned(99, "Customer");
+    map.SetAssigned(128, "Voucher");
+    for (const int dialogId : {120, 123, 125, 500}) {
+        QWidget dialog;
+        for (const int id : {2067, 1026, 1038}) {
+            SetCtlId(new QLabel("old", &dialog), id);
+        }
+        EXPECT_TRUE(map.ApplyToDialog(&dialog, dialogId));
+        const QString client = FindCtl<QLabel>(&dialog, 2067)->text();
+        EXPECT_EQ(client, dialogId == 120 ? "Customer" : dialogId == 500 ? "old" : "Client");
+        EXPECT_EQ(FindCtl<QLabel>(&dialog, 1026)->text(), dialogId == 123 ? "Voucher" : "old");
+        EXPECT_EQ(FindCtl<QLabel>(&dialog, 1038)->text(), dialogId == 125 ? "Voucher" : "old");
+    }
+}
+
+namespace {
+
+/// A started manager with the pulldown, dependency, time and expense tables, a loaded cache
+/// and the map installed as its terminology.
+class TerminologyDb : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        const QString profile =
+            QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
+        RegistryProfile registry(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
+        registry.WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator());
+        registry.WriteProfileString("DataSources", "MasterDbType",
+                                    IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
+                                               : QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
+        m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
+                                                QStringLiteral("Hourloom Data Source"));
+        m_manager->SetProfileFile(profile);
+        m_manager->SetMessageSink(&m_sink);
+        m_manager->SetPasswordVault(&m_vault);
+        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
+        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
+        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
+        CPRecord item;
+        CDRecord dependency;
+        CTRecord time;
+        CERecord expense;
+        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(4), item), 1);
+        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(6), dependency), 1);
+        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(0), time), 1);
+        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(1), expense), 1);
+        m_previous = SetAppDataSrcMgr(m_manager.get());
+        m_cache = Loaded(m_map);
+    }
+
+    void TearDown() override
+    {
+        m_cache.reset();
+        if (m_manager) {
+            SetAppDataSrcMgr(m_previous);
+        }
+    }
+
+    std::unique_ptr<PulldownInfoCache> Loaded(TerminologyMap& map)
+    {
+        auto cache = std::make_unique<PulldownInfoCache>();
+        InstallTermsLoader(*cache, map);
+        cache->ResetLists();
+        EXPECT_TRUE(cache->Init());
+        return cache;
+    }
+
+    /// What a fresh start reads for each field.
+    QStringList StoredTerms(const QList<int>& ids)
+    {
+        TerminologyMap map;
+        auto cache = Loaded(map);
+        EXPECT_TRUE(map.IsLoaded());
+        QStringList terms;
+        for (const int id : ids) {
+            terms.append(map.GetTermText(id));
+        }
+        return terms;
+    }
+
+    testlocale::ScopedLocale m_locale{testlocale::UnitedStates()};
+    RecordingMessageService m_messages;
+    dbtest::RecordingSink m_sink;
+    dbtest::MemoryVault m_vault;
+    std::unique_ptr<CVOSrcMgr> m_manager;
+    CVOSrcMgr* m_previous = nullptr;
+    TerminologyMap m_map;
+    std::unique_ptr<PulldownInfoCache> m_cache;
+};
+
+} // namespace
+
+TEST_P(TerminologyDb, ATermReplacesTheListAndAnEmptyTermRemovesIt)
+{
+    TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
+    ASSERT_TRUE(dlg.SetTerm(99, "Customer"));
+    ASSERT_TRUE(dlg.SetTerm(99, "Patron"));
+    ASSERT_TRUE(dlg.SetTerm(109, "Pat"));
+    EXPECT_TRUE(dlg.IsChanged());
+    EXPECT_EQ(m_cache->GetList(99)->size(), 1);
+    EXPECT_EQ(StoredTerms({99, 109, 100}), (QStringList{"Patron", "Pat", "Project"}));
+
+    ASSERT_TRUE(dlg.SetTerm(99, ""));
+    EXPECT_TRUE(m_cache->GetList(99)->isEmpty());
+    EXPECT_EQ(StoredTerms({99, 109}), (QStringList{"Client", "Pat"}));
+    EXPECT_FALSE(dlg.SetTerm(0, "Nothing"));
+}
+
+TEST_P(TerminologyDb, PresetsSetTheirTermsOverTheDefaults)
+{
+    const QList<int> ids{100, 110, 101, 104, 105, 106, 116, 121, 133, 102, 112, 122, 134, 111};
+    TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
+    dlg.SetTerm(101, "Phase");
+    dlg.ApplyPreset(TerminologySetupDlg::kTimeslipsButtonId);
+    EXPECT_EQ(StoredTerms(ids),
+              (QStringList{"Consultant", "Cons", "Subproject", "Currency", "Amount", "Description",
+                           "Desc", "Expense", "Expense", "Task", "Task", "Payment", "", ""}));
+    EXPECT_EQ(m_map.GetTermText(110), "Cons"); // the dialog reloaded the map
+
+    dlg.ApplyPreset(TerminologySetupDlg::kQuickBooksButtonId);
+    EXPECT_EQ(StoredTerms(ids), (QStringList{"Cust:Job", "Cust:Job", "Class", "Currency", "Amount",
+                                             "Note", "Note", "Account", "Acct", "Svc Item",
+                                             "S/Item", "Transaction", "Tnx", "Class"}));
+
+    dlg.ResetToDefault();
+    EXPECT_EQ(StoredTerms({100, 110, 121}), (QStringList{"Project", "", "Description"}));
+}
+
+TEST_P(TerminologyDb, TheCacheStartLoadsTheMapAndThenTheCommandTexts)
+{
+    TerminologySetupDlg(nullptr, &m_map, m_cache.get()).SetTerm(120, "Matter");
+    TerminologyMap map;
+    QString seen;
+    PulldownInfoCache cache;
+    InstallTermsLoader(cache, map, [&seen](const TerminologyMap& loaded) {
+        seen = loaded.GetTermText(120);
+        return false;
+    });
+    cache.ResetLists();
+    EXPECT_FALSE(cache.Init()); // a failed command step fails the start
+    EXPECT_EQ(seen, "Matter");
+}
+
+TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedSide)
+{
+    TerminologySetupDlg setup(nullptr, &m_map, m_cache.get());
+    setup.SetTerm(100, "Matter");
+    setup.SetTerm(110, "Mat");
+    m_map.LoadFromCache(m_cache.get());
+
+    // Default, answered Yes, then Cancel: the reset stays.
+    m_messages.Answer(IDYES);
+    QStringList shownBefore;
+    QStringList shownAfter;
+    TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
+    WhenShown([&](QDialog* dialog) {
+        auto* time = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kTimeListId);
+        shownBefore = {time->item(1, 0)->text(), time->item(1, 1)->text(),
+                       time->item(1, 2)->text()};
+        Press(dialog, TerminologySetupDlg::kDefaultButtonId);
+        shownAfter = {time->item(1, 1)->text(), time->item(1, 2)->text()};
+        Press(dialog, TerminologySetupDlg::Cancel);
+    });
+    EXPECT_EQ(dlg.DoModal(), TerminologySetupDlg::Cancel);
+    EXPECT_TRUE(dlg.IsChanged());
+    EXPECT_EQ(shownBefore, (QStringList{"project", "Matter", "Mat"}));
+    EXPECT_EQ(shownAfter, (QStringList{"", ""}));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].caption, "Terminology Reset");
+    EXPECT_EQ(StoredTerms({100, 110}), (QStringList{"Project", ""}));
+
+    // Timeslips answered No changes nothing; then an edit of the expense "project" row that
+    // changes only the device term.
+    setup.SetTerm(120, "Matter");
+    m_map.LoadFromCache(m_cache.get());
+    m_messages.Answer(IDNO);
+    QStringList editShown;
+    TerminologySetupDlg editing(nullptr, &m_map, m_cache.get());
+    WhenShown([&](QDialog* dialog) {
+        Press(dialog, TerminologySetupDlg::kTimeslipsButtonId);
+        auto* expense = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kExpenseListId);
+        WhenShown([&](QDialog* edit) {
+            for (const int id :
+                 {TermEditDlg::kNameId, TermEditDlg::kDesktopTermId, TermEditDlg::kDeviceTermId}) {
+                editShown.append(FindCtl<QLineEdit>(edit, id)->text());
+            }
+            FindCtl<QLineEdit>(edit, TermEditDlg::kDeviceTermId)->setText("Mtr");
+            Press(edit, TermEditDlg::Ok);
+        });
+        emit expense->itemActivated(expense->item(1, 2));
+        EXPECT_EQ(expense->item(1, 2)->text(), "Mtr");
+        Press(dialog, TerminologySetupDlg::Ok);
+    });
+    EXPECT_EQ(editing.DoModal(), TerminologySetupDlg::Ok);
+    EXPECT_EQ(editShown, (QStringList{"project", "Matter", ""}));
+    EXPECT_EQ(StoredTerms({120, 132, 100}), (QStringList{"Matter", "Mtr", "Project"}));
+}
+
+HOURLOOM_BOTH_ENGINES(TerminologyDb);
