@@ -1,4 +1,5 @@
 #include "core/control_id.h"
+#include "core/general_helpers.h"
 #include "core/log_font_spec.h"
 #include "core/res_string.h"
 #include "core/window_helpers.h"
@@ -14,6 +15,7 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -267,6 +269,22 @@ TEST_F(ResourceBitmaps, ImageListCutsCellsAndMasksTheColour)
     EXPECT_EQ(images[3].toImage().pixel(7, 7), qRgb(9, 9, 9));
 
     EXPECT_TRUE(CreateImageListFromBitmap(999, 8, 8, 2, Qt::magenta).isEmpty());
+}
+
+TEST_F(ResourceBitmaps, DrawBitmapAtPaintsInTheBitmapsOwnSize)
+{
+    QImage target(40, 20, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        EXPECT_TRUE(DrawBitmapAt(painter, 5, 6, BitmapModule::kBitmapId));
+        EXPECT_FALSE(DrawBitmapAt(painter, 0, 0, 999));
+    }
+    EXPECT_EQ(target.pixel(5, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(target.pixel(36, 13), qRgb(9, 9, 9));
+    EXPECT_EQ(target.pixel(37, 13), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(5, 14), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(4, 6), qRgb(255, 255, 255));
 }
 
 } // namespace
