@@ -181,14 +181,6 @@ bool WriteList(const CCTreeNode* node, QByteArray& stream, int depth)
 
 } // namespace
 
-QString GetDisplayText(const CPRecord& item)
-{
-    if (item.GetContentKind() == CPRecord::ContentNumber) {
-        return FormatLocaleNumber(item.GetNumber());
-    }
-    return item.GetText();
-}
-
 PulldownInfoCache::PulldownInfoCache()
 {
     CreateLists();
@@ -264,7 +256,7 @@ PulldownItemPtr PulldownInfoCache::FindItemByText(int listId, const QString& tex
 {
     if (const PulldownItemList* items = GetList(listId)) {
         for (const PulldownItemPtr& item : *items) {
-            if (GetDisplayText(*item) == text) {
+            if (item->GetDisplayText() == text) {
                 return item;
             }
         }
@@ -402,7 +394,7 @@ bool PulldownInfoCache::LoadPulldownsBulk()
         }
         if (!CachePulldownEntry(item)) {
             ShowCacheFailure(ids::IDS_PULLDOWNINFOCACHEINIT_CACHEPULLDOWNENTRY_FAI,
-                             item->GetListId(), GetDisplayText(*item));
+                             item->GetListId(), item->GetDisplayText());
             return false;
         }
     }
@@ -422,7 +414,7 @@ bool PulldownInfoCache::LoadPulldownsByRow()
         }
         if (!CachePulldownEntry(item)) {
             ShowCacheFailure(ids::IDS_PULLDOWNINFOCACHEINIT_CACHEPULLDOWNENTRY_FAI,
-                             item->GetListId(), GetDisplayText(*item));
+                             item->GetListId(), item->GetDisplayText());
             return false;
         }
     }
@@ -759,7 +751,7 @@ bool PulldownInfoCache::AddItem(const QString& text, int listId, bool ask)
     }
     if (!CachePulldownEntry(item)) {
         ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25420, listId,
-                         GetDisplayText(*item));
+                         item->GetDisplayText());
         return false;
     }
     return true;
@@ -788,7 +780,7 @@ bool PulldownInfoCache::UpdateItem(const QString& oldText, const QString& newTex
         return false;
     }
     // The cached item takes exactly the value stored.
-    const QString stored = GetDisplayText(scratch);
+    const QString stored = scratch.GetDisplayText();
     if (!UpdateItemValue(listId, oldText, stored)) {
         ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25372, listId, stored);
         return false;
@@ -843,13 +835,13 @@ bool PulldownInfoCache::DeletePulldownItem(const QString& text, int listId)
     bool expenseChanged = false;
     if (!RemoveItemByText(listId, value, timeChanged, expenseChanged)) {
         ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25377, item->GetListId(),
-                         GetDisplayText(*item));
+                         item->GetDisplayText());
         return false;
     }
     if ((timeChanged && !SaveDependencyTree(kTimeSeries)) ||
         (expenseChanged && !SaveDependencyTree(kExpenseSeries))) {
         ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25377, item->GetListId(),
-                         GetDisplayText(*item));
+                         item->GetDisplayText());
         return false;
     }
     return true;

@@ -21,9 +21,6 @@ using CPRecordTree = CCTree<CPRecord*>;
 using PulldownItemPtr = std::shared_ptr<CPRecord>;
 using PulldownItemList = QList<PulldownItemPtr>;
 
-/// The text an item shows: its text, or its number in the user's locale form.
-QString GetDisplayText(const CPRecord& item);
-
 /// What the cache needs of the open document: storing a record of the kind it shows, so that
 /// the document's record cache and views follow the change.
 class PulldownDocumentAccess {

@@ -208,3 +208,25 @@ bool CPRecord::Deserialize(unsigned char* data, int size)
     m_nPulldownId = listId;
     return true;
 }
+
+void CPRecord::GetDisplayText(QString& text) const
+{
+    switch (m_nContent) {
+    case ContentText:
+        text = m_strText;
+        break;
+    case ContentNumber:
+        text = FormatLocaleNumber(m_fNumber);
+        break;
+    default:
+        text.clear();
+        break;
+    }
+}
+
+QString CPRecord::GetDisplayText() const
+{
+    QString text;
+    GetDisplayText(text);
+    return text;
+}

@@ -54,6 +54,11 @@ public:
     void SetListId(int listId) { m_nPulldownId = listId; }
     const QString& GetText() const { return m_strText; }
     float GetNumber() const { return m_fNumber; }
+    /// The text the item shows: its text for a text item, its number in the user's locale form
+    /// for a number item, else empty.
+    void GetDisplayText(QString& text) const;
+    /// The same text as a value.
+    QString GetDisplayText() const;
 
     /// Longest text a blob item gives an item.
     static constexpr int kMaxTextLength = 255;

@@ -64,7 +64,7 @@ QString Shape(const CCTreeNode* node)
     QStringList parts;
     for (const CCTreeNode* child = CPRecordTree::GetHeadSibling(node->pFirstChild); child;
          child = child->pNext) {
-        parts << GetDisplayText(*child->data) +
+        parts << child->data->GetDisplayText() +
                      (child->pFirstChild ? "[" + Shape(child) + "]" : QString());
     }
     return parts.join(',');
@@ -218,7 +218,7 @@ TEST_F(PulldownContainers, CachingFindingAndRemovingItems)
     EXPECT_FALSE(timeChanged || expenseChanged);
     EXPECT_EQ(m_cache.FindItem(held->GetId()), nullptr);
     EXPECT_EQ(held.use_count(), 2); // this test and its fixture; the cache let go
-    EXPECT_EQ(GetDisplayText(*held), QStringLiteral("B"));
+    EXPECT_EQ(held->GetDisplayText(), QStringLiteral("B"));
     EXPECT_FALSE(m_cache.RemoveItemByText(16, "B", timeChanged, expenseChanged));
 
     ASSERT_TRUE(m_cache.RemoveList(17, timeChanged, expenseChanged));
@@ -235,7 +235,7 @@ TEST_F(PulldownContainers, CheckValueInList)
     twelve->SetNumber(12);
     twelve->SetId(QString("12").repeated(16));
     ASSERT_TRUE(m_cache.CachePulldownEntry(twelve));
-    ASSERT_EQ(GetDisplayText(*twelve), QStringLiteral("12.00"));
+    ASSERT_EQ(twelve->GetDisplayText(), QStringLiteral("12.00"));
 
     const struct {
         int list;
@@ -493,7 +493,7 @@ TEST_P(PulldownCacheDb, RowByRowLoadGivesTheSameListsAsTheBulkLoad)
     for (PulldownInfoCache* loaded : {&bulk, &byRow}) {
         QStringList clients;
         for (const auto& item : *loaded->GetList(16)) {
-            clients << GetDisplayText(*item);
+            clients << item->GetDisplayText();
         }
         clients.sort();
         EXPECT_EQ(clients, (QStringList{"Acme", "Beta"}));
@@ -637,7 +637,7 @@ TEST_P(PulldownCacheDb, NumericItemsHoldTheNumberTheyShow)
     const PulldownItemPtr item = loaded->GetList(73)->first();
     EXPECT_EQ(item->GetNumber(), 7.46f);
     EXPECT_EQ(item->GetContentKind(), CPRecord::ContentNumber);
-    EXPECT_EQ(GetDisplayText(*item), QStringLiteral("7.46"));
+    EXPECT_EQ(item->GetDisplayText(), QStringLiteral("7.46"));
 
     ASSERT_TRUE(loaded->UpdateItem("7.46", "8.125", 73));
     EXPECT_TRUE(loaded->ContainsText(73, "8.13"));

@@ -1,0 +1,290 @@
+#include "core/control_id.h"
+#include "core/general_helpers.h"
+#include "core/log_font_spec.h"
+#include "core/res_string.h"
+#include "core/window_helpers.h"
+#include "resources/resource_module.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QFontDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Writes an executable shell script that records its arguments into `<folder>/<name>.args`.
+QString writeRecordingTool(const QString& folder, const QString& name)
+{
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("#!/bin/sh\necho \"$@\" > '%1.args'\n").arg(path).toUtf8());
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+TEST(RegionSettingsTool, FindsTheFirstKnownToolInTheSearchPath)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("region-tools"));
+    EXPECT_FALSE(FindRegionSettingsTool({folder}).has_value());
+
+    const QString plasma = writeRecordingTool(folder, QStringLiteral("systemsettings"));
+    std::optional<ExternalTool> tool = FindRegionSettingsTool({folder});
+    ASSERT_TRUE(tool.has_value());
+    EXPECT_EQ(tool->program, plasma);
+    EXPECT_EQ(tool->arguments, QStringList{QStringLiteral("kcm_regionandlang")});
+
+    const QString gnome = writeRecordingTool(folder, QStringLiteral("gnome-control-center"));
+    tool = FindRegionSettingsTool({folder});
+    ASSERT_TRUE(tool.has_value());
+    EXPECT_EQ(tool->program, gnome);
+    EXPECT_EQ(tool->arguments, QStringList{QStringLiteral("region")});
+}
+
+TEST(RegionSettingsTool, StartsTheToolWithItsArguments)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("region-start"));
+    const QString gnome = writeRecordingTool(folder, QStringLiteral("gnome-control-center"));
+    RecordingMessageService messages;
+    EXPECT_EQ(OpenRegionalSettings(nullptr, {folder}), 1);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    QFile args(gnome + QStringLiteral(".args"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return args.exists() && args.size() > 0; }, 5000));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_EQ(args.readAll().trimmed(), QByteArray("region"));
+}
+
+TEST(RegionSettingsTool, WithoutAToolTellsTheUserWhereTheLocaleComesFrom)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("region-none"));
+    RecordingMessageService messages;
+    EXPECT_EQ(OpenRegionalSettings(nullptr, {folder}), 0);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests().first().text.contains(QStringLiteral("system locale")));
+}
+
+TEST(FormatSystemError, DescribesKnownCodesAndNothingElse)
+{
+    QString text = QStringLiteral("stale");
+    FormatSystemError(text, ENOENT);
+    EXPECT_EQ(text, QStringLiteral("No such file or directory"));
+    FormatSystemError(text, 99999);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(InitLogFont, ClearsEverythingButHeightWeightAndQuality)
+{
+    LogFontSpec font;
+    font.width = 7;
+    font.italic = 1;
+    font.charSet = 4;
+    font.faceName = QStringLiteral("Serif");
+    InitLogFont(font, -14);
+    LogFontSpec expected;
+    expected.height = -14;
+    expected.weight = 400;
+    expected.quality = 2;
+    EXPECT_EQ(font, expected);
+}
+
+TEST(ToggleTreeBranch, TogglesTheItemAndEveryDescendant)
+{
+    QTreeWidget tree;
+    auto* top = new QTreeWidgetItem(&tree, {QStringLiteral("Acme")});
+    auto* open = new QTreeWidgetItem(top, {QStringLiteral("Website")});
+    auto* closed = new QTreeWidgetItem(top, {QStringLiteral("Audit")});
+    auto* leafParent = new QTreeWidgetItem(closed, {QStringLiteral("Fieldwork")});
+    new QTreeWidgetItem(leafParent, {QStringLiteral("Day 1")});
+    new QTreeWidgetItem(open, {QStringLiteral("Design")});
+    auto* other = new QTreeWidgetItem(&tree, {QStringLiteral("Other")});
+    new QTreeWidgetItem(other, {QStringLiteral("Misc")});
+    open->setExpanded(true);
+
+    EXPECT_EQ(ToggleTreeBranch(&tree, top), 0);
+    EXPECT_TRUE(top->isExpanded());
+    EXPECT_FALSE(open->isExpanded());
+    EXPECT_TRUE(closed->isExpanded());
+    EXPECT_TRUE(leafParent->isExpanded());
+    EXPECT_FALSE(other->isExpanded());
+
+    ToggleTreeBranch(&tree, nullptr);
+    EXPECT_FALSE(top->isExpanded());
+    EXPECT_TRUE(open->isExpanded());
+    EXPECT_TRUE(other->isExpanded());
+
+    EXPECT_EQ(ToggleTreeBranch(nullptr, top), 0);
+    EXPECT_FALSE(top->isExpanded());
+}
+
+TEST(DialogTexts, ReadControlsByIdWithTheBufferRules)
+{
+    QWidget dialog;
+    auto* edit = new QLineEdit(QStringLiteral("Quarterly review"), &dialog);
+    SetCtlId(edit, 1001);
+    auto* label = new QLabel(QStringLiteral("Client:"), &dialog);
+    SetCtlId(label, 1002);
+
+    QString buffer = QStringLiteral("untouched");
+    EXPECT_EQ(GetDlgItemTextSafe(&dialog, 1001, buffer, 0), 1);
+    EXPECT_EQ(buffer, QStringLiteral("untouched"));
+    EXPECT_EQ(GetDlgItemTextSafe(&dialog, 1001, buffer, -3), 1);
+    EXPECT_EQ(buffer, QStringLiteral("untouched"));
+
+    EXPECT_EQ(GetDlgItemTextSafe(&dialog, 1001, buffer, 10), 9);
+    EXPECT_EQ(buffer, QStringLiteral("Quarterly"));
+    EXPECT_EQ(GetDlgItemTextSafe(&dialog, 1001, buffer, 100), 16);
+    EXPECT_EQ(GetDlgItemTextSafe(&dialog, 1999, buffer, 100), 0);
+    EXPECT_TRUE(buffer.isEmpty());
+
+    QString text;
+    EXPECT_EQ(GetDlgItemString(&dialog, 1002, text, 3), 7);
+    EXPECT_EQ(text, QStringLiteral("Client:"));
+    EXPECT_EQ(GetDlgItemString(&dialog, 1999, text, 3), 0);
+
+    EXPECT_EQ(GetWindowTextString(text, nullptr), 0);
+    EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(PickFont, CancelledByTheUserShowsNoMessageAndKeepsTheFont)
+{
+    RecordingMessageService messages;
+    LogFontSpec font;
+    font.height = -12;
+    font.faceName = QStringLiteral("Serif");
+    const LogFontSpec before = font;
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+    EXPECT_EQ(PickFont(nullptr, font), 0);
+    EXPECT_EQ(font, before);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+}
+
+TEST(PickFont, AcceptedFontReplacesTheDescription)
+{
+    LogFontSpec font;
+    InitLogFont(font, -12);
+    QString family;
+    QTimer::singleShot(0, [&family] {
+        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+            QFont large = dialog->currentFont();
+            large.setPointSize(36);
+            dialog->setCurrentFont(large);
+            family = dialog->currentFont().family();
+            dialog->accept();
+        }
+    });
+    EXPECT_EQ(PickFont(nullptr, font), 1);
+    EXPECT_FALSE(family.isEmpty());
+    EXPECT_EQ(font.faceName, family);
+    EXPECT_LT(font.height, -12);
+    EXPECT_EQ(font.quality, 2);
+}
+
+/// The current resource module with one extra bitmap: four 8 x 8 cells, each a solid colour,
+/// with a magenta square in the middle of the second one.
+class BitmapModule : public ResourceModule {
+public:
+    static constexpr int kBitmapId = 4242;
+
+    explicit BitmapModule(const ResourceModule* base)
+        : m_base(base)
+        , m_bitmap(32, 8, QImage::Format_RGB32)
+    {
+        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
+        for (int x = 0; x < 32; ++x) {
+            for (int y = 0; y < 8; ++y) {
+                m_bitmap.setPixel(x, y, colours[x / 8]);
+            }
+        }
+        for (int x = 10; x < 14; ++x) {
+            for (int y = 2; y < 6; ++y) {
+                m_bitmap.setPixel(x, y, qRgb(255, 0, 255));
+            }
+        }
+    }
+    QString LoadString(int id) const override { return m_base->LoadString(id); }
+    QList<int> StringIds() const override { return m_base->StringIds(); }
+    const MenuResource* LoadMenu(int id) const override { return m_base->LoadMenu(id); }
+    const MenuBarResource* LoadMenuBar(int id) const override { return m_base->LoadMenuBar(id); }
+    const AcceleratorTableResource* LoadAccelerators(int id) const override
+    {
+        return m_base->LoadAccelerators(id);
+    }
+    const ToolbarResource* LoadToolbar(int id) const override { return m_base->LoadToolbar(id); }
+    const BitmapInfo* FindBitmap(int id) const override { return m_base->FindBitmap(id); }
+    QImage LoadBitmap(int id) const override
+    {
+        return id == kBitmapId ? m_bitmap : m_base->LoadBitmap(id);
+    }
+    QImage LoadIcon(int id, int size) const override { return m_base->LoadIcon(id, size); }
+    bool IsHandheldBuild() const override { return m_base->IsHandheldBuild(); }
+
+private:
+    const ResourceModule* m_base;
+    QImage m_bitmap;
+};
+
+class ResourceBitmaps : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = GetResourceModule();
+        ASSERT_NE(m_previous, nullptr);
+        m_module = std::make_unique<BitmapModule>(m_previous);
+        SetResourceModule(m_module.get());
+    }
+    void TearDown() override { SetResourceModule(m_previous); }
+
+    const ResourceModule* m_previous = nullptr;
+    std::unique_ptr<BitmapModule> m_module;
+};
+
+TEST_F(ResourceBitmaps, ImageListCutsCellsAndMasksTheColour)
+{
+    const QList<QPixmap> images =
+        CreateImageListFromBitmap(BitmapModule::kBitmapId, 8, 8, 2, QColor(255, 0, 255));
+    ASSERT_EQ(images.size(), 4);
+    const QImage second = images[1].toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(second.size(), QSize(8, 8));
+    EXPECT_EQ(qAlpha(second.pixel(3, 3)), 0);
+    EXPECT_EQ(second.pixel(0, 0), qRgb(0, 128, 0));
+    EXPECT_EQ(images[3].toImage().pixel(7, 7), qRgb(9, 9, 9));
+
+    EXPECT_TRUE(CreateImageListFromBitmap(999, 8, 8, 2, Qt::magenta).isEmpty());
+}
+
+TEST_F(ResourceBitmaps, DrawBitmapAtPaintsInTheBitmapsOwnSize)
+{
+    QImage target(40, 20, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        EXPECT_TRUE(DrawBitmapAt(painter, 5, 6, BitmapModule::kBitmapId));
+        EXPECT_FALSE(DrawBitmapAt(painter, 0, 0, 999));
+    }
+    EXPECT_EQ(target.pixel(5, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(target.pixel(36, 13), qRgb(9, 9, 9));
+    EXPECT_EQ(target.pixel(37, 13), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(5, 14), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(4, 6), qRgb(255, 255, 255));
+}
+
+} // namespace
