@@ -92,7 +92,7 @@ bool TerminologyMap::LoadFromCache(const PulldownInfoCache* cache)
     for (int id = kFirstStoredId; id <= kLastStoredId; ++id) {
         const PulldownItemList* list = cache->GetList(id);
         if (list && !list->isEmpty() && list->first()) {
-            m_terms.insert(static_cast<quint16>(id), GetDisplayText(*list->first()));
+            m_terms.insert(static_cast<quint16>(id), list->first()->GetDisplayText());
         }
     }
     m_bLoaded = true;

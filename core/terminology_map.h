@@ -3,13 +3,16 @@
 // The user's names for the record fields. A term is kept as pulldown list n, whose first item
 // is the term of field n; a field without a term reads its built-in default.
 
+#include "core/command_terms.h"
+
 #include <QHash>
 #include <QString>
 
 class PulldownInfoCache;
 class QWidget;
 
-class TerminologyMap {
+/// Also the term source of the command information map, so command names carry the terms.
+class TerminologyMap : public CommandTermSource {
 public:
     static constexpr int kFirstStoredId = 99;
     static constexpr int kLastStoredId = 142;
@@ -25,7 +28,7 @@ public:
     static bool GetDefaultTerm(QString& term, int fieldId);
     /// The assigned term, else the default; always true.
     bool GetTerm(QString& term, int fieldId) const;
-    QString GetTermText(int fieldId) const;
+    QString GetTermText(int fieldId) const override;
 
     /// Puts the terms into the captions of the term-bearing controls of record dialog
     /// `dialogId` (120, 122, 123, 125); other dialogs are left alone. True.

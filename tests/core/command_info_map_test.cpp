@@ -2,6 +2,7 @@
 #include "core/command_info_map.h"
 #include "core/command_terms.h"
 #include "core/res_string.h"
+#include "core/terminology_map.h"
 #include "tests/support/qt_print.h"
 
 #include <QHash>
@@ -85,6 +86,16 @@ TEST(CommandInfoMap, EveryCommandHasANameAndADescription)
         EXPECT_FALSE(map.GetDescription(id).isEmpty());
         EXPECT_FALSE(map.GetDescription(id).contains(QLatin1Char('%')));
     }
+}
+
+TEST(CommandInfoMap, TakesTheTermsOfTheTerminologyMap)
+{
+    TerminologyMap terms;
+    terms.SetAssigned(100, QStringLiteral("Matter"));
+    CCommandInfoMap map;
+    ASSERT_EQ(map.Build(&terms), 1);
+    EXPECT_EQ(map.GetName(32841), QStringLiteral("Pick 'Matter'"));
+    EXPECT_EQ(map.GetName(32840), QStringLiteral("Pick 'Client'"));
 }
 
 TEST(CommandInfoMap, RenamedTermsReachOnlyTheirCommands)
