@@ -4,6 +4,7 @@
 #include "core/time_record.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
+#include "tests/core/program_database.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
@@ -54,7 +55,7 @@ TEST(TableNames, CurrentTableFollowsTheRecordSetShown)
 }
 
 /// A started manager on the test's database with the time table, installed as the program's.
-class DataSrcObjTest : public EngineTest {
+class DataSrcObjTest : public ProgramDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -62,31 +63,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        const QString profile =
-            QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
-        RegistryProfile(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"))
-            .WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator());
-        RegistryProfile(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"))
-            .WriteProfileString("DataSources", "MasterDbType",
-                                IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
-                                           : QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                                QStringLiteral("Hourloom Data Source"));
-        m_manager->SetProfileFile(profile);
-        m_manager->SetMessageSink(&m_sink);
-        m_manager->SetPasswordVault(&m_vault);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
-        CTRecord prototype;
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(0), prototype), 1);
-        m_previous = SetAppDataSrcMgr(m_manager.get());
-    }
-
-    void TearDown() override
-    {
-        if (m_manager) {
-            SetAppDataSrcMgr(m_previous);
+        StartProgramDatabase({table_names::kTime});
+        if (HasFatalFailure()) {
+            return;
         }
     }
 
@@ -110,10 +89,6 @@ protected:
     }
 
     RecordingMessageService m_messages;
-    dbtest::RecordingSink m_sink;
-    dbtest::MemoryVault m_vault;
-    std::unique_ptr<CVOSrcMgr> m_manager;
-    CVOSrcMgr* m_previous = nullptr;
     CDataSrcObj m_object;
 };
 

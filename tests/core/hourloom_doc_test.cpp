@@ -10,6 +10,7 @@
 #include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
+#include "tests/core/program_database.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
@@ -46,7 +47,7 @@ public:
 
 /// A started manager with the four record tables, installed as the program's, and a document
 /// that reports to a hint log, with silent progress windows and recorded messages.
-class DocumentTest : public EngineTest {
+class DocumentTest : public ProgramDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -54,38 +55,17 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        const QString profile =
-            QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
-        RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
-        store.WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator());
-        store.WriteProfileString("DataSources", "MasterDbType",
-                                 IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
-                                            : QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                                QStringLiteral("Hourloom Data Source"));
-        m_manager->SetProfileFile(profile);
-        m_manager->SetMessageSink(&m_sink);
-        m_manager->SetPasswordVault(&m_vault);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
-        CTRecord time;
-        CERecord expense;
-        for (int kind : {0, 2}) {
-            ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(kind), time), 1);
+        StartProgramDatabase({table_names::kTime, table_names::kTimeArchive, table_names::kExpense,
+                              table_names::kExpenseArchive});
+        if (HasFatalFailure()) {
+            return;
         }
-        for (int kind : {1, 3}) {
-            ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(kind), expense), 1);
-        }
-        m_previous = SetAppDataSrcMgr(m_manager.get());
         m_doc.SetUpdateBroadcast(&m_hints);
     }
 
     void TearDown() override
     {
-        if (m_manager) {
-            SetAppDataSrcMgr(m_previous);
-        }
+        ProgramDatabaseTest::TearDown();
         g_nRecordKind = kRecordKindTime;
         g_nRecordSet = kRecordSetActive;
     }
@@ -186,10 +166,6 @@ protected:
 
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
-    dbtest::RecordingSink m_sink;
-    dbtest::MemoryVault m_vault;
-    std::unique_ptr<CVOSrcMgr> m_manager;
-    CVOSrcMgr* m_previous = nullptr;
     HintLog m_hints;
     CHourloomDoc m_doc;
 };

@@ -8,6 +8,7 @@
 #include "core/time_record.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
+#include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
@@ -282,7 +283,7 @@ private:
 
 /// A started manager with the pulldown, dependency, time and expense tables, installed as the
 /// program's.
-class PulldownCacheDb : public EngineTest {
+class PulldownCacheDb : public ProgramDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -290,39 +291,14 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        const QString profile =
-            QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
-        RegistryProfile(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"))
-            .WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator());
-        RegistryProfile(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"))
-            .WriteProfileString("DataSources", "MasterDbType",
-                                IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
-                                           : QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                                QStringLiteral("Hourloom Data Source"));
-        m_manager->SetProfileFile(profile);
-        m_manager->SetMessageSink(&m_sink);
-        m_manager->SetPasswordVault(&m_vault);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
-        CPRecord item;
-        CDRecord dependency;
-        CTRecord time;
-        CERecord expense;
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(4), item), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(6), dependency), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(0), time), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(1), expense), 1);
-        m_previous = SetAppDataSrcMgr(m_manager.get());
-    }
-
-    void TearDown() override
-    {
-        if (m_manager) {
-            SetAppDataSrcMgr(m_previous);
+        StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
+                              table_names::kTime, table_names::kExpense});
+        if (HasFatalFailure()) {
+            return;
         }
     }
+
+    void TearDown() override { ProgramDatabaseTest::TearDown(); }
 
     /// Adds a text item through the cache; its identifier.
     QString Add(PulldownInfoCache& cache, int listId, const QString& text)
@@ -389,10 +365,6 @@ protected:
 
     testlocale::ScopedLocale m_locale{testlocale::UnitedStates()};
     RecordingMessageService m_messages;
-    dbtest::RecordingSink m_sink;
-    dbtest::MemoryVault m_vault;
-    std::unique_ptr<CVOSrcMgr> m_manager;
-    CVOSrcMgr* m_previous = nullptr;
 };
 
 TEST_P(PulldownCacheDb, TreeLargerThanOneChunkSurvivesSaveAndLoad)

@@ -10,6 +10,7 @@
 #include "core/time_record.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
+#include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
@@ -100,7 +101,7 @@ namespace {
 
 /// A started manager with the pulldown, dependency, time and expense tables, a loaded cache
 /// and the map installed as its terminology.
-class TerminologyDb : public EngineTest {
+class TerminologyDb : public ProgramDatabaseTest {
 protected:
     void SetUp() override
     {
@@ -108,39 +109,18 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        const QString profile =
-            QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
-        RegistryProfile registry(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
-        registry.WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator());
-        registry.WriteProfileString("DataSources", "MasterDbType",
-                                    IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
-                                               : QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                                QStringLiteral("Hourloom Data Source"));
-        m_manager->SetProfileFile(profile);
-        m_manager->SetMessageSink(&m_sink);
-        m_manager->SetPasswordVault(&m_vault);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
-        CPRecord item;
-        CDRecord dependency;
-        CTRecord time;
-        CERecord expense;
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(4), item), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(6), dependency), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(0), time), 1);
-        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(1), expense), 1);
-        m_previous = SetAppDataSrcMgr(m_manager.get());
+        StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
+                              table_names::kTime, table_names::kExpense});
+        if (HasFatalFailure()) {
+            return;
+        }
         m_cache = Loaded(m_map);
     }
 
     void TearDown() override
     {
         m_cache.reset();
-        if (m_manager) {
-            SetAppDataSrcMgr(m_previous);
-        }
+        ProgramDatabaseTest::TearDown();
     }
 
     std::unique_ptr<PulldownInfoCache> Loaded(TerminologyMap& map)
@@ -167,10 +147,6 @@ protected:
 
     testlocale::ScopedLocale m_locale{testlocale::UnitedStates()};
     RecordingMessageService m_messages;
-    dbtest::RecordingSink m_sink;
-    dbtest::MemoryVault m_vault;
-    std::unique_ptr<CVOSrcMgr> m_manager;
-    CVOSrcMgr* m_previous = nullptr;
     TerminologyMap m_map;
     std::unique_ptr<PulldownInfoCache> m_cache;
 };

@@ -1,0 +1,66 @@
+#include "tests/core/program_database.h"
+
+#include "core/data_src_obj.h"
+#include "core/dependency_record.h"
+#include "core/expense_record.h"
+#include "core/pulldown_item_record.h"
+#include "core/table_names.h"
+#include "core/time_record.h"
+#include "platform/registry_profile.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+
+namespace {
+
+std::unique_ptr<CVORec> prototypeOf(int tableKind)
+{
+    switch (tableKind) {
+    case table_names::kTime:
+    case table_names::kTimeArchive:
+        return std::make_unique<CTRecord>();
+    case table_names::kExpense:
+    case table_names::kExpenseArchive:
+        return std::make_unique<CERecord>();
+    case table_names::kPulldownItems:
+        return std::make_unique<CPRecord>();
+    default:
+        return std::make_unique<CDRecord>();
+    }
+}
+
+} // namespace
+
+void ProgramDatabaseTest::StartProgramDatabase(std::initializer_list<int> tableKinds)
+{
+    const QString profile =
+        QDir(testenv::scratchDir(QStringLiteral("profile"))).filePath("registry.ini");
+    RegistryProfile registry(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
+    ASSERT_TRUE(
+        registry.WriteProfileString("DataSources", "MasterDbLocator", NewLocator().GetLocator()));
+    ASSERT_TRUE(registry.WriteProfileString(
+        "DataSources", "MasterDbType",
+        IsServer() ? QStringLiteral("Microsoft SQL Server 7.x/2000")
+                   : QStringLiteral("Microsoft Access 2000 (Jet 4.0)")));
+    m_manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
+                                            QStringLiteral("Hourloom Data Source"));
+    m_manager->SetProfileFile(profile);
+    m_manager->SetMessageSink(&m_sink);
+    m_manager->SetPasswordVault(&m_vault);
+    CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
+    CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
+    ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
+    for (const int kind : tableKinds) {
+        const std::unique_ptr<CVORec> prototype = prototypeOf(kind);
+        ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(kind), *prototype), 1)
+            << kind;
+    }
+    m_previous = SetAppDataSrcMgr(m_manager.get());
+}
+
+void ProgramDatabaseTest::TearDown()
+{
+    if (m_manager) {
+        SetAppDataSrcMgr(m_previous);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// A data-source manager started on a new database of the test's engine, with the tables the
+// test names created from their records' schemas, and installed as the program's manager.
+
+#include "data_access/data_source_manager.h"
+#include "tests/data_access/source_services_doubles.h"
+#include "tests/support/engine_fixture.h"
+
+#include <initializer_list>
+#include <memory>
+
+class ProgramDatabaseTest : public dbtest::EngineTest {
+protected:
+    /// Starts the manager and creates the tables of `tableKinds` (time, expense, their
+    /// archives, pulldown items, dependencies). Check HasFatalFailure() after it.
+    void StartProgramDatabase(std::initializer_list<int> tableKinds);
+    void TearDown() override;
+
+    dbtest::RecordingSink m_sink;
+    dbtest::MemoryVault m_vault;
+    std::unique_ptr<CVOSrcMgr> m_manager;
+    CVOSrcMgr* m_previous = nullptr;
+};
