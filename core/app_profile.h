@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 /// The program's profile: the per-user settings that windows keep between runs (the framework's
 /// profile functions). The registry layer provides the program's one; tests install an
@@ -15,6 +18,18 @@ public:
 
     /// Stores an integer; false when it could not be written.
     virtual bool WriteProfileInt(const QString& section, const QString& entry, int value) = 0;
+
+    /// The text stored under `section`/`entry`, or `defaultValue` when there is none.
+    virtual QString GetProfileString(const QString& section, const QString& entry,
+                                     const QString& defaultValue) const = 0;
+    virtual bool WriteProfileString(const QString& section, const QString& entry,
+                                    const QString& value) = 0;
+
+    /// Nothing when the entry is missing or holds no bytes.
+    virtual std::optional<QByteArray> GetProfileBinary(const QString& section,
+                                                       const QString& entry) const = 0;
+    virtual bool WriteProfileBinary(const QString& section, const QString& entry,
+                                    const QByteArray& value) = 0;
 };
 
 /// The installed profile, or null when none is installed: reads then give their defaults and

@@ -15,3 +15,27 @@ bool RegistryAppProfile::WriteProfileInt(const QString& section, const QString& 
 {
     return m_profile.WriteProfileInt(section, entry, value);
 }
+
+QString RegistryAppProfile::GetProfileString(const QString& section, const QString& entry,
+                                             const QString& defaultValue) const
+{
+    return m_profile.GetProfileString(section, entry, defaultValue);
+}
+
+bool RegistryAppProfile::WriteProfileString(const QString& section, const QString& entry,
+                                            const QString& value)
+{
+    return m_profile.WriteProfileString(section, entry, value);
+}
+
+std::optional<QByteArray> RegistryAppProfile::GetProfileBinary(const QString& section,
+                                                               const QString& entry) const
+{
+    return m_profile.GetProfileBinary(section, entry);
+}
+
+bool RegistryAppProfile::WriteProfileBinary(const QString& section, const QString& entry,
+                                            const QByteArray& value)
+{
+    return m_profile.WriteProfileBinary(section, entry, value);
+}

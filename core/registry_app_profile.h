@@ -11,6 +11,14 @@ public:
     int GetProfileInt(const QString& section, const QString& entry,
                       int defaultValue) const override;
     bool WriteProfileInt(const QString& section, const QString& entry, int value) override;
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& defaultValue) const override;
+    bool WriteProfileString(const QString& section, const QString& entry,
+                            const QString& value) override;
+    std::optional<QByteArray> GetProfileBinary(const QString& section,
+                                               const QString& entry) const override;
+    bool WriteProfileBinary(const QString& section, const QString& entry,
+                            const QByteArray& value) override;
 
     RegistryProfile& Profile() { return m_profile; }
 

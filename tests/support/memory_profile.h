@@ -3,6 +3,7 @@
 #include "core/app_profile.h"
 
 #include <QHash>
+#include <QVariant>
 
 /// A profile held in memory, installed while it lives. Section and entry names are matched
 /// without regard to case, as the program's profile does.
@@ -16,12 +17,21 @@ public:
     int GetProfileInt(const QString& section, const QString& entry,
                       int defaultValue) const override;
     bool WriteProfileInt(const QString& section, const QString& entry, int value) override;
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& defaultValue) const override;
+    bool WriteProfileString(const QString& section, const QString& entry,
+                            const QString& value) override;
+    std::optional<QByteArray> GetProfileBinary(const QString& section,
+                                               const QString& entry) const override;
+    bool WriteProfileBinary(const QString& section, const QString& entry,
+                            const QByteArray& value) override;
 
+    /// Whatever kind of value is stored under the entry.
     bool Contains(const QString& section, const QString& entry) const;
 
 private:
     static QString Key(const QString& section, const QString& entry);
 
     AppProfile* m_previous;
-    QHash<QString, int> m_values;
+    QHash<QString, QVariant> m_values;
 };

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+/// Keeps the desktop program to one running instance per user session. The first start holds a
+/// lock file and listens on a local socket in the user's private runtime folder; a later start
+/// finds the lock taken, asks the first to come forward and ends. The socket accepts one fixed
+/// request ("activate") from the same user only, and every exchange is bounded by a timeout.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    /// `name` names the lock and the socket; the program passes its instance name.
+    explicit SingleInstance(const QString& name, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    /// True for the first instance, which then listens for requests; false when another
+    /// instance of this user holds the lock (also when the lock or socket cannot be made,
+    /// with the reason in ErrorText).
+    bool Acquire();
+
+    /// From a later start: asks the running instance to come forward. False when it cannot be
+    /// reached or does not confirm within the timeout.
+    bool RequestActivation(int timeoutMs = 3000) const;
+
+    QString ErrorText() const { return m_error; }
+
+    /// The private folder of the lock and socket.
+    static QString RuntimeFolder();
+
+signals:
+    /// The running instance was asked to come forward.
+    void activationRequested();
+
+private:
+    void OnNewConnection();
+    void HandleRequest(QLocalSocket* socket);
+    QString SocketPath() const;
+
+    QString m_name;
+    QString m_error;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
