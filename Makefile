@@ -1,12 +1,13 @@
 # Hourloom: the two commands that set up, build and check everything on a fresh machine.
 #   make test   installs what is missing, builds, and runs every test
+#   make run    installs what is missing, builds and starts the desktop program
 #   make bench  builds and runs the benchmarks
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test bench format clean
+.PHONY: deps configure build run test bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,6 +17,10 @@ configure: deps
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target Hourloom
+	@$(BUILD_DIR)/bin/Hourloom
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(JOBS)

@@ -28,6 +28,9 @@ inline constexpr int ID_QUICKNAV_PICK_PAYMENT = 32845;
 inline constexpr int ID_BACKUP = 32881;
 inline constexpr int ID_SWITCH_USER = 32884;
 inline constexpr int ID_IMPORT_RAW_DATA_R7 = 32941;
+inline constexpr int ID_SETUP_DEVICE_SYNC = 32885;
+inline constexpr int ID_RESTORE_FROM_TRAY = 40006;
+inline constexpr int ID_HIDE_TO_TRAY = 40014;
 
 // Menus
 inline constexpr int IDR_MAINFRAME = 128;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "day_control/com/com_base.h"
+#include "day_control/slatecal_interfaces.h"
+#include "shell/frame_views.h"
+
+#include <QWidget>
+
+/// The docking pane that hosts the day-view control. Creating the pane creates the control by
+/// its class identifier (registering the program's own control first when it is not
+/// registered yet); a control that cannot be created or lacks its settings interface is
+/// reported as a damaged installation.
+class CSlatecalPane : public QWidget, public UpdateReceiver {
+    Q_OBJECT
+
+public:
+    explicit CSlatecalPane(QWidget* parent = nullptr);
+    ~CSlatecalPane() override;
+
+    /// Creates the control and its window; false after the failure message.
+    bool Create();
+
+    void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
+
+    ICalendar2* Calendar() const { return m_calendar.Get(); }
+    QWidget* ControlWindow() const { return m_controlWindow; }
+
+    QSize minimumSizeHint() const override { return QSize(150, 120); }
+
+private:
+    /// Registers the day-view control from the program's plugin folder; false when it is not
+    /// there or refuses.
+    static bool RegisterProgramControl();
+    static void ReportFailure(QWidget* owner);
+
+    ComPtr<ICalendar2> m_calendar;
+    QWidget* m_controlWindow = nullptr;
+};

@@ -1,0 +1,29 @@
+#include "shell/frame_views.h"
+
+#include "core/hourloom_doc.h"
+#include "core/update_hints.h"
+
+PlaceholderPanel::PlaceholderPanel(const QString& title, const CHourloomDoc& document,
+                                   QWidget* parent)
+    : QLabel(parent)
+    , m_title(title)
+    , m_document(document)
+{
+    setAlignment(Qt::AlignCenter);
+    setMinimumSize(40, 40);
+    setFocusPolicy(Qt::ClickFocus);
+    ShowCount();
+}
+
+void PlaceholderPanel::OnUpdate(QObject*, int hint, const VORecPtrCol*)
+{
+    if (hint == HINT_REFRESH_ALL || hint == HINT_RECORDS_ADDED || hint == HINT_RECORDS_REMOVED ||
+        hint == HINT_RECORDS_UNLOADED)
+        ShowCount();
+}
+
+void PlaceholderPanel::ShowCount()
+{
+    setText(
+        QStringLiteral("%1\n%2 records").arg(m_title).arg(m_document.GetVisibleRecords().size()));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/record_id_lists.h"
+
+#include <QLabel>
+#include <QString>
+
+class CHourloomDoc;
+class QObject;
+
+/// A view or pane that follows the document through the main window's change broadcast.
+class UpdateReceiver {
+public:
+    virtual ~UpdateReceiver() = default;
+    /// `sender` is the view that caused the change, or null; `ids` the records concerned, or
+    /// null.
+    virtual void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) = 0;
+};
+
+/// A plain panel standing for a view or pane whose full form is not in the program yet: it
+/// shows its title and how many records the document currently lists, so the window shows
+/// what was loaded.
+class PlaceholderPanel : public QLabel, public UpdateReceiver {
+    Q_OBJECT
+
+public:
+    PlaceholderPanel(const QString& title, const CHourloomDoc& document, QWidget* parent = nullptr);
+
+    void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
+
+private:
+    void ShowCount();
+
+    QString m_title;
+    const CHourloomDoc& m_document;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "core/update_hints.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class CHourloomApp;
+class CHourloomDoc;
+class CSlatecalPane;
+class PlaceholderPanel;
+class QAction;
+class QDockWidget;
+class QMenu;
+class QSystemTrayIcon;
+class QToolBar;
+class ST_SplitterWnd;
+class UpdateReceiver;
+
+/// The desktop program's main window: the toolbars, the status bars, the three docking panes
+/// and the splitter with the context tree and the switchable record views. It is the hub of
+/// the change broadcast, reloads everything on refresh, hides to and comes back from the
+/// system tray, and keeps its layout in the profile between runs.
+class CMainFrame : public QMainWindow, public UpdateBroadcast {
+    Q_OBJECT
+
+public:
+    /// Pane 1's views, in the order they are registered.
+    enum PaneView { RecordListView = 0, HtmlView = 1, ChartView = 2 };
+
+    CMainFrame(CHourloomApp& app, CHourloomDoc& document);
+    ~CMainFrame() override;
+
+    /// Builds the bars, panes and client area; false when a step failed (after its message).
+    bool Create();
+
+    void BroadcastUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
+    void UpdateAllViews(QObject* sender, int hint, const VORecPtrCol* ids) override;
+    /// Reloads the current records, the pulldown lists and the column captions, then tells
+    /// every view and pane.
+    void RefreshAll();
+
+    /// The document of the active view; null until the frame is built.
+    CHourloomDoc* GetActiveDocument() const;
+    /// True when the current record kind's filter has the period `kind`.
+    bool IsQuickNavPeriod(int kind) const;
+
+    /// Carries out a command after the current event, as a posted command message would.
+    void PostCommand(int commandId);
+    /// Carries out a command now.
+    void ExecuteCommand(int commandId);
+
+    /// A second start asked for this window: back from the tray, or restored, then raised.
+    void BringToFront();
+    void HideToTray();
+    void RestoreFromTray();
+    bool IsHiddenInTray() const { return m_hiddenInTray; }
+
+    /// Whether the saved bar state under `name` names only bars this window has.
+    bool IsDockStateValid(const QString& name) const;
+    void RestoreLayout();
+    void SaveLayout();
+
+    ST_SplitterWnd* Splitter() const { return m_splitter; }
+    QToolBar* MainToolBar() const { return m_mainToolBar; }
+    QToolBar* QuickNavToolBar() const { return m_quickNavToolBar; }
+    QToolBar* ReportToolBar() const { return m_reportToolBar; }
+    QToolBar* AppStatusBar() const { return m_appStatusBar; }
+    QDockWidget* RecordPreviewPane() const { return m_previewDock; }
+    QDockWidget* CalendarPane() const { return m_calendarDock; }
+    QDockWidget* DayViewPane() const { return m_dayViewDock; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    /// The action of a command of the tray menu; null for other ids.
+    QAction* TrayAction(int commandId) const { return m_trayActions.value(commandId); }
+
+signals:
+    /// A command is being carried out.
+    void commandExecuted(int commandId);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool CreateTrayIcon();
+    bool CreateToolBars();
+    QToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
+                            const QString& title);
+    bool CreatePanes();
+    QDockWidget* CreatePane(int paneId, int titleId, QWidget* content, Qt::DockWidgetAreas areas);
+    void CreateClient();
+    void SaveDockState(const QString& name) const;
+    void LoadDockState(const QString& name);
+    void SetTrayDefault(int commandId);
+    QList<UpdateReceiver*> DocumentViews() const;
+    QList<UpdateReceiver*> Panes() const;
+
+    CHourloomApp& m_app;
+    CHourloomDoc& m_document;
+    QSystemTrayIcon* m_tray = nullptr;
+    std::unique_ptr<QMenu> m_trayMenu;
+    QHash<int, QAction*> m_trayActions;
+    bool m_hiddenInTray = false;
+    QToolBar* m_appStatusBar = nullptr;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_quickNavToolBar = nullptr;
+    QToolBar* m_reportToolBar = nullptr;
+    PlaceholderPanel* m_appStatusPanel = nullptr;
+    QDockWidget* m_previewDock = nullptr;
+    QDockWidget* m_calendarDock = nullptr;
+    QDockWidget* m_dayViewDock = nullptr;
+    PlaceholderPanel* m_previewPanel = nullptr;
+    PlaceholderPanel* m_calendarPanel = nullptr;
+    CSlatecalPane* m_dayViewPanel = nullptr;
+    ST_SplitterWnd* m_splitter = nullptr;
+    PlaceholderPanel* m_treeView = nullptr;
+    PlaceholderPanel* m_listView = nullptr;
+    PlaceholderPanel* m_htmlView = nullptr;
+    PlaceholderPanel* m_chartView = nullptr;
+    bool m_created = false;
+};
