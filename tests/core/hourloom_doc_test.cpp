@@ -24,52 +24,10 @@
 
 namespace {
 
-using dbtest::EngineTest;
-
-/// Records every notice as "<hint> <ids joined by commas>", hint 9 as "views 9".
-class HintLog : public UpdateBroadcast {
-public:
-    void BroadcastUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        notices << QString::number(hint) + (ids ? u' ' + ids->join(u',') : QString());
-    }
-    void UpdateAllViews(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        EXPECT_EQ(ids, nullptr);
-        notices << "views " + QString::number(hint);
-    }
-    QStringList Take() { return std::exchange(notices, {}); }
-
-    QStringList notices;
-};
-
-/// A started manager with the four record tables, installed as the program's, and a document
-/// that reports to a hint log, with silent progress windows and recorded messages.
-class DocumentTest : public ProgramDatabaseTest {
+/// A document over the four record tables, with silent progress windows and recorded
+/// messages.
+class DocumentTest : public ProgramDocumentTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        StartProgramDatabase({table_names::kTime, table_names::kTimeArchive, table_names::kExpense,
-                              table_names::kExpenseArchive});
-        if (HasFatalFailure()) {
-            return;
-        }
-        m_doc.SetUpdateBroadcast(&m_hints);
-    }
-
-    void TearDown() override
-    {
-        ProgramDatabaseTest::TearDown();
-        g_nRecordKind = kRecordKindTime;
-        g_nRecordSet = kRecordSetActive;
-    }
-
     static CTRecord Time(const QString& client, int month = 5)
     {
         CTRecord record;
@@ -166,8 +124,6 @@ protected:
 
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
-    HintLog m_hints;
-    CHourloomDoc m_doc;
 };
 
 TEST_P(DocumentTest, LoadingAnEmptyTableTriesBothLoadersAndCachesNothing)

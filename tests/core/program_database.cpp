@@ -4,6 +4,7 @@
 #include "core/dependency_record.h"
 #include "core/expense_record.h"
 #include "core/pulldown_item_record.h"
+#include "core/record_mode.h"
 #include "core/table_names.h"
 #include "core/time_record.h"
 #include "platform/registry_profile.h"
@@ -63,4 +64,25 @@ void ProgramDatabaseTest::TearDown()
     if (m_manager) {
         SetAppDataSrcMgr(m_previous);
     }
+}
+
+void ProgramDocumentTest::SetUp()
+{
+    ProgramDatabaseTest::SetUp();
+    if (IsSkipped()) {
+        return;
+    }
+    StartProgramDatabase({table_names::kTime, table_names::kTimeArchive, table_names::kExpense,
+                          table_names::kExpenseArchive});
+    if (HasFatalFailure()) {
+        return;
+    }
+    m_doc.SetUpdateBroadcast(&m_hints);
+}
+
+void ProgramDocumentTest::TearDown()
+{
+    ProgramDatabaseTest::TearDown();
+    g_nRecordKind = kRecordKindTime;
+    g_nRecordSet = kRecordSetActive;
 }
