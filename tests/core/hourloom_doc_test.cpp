@@ -10,6 +10,7 @@
 #include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
+#include "tests/core/hint_log.h"
 #include "tests/core/program_database.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
@@ -25,25 +26,6 @@
 namespace {
 
 using dbtest::EngineTest;
-
-/// Records every notice as "<hint> <ids joined by commas>", hint 9 as "views 9".
-class HintLog : public UpdateBroadcast {
-public:
-    void BroadcastUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        notices << QString::number(hint) + (ids ? u' ' + ids->join(u',') : QString());
-    }
-    void UpdateAllViews(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        EXPECT_EQ(ids, nullptr);
-        notices << "views " + QString::number(hint);
-    }
-    QStringList Take() { return std::exchange(notices, {}); }
-
-    QStringList notices;
-};
 
 /// A started manager with the four record tables, installed as the program's, and a document
 /// that reports to a hint log, with silent progress windows and recorded messages.
