@@ -33,3 +33,10 @@ public:
     /// The document's own views only.
     virtual void UpdateAllViews(QObject* sender, int hint, const VORecPtrCol* ids) = 0;
 };
+
+/// The main frame's broadcast, which the frame installs when it is created; null while there is
+/// none. Returns the one it replaces; the caller keeps ownership.
+UpdateBroadcast* SetMainFrameBroadcast(UpdateBroadcast* broadcast);
+UpdateBroadcast* GetMainFrameBroadcast();
+/// Sends a notice with no sender through the main frame's broadcast; nothing without a frame.
+void BroadcastToMainFrame(int hint, const VORecPtrCol* ids);

@@ -6,6 +6,7 @@
 #include "core/hourloom_doc.h"
 #include "core/update_hints.h"
 #include "data_access/data_source_manager.h"
+#include "tests/core/hint_log.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
 
@@ -26,26 +27,6 @@ protected:
     dbtest::MemoryVault m_vault;
     std::unique_ptr<CVOSrcMgr> m_manager;
     CVOSrcMgr* m_previous = nullptr;
-};
-
-/// Records every notice as "<hint> <ids joined by commas>", hint 9 as "views 9"; the document
-/// sends all of them without a sender.
-class HintLog : public UpdateBroadcast {
-public:
-    void BroadcastUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        notices << QString::number(hint) + (ids ? u' ' + ids->join(u',') : QString());
-    }
-    void UpdateAllViews(QObject* sender, int hint, const VORecPtrCol* ids) override
-    {
-        EXPECT_EQ(sender, nullptr);
-        EXPECT_EQ(ids, nullptr);
-        notices << "views " + QString::number(hint);
-    }
-    QStringList Take() { return std::exchange(notices, {}); }
-
-    QStringList notices;
 };
 
 /// A started manager with the four record tables, installed as the program's, and a document
