@@ -1,35 +1,19 @@
 #include "resources/handheld_resources.h"
 
 #include "resources/command_ids.h"
+#include "resources/drawn_images.h"
+#include "resources/find_by_id.h"
+#include "resources/menu_items.h"
+
+#include <algorithm>
 
 namespace handheld_resources {
 
 namespace {
 
-MenuItemResource cmd(int id, const char* text, bool grayed = false)
-{
-    MenuItemResource item;
-    item.commandId = id;
-    item.text = QString::fromUtf8(text);
-    item.grayed = grayed;
-    return item;
-}
-
-MenuItemResource sep()
-{
-    MenuItemResource item;
-    item.kind = MenuItemResource::Kind::Separator;
-    return item;
-}
-
-MenuItemResource popup(const char* text, QList<MenuItemResource> items)
-{
-    MenuItemResource item;
-    item.kind = MenuItemResource::Kind::Popup;
-    item.text = QString::fromUtf8(text);
-    item.items = std::move(items);
-    return item;
-}
+using menu_items::cmd;
+using menu_items::popup;
+using menu_items::sep;
 
 QList<MenuItemResource> mainMenu()
 {
@@ -222,6 +206,29 @@ const QList<IconInfo>& Icons()
         {208, false, 16}, {156, false, 256}, {164, false, 256},
     };
     return icons;
+}
+
+QImage LoadBitmap(int id)
+{
+    const BitmapInfo* info = findById(Bitmaps(), id);
+    if (!info) {
+        return {};
+    }
+    if (const ToolbarResource* toolbar = findById(Toolbars(), ToolbarOfBitmap(id))) {
+        return drawn_images::ToolbarStrip(*toolbar, *info);
+    }
+    return drawn_images::Cells(*info);
+}
+
+QImage LoadIcon(int id, int size)
+{
+    const auto& icons = Icons();
+    const auto it =
+        std::find_if(icons.begin(), icons.end(), [id](const IconInfo& i) { return i.id == id; });
+    if (it == icons.end() || !(size == 32 || (size == 16 && it->hasSmall))) {
+        return {};
+    }
+    return drawn_images::Icon(id, size);
 }
 
 } // namespace handheld_resources

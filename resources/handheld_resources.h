@@ -22,4 +22,10 @@ struct IconInfo {
 };
 const QList<IconInfo>& Icons();
 
+/// A bitmap by id, drawn at its declared size; null for an id this build does not have.
+QImage LoadBitmap(int id);
+
+/// An icon in the square size 32, or 16 where the icon has a small image; null otherwise.
+QImage LoadIcon(int id, int size);
+
 } // namespace handheld_resources

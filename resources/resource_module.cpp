@@ -1,24 +1,19 @@
 #include "resources/resource_module.h"
 
-#include "resources/drawn_images.h"
+#include "resources/find_by_id.h"
 #include "resources/string_table.h"
 
 #include <QFile>
 
 #ifdef HOURLOOM_HANDHELD
 #include "resources/handheld_resources.h"
+namespace build_resources = handheld_resources;
+#else
+#include "resources/desktop_resources.h"
+namespace build_resources = desktop_resources;
 #endif
 
-#include <algorithm>
-
 namespace {
-
-template <typename T>
-const T* findById(const QList<T>& list, int id)
-{
-    const auto it = std::find_if(list.begin(), list.end(), [id](const T& r) { return r.id == id; });
-    return it == list.end() ? nullptr : &*it;
-}
 
 StringTable loadStringTable()
 {
@@ -39,91 +34,37 @@ public:
     QString LoadString(int id) const override { return m_strings.text(id); }
     QList<int> StringIds() const override { return m_strings.ids(); }
 
-#ifdef HOURLOOM_HANDHELD
     const MenuResource* LoadMenu(int id) const override
     {
-        return findById(handheld_resources::Menus(), id);
+        return findById(build_resources::Menus(), id);
     }
     const MenuBarResource* LoadMenuBar(int id) const override
     {
-        return findById(handheld_resources::MenuBars(), id);
+        return findById(build_resources::MenuBars(), id);
     }
     const AcceleratorTableResource* LoadAccelerators(int id) const override
     {
-        return findById(handheld_resources::AcceleratorTables(), id);
+        return findById(build_resources::AcceleratorTables(), id);
     }
     const ToolbarResource* LoadToolbar(int id) const override
     {
-        return findById(handheld_resources::Toolbars(), id);
+        return findById(build_resources::Toolbars(), id);
     }
     const BitmapInfo* FindBitmap(int id) const override
     {
-        return findById(handheld_resources::Bitmaps(), id);
+        return findById(build_resources::Bitmaps(), id);
     }
-
-    QImage LoadBitmap(int id) const override
-    {
-        const BitmapInfo* info = FindBitmap(id);
-        if (!info) {
-            return {};
-        }
-        if (const ToolbarResource* toolbar = LoadToolbar(handheld_resources::ToolbarOfBitmap(id))) {
-            return drawn_images::ToolbarStrip(*toolbar, *info);
-        }
-        return drawn_images::Cells(*info);
-    }
-
-    QImage LoadIcon(int id, int size) const override
-    {
-        const auto& icons = handheld_resources::Icons();
-        const auto it =
-            std::find_if(icons.begin(), icons.end(),
-                         [id](const handheld_resources::IconInfo& i) { return i.id == id; });
-        if (it == icons.end() || !(size == 32 || (size == 16 && it->hasSmall))) {
-            return {};
-        }
-        return drawn_images::Icon(id, size);
-    }
+    QImage LoadBitmap(int id) const override { return build_resources::LoadBitmap(id); }
+    QImage LoadIcon(int id, int size) const override { return build_resources::LoadIcon(id, size); }
 
     bool IsHandheldBuild() const override
     {
+#ifdef HOURLOOM_HANDHELD
         return true;
-    }
 #else
-    // The desktop program's own menus, toolbars and images are added here as they are built.
-    const MenuResource* LoadMenu(int) const override
-    {
-        return nullptr;
-    }
-    const MenuBarResource* LoadMenuBar(int) const override
-    {
-        return nullptr;
-    }
-    const AcceleratorTableResource* LoadAccelerators(int) const override
-    {
-        return nullptr;
-    }
-    const ToolbarResource* LoadToolbar(int) const override
-    {
-        return nullptr;
-    }
-    const BitmapInfo* FindBitmap(int) const override
-    {
-        return nullptr;
-    }
-    QImage LoadBitmap(int) const override
-    {
-        return {};
-    }
-    QImage LoadIcon(int, int) const override
-    {
-        return {};
-    }
-    bool IsHandheldBuild() const override
-    {
         return false;
-    }
 #endif
+    }
 
 private:
     StringTable m_strings;

@@ -18,7 +18,6 @@
 #include "day_control/com/registry_class_root.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
-#include "shell/frame_ids.h"
 #include "shell/main_frame.h"
 #include "shell/single_instance.h"
 
@@ -78,8 +77,8 @@ CHourloomApp::~CHourloomApp()
     m_durationEntry.reset();
     m_timePicker.reset();
     m_workingTime.reset();
-    if (GetResourceModule() == m_resources.Module())
-        SetResourceModule(nullptr);
+    if (m_resources.Module() && GetResourceModule() == m_resources.Module())
+        SetResourceModule(m_previousModule);
 }
 
 bool CHourloomApp::InitApplication()
@@ -93,6 +92,7 @@ bool CHourloomApp::LoadResourceLibraryAndPrototypes()
         ReportMissingResources(m_resources.ErrorString());
         return false;
     }
+    m_previousModule = GetResourceModule();
     SetResourceModule(m_resources.Module());
     m_workingTime = std::make_unique<CTRecord>();
     m_timePicker = std::make_unique<CTRecord>();
@@ -236,7 +236,8 @@ bool CHourloomApp::ApplyDataSourceTables(const QString& suffix)
 
 bool CHourloomApp::EditDataSource(int& changed)
 {
-    if (m_srcMgr.EditDataSrc(changed) == 1)
+    // A cancelled choice is no change: the tables are left alone.
+    if (m_srcMgr.EditDataSrc(changed) == 1 && changed)
         return InitTablesOnce();
     changed = 0;
     return false;
@@ -282,8 +283,8 @@ bool CHourloomApp::CreateMainFrame()
 
 void CHourloomApp::SetMainWindowSmallIcon()
 {
-    const QImage small = m_resources.Module()->LoadIcon(frame_ids::IDI_MAINFRAME_SMALL, 16);
-    const QImage large = m_resources.Module()->LoadIcon(frame_ids::IDI_MAINFRAME_SMALL, 32);
+    const QImage small = m_resources.Module()->LoadIcon(ids::IDI_MAIN_WINDOW, 16);
+    const QImage large = m_resources.Module()->LoadIcon(ids::IDI_MAIN_WINDOW, 32);
     QIcon icon;
     if (!small.isNull())
         icon.addPixmap(QPixmap::fromImage(small));
@@ -300,7 +301,7 @@ void CHourloomApp::OfferSyncSetupOnFirstRun()
     if (m_config->m_bSyncSetupOffered || !m_mainFrame)
         return;
     m_config->m_bSyncSetupOffered = true;
-    m_mainFrame->PostCommand(ids::ID_SETUP_DEVICE_SYNC);
+    m_mainFrame->PostCommand(ids::ID_SYNC_SETUP);
 }
 
 void CHourloomApp::ActivateRunningInstance()

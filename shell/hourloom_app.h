@@ -99,6 +99,8 @@ private:
     CVOSrcMgr m_srcMgr;
     QString m_tableSuffix;
     ResourceLibrary m_resources;
+    /// The texts in use before this object loaded its own (a test's), given back at the end.
+    const ResourceModule* m_previousModule = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CTRecord> m_workingTime;
     std::unique_ptr<CTRecord> m_timePicker;

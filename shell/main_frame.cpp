@@ -114,8 +114,6 @@ bool CMainFrame::Create()
 {
     if (!CreateTrayIcon())
         return false;
-    if (CHLMAppCfg* config = GetAppCfg())
-        RestoreWindowPlacement(this, config->m_wndPlacement);
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     SetCtlId(statusBar(), ID_STATUS_BAR);
     if (!CreateToolBars())
@@ -134,6 +132,9 @@ bool CMainFrame::Create()
         return false;
     if (IsDockStateValid(GetResString(ids::IDS_DOCKBARSTATE)))
         LoadDockState(GetResString(ids::IDS_DOCKBARSTATE));
+    // Applying the placement shows the window, so it comes once every bar exists.
+    if (CHLMAppCfg* config = GetAppCfg())
+        RestoreWindowPlacement(this, config->m_wndPlacement);
     m_created = true;
     return true;
 }
@@ -148,13 +149,13 @@ bool CMainFrame::CreateTrayIcon()
     const ResourceModule* module = GetResourceModule();
     m_tray = new QSystemTrayIcon(this);
     if (module) {
-        const QImage image = module->LoadIcon(IDI_TRAY, 16);
+        const QImage image = module->LoadIcon(ids::IDI_TRAY, 16);
         if (!image.isNull())
             m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
     }
     m_tray->setToolTip(GetResString(ids::IDS_HOURLOOM_25662));
     m_trayMenu = std::make_unique<QMenu>();
-    if (const MenuResource* menu = module ? module->LoadMenu(IDR_TRAY_MENU) : nullptr) {
+    if (const MenuResource* menu = module ? module->LoadMenu(ids::IDR_TRAY_MENU) : nullptr) {
         const QList<MenuItemResource>& items =
             menu->items.size() == 1 && menu->items.first().kind == MenuItemResource::Kind::Popup
                 ? menu->items.first().items
@@ -171,19 +172,18 @@ bool CMainFrame::CreateTrayIcon()
         }
     }
     connect(m_trayMenu.get(), &QMenu::aboutToShow, this, [this] {
-        if (QAction* restore = m_trayActions.value(ids::ID_RESTORE_FROM_TRAY))
+        if (QAction* restore = m_trayActions.value(ids::ID_TRAY_RESTORE))
             restore->setEnabled(m_hiddenInTray);
-        if (QAction* hide = m_trayActions.value(ids::ID_HIDE_TO_TRAY))
+        if (QAction* hide = m_trayActions.value(ids::ID_TRAY_HIDE))
             hide->setEnabled(isVisible() && !isMinimized());
     });
     m_tray->setContextMenu(m_trayMenu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-                    ExecuteCommand(m_hiddenInTray ? ids::ID_RESTORE_FROM_TRAY
-                                                  : ids::ID_HIDE_TO_TRAY);
+                    ExecuteCommand(m_hiddenInTray ? ids::ID_TRAY_RESTORE : ids::ID_TRAY_HIDE);
             });
-    SetTrayDefault(ids::ID_HIDE_TO_TRAY);
+    SetTrayDefault(ids::ID_TRAY_HIDE);
     m_tray->show();
     return true;
 }
@@ -203,7 +203,7 @@ void CMainFrame::HideToTray()
         return;
     m_hiddenInTray = true;
     hide();
-    SetTrayDefault(ids::ID_RESTORE_FROM_TRAY);
+    SetTrayDefault(ids::ID_TRAY_RESTORE);
 }
 
 void CMainFrame::RestoreFromTray()
@@ -212,13 +212,13 @@ void CMainFrame::RestoreFromTray()
     showNormal();
     raise();
     activateWindow();
-    SetTrayDefault(ids::ID_HIDE_TO_TRAY);
+    SetTrayDefault(ids::ID_TRAY_HIDE);
 }
 
 void CMainFrame::BringToFront()
 {
     if (m_hiddenInTray) {
-        ExecuteCommand(ids::ID_RESTORE_FROM_TRAY);
+        ExecuteCommand(ids::ID_TRAY_RESTORE);
         return;
     }
     if (isMinimized())
@@ -269,13 +269,31 @@ QToolBar* CMainFrame::CreateToolBar(int barId, int resourceId, const std::array<
 
 bool CMainFrame::CreateToolBars()
 {
-    m_mainToolBar =
-        CreateToolBar(ID_MAIN_TOOLBAR, IDR_MAIN_TOOLBAR, {172, 175, 178}, QStringLiteral("Main"));
-    m_quickNavToolBar = CreateToolBar(ID_QUICKNAV_TOOLBAR, IDR_QUICKNAV_TOOLBAR, {173, 176, 179},
+    m_mainToolBar = CreateToolBar(
+        ID_MAIN_TOOLBAR, ids::IDR_MAIN_TOOLBAR,
+        {ids::IDB_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR_HOT, ids::IDB_MAIN_TOOLBAR_DISABLED},
+        QStringLiteral("Main"));
+    m_quickNavToolBar = CreateToolBar(ID_QUICKNAV_TOOLBAR, ids::IDR_QUICKNAV_TOOLBAR,
+                                      {ids::IDB_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR_HOT,
+                                       ids::IDB_QUICKNAV_TOOLBAR_DISABLED},
                                       QStringLiteral("QuickNav"));
-    m_reportToolBar = CreateToolBar(ID_REPORT_TOOLBAR, IDR_REPORT_TOOLBAR, {174, 177, 180},
-                                    QStringLiteral("Report"));
-    return m_mainToolBar && m_quickNavToolBar && m_reportToolBar;
+    m_reportToolBar = CreateToolBar(
+        ID_REPORT_TOOLBAR, ids::IDR_REPORT_TOOLBAR,
+        {ids::IDB_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR_HOT, ids::IDB_REPORT_TOOLBAR_DISABLED},
+        QStringLiteral("Report"));
+    if (!m_mainToolBar || !m_quickNavToolBar || !m_reportToolBar)
+        return false;
+    // The QuickNav bar never offers switching the user, nor the separator before it.
+    const QList<QAction*> buttons = m_quickNavToolBar->actions();
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->data().toInt() != ids::ID_SWITCH_USER)
+            continue;
+        m_quickNavToolBar->removeAction(buttons[i]);
+        if (i > 0)
+            m_quickNavToolBar->removeAction(buttons[i - 1]);
+        break;
+    }
+    return true;
 }
 
 QDockWidget* CMainFrame::CreatePane(int paneId, int titleId, QWidget* content,
@@ -475,11 +493,11 @@ void CMainFrame::ExecuteCommand(int commandId)
 {
     emit commandExecuted(commandId);
     switch (commandId) {
-    case ids::ID_RESTORE_FROM_TRAY:
+    case ids::ID_TRAY_RESTORE:
         if (!isVisible() && !isMinimized())
             RestoreFromTray();
         break;
-    case ids::ID_HIDE_TO_TRAY:
+    case ids::ID_TRAY_HIDE:
         if (isVisible() && !isMinimized())
             HideToTray();
         break;

@@ -145,8 +145,11 @@ TEST_F(ResourceLibraryTest, HandheldMainMenuAndMenuBar)
     EXPECT_EQ(labels, QStringList({"File", "Edit", "View", "QNav", "Mode", "Reports"}));
     EXPECT_EQ(opened, QList<int>({0, 1, 2, 3, 4, 5}));
 
-    // The desktop build has its own menus under these ids, not the handheld ones.
-    EXPECT_EQ(desktop.Module()->LoadMenu(128), nullptr);
+    // The desktop build has its own menu under the same id, not the handheld one.
+    const MenuResource* desktopMenu = desktop.Module()->LoadMenu(128);
+    ASSERT_NE(desktopMenu, nullptr);
+    EXPECT_EQ(desktopMenu->items.first().text, QStringLiteral("&File"));
+    EXPECT_EQ(desktop.Module()->LoadMenuBar(128), nullptr);
 }
 
 TEST_F(ResourceLibraryTest, HandheldAccelerators)

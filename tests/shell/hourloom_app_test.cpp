@@ -13,6 +13,8 @@
 #include "tests/support/recording_message_service.h"
 #include "tests/support/test_environment.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -28,14 +31,47 @@ namespace {
 
 const int kSyncSetupCommand = 32885;
 
-/// Each start begins from a user without settings, components or database.
+/// Cancels the next modal dialog once it shows.
+void CancelNextDialog()
+{
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+}
+
+/// A database path that cannot be created: its folder would lie below a plain file.
+QString UncreatablePath()
+{
+    const QString file = QDir(testenv::scratchDir("blocked")).filePath("plain-file");
+    QFile blocker(file);
+    blocker.open(QIODevice::WriteOnly);
+    return file + QStringLiteral("/folder/db.mdb");
+}
+
+/// Each test is a new user: its own settings, components and database.
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile::remove(RegistryStore::DefaultUserFile());
-        QFile::remove(CHourloomApp::ClassRegistryFile());
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+        static int run = 0;
+        const QDir home(testenv::scratchDir(QStringLiteral("user-%1").arg(++run)));
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_saved.append({variable, qgetenv(variable)});
+            const QString folder = home.filePath(QString::fromLatin1(variable));
+            QDir().mkpath(folder);
+            qputenv(variable, QFile::encodeName(folder));
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [variable, value] : m_saved)
+            qputenv(variable, value);
     }
 
     /// Starts an application as the program does; null when start-up ended it.
@@ -71,6 +107,7 @@ protected:
 
     RecordingMessageService m_messages;
     dbtest::RecordingSink m_sink;
+    QList<std::pair<const char*, QByteArray>> m_saved;
 };
 
 TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncSetupOnce)
@@ -169,7 +206,7 @@ TEST_F(StartupTest, SavedBarStateNamingAMissingBarIsIgnored)
 
 TEST_F(StartupTest, StoredDataSourceThatCannotBeOpenedAsksAndNoEndsTheStart)
 {
-    StoreDataSource(QDir(testenv::scratchDir("missing")).filePath("no/such/folder/db.mdb"));
+    StoreDataSource(UncreatablePath());
     m_messages.Answer(IDNO);
     EXPECT_EQ(Start(), nullptr);
     ASSERT_EQ(m_messages.Requests().size(), 1);
@@ -181,9 +218,9 @@ TEST_F(StartupTest, StoredDataSourceThatCannotBeOpenedAsksAndNoEndsTheStart)
 
 TEST_F(StartupTest, YesWithTheDataSourceDialogCancelledEndsTheStart)
 {
-    StoreDataSource(QDir(testenv::scratchDir("missing")).filePath("no/such/folder/db.mdb"));
+    StoreDataSource(UncreatablePath());
     m_messages.Answer(IDYES);
-    dbtest::WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    CancelNextDialog();
     EXPECT_EQ(Start(), nullptr);
     EXPECT_EQ(m_messages.Requests().size(), 1);
 }
@@ -192,7 +229,7 @@ TEST_F(StartupTest, EditDataSourceCancelledLeavesChangedZero)
 {
     auto app = Start();
     ASSERT_NE(app, nullptr);
-    dbtest::WhenDialogShows([](QDialog* dialog) { dialog->reject(); });
+    CancelNextDialog();
     int changed = 1;
     EXPECT_FALSE(app->EditDataSource(changed));
     EXPECT_EQ(changed, 0);
