@@ -337,9 +337,11 @@ void CWrapFixedToolBar::CommitLayout(const ToolbarLayoutButtons& buttons)
 {
     const QSize before = CalcToolbarSize(m_layout);
     m_layout = buttons;
+    const QList<QRect> rects = ToolbarButtonRects(m_layout);
     for (int i = 0; i < m_items.size(); ++i) {
         if (m_items[i].button && !m_layout[i].hidden) {
-            m_items[i].button->setGeometry(GetItemRect(i));
+            m_items[i].button->setGeometry(
+                rects[i].translated(m_bar.borders.left(), m_bar.borders.top()));
         }
     }
     update();
