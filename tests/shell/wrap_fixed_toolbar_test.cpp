@@ -169,6 +169,22 @@ TEST_F(ToolbarFixture, ButtonsDrawTheImagesOfTheirIndex)
               bar->palette().color(QPalette::Button).rgb());
 }
 
+TEST_F(ToolbarFixture, OnlyACommittedLayoutChangesTheRows)
+{
+    CWrapFixedToolBar bar;
+    ASSERT_TRUE(bar.LoadToolBar(900, m_commands.Lookup()));
+    bar.SetFixedSizeStyle(false);
+    EXPECT_EQ(bar.CalcDynamicLayout(100, LM_HORZ), QSize(81, 56));
+    EXPECT_EQ(bar.GetRowCount(), 1);
+    EXPECT_EQ(bar.CalcDynamicLayout(100, LM_HORZ | LM_COMMIT), QSize(81, 56));
+    EXPECT_EQ(bar.GetRowCount(), 2);
+    EXPECT_EQ(bar.GetButton(3)->geometry(), QRect(2, 32, 23, 22));
+    // A bar of fixed size keeps its rows, whatever is asked.
+    bar.SetFixedSizeStyle(true);
+    EXPECT_EQ(bar.CalcDynamicLayout(-1, LM_HORZDOCK | LM_COMMIT), QSize(81, 56));
+    EXPECT_EQ(bar.CalcFixedLayout(true, true), QSize(32767, 56));
+}
+
 TEST_F(ToolbarFixture, HiddenAndDeletedButtonsTakeNoRoom)
 {
     CWrapFixedToolBar* bar = ShowInWindow(300);
