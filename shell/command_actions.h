@@ -5,7 +5,14 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
+
 class QAction;
+
+/// Gives the action of a command id, or null when the program has none for it. The main window
+/// keeps one action per command; toolbars and menus show those actions, so enabling, checking
+/// and triggering a command look the same everywhere.
+using CommandActionLookup = std::function<QAction*(int commandId)>;
 
 /// One action per command id, shared by the menus and toolbars that show the command. Triggering
 /// an action runs its command along the route; refreshing applies the route's update handlers

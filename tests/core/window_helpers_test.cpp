@@ -1,9 +1,8 @@
 #include "core/control_id.h"
 #include "core/general_helpers.h"
 #include "core/log_font_spec.h"
-#include "core/res_string.h"
 #include "core/window_helpers.h"
-#include "resources/resource_module.h"
+#include "tests/support/overlay_resource_module.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/test_environment.h"
@@ -200,67 +199,34 @@ TEST(PickFont, AcceptedFontReplacesTheDescription)
 
 /// The current resource module with one extra bitmap: four 8 x 8 cells, each a solid colour,
 /// with a magenta square in the middle of the second one.
-class BitmapModule : public ResourceModule {
-public:
+class ResourceBitmaps : public ::testing::Test {
+protected:
     static constexpr int kBitmapId = 4242;
 
-    explicit BitmapModule(const ResourceModule* base)
-        : m_base(base)
-        , m_bitmap(32, 8, QImage::Format_RGB32)
+    ResourceBitmaps()
     {
+        QImage bitmap(32, 8, QImage::Format_RGB32);
         const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 128, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)};
         for (int x = 0; x < 32; ++x) {
             for (int y = 0; y < 8; ++y) {
-                m_bitmap.setPixel(x, y, colours[x / 8]);
+                bitmap.setPixel(x, y, colours[x / 8]);
             }
         }
         for (int x = 10; x < 14; ++x) {
             for (int y = 2; y < 6; ++y) {
-                m_bitmap.setPixel(x, y, qRgb(255, 0, 255));
+                bitmap.setPixel(x, y, qRgb(255, 0, 255));
             }
         }
+        m_module.AddBitmap(kBitmapId, bitmap);
     }
-    QString LoadString(int id) const override { return m_base->LoadString(id); }
-    QList<int> StringIds() const override { return m_base->StringIds(); }
-    const MenuResource* LoadMenu(int id) const override { return m_base->LoadMenu(id); }
-    const MenuBarResource* LoadMenuBar(int id) const override { return m_base->LoadMenuBar(id); }
-    const AcceleratorTableResource* LoadAccelerators(int id) const override
-    {
-        return m_base->LoadAccelerators(id);
-    }
-    const ToolbarResource* LoadToolbar(int id) const override { return m_base->LoadToolbar(id); }
-    const BitmapInfo* FindBitmap(int id) const override { return m_base->FindBitmap(id); }
-    QImage LoadBitmap(int id) const override
-    {
-        return id == kBitmapId ? m_bitmap : m_base->LoadBitmap(id);
-    }
-    QImage LoadIcon(int id, int size) const override { return m_base->LoadIcon(id, size); }
-    bool IsHandheldBuild() const override { return m_base->IsHandheldBuild(); }
 
-private:
-    const ResourceModule* m_base;
-    QImage m_bitmap;
-};
-
-class ResourceBitmaps : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_previous = GetResourceModule();
-        ASSERT_NE(m_previous, nullptr);
-        m_module = std::make_unique<BitmapModule>(m_previous);
-        SetResourceModule(m_module.get());
-    }
-    void TearDown() override { SetResourceModule(m_previous); }
-
-    const ResourceModule* m_previous = nullptr;
-    std::unique_ptr<BitmapModule> m_module;
+    OverlayResourceModule m_module;
 };
 
 TEST_F(ResourceBitmaps, ImageListCutsCellsAndMasksTheColour)
 {
     const QList<QPixmap> images =
-        CreateImageListFromBitmap(BitmapModule::kBitmapId, 8, 8, 2, QColor(255, 0, 255));
+        CreateImageListFromBitmap(kBitmapId, 8, 8, 2, QColor(255, 0, 255));
     ASSERT_EQ(images.size(), 4);
     const QImage second = images[1].toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(second.size(), QSize(8, 8));
@@ -277,7 +243,7 @@ TEST_F(ResourceBitmaps, DrawBitmapAtPaintsInTheBitmapsOwnSize)
     target.fill(Qt::white);
     {
         QPainter painter(&target);
-        EXPECT_TRUE(DrawBitmapAt(painter, 5, 6, BitmapModule::kBitmapId));
+        EXPECT_TRUE(DrawBitmapAt(painter, 5, 6, kBitmapId));
         EXPECT_FALSE(DrawBitmapAt(painter, 0, 0, 999));
     }
     EXPECT_EQ(target.pixel(5, 6), qRgb(255, 0, 0));
