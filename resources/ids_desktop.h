@@ -7,6 +7,7 @@ namespace ids {
 
 // Commands
 inline constexpr int ID_TOGGLE_ALT_DRAWING = 115;
+inline constexpr int ID_SYNC_REFRESH = 1045;
 inline constexpr int ID_TOGGLE_RECORD_PREVIEW = 32793;
 inline constexpr int ID_TOGGLE_CONTEXT_TREE = 32804;
 inline constexpr int ID_SPLIT_HORIZONTAL = 32806;

@@ -1,5 +1,6 @@
 #include "shell/command_table.h"
 
+#include <algorithm>
 #include <utility>
 
 void CommandTable::On(int commandId, Handler handler, Updater updater)
@@ -56,18 +57,17 @@ CommandRoute::CommandRoute(Tables tables)
 CommandUpdate CommandRoute::State(int commandId) const
 {
     const QList<const CommandTable*> tables = m_tables();
+    const bool handled = std::any_of(tables.cbegin(), tables.cend(), [commandId](auto* table) {
+        return table && table->HandlesCommand(commandId);
+    });
     CommandUpdate update;
     for (const CommandTable* table : tables) {
         if (table && table->Update(commandId, update))
-            return update;
-    }
-    update.enabled = false;
-    for (const CommandTable* table : tables) {
-        if (table && table->HandlesCommand(commandId)) {
-            update.enabled = true;
             break;
-        }
     }
+    // A command that nothing on the route carries out is never offered.
+    if (!handled)
+        update.enabled = false;
     return update;
 }
 

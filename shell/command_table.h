@@ -42,9 +42,9 @@ private:
 };
 
 /// The route of a command: the tables asked in order (the active view, the main window, the
-/// application). The first table with an update handler decides the state; without one, a
-/// command is enabled exactly when some table handles it. The first table with a handler runs
-/// it, and only while the command is enabled.
+/// application). The first table with an update handler decides the state; a command that no
+/// table handles is disabled whatever its update handler says. The first table with a handler
+/// runs it, and only while the command is enabled.
 class CommandRoute {
 public:
     using Tables = std::function<QList<const CommandTable*>()>;

@@ -128,6 +128,7 @@ bool CHourloomApp::InitInstance()
     if (!CreateMainFrame())
         return false;
     SetMainWindowSmallIcon();
+    m_mainFrame->RestoreFrameState();
     m_mainFrame->show();
     m_mainFrame->RefreshAll();
     OfferSyncSetupOnFirstRun();

@@ -6,26 +6,39 @@
 #include "core/control_id.h"
 #include "core/general_helpers.h"
 #include "core/hourloom_doc.h"
+#include "core/message_box.h"
 #include "core/pulldown_cache.h"
 #include "core/record_mode.h"
 #include "core/record_query.h"
+#include "core/record_timers.h"
 #include "core/res_string.h"
+#include "core/terminology_map.h"
 #include "core/window_helpers.h"
+#include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/command_actions.h"
 #include "shell/day_view_pane.h"
+#include "shell/default_accelerators.h"
 #include "shell/frame_ids.h"
 #include "shell/frame_views.h"
 #include "shell/hourloom_app.h"
+#include "shell/office_xp_menu.h"
 #include "shell/splitter_wnd.h"
+#include "shell/toolbar_dropdown.h"
+#include "shell/wrap_fixed_toolbar.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolBar>
+#include <QVBoxLayout>
 
 using namespace frame_ids;
 
@@ -86,29 +99,57 @@ const RecordQuery& CurrentFilter(const CHourloomDoc& document)
     return document.GetExpenseFilter();
 }
 
-/// The icon of one toolbar cell: the normal, hot and disabled strips give its three modes.
-QIcon ButtonIcon(const std::array<QList<QPixmap>, 3>& strips, int index)
-{
-    QIcon icon;
-    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Active, QIcon::Disabled};
-    for (int strip = 0; strip < 3; ++strip) {
-        if (index < strips[strip].size())
-            icon.addPixmap(strips[strip].at(index), modes[strip]);
-    }
-    return icon;
-}
+/// Commands whose menu text is a field's term, with the field in time and in expense mode.
+struct TermItem {
+    int command;
+    int timeField;
+    int expenseField;
+};
+constexpr TermItem kTermItems[] = {
+    {32840, 99, 119},  {32841, 100, 120}, {32842, 101, 101}, {32843, 102, 102},
+    {32844, 121, 121}, {32845, 122, 122}, {32898, 107, 126}, {32899, 108, 127},
+    {32900, 129, 129}, {32901, 130, 130}, {32902, 128, 128}, {32886, 107, 126},
+    {40055, 108, 127}, {32887, 129, 129}, {40058, 130, 130}, {32888, 128, 128},
+};
+
+constexpr int kToolTipLength = 79;
+constexpr int kStateRefreshMs = 250;
+
+/// The toolbars whose images the window menus show, in the order they are applied.
+struct MenuImageSource {
+    int toolbar;
+    int bitmap;
+    int count;
+};
+constexpr MenuImageSource kMenuImages[] = {
+    {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
+    {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
+    {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
+};
 
 } // namespace
 
 CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
     : m_app(app)
     , m_document(document)
+    , m_route([this] {
+        // Until every bar and pane exists, no command is offered.
+        return m_created ? QList<const CommandTable*>{&m_commands} : QList<const CommandTable*>{};
+    })
 {
     setWindowTitle(GetResString(ids::IDS_HOURLOOM_25662));
     setObjectName(QStringLiteral("MainFrame"));
+    m_actions = new CommandActions(m_route, this);
+    connect(m_actions, &CommandActions::executed, this, &CMainFrame::commandExecuted);
+    BuildCommandTable();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    if (GetMainFrameBroadcast() == this)
+        SetMainFrameBroadcast(nullptr);
+}
 
 bool CMainFrame::Create()
 {
@@ -118,14 +159,7 @@ bool CMainFrame::Create()
     SetCtlId(statusBar(), ID_STATUS_BAR);
     if (!CreateToolBars())
         return false;
-    m_appStatusBar = new QToolBar(GetResString(ids::IDS_HOURLOOM_25662), this);
-    m_appStatusBar->setObjectName(QString::number(ID_APP_STATUS_BAR));
-    m_appStatusBar->setMovable(false);
-    m_appStatusPanel = new PlaceholderPanel(QString(), m_document, m_appStatusBar);
-    m_appStatusPanel->setMinimumHeight(20);
-    m_appStatusBar->addWidget(m_appStatusPanel);
-    addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, m_appStatusBar);
+    CreateBarsArea();
     CreateClient();
     RestoreLayout();
     if (!CreatePanes())
@@ -133,9 +167,27 @@ bool CMainFrame::Create()
     if (IsDockStateValid(GetResString(ids::IDS_DOCKBARSTATE)))
         LoadDockState(GetResString(ids::IDS_DOCKBARSTATE));
     // Applying the placement shows the window, so it comes once every bar exists.
-    if (CHLMAppCfg* config = GetAppCfg())
+    const CHLMAppCfg* config = GetAppCfg();
+    if (!config || !config->m_wndPlacement.IsKnown()) {
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        resize(screen.width() * 3 / 4, screen.height() * 3 / 4);
+    }
+    if (config)
         RestoreWindowPlacement(this, config->m_wndPlacement);
+    AddBarToggle(ids::ID_VIEW_TOOLBAR, m_mainToolBar);
+    AddBarToggle(ids::ID_TOGGLE_QUICKNAV_BAR, m_quickNavToolBar);
+    AddBarToggle(ids::ID_TOGGLE_INFO_BAR, m_appStatusPanel);
+    AddBarToggle(ids::ID_VIEW_STATUS_BAR, statusBar());
+    AddBarToggle(ids::ID_TOGGLE_RECORD_PREVIEW, m_previewDock);
+    AddBarToggle(ids::ID_TOGGLE_CALENDAR, m_calendarDock);
+    AddBarToggle(ids::ID_TOGGLE_DAY_VIEW, m_dayViewDock);
+    SetMainFrameBroadcast(this);
+    qApp->installEventFilter(this);
+    auto* refresh = new QTimer(this);
+    connect(refresh, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    refresh->start(kStateRefreshMs);
     m_created = true;
+    UpdateCommandStates();
     return true;
 }
 
@@ -239,31 +291,20 @@ void CMainFrame::changeEvent(QEvent* event)
 
 // ---- bars and panes --------------------------------------------------------------------------
 
-QToolBar* CMainFrame::CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
-                                    const QString& title)
+CWrapFixedToolBar* CMainFrame::CreateToolBar(int barId, int resourceId,
+                                             const std::array<int, 3>& bitmaps, int imageCount)
 {
-    const ResourceModule* module = GetResourceModule();
-    const ToolbarResource* resource = module ? module->LoadToolbar(resourceId) : nullptr;
-    if (!resource)
-        return nullptr;
-    std::array<QList<QPixmap>, 3> strips;
-    for (int strip = 0; strip < 3; ++strip)
-        strips[strip] = CreateImageListFromBitmap(bitmaps[strip], kToolbarImageSize,
-                                                  kToolbarImageSize, 0, QColor(kToolbarMaskColor));
-    auto* bar = new QToolBar(title, this);
+    auto* bar = new CWrapFixedToolBar();
     bar->setObjectName(QString::number(barId));
-    bar->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
-    int image = 0;
-    for (const int command : resource->commands) {
-        if (command == 0) {
-            bar->addSeparator();
-            continue;
-        }
-        QAction* action = bar->addAction(ButtonIcon(strips, image++), QString());
-        action->setData(command);
-        action->setEnabled(false);
+    SetCtlId(bar, barId);
+    bar->SetFixedSizeStyle(true);
+    if (!bar->LoadToolBar(resourceId, [this](int id) { return CommandAction(id); })) {
+        delete bar;
+        return nullptr;
     }
-    addToolBar(Qt::TopToolBarArea, bar);
+    bar->SetImages(CreateToolbarIcons(bitmaps[0], bitmaps[1], bitmaps[2],
+                                      QSize(kToolbarImageSize, kToolbarImageSize), imageCount,
+                                      QColor(kToolbarMaskColor)));
     return bar;
 }
 
@@ -271,29 +312,52 @@ bool CMainFrame::CreateToolBars()
 {
     m_mainToolBar = CreateToolBar(
         ID_MAIN_TOOLBAR, ids::IDR_MAIN_TOOLBAR,
-        {ids::IDB_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR_HOT, ids::IDB_MAIN_TOOLBAR_DISABLED},
-        QStringLiteral("Main"));
+        {ids::IDB_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR_HOT, ids::IDB_MAIN_TOOLBAR_DISABLED}, 35);
     m_quickNavToolBar = CreateToolBar(ID_QUICKNAV_TOOLBAR, ids::IDR_QUICKNAV_TOOLBAR,
                                       {ids::IDB_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR_HOT,
                                        ids::IDB_QUICKNAV_TOOLBAR_DISABLED},
-                                      QStringLiteral("QuickNav"));
+                                      22);
     m_reportToolBar = CreateToolBar(
         ID_REPORT_TOOLBAR, ids::IDR_REPORT_TOOLBAR,
         {ids::IDB_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR_HOT, ids::IDB_REPORT_TOOLBAR_DISABLED},
-        QStringLiteral("Report"));
+        24);
     if (!m_mainToolBar || !m_quickNavToolBar || !m_reportToolBar)
         return false;
+    for (const int command : {kNewRecordCommand, kMarkBilledCommand, kCopyToClipboardCommand})
+        m_mainToolBar->SetButtonDropDown(command);
+    connect(m_mainToolBar, &CWrapFixedToolBar::DropDown, this, [this](int command) {
+        OnToolbarDropDown(
+            *m_mainToolBar, command, [this](int id) { return CommandAction(id); }, this);
+    });
     // The QuickNav bar never offers switching the user, nor the separator before it.
-    const QList<QAction*> buttons = m_quickNavToolBar->actions();
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->data().toInt() != ids::ID_SWITCH_USER)
-            continue;
-        m_quickNavToolBar->removeAction(buttons[i]);
-        if (i > 0)
-            m_quickNavToolBar->removeAction(buttons[i - 1]);
-        break;
+    const int switchUser = m_quickNavToolBar->CommandToIndex(ids::ID_SWITCH_USER);
+    if (switchUser >= 0) {
+        m_quickNavToolBar->DeleteButton(switchUser);
+        if (switchUser > 0)
+            m_quickNavToolBar->DeleteButton(switchUser - 1);
     }
     return true;
+}
+
+void CMainFrame::CreateBarsArea()
+{
+    // The menu bar, the three toolbars and the information bar span the window above the
+    // panes; the toolbars wrap their buttons to the window's width.
+    auto* area = new QWidget(this);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_menuBar = new QMenuBar(area);
+    layout->addWidget(m_menuBar);
+    for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar})
+        layout->addWidget(bar);
+    m_appStatusPanel = new PlaceholderPanel(QString(), m_document, area);
+    m_appStatusPanel->setObjectName(QString::number(ID_APP_STATUS_BAR));
+    SetCtlId(m_appStatusPanel, ID_APP_STATUS_BAR);
+    m_appStatusPanel->setMinimumHeight(20);
+    m_appStatusPanel->setFrameShape(QFrame::StyledPanel);
+    layout->addWidget(m_appStatusPanel);
+    setMenuWidget(area);
 }
 
 QDockWidget* CMainFrame::CreatePane(int paneId, int titleId, QWidget* content,
@@ -351,7 +415,7 @@ void CMainFrame::RestoreLayout()
             bar->hide();
     };
     hideWhenSaved(statusBar(), kStatusBarSection);
-    hideWhenSaved(m_appStatusBar, kAppStatusSection);
+    hideWhenSaved(m_appStatusPanel, kAppStatusSection);
     hideWhenSaved(m_quickNavToolBar, kQuickNavSection);
     hideWhenSaved(m_mainToolBar, kMainToolBarSection);
     const int view = ProfileInt(kSplitterSection, kVisibleViewIndex, 0);
@@ -364,7 +428,7 @@ void CMainFrame::RestoreLayout()
 void CMainFrame::SaveLayout()
 {
     WriteProfileInt(kStatusBarSection, kVisible, statusBar()->isVisibleTo(this) ? 1 : 0);
-    WriteProfileInt(kAppStatusSection, kVisible, m_appStatusBar->isVisibleTo(this) ? 1 : 0);
+    WriteProfileInt(kAppStatusSection, kVisible, m_appStatusPanel->isVisibleTo(this) ? 1 : 0);
     WriteProfileInt(kQuickNavSection, kVisible, m_quickNavToolBar->isVisibleTo(this) ? 1 : 0);
     WriteProfileInt(kSplitterSection, kSplitVertically, m_splitter->IsSideBySide() ? 1 : 0);
     if (m_splitter->GetShownView(1) == RecordListView)
@@ -401,8 +465,6 @@ void CMainFrame::SaveDockState(const QString& name) const
     if (!profile)
         return;
     QStringList bars;
-    for (const QWidget* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
-        bars << bar->objectName();
     for (const QWidget* pane : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         bars << pane->objectName();
     profile->WriteProfileString(name, kDockBars, bars.join(u','));
@@ -416,6 +478,11 @@ void CMainFrame::LoadDockState(const QString& name)
 }
 
 // ---- broadcast and refresh -------------------------------------------------------------------
+
+QWidget* CMainFrame::AppStatusBar() const
+{
+    return m_appStatusPanel;
+}
 
 CHourloomDoc* CMainFrame::GetActiveDocument() const
 {
@@ -484,26 +551,231 @@ bool CMainFrame::IsQuickNavPeriod(int kind) const
 
 // ---- commands --------------------------------------------------------------------------------
 
+void CMainFrame::AddBarToggle(int commandId, QWidget* bar)
+{
+    m_commands.On(
+        commandId, [bar](int) { bar->setVisible(!bar->isVisible()); },
+        [this, bar](int, CommandUpdate& update) { update.checked = bar->isVisibleTo(this); });
+}
+
+void CMainFrame::BuildCommandTable()
+{
+    using namespace ids;
+    m_commands.On(ID_REFRESH, [this](int) { RefreshAll(); });
+    m_commands.On(ID_SYNC_REFRESH, [this](int) {
+        const CHLMAppCfg* config = GetAppCfg();
+        if (config && config->m_bRefreshAfterSync)
+            RefreshAll();
+    });
+    m_commands.On(
+        ID_TRAY_RESTORE, [this](int) { RestoreFromTray(); },
+        [this](int, CommandUpdate& update) { update.enabled = !isMinimized() && !isVisible(); });
+    m_commands.On(
+        ID_TRAY_HIDE, [this](int) { HideToTray(); },
+        [this](int, CommandUpdate& update) {
+            update.enabled = m_tray && isVisible() && !isMinimized();
+        });
+    m_commands.On(
+        ID_TOGGLE_CONTEXT_TREE, [this](int) { m_splitter->TogglePane(0); },
+        [this](int, CommandUpdate& update) { update.checked = !m_splitter->IsPaneHidden(0); });
+    const auto split = [this](bool sideBySide) {
+        return [this, sideBySide](int, CommandUpdate& update) {
+            update.enabled = !m_splitter->IsPaneHidden(0);
+            update.checked = m_splitter->IsSideBySide() == sideBySide;
+            update.radio = true;
+        };
+    };
+    const auto switchTo = [this](bool sideBySide) {
+        return [this, sideBySide](int) {
+            if (m_splitter->IsSideBySide() != sideBySide)
+                m_splitter->SwitchOrientation();
+        };
+    };
+    m_commands.On(ID_SPLIT_HORIZONTAL, switchTo(false), split(false));
+    m_commands.On(ID_SPLIT_VERTICAL, switchTo(true), split(true));
+    const auto toggleSetting = [this](bool CHLMAppCfg::*item) {
+        return std::pair{[item](int) {
+                             if (CHLMAppCfg* config = GetAppCfg())
+                                 config->*item = !(config->*item);
+                         },
+                         [item](int, CommandUpdate& update) {
+                             const CHLMAppCfg* config = GetAppCfg();
+                             update.enabled = config != nullptr;
+                             update.checked = config && config->*item;
+                         }};
+    };
+    const auto [dependencies, dependenciesState] = toggleSetting(&CHLMAppCfg::m_bUseDependencies);
+    m_commands.On(ID_TOGGLE_USE_DEPENDENCIES, dependencies, dependenciesState);
+    const auto [templates, templatesState] = toggleSetting(&CHLMAppCfg::m_bAlwaysShowTemplates);
+    m_commands.On(ID_TOGGLE_ALWAYS_SHOW_TEMPLATES, templates, templatesState);
+    const auto modeState = [](int kind, int set) {
+        return [kind, set](int, CommandUpdate& update) {
+            update.checked = g_nRecordKind == kind && g_nRecordSet == set;
+        };
+    };
+    m_commands.OnUpdate(ID_MODE_TIME, modeState(kRecordKindTime, kRecordSetActive));
+    m_commands.OnUpdate(ID_MODE_EXPENSE, modeState(kRecordKindExpense, kRecordSetActive));
+    m_commands.OnUpdate(ID_MODE_TIME_ARCHIVE, modeState(kRecordKindTime, kRecordSetArchive));
+    m_commands.OnUpdate(ID_MODE_EXPENSE_ARCHIVE, modeState(kRecordKindExpense, kRecordSetArchive));
+    m_commands.OnUpdate(ID_REPORT_CLOSE, [this](int, CommandUpdate& update) {
+        const int shown = m_splitter ? m_splitter->GetShownView(1) : RecordListView;
+        update.enabled = shown == HtmlView || shown == ChartView;
+    });
+}
+
+QAction* CMainFrame::CommandAction(int commandId)
+{
+    return m_actions->Action(commandId);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    m_actions->RefreshAll();
+}
+
 void CMainFrame::PostCommand(int commandId)
 {
     QTimer::singleShot(0, this, [this, commandId] { ExecuteCommand(commandId); });
 }
 
-void CMainFrame::ExecuteCommand(int commandId)
+bool CMainFrame::ExecuteCommand(int commandId)
 {
-    emit commandExecuted(commandId);
-    switch (commandId) {
-    case ids::ID_TRAY_RESTORE:
-        if (!isVisible() && !isMinimized())
-            RestoreFromTray();
-        break;
-    case ids::ID_TRAY_HIDE:
-        if (isVisible() && !isMinimized())
-            HideToTray();
-        break;
-    default:
-        break;
+    if (commandId == ids::ID_SYNC_SETUP)
+        emit commandExecuted(commandId);
+    const bool done = m_actions->Execute(commandId);
+    UpdateCommandStates();
+    return done;
+}
+
+int CMainFrame::RestoreFrameState()
+{
+    const ResourceModule* module = GetResourceModule();
+    const auto menu = [module](int id) { return module ? module->LoadMenu(id) : nullptr; };
+    m_keyboard.AddContext(menu(ids::IDR_MAINFRAME), QStringLiteral("Main"),
+                          DefaultMainAccelerators());
+    m_keyboard.AddContext(menu(ids::IDR_REPORTS), QStringLiteral("Reports"),
+                          DefaultReportsAccelerators());
+    InstallMainMenu();
+    return 1;
+}
+
+void CMainFrame::InstallMainMenu()
+{
+    InstallMenu(ids::IDR_MAINFRAME, QStringLiteral("Main"));
+}
+
+void CMainFrame::InstallReportsMenu()
+{
+    InstallMenu(ids::IDR_REPORTS, QStringLiteral("Reports"));
+}
+
+void CMainFrame::InstallMenu(int menuId, const QString& context)
+{
+    m_menuBar->clear();
+    m_menu = std::make_unique<COfficeXPMenu>(this);
+    // Item texts start from the resource each time, so keys are never written twice.
+    for (QAction* action : m_actions->Actions())
+        action->setText(QString());
+    if (m_menu->LoadMenu(menuId, [this](int id) { return CommandAction(id); })) {
+        for (const MenuImageSource& images : kMenuImages)
+            m_menu->LoadToolbarImages(images.toolbar, images.bitmap, images.count,
+                                      QColor(kToolbarMaskColor));
+        for (QAction* top : m_menu->actions()) {
+            m_menuBar->addAction(top);
+            if (QMenu* popup = top->menu())
+                connect(popup, &QMenu::aboutToShow, this,
+                        [this, popup] { RenameMenuItems(popup); });
+        }
     }
+    m_itemTexts.clear();
+    for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it)
+        m_itemTexts.insert(it.key(), it.value()->text());
+    ApplyCommandTexts();
+    AppendAcceleratorTexts(context);
+    m_keyboard.SetActiveContext(context);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::AppendAcceleratorTexts(const QString& context)
+{
+    const CKeyboardContext* keys = m_keyboard.FindContext(context);
+    if (!keys || !m_menu)
+        return false;
+    for (const AcceleratorResource& entry : keys->GetCurrentTable()) {
+        QAction* item = m_menu->FindCommand(entry.commandId);
+        if (!item)
+            continue;
+        QString text = item->text();
+        text += text.contains(u'\t') ? u' ' : u'\t';
+        item->setText(text + CKeyboardMgr::KeyText(entry));
+    }
+    return true;
+}
+
+void CMainFrame::ApplyCommandTexts()
+{
+    const CCommandInfoMap& commands = m_app.GetCommandInfoMap();
+    for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it) {
+        const auto id = static_cast<unsigned short>(it.key());
+        const QString description = commands.GetDescription(id);
+        it.value()->setStatusTip(description);
+        it.value()->setToolTip(description.isEmpty() ? commands.GetName(id)
+                                                     : description.left(kToolTipLength));
+        if (it.value()->text().isEmpty())
+            it.value()->setText(commands.GetName(id));
+    }
+}
+
+void CMainFrame::RenameMenuItems(QMenu* popup)
+{
+    const TerminologyMap* terms = m_app.GetTerminologyMap();
+    const bool time = g_nRecordKind == kRecordKindTime;
+    for (QAction* item : popup->actions()) {
+        const int id = CommandActions::CommandId(item);
+        const QString text = item->text();
+        const qsizetype tab = text.indexOf(u'\t');
+        const QString keys = tab > 0 ? text.mid(tab) : QString();
+        if (id == ids::ID_MOVE_RECORDS) {
+            item->setText(GetResString(g_nRecordSet == kRecordSetActive ? ids::IDS_MOVE_TO_ARCHIVE
+                                                                        : ids::IDS_MOVE_TO_ACTIVE) +
+                          keys);
+            continue;
+        }
+        for (const TermItem& term : kTermItems) {
+            if (term.command == id && terms) {
+                item->setText(terms->GetTermText(time ? term.timeField : term.expenseField) + keys);
+                break;
+            }
+        }
+    }
+    UpdateCommandStates();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys typed anywhere in this window are translated by the active keyboard context only.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    const int command = m_keyboard.TranslateAccelerator(*static_cast<QKeyEvent*>(event));
+    if (command == 0)
+        return QMainWindow::eventFilter(watched, event);
+    ExecuteCommand(command);
+    return true;
+}
+
+int CMainFrame::CountActiveTimers()
+{
+    const GlobalTimerManager& timers = GetGlobalTimerManager();
+    const auto active = std::count_if(timers.cbegin(), timers.cend(), [](const auto& entry) {
+        return entry.m_nState != kTimerIdle;
+    });
+    if (active == 0)
+        return IDYES;
+    const QString text =
+        FormatText(GetResString(ids::IDS_YOU_STILL_HAVE_TIMER_S), {static_cast<int>(active)})
+            .left(511);
+    return AppMessageBox(this, text, GetResString(ids::IDS_WARNING), MB_YESNO | MB_ICONQUESTION);
 }
 
 // ---- closing ---------------------------------------------------------------------------------
@@ -513,10 +785,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     if (m_splitter->GetShownView(1) != RecordListView)
         m_splitter->ShowView(1, RecordListView);
     SaveDockState(GetResString(ids::IDS_DOCKBARSTATE));
+    if (CountActiveTimers() != IDYES) {
+        event->ignore();
+        return;
+    }
     if (m_tray)
         m_tray->hide();
     SaveLayout();
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);
+    m_keyboard.SaveAccelerators();
     event->accept();
 }

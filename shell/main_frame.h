@@ -1,23 +1,27 @@
 #pragma once
 
 #include "core/update_hints.h"
+#include "shell/command_table.h"
+#include "shell/keyboard_mgr.h"
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <array>
 #include <memory>
 
 class CHourloomApp;
 class CHourloomDoc;
+class COfficeXPMenu;
 class CSlatecalPane;
+class CWrapFixedToolBar;
+class CommandActions;
 class PlaceholderPanel;
 class QAction;
 class QDockWidget;
 class QMenu;
+class QMenuBar;
 class QSystemTrayIcon;
-class QToolBar;
 class ST_SplitterWnd;
 class UpdateReceiver;
 
@@ -49,10 +53,23 @@ public:
     /// True when the current record kind's filter has the period `kind`.
     bool IsQuickNavPeriod(int kind) const;
 
+    /// Builds the keyboard contexts from the two window menus and installs the main menu.
+    int RestoreFrameState();
+    /// Installs menu 128 with the keyboard context "Main", or menu 134 with "Reports".
+    void InstallMainMenu();
+    void InstallReportsMenu();
+
     /// Carries out a command after the current event, as a posted command message would.
     void PostCommand(int commandId);
-    /// Carries out a command now.
-    void ExecuteCommand(int commandId);
+    /// Carries out a command now, when it is enabled; false when it is not.
+    bool ExecuteCommand(int commandId);
+    /// The action of a command, shared by the menus, toolbars and keys.
+    QAction* CommandAction(int commandId);
+    /// Brings every action's enabled, checked and text state up to date.
+    void UpdateCommandStates();
+    /// Asks about running or paused stopwatches before closing: IDYES when there are none.
+    int CountActiveTimers();
+    CKeyboardMgr& KeyboardManager() { return m_keyboard; }
 
     /// A second start asked for this window: back from the tray, or restored, then raised.
     void BringToFront();
@@ -66,10 +83,11 @@ public:
     void SaveLayout();
 
     ST_SplitterWnd* Splitter() const { return m_splitter; }
-    QToolBar* MainToolBar() const { return m_mainToolBar; }
-    QToolBar* QuickNavToolBar() const { return m_quickNavToolBar; }
-    QToolBar* ReportToolBar() const { return m_reportToolBar; }
-    QToolBar* AppStatusBar() const { return m_appStatusBar; }
+    CWrapFixedToolBar* MainToolBar() const { return m_mainToolBar; }
+    CWrapFixedToolBar* QuickNavToolBar() const { return m_quickNavToolBar; }
+    CWrapFixedToolBar* ReportToolBar() const { return m_reportToolBar; }
+    QWidget* AppStatusBar() const;
+    QMenuBar* WindowMenuBar() const { return m_menuBar; }
     QDockWidget* RecordPreviewPane() const { return m_previewDock; }
     QDockWidget* CalendarPane() const { return m_calendarDock; }
     QDockWidget* DayViewPane() const { return m_dayViewDock; }
@@ -84,12 +102,23 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool CreateTrayIcon();
     bool CreateToolBars();
-    QToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
-                            const QString& title);
+    CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
+                                     int imageCount);
+    void CreateBarsArea();
+    void BuildCommandTable();
+    void AddBarToggle(int commandId, QWidget* bar);
+    void InstallMenu(int menuId, const QString& context);
+    /// Writes the keys of `context` after the item texts of the installed menu.
+    bool AppendAcceleratorTexts(const QString& context);
+    /// Names, prompts and tool tips of the commands from the command information map.
+    void ApplyCommandTexts();
+    /// Renames the items of a pop-up that carry a field's term, and the archive item.
+    void RenameMenuItems(QMenu* popup);
     bool CreatePanes();
     QDockWidget* CreatePane(int paneId, int titleId, QWidget* content, Qt::DockWidgetAreas areas);
     void CreateClient();
@@ -101,14 +130,21 @@ private:
 
     CHourloomApp& m_app;
     CHourloomDoc& m_document;
+    CommandTable m_commands;
+    CommandRoute m_route;
+    CommandActions* m_actions = nullptr;
+    CKeyboardMgr m_keyboard;
+    QMenuBar* m_menuBar = nullptr;
+    std::unique_ptr<COfficeXPMenu> m_menu;
+    /// Item texts as the menu resource gives them, before keys and terms are added.
+    QHash<int, QString> m_itemTexts;
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_trayMenu;
     QHash<int, QAction*> m_trayActions;
     bool m_hiddenInTray = false;
-    QToolBar* m_appStatusBar = nullptr;
-    QToolBar* m_mainToolBar = nullptr;
-    QToolBar* m_quickNavToolBar = nullptr;
-    QToolBar* m_reportToolBar = nullptr;
+    CWrapFixedToolBar* m_mainToolBar = nullptr;
+    CWrapFixedToolBar* m_quickNavToolBar = nullptr;
+    CWrapFixedToolBar* m_reportToolBar = nullptr;
     PlaceholderPanel* m_appStatusPanel = nullptr;
     QDockWidget* m_previewDock = nullptr;
     QDockWidget* m_calendarDock = nullptr;

@@ -9,6 +9,7 @@
 #include "shell/frame_ids.h"
 #include "shell/main_frame.h"
 #include "shell/splitter_wnd.h"
+#include "shell/wrap_fixed_toolbar.h"
 #include "tests/data_access/source_services_doubles.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/test_environment.h"
