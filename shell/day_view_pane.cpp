@@ -68,4 +68,7 @@ bool CSlatecalPane::Create()
 }
 
 // The day's appointments are not filled from the time records yet: the control stays empty.
-void CSlatecalPane::OnUpdate(QObject*, int, const VORecPtrCol*) {}
+void CSlatecalPane::OnUpdate(QObject* sender, int hint, const VORecPtrCol*)
+{
+    emit updateReceived(sender, hint);
+}

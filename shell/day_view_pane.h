@@ -27,6 +27,10 @@ public:
 
     QSize minimumSizeHint() const override { return QSize(150, 120); }
 
+signals:
+    /// A change notice arrived.
+    void updateReceived(QObject* sender, int hint);
+
 private:
     /// Registers the day-view control from the program's plugin folder; false when it is not
     /// there or refuses.

@@ -15,8 +15,9 @@ PlaceholderPanel::PlaceholderPanel(const QString& title, const CHourloomDoc& doc
     ShowCount();
 }
 
-void PlaceholderPanel::OnUpdate(QObject*, int hint, const VORecPtrCol*)
+void PlaceholderPanel::OnUpdate(QObject* sender, int hint, const VORecPtrCol*)
 {
+    emit updateReceived(sender, hint);
     if (hint == HINT_REFRESH_ALL || hint == HINT_RECORDS_ADDED || hint == HINT_RECORDS_REMOVED ||
         hint == HINT_RECORDS_UNLOADED)
         ShowCount();

@@ -28,6 +28,10 @@ public:
 
     void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
 
+signals:
+    /// A change notice arrived.
+    void updateReceived(QObject* sender, int hint);
+
 private:
     void ShowCount();
 

@@ -540,6 +540,8 @@ void CMainFrame::RefreshAll()
                 return;
         }
     }
+    // The command information map was rebuilt with the terms: prompts and tips follow it.
+    ApplyCommandTexts();
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
@@ -640,8 +642,7 @@ void CMainFrame::PostCommand(int commandId)
 
 bool CMainFrame::ExecuteCommand(int commandId)
 {
-    if (commandId == ids::ID_SYNC_SETUP)
-        emit commandExecuted(commandId);
+    emit commandRequested(commandId);
     const bool done = m_actions->Execute(commandId);
     UpdateCommandStates();
     return done;

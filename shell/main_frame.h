@@ -96,7 +96,9 @@ public:
     QAction* TrayAction(int commandId) const { return m_trayActions.value(commandId); }
 
 signals:
-    /// A command is being carried out.
+    /// A command was asked for (posted, or by a key), whether or not it is enabled.
+    void commandRequested(int commandId);
+    /// A command ran.
     void commandExecuted(int commandId);
 
 protected:

@@ -1,5 +1,7 @@
 #include "shell/hourloom_app.h"
 
+#include "tests/shell/startup_fixture.h"
+
 #include "core/app_config.h"
 #include "core/message_box_rules.h"
 #include "core/res_string.h"
@@ -32,85 +34,6 @@ namespace {
 
 const int kSyncSetupCommand = 32885;
 
-/// Cancels the next modal dialog once it shows.
-void CancelNextDialog()
-{
-    auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->reject();
-            poll->deleteLater();
-        }
-    });
-    poll->start(20);
-}
-
-/// A database path that cannot be created: its folder would lie below a plain file.
-QString UncreatablePath()
-{
-    const QString file = QDir(testenv::scratchDir("blocked")).filePath("plain-file");
-    QFile blocker(file);
-    blocker.open(QIODevice::WriteOnly);
-    return file + QStringLiteral("/folder/db.mdb");
-}
-
-/// Each test is a new user: its own settings, components and database.
-class StartupTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        static int run = 0;
-        const QDir home(testenv::scratchDir(QStringLiteral("user-%1").arg(++run)));
-        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            m_saved.append({variable, qgetenv(variable)});
-            const QString folder = home.filePath(QString::fromLatin1(variable));
-            QDir().mkpath(folder);
-            qputenv(variable, QFile::encodeName(folder));
-        }
-    }
-
-    void TearDown() override
-    {
-        for (const auto& [variable, value] : m_saved)
-            qputenv(variable, value);
-    }
-
-    /// Starts an application as the program does; null when start-up ended it.
-    std::unique_ptr<CHourloomApp> Start()
-    {
-        auto app = std::make_unique<CHourloomApp>();
-        if (!app->InitApplication())
-            return nullptr;
-        app->GetDataSrcMgr().SetMessageSink(&m_sink);
-        if (!app->InitInstance())
-            return nullptr;
-        return app;
-    }
-
-    /// Closes the main window as the user does and ends the application.
-    static void Close(std::unique_ptr<CHourloomApp>& app)
-    {
-        app->GetMainFrame()->close();
-        app.reset();
-    }
-
-    static void StoreDataSource(const QString& path)
-    {
-        RegistryProfile profile(RegistryStore(RegistryStore::DefaultUserFile()),
-                                QStringLiteral("Quillbrook\\HourloomKQ"));
-        profile.WriteProfileString(
-            QStringLiteral("DataSources"), GetResString(ids::IDS_MASTERDBLOCATOR),
-            QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(path));
-        profile.WriteProfileString(QStringLiteral("DataSources"),
-                                   GetResString(ids::IDS_MASTERDBTYPE),
-                                   GetResString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4));
-    }
-
-    RecordingMessageService m_messages;
-    dbtest::RecordingSink m_sink;
-    QList<std::pair<const char*, QByteArray>> m_saved;
-};
-
 TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncSetupOnce)
 {
     auto app = Start();
@@ -124,7 +47,7 @@ TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncS
                   1);
         EXPECT_EQ(exists, 1) << kind;
     }
-    QSignalSpy commands(app->GetMainFrame(), &CMainFrame::commandExecuted);
+    QSignalSpy commands(app->GetMainFrame(), &CMainFrame::commandRequested);
     QTest::qWait(50);
     EXPECT_EQ(commands.count(), 1);
     EXPECT_EQ(commands.value(0).value(0).toInt(), kSyncSetupCommand);
@@ -132,7 +55,7 @@ TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncS
 
     app = Start();
     ASSERT_NE(app, nullptr);
-    QSignalSpy later(app->GetMainFrame(), &CMainFrame::commandExecuted);
+    QSignalSpy later(app->GetMainFrame(), &CMainFrame::commandRequested);
     QTest::qWait(50);
     EXPECT_EQ(later.count(), 0);
     Close(app);

@@ -1,0 +1,265 @@
+#include "shell/main_frame.h"
+
+#include "core/app_config.h"
+#include "core/app_profile.h"
+#include "core/message_box_rules.h"
+#include "core/record_timers.h"
+#include "core/update_hints.h"
+#include "resources/command_ids.h"
+#include "shell/day_view_pane.h"
+#include "shell/frame_views.h"
+#include "shell/keyboard_mgr.h"
+#include "shell/splitter_wnd.h"
+#include "shell/wrap_fixed_toolbar.h"
+#include "tests/shell/startup_fixture.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+/// Every command of a menu resource, pop-ups walked.
+void CollectCommands(const QList<MenuItemResource>& items, QList<int>& commands)
+{
+    for (const MenuItemResource& item : items) {
+        if (item.kind == MenuItemResource::Kind::Popup)
+            CollectCommands(item.items, commands);
+        else if (item.kind == MenuItemResource::Kind::Command)
+            commands << item.commandId;
+    }
+}
+
+QList<int> MenuCommands(int menuId)
+{
+    QList<int> commands;
+    CollectCommands(GetResourceModule()->LoadMenu(menuId)->items, commands);
+    return commands;
+}
+
+/// The menu bar's item of a command, found through its pop-ups.
+QAction* MenuItem(QMenuBar* bar, int commandId)
+{
+    QList<QMenu*> menus;
+    for (QAction* top : bar->actions())
+        if (top->menu())
+            menus << top->menu();
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        for (QAction* item : menu->actions()) {
+            if (item->menu())
+                menus << item->menu();
+            else if (item->property("commandId").toInt() == commandId)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+class MainFrameTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        m_app = Start();
+        ASSERT_NE(m_app, nullptr);
+        m_frame = m_app->GetMainFrame();
+    }
+
+    void TearDown() override
+    {
+        GetGlobalTimerManager().clear();
+        if (m_app)
+            Close(m_app);
+        StartupTest::TearDown();
+    }
+
+    std::unique_ptr<CHourloomApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameTest, EveryCommandOfTheMainMenuHasAnActionWithItsText)
+{
+    for (const int command : MenuCommands(ids::IDR_MAINFRAME)) {
+        QAction* item = MenuItem(m_frame->WindowMenuBar(), command);
+        ASSERT_NE(item, nullptr) << command;
+        EXPECT_FALSE(item->text().isEmpty()) << command;
+    }
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheKeysOfTheMainContext)
+{
+    const struct {
+        int command;
+        const char* keys;
+    } cases[] = {{ids::ID_NEW_RECORD, "Ctrl+N"},
+                 {ids::ID_REFRESH, "F5"},
+                 {ids::ID_RECORD_DELETE, "Del"},
+                 {ids::ID_CHECK_ALL, "Ctrl+Shift+K"}};
+    for (const auto& test : cases) {
+        QAction* item = MenuItem(m_frame->WindowMenuBar(), test.command);
+        ASSERT_NE(item, nullptr) << test.command;
+        EXPECT_TRUE(item->text().endsWith(u'\t' + QString::fromLatin1(test.keys)))
+            << test.command << " " << item->text().toStdString();
+    }
+
+    m_frame->InstallReportsMenu();
+    QAction* reload = MenuItem(m_frame->WindowMenuBar(), ids::ID_REPORT_RELOAD);
+    ASSERT_NE(reload, nullptr);
+    EXPECT_TRUE(reload->text().endsWith(QStringLiteral("\tF5")));
+    EXPECT_EQ(MenuItem(m_frame->WindowMenuBar(), ids::ID_REFRESH), nullptr);
+}
+
+TEST_F(MainFrameTest, DefaultKeyRunsItsCommandOnlyInItsContext)
+{
+    QSignalSpy executed(m_frame, &CMainFrame::commandExecuted);
+    m_frame->activateWindow();
+    QTest::keyClick(m_frame->Splitter()->GetView(1, 0), Qt::Key_F5);
+    ASSERT_EQ(executed.count(), 1);
+    EXPECT_EQ(executed.first().first().toInt(), ids::ID_REFRESH);
+
+    m_frame->InstallReportsMenu();
+    QSignalSpy requested(m_frame, &CMainFrame::commandRequested);
+    QTest::keyClick(m_frame->Splitter()->GetView(1, 0), Qt::Key_F5);
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.first().first().toInt(), ids::ID_REPORT_RELOAD);
+    EXPECT_EQ(executed.count(), 1);
+}
+
+TEST_F(MainFrameTest, CustomisedKeysComeBackAtTheNextStart)
+{
+    CKeyboardContext* main = m_frame->KeyboardManager().FindContext(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    main->GetCurrentTable() = {
+        {AcceleratorResource::VirtKey | AcceleratorResource::Control, 'Q', ids::ID_REFRESH}};
+    m_frame->KeyboardManager().RebuildAcceleratorTables();
+    Close(m_app);
+
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    QSignalSpy executed(m_frame, &CMainFrame::commandExecuted);
+    QTest::keyClick(m_frame->Splitter()->GetView(1, 0), Qt::Key_F5);
+    EXPECT_EQ(executed.count(), 0);
+    QTest::keyClick(m_frame->Splitter()->GetView(1, 0), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_EQ(executed.count(), 1);
+    EXPECT_EQ(executed.first().first().toInt(), ids::ID_REFRESH);
+    QAction* item = MenuItem(m_frame->WindowMenuBar(), ids::ID_REFRESH);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("\tCtrl+Q")));
+}
+
+TEST_F(MainFrameTest, BarTogglesAreCheckedWhileTheBarIsShown)
+{
+    QAction* toggle = m_frame->CommandAction(ids::ID_TOGGLE_QUICKNAV_BAR);
+    m_frame->UpdateCommandStates();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_TOGGLE_QUICKNAV_BAR));
+    EXPECT_FALSE(m_frame->QuickNavToolBar()->isVisibleTo(m_frame));
+    EXPECT_FALSE(toggle->isChecked());
+
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_TOGGLE_DAY_VIEW));
+    EXPECT_FALSE(m_frame->DayViewPane()->isVisibleTo(m_frame));
+}
+
+TEST_F(MainFrameTest, SplitCommandsAreDisabledWhileTheTreeIsHidden)
+{
+    QAction* horizontal = m_frame->CommandAction(ids::ID_SPLIT_HORIZONTAL);
+    QAction* vertical = m_frame->CommandAction(ids::ID_SPLIT_VERTICAL);
+    m_frame->UpdateCommandStates();
+    EXPECT_TRUE(vertical->isChecked());
+    EXPECT_FALSE(horizontal->isChecked());
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_SPLIT_HORIZONTAL));
+    EXPECT_FALSE(m_frame->Splitter()->IsSideBySide());
+    EXPECT_TRUE(horizontal->isChecked());
+
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_TOGGLE_CONTEXT_TREE));
+    EXPECT_TRUE(m_frame->Splitter()->IsPaneHidden(0));
+    EXPECT_FALSE(horizontal->isEnabled());
+    EXPECT_FALSE(vertical->isEnabled());
+    EXPECT_FALSE(m_frame->ExecuteCommand(ids::ID_SPLIT_VERTICAL));
+    EXPECT_FALSE(m_frame->Splitter()->IsSideBySide());
+}
+
+TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
+{
+    for (const int command : {ids::ID_NEW_RECORD, ids::ID_MODE_EXPENSE, ids::ID_REPORT_CLOSE}) {
+        m_frame->CommandAction(command);
+        m_frame->UpdateCommandStates();
+        EXPECT_FALSE(m_frame->CommandAction(command)->isEnabled()) << command;
+        EXPECT_FALSE(m_frame->ExecuteCommand(command)) << command;
+    }
+    m_frame->UpdateCommandStates();
+    EXPECT_TRUE(m_frame->CommandAction(ids::ID_MODE_TIME)->isChecked());
+}
+
+TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
+{
+    QStringList order;
+    const auto listen = [&order](QObject* receiver, const QString& name) {
+        const auto record = [&order, name](QObject*, int) { order << name; };
+        if (auto* panel = qobject_cast<PlaceholderPanel*>(receiver))
+            QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
+        else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
+            QObject::connect(pane, &CSlatecalPane::updateReceived, record);
+        else
+            ADD_FAILURE() << name.toStdString() << " is no receiver";
+    };
+    ST_SplitterWnd* splitter = m_frame->Splitter();
+    QWidget* list = splitter->GetView(1, 0);
+    listen(list, "list");
+    listen(splitter->GetPaneWnd(0), "tree");
+    listen(splitter->GetView(1, 1), "html");
+    listen(splitter->GetView(1, 2), "chart");
+    listen(m_frame->AppStatusBar(), "status");
+    listen(m_frame->RecordPreviewPane()->widget(), "preview");
+    listen(m_frame->CalendarPane()->widget(), "calendar");
+    listen(m_frame->DayViewPane()->widget(), "day");
+
+    m_frame->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+    EXPECT_EQ(order, QStringList({"list", "tree", "html", "chart", "status", "preview", "calendar",
+                                  "day"}));
+
+    order.clear();
+    m_frame->BroadcastUpdate(list, HINT_RECORD_SELECTED, nullptr);
+    EXPECT_EQ(order,
+              QStringList({"tree", "html", "chart", "status", "preview", "calendar", "day"}));
+}
+
+TEST_F(MainFrameTest, ClosingWithActiveTimersAsksOnceAndNoKeepsTheWindow)
+{
+    GlobalTimerManager& timers = GetGlobalTimerManager();
+    for (const int state : {kTimerRunning, kTimerRunning, kTimerPaused, kTimerIdle}) {
+        GlobalTimerEntry entry;
+        entry.m_nState = state;
+        timers.append(entry);
+    }
+    m_messages.Answer(IDNO);
+    EXPECT_FALSE(m_frame->close());
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests().first().text.startsWith(
+        QStringLiteral("You still have 3 timer(s) active")));
+    EXPECT_EQ(m_messages.Requests().first().type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_NE(GetAppCfg(), nullptr);
+
+    m_messages.Answer(IDYES);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(GetAppCfg(), nullptr);
+    m_app.reset();
+}
+
+TEST_F(MainFrameTest, ClosingWithOnlyIdleTimersAsksNothing)
+{
+    GlobalTimerEntry idle;
+    idle.m_nState = kTimerIdle;
+    GetGlobalTimerManager().append(idle);
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+    m_app.reset();
+}
+
+} // namespace

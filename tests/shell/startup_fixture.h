@@ -1,0 +1,102 @@
+#pragma once
+
+// Starting and closing the desktop program in a test, as a new user each time: own settings,
+// components and database.
+
+#include "core/res_string.h"
+#include "platform/registry_profile.h"
+#include "resources/string_ids.h"
+#include "shell/hourloom_app.h"
+#include "shell/main_frame.h"
+#include "tests/data_access/source_services_doubles.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/test_environment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/// Cancels the next modal dialog once it shows.
+inline void CancelNextDialog()
+{
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            poll->deleteLater();
+        }
+    });
+    poll->start(20);
+}
+
+/// A database path that cannot be created: its folder would lie below a plain file.
+inline QString UncreatablePath()
+{
+    const QString file = QDir(testenv::scratchDir("blocked")).filePath("plain-file");
+    QFile blocker(file);
+    blocker.open(QIODevice::WriteOnly);
+    return file + QStringLiteral("/folder/db.mdb");
+}
+
+/// Each test is a new user: its own settings, components and database.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int run = 0;
+        const QDir home(testenv::scratchDir(QStringLiteral("user-%1").arg(++run)));
+        for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            m_saved.append({variable, qgetenv(variable)});
+            const QString folder = home.filePath(QString::fromLatin1(variable));
+            QDir().mkpath(folder);
+            qputenv(variable, QFile::encodeName(folder));
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const auto& [variable, value] : m_saved)
+            qputenv(variable, value);
+    }
+
+    /// Starts an application as the program does; null when start-up ended it.
+    std::unique_ptr<CHourloomApp> Start()
+    {
+        auto app = std::make_unique<CHourloomApp>();
+        if (!app->InitApplication())
+            return nullptr;
+        app->GetDataSrcMgr().SetMessageSink(&m_sink);
+        if (!app->InitInstance())
+            return nullptr;
+        return app;
+    }
+
+    /// Closes the main window as the user does and ends the application.
+    static void Close(std::unique_ptr<CHourloomApp>& app)
+    {
+        app->GetMainFrame()->close();
+        app.reset();
+    }
+
+    static void StoreDataSource(const QString& path)
+    {
+        RegistryProfile profile(RegistryStore(RegistryStore::DefaultUserFile()),
+                                QStringLiteral("Quillbrook\\HourloomKQ"));
+        profile.WriteProfileString(
+            QStringLiteral("DataSources"), GetResString(ids::IDS_MASTERDBLOCATOR),
+            QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(path));
+        profile.WriteProfileString(QStringLiteral("DataSources"),
+                                   GetResString(ids::IDS_MASTERDBTYPE),
+                                   GetResString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4));
+    }
+
+    RecordingMessageService m_messages;
+    dbtest::RecordingSink m_sink;
+    QList<std::pair<const char*, QByteArray>> m_saved;
+};
