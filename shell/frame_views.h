@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/record_id_lists.h"
+#include "shell/command_table.h"
 
 #include <QLabel>
 #include <QString>
@@ -15,6 +16,13 @@ public:
     /// `sender` is the view that caused the change, or null; `ids` the records concerned, or
     /// null.
     virtual void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) = 0;
+};
+
+/// A view with commands of its own: they come first on the route while the view is active.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    virtual const CommandTable& Commands() const = 0;
 };
 
 /// A plain panel standing for a view or pane whose full form is not in the program yet: it

@@ -132,10 +132,7 @@ constexpr MenuImageSource kMenuImages[] = {
 CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
     : m_app(app)
     , m_document(document)
-    , m_route([this] {
-        // Until every bar and pane exists, no command is offered.
-        return m_created ? QList<const CommandTable*>{&m_commands} : QList<const CommandTable*>{};
-    })
+    , m_route([this] { return CommandTables(); })
 {
     setWindowTitle(GetResString(ids::IDS_HOURLOOM_25662));
     setObjectName(QStringLiteral("MainFrame"));
@@ -406,6 +403,7 @@ void CMainFrame::CreateClient()
     m_splitter->AddView(1, view(m_chartView, QStringLiteral("Chart")));
     m_splitter->LoadState();
     setCentralWidget(m_splitter);
+    connect(m_splitter, &ST_SplitterWnd::activeViewChanged, this, &CMainFrame::UpdateCommandStates);
 }
 
 void CMainFrame::RestoreLayout()
@@ -623,6 +621,18 @@ void CMainFrame::BuildCommandTable()
         const int shown = m_splitter ? m_splitter->GetShownView(1) : RecordListView;
         update.enabled = shown == HtmlView || shown == ChartView;
     });
+}
+
+QList<const CommandTable*> CMainFrame::CommandTables() const
+{
+    // Until every bar and pane exists, no command is offered.
+    if (!m_created)
+        return {};
+    QList<const CommandTable*> tables;
+    if (const auto* view = dynamic_cast<const CommandTarget*>(m_splitter->GetActivePane()))
+        tables << &view->Commands();
+    tables << &m_commands;
+    return tables;
 }
 
 QAction* CMainFrame::CommandAction(int commandId)

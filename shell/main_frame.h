@@ -113,6 +113,8 @@ private:
                                      int imageCount);
     void CreateBarsArea();
     void BuildCommandTable();
+    /// The route of commands: the active view's own commands, then the window's.
+    QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
     void InstallMenu(int menuId, const QString& context);
     /// Writes the keys of `context` after the item texts of the installed menu.

@@ -229,6 +229,32 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
               QStringList({"tree", "html", "chart", "status", "preview", "calendar", "day"}));
 }
 
+TEST_F(MainFrameTest, RefreshWithoutTermsStopsBeforeTheBroadcast)
+{
+    int notices = 0;
+    auto* list = qobject_cast<PlaceholderPanel*>(m_frame->Splitter()->GetView(1, 0));
+    ASSERT_NE(list, nullptr);
+    QObject::connect(list, &PlaceholderPanel::updateReceived, [&notices](QObject*, int hint) {
+        notices += hint == HINT_REFRESH_ALL ? 1 : 0;
+    });
+    m_frame->RefreshAll();
+    EXPECT_EQ(notices, 1);
+    // Without the pulldown cache there are no terms, so the captions cannot be renamed.
+    m_app->FreePulldownCache();
+    m_frame->RefreshAll();
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(MainFrameTest, WithoutANotificationAreaHidingToTheTrayIsNotOffered)
+{
+    ASSERT_EQ(m_frame->TrayIcon(), nullptr);
+    m_frame->UpdateCommandStates();
+    EXPECT_FALSE(m_frame->CommandAction(ids::ID_TRAY_HIDE)->isEnabled());
+    EXPECT_FALSE(m_frame->ExecuteCommand(ids::ID_TRAY_HIDE));
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_FALSE(m_frame->CommandAction(ids::ID_TRAY_RESTORE)->isEnabled());
+}
+
 TEST_F(MainFrameTest, ClosingWithActiveTimersAsksOnceAndNoKeepsTheWindow)
 {
     GlobalTimerManager& timers = GetGlobalTimerManager();
