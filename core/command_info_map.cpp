@@ -126,7 +126,8 @@ bool g_bTableTextsResolved = false;
 
 void ResolveTableTexts()
 {
-    if (g_bTableTextsResolved) {
+    // Without the resource library every text would be empty; they are read once it is there.
+    if (g_bTableTextsResolved || !GetResourceModule()) {
         return;
     }
     g_bTableTextsResolved = true;
@@ -148,6 +149,7 @@ int CCommandInfoMap::Build(const CommandTermSource* terms)
     if (!terms) {
         return 0;
     }
+    ResolveTableTexts();
     m_map.clear();
     for (const CommandRow& row : g_commandTable) {
         _CIM_NAMEINFO info;

@@ -16,7 +16,8 @@ struct _CIM_NAMEINFO {
 /// described: keyboard and toolbar customisation and the status-bar prompt.
 class CCommandInfoMap {
 public:
-    /// An empty map; the first map of the process reads the command texts from the string table.
+    /// An empty map. The command texts are read from the string table once, as soon as the
+    /// resource library is there.
     CCommandInfoMap();
 
     /// Fills the map from the command table, putting the term of each field-naming command in

@@ -38,6 +38,8 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace frame_ids;
@@ -113,6 +115,8 @@ constexpr TermItem kTermItems[] = {
 };
 
 constexpr int kToolTipLength = 79;
+constexpr QRgb kToolTipColor = 0xFFFFB4;
+constexpr int kToolTipDurationMs = 32767;
 constexpr int kStateRefreshMs = 250;
 
 /// The toolbars whose images the window menus show, in the order they are applied.
@@ -157,6 +161,7 @@ bool CMainFrame::Create()
     if (!CreateToolBars())
         return false;
     CreateBarsArea();
+    StyleToolTips();
     CreateClient();
     RestoreLayout();
     if (!CreatePanes())
@@ -334,6 +339,20 @@ bool CMainFrame::CreateToolBars()
             m_quickNavToolBar->DeleteButton(switchUser - 1);
     }
     return true;
+}
+
+void CMainFrame::StyleToolTips()
+{
+    QPalette tips = QToolTip::palette();
+    tips.setColor(QPalette::ToolTipBase, QColor(kToolTipColor));
+    tips.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(tips);
+    for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar}) {
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            if (QToolButton* button = bar->GetButton(i))
+                button->setToolTipDuration(kToolTipDurationMs);
+        }
+    }
 }
 
 void CMainFrame::CreateBarsArea()
@@ -729,9 +748,9 @@ void CMainFrame::ApplyCommandTexts()
     for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it) {
         const auto id = static_cast<unsigned short>(it.key());
         const QString description = commands.GetDescription(id);
-        it.value()->setStatusTip(description);
-        it.value()->setToolTip(description.isEmpty() ? commands.GetName(id)
-                                                     : description.left(kToolTipLength));
+        // Without a description the prompt is the string of the command's id, if any.
+        it.value()->setStatusTip(description.isEmpty() ? GetResString(id) : description);
+        it.value()->setToolTip(description.left(kToolTipLength));
         if (it.value()->text().isEmpty())
             it.value()->setText(commands.GetName(id));
     }

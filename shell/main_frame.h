@@ -112,6 +112,8 @@ private:
     CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
                                      int imageCount);
     void CreateBarsArea();
+    /// Tool tips in pale yellow that stay while the pointer rests on a button.
+    void StyleToolTips();
     void BuildCommandTable();
     /// The route of commands: the active view's own commands, then the window's.
     QList<const CommandTable*> CommandTables() const;
