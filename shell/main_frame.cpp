@@ -18,6 +18,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/command_actions.h"
+#include "shell/customize_toolbar_dlg.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
 #include "shell/frame_ids.h"
@@ -25,6 +26,7 @@
 #include "shell/hourloom_app.h"
 #include "shell/office_xp_menu.h"
 #include "shell/splitter_wnd.h"
+#include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
 #include "shell/wrap_fixed_toolbar.h"
 
@@ -131,6 +133,40 @@ constexpr MenuImageSource kMenuImages[] = {
     {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
 };
 
+/// Toolbar 104's owner during customisation: offers the saved buttons, lets the bar take each
+/// change, and keeps the arrangement in the user's registry.
+class MainToolBarCustomizeHost : public ToolbarCustomizeHost {
+public:
+    explicit MainToolBarCustomizeHost(CMainFrame& frame)
+        : m_frame(frame)
+    {
+    }
+
+    bool GetButtonInfo(int index, ToolbarButtonInfo& info) const override
+    {
+        return m_frame.GetToolbarButtonInfo(index, info);
+    }
+    // Buttons may come and go while the bar is docked; the window's bars never float.
+    bool QueryInsert(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
+    bool QueryDelete(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
+    void ToolbarChange(const ToolbarButtons& buttons) override
+    {
+        m_frame.MainToolBar()->SetButtons(buttons);
+    }
+    ToolbarButtons Reset() override
+    {
+        // Without a usable stored arrangement the bar goes back to the one it was loaded with.
+        return ReadToolbarArrangement(RegistryStore(RegistryStore::DefaultUserFile()),
+                                      MainToolBarKey(), ButtonOptionsValueName(),
+                                      m_frame.SavedToolbarButtons())
+            .value_or(m_frame.SavedToolbarButtons());
+    }
+    void EndCustomize(const ToolbarButtons&) override { m_frame.SaveMainToolBarState(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
 } // namespace
 
 CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
@@ -164,6 +200,7 @@ bool CMainFrame::Create()
     StyleToolTips();
     CreateClient();
     RestoreLayout();
+    RestoreMainToolBarState();
     if (!CreatePanes())
         return false;
     if (IsDockStateValid(GetResString(ids::IDS_DOCKBARSTATE)))
@@ -327,6 +364,7 @@ bool CMainFrame::CreateToolBars()
         return false;
     for (const int command : {kNewRecordCommand, kMarkBilledCommand, kCopyToClipboardCommand})
         m_mainToolBar->SetButtonDropDown(command);
+    m_savedButtons = m_mainToolBar->GetButtons();
     connect(m_mainToolBar, &CWrapFixedToolBar::DropDown, this, [this](int command) {
         OnToolbarDropDown(
             *m_mainToolBar, command, [this](int id) { return CommandAction(id); }, this);
@@ -353,6 +391,43 @@ void CMainFrame::StyleToolTips()
                 button->setToolTipDuration(kToolTipDurationMs);
         }
     }
+}
+
+bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const
+{
+    if (index < 0 || index >= m_savedButtons.size())
+        return false;
+    info = m_savedButtons[index];
+    if (info.IsSeparator()) {
+        info.text.clear();
+        return true;
+    }
+    info.text = m_app.GetCommandInfoMap().GetName(static_cast<unsigned short>(info.commandId));
+    // A command the information map does not name goes by its menu text.
+    if (info.text.isEmpty())
+        info.text = m_itemTexts.value(info.commandId).remove(u'&');
+    return true;
+}
+
+void CMainFrame::CustomizeMainToolBar()
+{
+    MainToolBarCustomizeHost host(*this);
+    ToolbarCustomizer customizer(host, m_mainToolBar->GetButtons());
+    CCustomizeToolbarDlg dialog(
+        customizer, [this](int image) { return m_mainToolBar->GetImage(image); }, this);
+    dialog.exec();
+}
+
+bool CMainFrame::SaveMainToolBarState() const
+{
+    RegistryStore store(RegistryStore::DefaultUserFile());
+    return m_mainToolBar->SaveState(store, MainToolBarKey(), ButtonOptionsValueName());
+}
+
+bool CMainFrame::RestoreMainToolBarState()
+{
+    return m_mainToolBar->RestoreState(RegistryStore(RegistryStore::DefaultUserFile()),
+                                       MainToolBarKey(), ButtonOptionsValueName(), m_savedButtons);
 }
 
 void CMainFrame::CreateBarsArea()
@@ -581,6 +656,7 @@ void CMainFrame::BuildCommandTable()
 {
     using namespace ids;
     m_commands.On(ID_REFRESH, [this](int) { RefreshAll(); });
+    m_commands.On(ID_CUSTOMIZE_TOOLBAR, [this](int) { CustomizeMainToolBar(); });
     m_commands.On(ID_SYNC_REFRESH, [this](int) {
         const CHLMAppCfg* config = GetAppCfg();
         if (config && config->m_bRefreshAfterSync)
@@ -826,4 +902,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_app.SaveStateOnExit(this);
     m_keyboard.SaveAccelerators();
     event->accept();
+    // The window goes away now: its toolbar arrangement is kept for the next start.
+    SaveMainToolBarState();
 }

@@ -3,6 +3,7 @@
 #include "core/update_hints.h"
 #include "shell/command_table.h"
 #include "shell/keyboard_mgr.h"
+#include "shell/toolbar_arrangement.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -82,6 +83,18 @@ public:
     void RestoreLayout();
     void SaveLayout();
 
+    /// Every button of toolbar 104 as loaded, which the customise dialog offers even after the
+    /// user removed it from the bar.
+    const ToolbarButtons& SavedToolbarButtons() const { return m_savedButtons; }
+    /// The saved button at `index` with the command's display name as its text; false past
+    /// the last saved button.
+    bool GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const;
+    /// Opens the customise dialog of toolbar 104 (command 32869).
+    void CustomizeMainToolBar();
+    /// Stores / takes back the button arrangement of toolbar 104 in the user's registry.
+    bool SaveMainToolBarState() const;
+    bool RestoreMainToolBarState();
+
     ST_SplitterWnd* Splitter() const { return m_splitter; }
     CWrapFixedToolBar* MainToolBar() const { return m_mainToolBar; }
     CWrapFixedToolBar* QuickNavToolBar() const { return m_quickNavToolBar; }
@@ -149,6 +162,7 @@ private:
     QHash<int, QAction*> m_trayActions;
     bool m_hiddenInTray = false;
     CWrapFixedToolBar* m_mainToolBar = nullptr;
+    ToolbarButtons m_savedButtons;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;
     CWrapFixedToolBar* m_reportToolBar = nullptr;
     PlaceholderPanel* m_appStatusPanel = nullptr;

@@ -98,31 +98,60 @@ bool CWrapFixedToolBar::LoadToolBar(int toolbarId, const CommandActionLookup& ac
         return false;
     }
     Clear();
+    m_actions = actions;
     m_imageSize = QSize(resource->buttonWidth, resource->buttonHeight);
     int image = 0;
     for (const int command : resource->commands) {
-        Item item;
-        item.commandId = command;
-        ToolbarLayoutButton entry;
-        if (command == 0) {
-            entry.kind = ToolbarLayoutButton::Kind::Separator;
-            entry.extent = QSize(kSeparatorWidth, ButtonExtent(false).height());
-        } else {
-            item.image = image++;
-            item.button = new WrapToolBarButton(this);
-            QAction* action = actions ? actions(command) : nullptr;
-            if (action) {
-                item.button->setDefaultAction(action);
-            } else {
-                item.button->setEnabled(false);
-            }
-            item.button->show();
-            entry.extent = ButtonExtent(false);
+        ToolbarButtonInfo button;
+        button.commandId = command;
+        if (command != 0) {
+            button.image = image++;
         }
-        m_items.append(item);
-        m_layout.append(entry);
+        AppendItem(button);
     }
     Relayout();
+    return true;
+}
+
+ToolbarButtons CWrapFixedToolBar::GetButtons() const
+{
+    ToolbarButtons buttons;
+    buttons.reserve(m_items.size());
+    for (const Item& item : m_items) {
+        buttons.append({item.image, item.commandId, item.dropDown, QString()});
+    }
+    return buttons;
+}
+
+void CWrapFixedToolBar::SetButtons(const ToolbarButtons& buttons)
+{
+    Clear();
+    for (const ToolbarButtonInfo& button : buttons) {
+        AppendItem(button);
+    }
+    Relayout();
+}
+
+QIcon CWrapFixedToolBar::GetImage(int image) const
+{
+    return image >= 0 && image < m_images.size() ? m_images[image] : QIcon();
+}
+
+bool CWrapFixedToolBar::SaveState(RegistryStore& store, const RegistryPath& key,
+                                  const QString& valueName) const
+{
+    return WriteToolbarArrangement(store, key, valueName, GetButtons());
+}
+
+bool CWrapFixedToolBar::RestoreState(const RegistryStore& store, const RegistryPath& key,
+                                     const QString& valueName, const ToolbarButtons& catalogue)
+{
+    const std::optional<ToolbarButtons> buttons =
+        ReadToolbarArrangement(store, key, valueName, catalogue);
+    if (!buttons) {
+        return false;
+    }
+    SetButtons(*buttons);
     return true;
 }
 
@@ -321,6 +350,31 @@ void CWrapFixedToolBar::Clear()
     m_layout.clear();
 }
 
+void CWrapFixedToolBar::AppendItem(const ToolbarButtonInfo& button)
+{
+    Item item;
+    item.commandId = button.commandId;
+    ToolbarLayoutButton entry;
+    if (button.IsSeparator()) {
+        entry.kind = ToolbarLayoutButton::Kind::Separator;
+        entry.extent = QSize(kSeparatorWidth, ButtonExtent(false).height());
+    } else {
+        item.image = button.image;
+        item.dropDown = button.dropDown;
+        item.button = new WrapToolBarButton(this);
+        QAction* action = m_actions ? m_actions(button.commandId) : nullptr;
+        if (action) {
+            item.button->setDefaultAction(action);
+        } else {
+            item.button->setEnabled(false);
+        }
+        item.button->show();
+        entry.extent = ButtonExtent(button.dropDown);
+    }
+    m_items.append(item);
+    m_layout.append(entry);
+}
+
 QSize CWrapFixedToolBar::ButtonExtent(bool dropDown) const
 {
     return m_imageSize + kButtonPadding + QSize(dropDown ? kDropDownArrowWidth : 0, 0);
@@ -374,9 +428,7 @@ void CWrapFixedToolBar::PaintButton(QPainter& painter, const WrapToolBarButton& 
     look.pressed = button.isDown();
     look.hot = button.underMouse();
     look.dropDown = item.dropDown;
-    const QIcon image =
-        item.image >= 0 && item.image < m_images.size() ? m_images[item.image] : QIcon();
-    PaintToolbarButton(painter, button.rect(), look, image, m_imageSize,
+    PaintToolbarButton(painter, button.rect(), look, GetImage(item.image), m_imageSize,
                        ToolbarColors::Current(palette()));
 }
 

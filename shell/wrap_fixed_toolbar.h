@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/command_actions.h"
+#include "shell/toolbar_arrangement.h"
 #include "shell/toolbar_layout.h"
 
 #include <QColor>
@@ -49,8 +50,24 @@ public:
     /// one) and the next image index. False without the resource.
     bool LoadToolBar(int toolbarId, const CommandActionLookup& actions);
 
+    /// The buttons in their order, as descriptions without text.
+    ToolbarButtons GetButtons() const;
+    /// Replaces the buttons by `buttons` (a changed arrangement); each shows its command's
+    /// action as LoadToolBar does.
+    void SetButtons(const ToolbarButtons& buttons);
+
+    /// Writes the arrangement of the buttons to `valueName` of `key`; false when the store
+    /// refused the write.
+    bool SaveState(RegistryStore& store, const RegistryPath& key, const QString& valueName) const;
+    /// Takes the arrangement stored under `valueName` of `key`, the buttons described by
+    /// `catalogue`; false (the buttons unchanged) when nothing usable is stored.
+    bool RestoreState(const RegistryStore& store, const RegistryPath& key, const QString& valueName,
+                      const ToolbarButtons& catalogue);
+
     /// The images by image index (see CreateToolbarIcons), drawn in the resource's image size.
     void SetImages(const QList<QIcon>& images);
+    /// The image of image index `image`; a null icon without one.
+    QIcon GetImage(int image) const;
 
     /// Makes the button of `commandId` a drop-down button, wider by its arrow; false when the bar
     /// has no such button.
@@ -78,6 +95,7 @@ public:
     /// A bar of fixed size keeps its rows whatever a layout request asks (the program's bars).
     void SetFixedSizeStyle(bool fixedSize);
     void SetFloating(bool floating);
+    bool IsFloating() const { return m_bar.floating; }
     void SetBorders(const QMargins& borders);
 
     /// The size of the bar without a given length.
@@ -115,6 +133,8 @@ private:
     };
 
     void Clear();
+    /// Adds a button at the end without laying the bar out.
+    void AppendItem(const ToolbarButtonInfo& button);
     QSize ButtonExtent(bool dropDown) const;
     int IndexOf(const WrapToolBarButton* button) const;
     /// Takes the wrap marks of `buttons` and places the button widgets.
@@ -126,6 +146,7 @@ private:
     bool IsOnArrow(const WrapToolBarButton& button, const QPoint& position) const;
     void OnArrowPressed(WrapToolBarButton& button);
 
+    CommandActionLookup m_actions;
     QList<Item> m_items;
     ToolbarLayoutButtons m_layout; ///< one entry per item, with the current wrap marks
     QList<QIcon> m_images;

@@ -1,11 +1,13 @@
 #include "shell/main_frame.h"
 
 #include "core/app_config.h"
+#include "core/app_object.h"
 #include "core/app_profile.h"
 #include "core/message_box_rules.h"
 #include "core/record_timers.h"
 #include "core/update_hints.h"
 #include "resources/command_ids.h"
+#include "shell/customize_toolbar_dlg.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
 #include "shell/keyboard_mgr.h"
@@ -15,10 +17,14 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -57,6 +63,30 @@ QAction* MenuItem(QMenuBar* bar, int commandId)
         }
     }
     return nullptr;
+}
+
+/// Runs `steps` on the customise dialog once it shows, then closes it with its Close button.
+void DriveCustomizeDialog(std::function<void(CCustomizeToolbarDlg&)> steps)
+{
+    auto* poll = new QTimer();
+    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
+        auto* dialog = qobject_cast<CCustomizeToolbarDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->deleteLater();
+        steps(*dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")),
+                          Qt::LeftButton);
+    });
+    poll->start(20);
+}
+
+QList<int> BarCommands(const CWrapFixedToolBar& bar)
+{
+    QList<int> commands;
+    for (int i = 0; i < bar.GetButtonCount(); ++i)
+        commands << bar.GetItemID(i);
+    return commands;
 }
 
 class MainFrameTest : public StartupTest {
@@ -286,6 +316,86 @@ TEST_F(MainFrameTest, ClosingWithOnlyIdleTimersAsksNothing)
     EXPECT_TRUE(m_frame->close());
     EXPECT_TRUE(m_messages.Requests().isEmpty());
     m_app.reset();
+}
+
+TEST_F(MainFrameTest, CustomiseDialogOffersEveryResourceButtonWithItsCommandName)
+{
+    const QList<int> resource = GetResourceModule()->LoadToolbar(ids::IDR_MAIN_TOOLBAR)->commands;
+    const ToolbarButtons& saved = m_frame->SavedToolbarButtons();
+    ASSERT_EQ(saved.size(), resource.size());
+    for (int i = 0; i < saved.size(); ++i) {
+        ToolbarButtonInfo info;
+        ASSERT_TRUE(m_frame->GetToolbarButtonInfo(i, info));
+        EXPECT_EQ(info.commandId, resource[i]);
+        EXPECT_EQ(info.text, resource[i] == 0 ? QString()
+                                              : m_app->GetCommandInfoMap().GetName(
+                                                    static_cast<unsigned short>(resource[i])));
+    }
+    ToolbarButtonInfo past;
+    EXPECT_FALSE(m_frame->GetToolbarButtonInfo(static_cast<int>(saved.size()), past));
+    ToolbarButtonInfo newRecord;
+    ASSERT_TRUE(m_frame->GetToolbarButtonInfo(
+        m_frame->MainToolBar()->CommandToIndex(ids::ID_NEW_RECORD), newRecord));
+    EXPECT_FALSE(newRecord.text.isEmpty());
+    EXPECT_TRUE(saved[m_frame->MainToolBar()->CommandToIndex(ids::ID_NEW_RECORD)].dropDown);
+}
+
+TEST_F(MainFrameTest, CustomisedToolbarComesBackAtTheNextStartAndStillOffersRemovedButtons)
+{
+    CWrapFixedToolBar* bar = m_frame->MainToolBar();
+    const QList<int> loaded = BarCommands(*bar);
+    ASSERT_GT(loaded.size(), 2);
+    DriveCustomizeDialog([](CCustomizeToolbarDlg& dialog) {
+        dialog.CurrentList()->setCurrentRow(0);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("removeButton")),
+                          Qt::LeftButton);
+    });
+    m_frame->UpdateCommandStates();
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
+    EXPECT_EQ(BarCommands(*bar), loaded.mid(1));
+    Close(m_app);
+
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded.mid(1));
+    bool offered = false;
+    DriveCustomizeDialog([&offered, &loaded](CCustomizeToolbarDlg& dialog) {
+        const QString name = GetAppObject()->GetCommandInfoMap().GetName(
+            static_cast<unsigned short>(loaded.first()));
+        offered = !dialog.AvailableList()->findItems(name, Qt::MatchExactly).isEmpty();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("resetButton")),
+                          Qt::LeftButton);
+    });
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded.mid(1)); // reset: the stored one
+}
+
+TEST_F(MainFrameTest, ClosingStoresTheToolbarArrangement)
+{
+    CWrapFixedToolBar* bar = m_frame->MainToolBar();
+    const ToolbarButtons loaded = bar->GetButtons();
+    bar->SetButtons({loaded.last(), loaded.first()});
+    Close(m_app);
+
+    RegistryStore store(RegistryStore::DefaultUserFile());
+    EXPECT_EQ(store.ReadBinary(MainToolBarKey(), ButtonOptionsValueName()),
+              EncodeToolbarArrangement({loaded.last(), loaded.first()}));
+}
+
+TEST_F(MainFrameTest, DamagedStoredToolbarKeepsTheResourceArrangement)
+{
+    const QList<int> loaded = BarCommands(*m_frame->MainToolBar());
+    Close(m_app);
+    RegistryStore store(RegistryStore::DefaultUserFile());
+    ASSERT_TRUE(store.WriteBinary(MainToolBarKey(), ButtonOptionsValueName(),
+                                  EncodeToolbarArrangement({{0, 65000, false, {}}})));
+
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded);
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "shell/wrap_fixed_toolbar.h"
 
+#include "shell/toolbar_painting.h"
 #include "tests/shell/toolbar_test_support.h"
 #include "tests/support/overlay_resource_module.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -200,6 +204,53 @@ TEST_F(ToolbarFixture, HiddenAndDeletedButtonsTakeNoRoom)
     EXPECT_EQ(bar->GetButtonCount(), 5);
     EXPECT_EQ(bar->CommandToIndex(1005), -1);
     EXPECT_EQ(bar->sizeHint(), QSize(104, 26));
+}
+
+TEST_F(ToolbarFixture, ArrangementKeepsImagesActionsAndDropDowns)
+{
+    CWrapFixedToolBar* bar = ShowInWindow(300);
+    ASSERT_TRUE(bar->SetButtonDropDown(1003));
+    const ToolbarButtons loaded = bar->GetButtons();
+    ASSERT_EQ(loaded.size(), 7);
+    EXPECT_EQ(loaded[3], (ToolbarButtonInfo{2, 1003, true, {}}));
+    EXPECT_TRUE(loaded[5].IsSeparator());
+
+    bar->SetButtons({loaded[6], loaded[2], loaded[3]});
+    ASSERT_EQ(bar->GetButtonCount(), 3);
+    EXPECT_FALSE(bar->GetButton(0)->isEnabled()); // 1005 still has no action
+    EXPECT_EQ(bar->GetButton(2)->defaultAction(), m_commands(1003));
+    EXPECT_EQ(bar->GetItemRect(2).width(), bar->GetItemRect(0).width() + kDropDownArrowWidth);
+    EXPECT_EQ(bar->GetButtons(), (ToolbarButtons{loaded[6], loaded[2], loaded[3]}));
+
+    QSignalSpy dropDown(bar, &CWrapFixedToolBar::DropDown);
+    const QRect arrow = bar->GetItemRect(2);
+    QTest::mouseClick(bar->GetButton(2), Qt::LeftButton, {},
+                      QPoint(arrow.width() - 3, arrow.height() / 2));
+    EXPECT_EQ(dropDown.size(), 1);
+}
+
+TEST_F(ToolbarFixture, StateComesBackFromTheRegistryAndDamageKeepsTheButtons)
+{
+    CWrapFixedToolBar* bar = ShowInWindow(300);
+    const ToolbarButtons loaded = bar->GetButtons();
+    RegistryStore store(QDir(testenv::scratchDir("toolbar-state")).filePath("user.ini"));
+    const RegistryPath key = RegistryPath::Parse(QStringLiteral("Software\\Test\\Bar"));
+    const QString value = QStringLiteral("Button Options");
+    EXPECT_FALSE(bar->RestoreState(store, key, value, loaded));
+
+    bar->SetButtons({loaded[4], loaded[0]});
+    ASSERT_TRUE(bar->SaveState(store, key, value));
+    bar->SetButtons(loaded);
+    ASSERT_TRUE(bar->RestoreState(store, key, value, loaded));
+    EXPECT_EQ(bar->GetButtons(), (ToolbarButtons{loaded[4], loaded[0]}));
+
+    // A button the resource no longer has: the bar stays as it is.
+    ASSERT_TRUE(bar->SaveState(store, key, value));
+    EXPECT_FALSE(bar->RestoreState(store, key, value, {loaded[0]}));
+    EXPECT_EQ(bar->GetButtonCount(), 2);
+    ASSERT_TRUE(store.WriteBinary(key, value, QByteArray("HLTB\x01")));
+    EXPECT_FALSE(bar->RestoreState(store, key, value, loaded));
+    EXPECT_EQ(bar->GetButtons(), (ToolbarButtons{loaded[4], loaded[0]}));
 }
 
 } // namespace
