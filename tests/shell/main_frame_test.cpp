@@ -318,7 +318,7 @@ TEST_F(MainFrameTest, ClosingWithOnlyIdleTimersAsksNothing)
     m_app.reset();
 }
 
-TEST_F(MainFrameTest, CustomiseDialogOffersEveryResourceButtonWithItsCommandName)
+TEST_F(MainFrameTest, CustomiseDialogOffersEveryResourceButtonWithAName)
 {
     const QList<int> resource = GetResourceModule()->LoadToolbar(ids::IDR_MAIN_TOOLBAR)->commands;
     const ToolbarButtons& saved = m_frame->SavedToolbarButtons();
@@ -327,9 +327,16 @@ TEST_F(MainFrameTest, CustomiseDialogOffersEveryResourceButtonWithItsCommandName
         ToolbarButtonInfo info;
         ASSERT_TRUE(m_frame->GetToolbarButtonInfo(i, info));
         EXPECT_EQ(info.commandId, resource[i]);
-        EXPECT_EQ(info.text, resource[i] == 0 ? QString()
-                                              : m_app->GetCommandInfoMap().GetName(
-                                                    static_cast<unsigned short>(resource[i])));
+        if (resource[i] == 0) {
+            EXPECT_TRUE(info.text.isEmpty());
+            continue;
+        }
+        // The command's name, or its menu text when the information map has none.
+        const QString name =
+            m_app->GetCommandInfoMap().GetName(static_cast<unsigned short>(resource[i]));
+        EXPECT_FALSE(info.text.isEmpty()) << resource[i];
+        if (!name.isEmpty())
+            EXPECT_EQ(info.text, name);
     }
     ToolbarButtonInfo past;
     EXPECT_FALSE(m_frame->GetToolbarButtonInfo(static_cast<int>(saved.size()), past));
