@@ -335,8 +335,9 @@ TEST_F(MainFrameTest, CustomiseDialogOffersEveryResourceButtonWithAName)
         const QString name =
             m_app->GetCommandInfoMap().GetName(static_cast<unsigned short>(resource[i]));
         EXPECT_FALSE(info.text.isEmpty()) << resource[i];
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             EXPECT_EQ(info.text, name);
+        }
     }
     ToolbarButtonInfo past;
     EXPECT_FALSE(m_frame->GetToolbarButtonInfo(static_cast<int>(saved.size()), past));
