@@ -762,7 +762,45 @@ int CMainFrame::RestoreFrameState()
     m_keyboard.AddContext(menu(ids::IDR_REPORTS), QStringLiteral("Reports"),
                           DefaultReportsAccelerators());
     InstallMainMenu();
+    RestoreQuickNavPeriod();
     return 1;
+}
+
+void CMainFrame::RestoreQuickNavPeriod()
+{
+    const AppProfile* profile = GetAppProfile();
+    const QString period = profile ? profile->GetProfileString(kQuickNavPeriodSection, kVisible,
+                                                               QStringLiteral("ASD_Today"))
+                                   : QStringLiteral("ASD_Today");
+    const QString day = profile
+                            ? profile->GetProfileString(kQuickNavPeriodSection, kFindDay, QString())
+                            : QString();
+    const auto restore = [&period, &day](RecordQuery& query) {
+        const QHash<QString, int> periods = {
+            {QStringLiteral("ASD_Week"), RecordQuery::kWeek},
+            {QStringLiteral("ASD_TwoWeeks"), RecordQuery::kTwoWeeks},
+            {QStringLiteral("ASD_Month"), RecordQuery::kMonth},
+            {QStringLiteral("ASD_Today"), RecordQuery::kToday},
+            // A range is not restored: today instead.
+            {QStringLiteral("ASD_Range"), RecordQuery::kToday}};
+        if (periods.contains(period))
+            query.SetPeriod(periods.value(period));
+        else if (period == kFindDay && !day.isEmpty())
+            query.SetDay(day);
+        else if (period == kFindDay)
+            query.SetPeriod(RecordQuery::kToday);
+        else
+            query.SetByDate(0);
+    };
+    if (g_nRecordKind == kRecordKindTime) {
+        TimeRecordFilter filter = m_document.GetTimeFilter();
+        restore(filter);
+        m_document.SetTimeFilter(filter);
+    } else {
+        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
+        restore(filter);
+        m_document.SetExpenseFilter(filter);
+    }
 }
 
 void CMainFrame::InstallMainMenu()
@@ -786,12 +824,11 @@ void CMainFrame::InstallMenu(int menuId, const QString& context)
         for (const MenuImageSource& images : kMenuImages)
             m_menu->LoadToolbarImages(images.toolbar, images.bitmap, images.count,
                                       QColor(kToolbarMaskColor));
-        for (QAction* top : m_menu->actions()) {
+        for (QAction* top : m_menu->actions())
             m_menuBar->addAction(top);
-            if (QMenu* popup = top->menu())
-                connect(popup, &QMenu::aboutToShow, this,
-                        [this, popup] { RenameMenuItems(popup); });
-        }
+        // Every pop-up, nested ones too, brings its items up to date as it opens.
+        for (QMenu* popup : m_menu->findChildren<QMenu*>())
+            connect(popup, &QMenu::aboutToShow, this, [this, popup] { RenameMenuItems(popup); });
     }
     m_itemTexts.clear();
     for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it)

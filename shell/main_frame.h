@@ -132,6 +132,8 @@ private:
     QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
     void InstallMenu(int menuId, const QString& context);
+    /// Applies the QuickNav period saved at closing to the current record kind's filter.
+    void RestoreQuickNavPeriod();
     /// Writes the keys of `context` after the item texts of the installed menu.
     bool AppendAcceleratorTexts(const QString& context);
     /// Names, prompts and tool tips of the commands from the command information map.

@@ -3,8 +3,12 @@
 #include "core/app_config.h"
 #include "core/app_object.h"
 #include "core/app_profile.h"
+#include "core/hourloom_doc.h"
 #include "core/message_box_rules.h"
+#include "core/record_filters.h"
+#include "core/record_query.h"
 #include "core/record_timers.h"
+#include "core/terminology_map.h"
 #include "core/update_hints.h"
 #include "resources/command_ids.h"
 #include "shell/customize_toolbar_dlg.h"
@@ -180,6 +184,33 @@ TEST_F(MainFrameTest, CustomisedKeysComeBackAtTheNextStart)
     QAction* item = MenuItem(m_frame->WindowMenuBar(), ids::ID_REFRESH);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->text().endsWith(QStringLiteral("\tCtrl+Q")));
+}
+
+TEST_F(MainFrameTest, TheQuickNavPeriodComesBackAtTheNextStart)
+{
+    EXPECT_TRUE(m_frame->IsQuickNavPeriod(RecordQuery::kToday));
+    TimeRecordFilter filter = m_app->GetDocument()->GetTimeFilter();
+    filter.SetPeriod(RecordQuery::kMonth);
+    m_app->GetDocument()->SetTimeFilter(filter);
+    Close(m_app);
+
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    EXPECT_TRUE(m_frame->IsQuickNavPeriod(RecordQuery::kMonth));
+}
+
+TEST_F(MainFrameTest, PickItemsCarryTheUsersTermWhenTheirMenuOpens)
+{
+    m_app->GetTerminologyMap()->SetAssigned(99, QStringLiteral("Customer"));
+    QAction* item = MenuItem(m_frame->WindowMenuBar(), ids::ID_QUICKNAV_PICK_CLIENT);
+    ASSERT_NE(item, nullptr);
+    QMenu* popup = nullptr;
+    for (QObject* owner : item->associatedObjects())
+        popup = popup ? popup : qobject_cast<QMenu*>(owner);
+    ASSERT_NE(popup, nullptr);
+    emit popup->aboutToShow();
+    EXPECT_EQ(item->text(), QStringLiteral("Customer"));
 }
 
 TEST_F(MainFrameTest, BarTogglesAreCheckedWhileTheBarIsShown)
