@@ -712,10 +712,9 @@ void CMainFrame::BuildCommandTable()
     m_commands.OnUpdate(ID_MODE_EXPENSE, modeState(kRecordKindExpense, kRecordSetActive));
     m_commands.OnUpdate(ID_MODE_TIME_ARCHIVE, modeState(kRecordKindTime, kRecordSetArchive));
     m_commands.OnUpdate(ID_MODE_EXPENSE_ARCHIVE, modeState(kRecordKindExpense, kRecordSetArchive));
-    m_commands.OnUpdate(ID_REPORT_CLOSE, [this](int, CommandUpdate& update) {
-        const int shown = m_splitter ? m_splitter->GetShownView(1) : RecordListView;
-        update.enabled = shown == HtmlView || shown == ChartView;
-    });
+    m_commands.On(
+        ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
+        [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
 }
 
 QList<const CommandTable*> CMainFrame::CommandTables() const
@@ -921,12 +920,64 @@ int CMainFrame::CountActiveTimers()
     return AppMessageBox(this, text, GetResString(ids::IDS_WARNING), MB_YESNO | MB_ICONQUESTION);
 }
 
+// ---- report mode ---------------------------------------------------------------------------
+
+bool CMainFrame::IsReportViewActive() const
+{
+    if (!m_splitter)
+        return false;
+    const QWidget* active = m_splitter->GetActivePane();
+    return active && (active == m_splitter->GetView(1, HtmlView) ||
+                      active == m_splitter->GetView(1, ChartView));
+}
+
+QList<QWidget*> CMainFrame::ReportModeBars() const
+{
+    return {m_mainToolBar, m_quickNavToolBar, m_appStatusPanel,
+            m_previewDock, m_calendarDock,    m_dayViewDock};
+}
+
+void CMainFrame::ShowReportView(int view)
+{
+    if (!IsReportViewActive()) {
+        m_reportMode.treeHidden = m_splitter->IsPaneHidden(0);
+        if (!m_reportMode.treeHidden)
+            m_splitter->TogglePane(0);
+        m_reportMode.barsShown.clear();
+        for (QWidget* bar : ReportModeBars()) {
+            m_reportMode.barsShown << bar->isVisibleTo(this);
+            bar->hide();
+        }
+    }
+    m_reportToolBar->setVisible(view == HtmlView);
+    if (view == HtmlView)
+        InstallReportsMenu();
+    else
+        InstallMainMenu();
+    m_splitter->ShowView(1, view);
+}
+
+void CMainFrame::OnCloseReportView()
+{
+    const QList<QWidget*> bars = ReportModeBars();
+    for (qsizetype i = 0; i < bars.size() && i < m_reportMode.barsShown.size(); ++i) {
+        if (m_reportMode.barsShown[i])
+            bars[i]->show();
+    }
+    m_reportMode.barsShown.clear();
+    if (!m_reportMode.treeHidden && m_splitter->IsPaneHidden(0))
+        m_splitter->TogglePane(0);
+    m_reportToolBar->hide();
+    InstallMainMenu();
+    m_splitter->ShowView(1, RecordListView);
+}
+
 // ---- closing ---------------------------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (m_splitter->GetShownView(1) != RecordListView)
-        m_splitter->ShowView(1, RecordListView);
+    if (IsReportViewActive())
+        OnCloseReportView();
     SaveDockState(GetResString(ids::IDS_DOCKBARSTATE));
     if (CountActiveTimers() != IDYES) {
         event->ignore();

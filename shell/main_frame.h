@@ -78,6 +78,13 @@ public:
     void RestoreFromTray();
     bool IsHiddenInTray() const { return m_hiddenInTray; }
 
+    /// Report mode: the HTML report or a chart takes over pane 1; the context tree and the
+    /// visible bars and panes are hidden and remembered, and the HTML report brings its own
+    /// toolbar and the "Reports" menu. Closing the report view shows them again.
+    void ShowReportView(int view);
+    void OnCloseReportView();
+    bool IsReportViewActive() const;
+
     /// Whether the saved bar state under `name` names only bars this window has.
     bool IsDockStateValid(const QString& name) const;
     void RestoreLayout();
@@ -125,6 +132,8 @@ private:
     CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
                                      int imageCount);
     void CreateBarsArea();
+    /// The bars and panes report mode hides, in a fixed order.
+    QList<QWidget*> ReportModeBars() const;
     /// Tool tips in pale yellow that stay while the pointer rests on a button.
     void StyleToolTips();
     void BuildCommandTable();
@@ -179,5 +188,10 @@ private:
     PlaceholderPanel* m_listView = nullptr;
     PlaceholderPanel* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;
+    /// What report mode hid: the context tree, and each of ReportModeBars that was shown.
+    struct ReportMode {
+        bool treeHidden = false;
+        QList<bool> barsShown;
+    } m_reportMode;
     bool m_created = false;
 };

@@ -245,9 +245,49 @@ TEST_F(MainFrameTest, SplitCommandsAreDisabledWhileTheTreeIsHidden)
     EXPECT_FALSE(m_frame->Splitter()->IsSideBySide());
 }
 
+TEST_F(MainFrameTest, AReportViewHidesTheBarsUntilItIsClosed)
+{
+    m_frame->CalendarPane()->hide();
+    QAction* close = m_frame->CommandAction(ids::ID_REPORT_CLOSE);
+    m_frame->UpdateCommandStates();
+    EXPECT_FALSE(close->isEnabled());
+
+    m_frame->ShowReportView(CMainFrame::HtmlView);
+    m_frame->UpdateCommandStates();
+    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(m_frame->Splitter()->IsPaneHidden(0));
+    EXPECT_FALSE(m_frame->MainToolBar()->isVisibleTo(m_frame));
+    EXPECT_FALSE(m_frame->DayViewPane()->isVisibleTo(m_frame));
+    EXPECT_TRUE(m_frame->ReportToolBar()->isVisibleTo(m_frame));
+    EXPECT_NE(MenuItem(m_frame->WindowMenuBar(), ids::ID_REPORT_RELOAD), nullptr);
+    EXPECT_EQ(m_frame->KeyboardManager().GetActiveContext(), QStringLiteral("Reports"));
+
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_REPORT_CLOSE));
+    EXPECT_FALSE(m_frame->Splitter()->IsPaneHidden(0));
+    EXPECT_TRUE(m_frame->MainToolBar()->isVisibleTo(m_frame));
+    EXPECT_TRUE(m_frame->DayViewPane()->isVisibleTo(m_frame));
+    EXPECT_FALSE(m_frame->CalendarPane()->isVisibleTo(m_frame));
+    EXPECT_FALSE(m_frame->ReportToolBar()->isVisibleTo(m_frame));
+    EXPECT_EQ(m_frame->Splitter()->GetShownView(1), CMainFrame::RecordListView);
+    EXPECT_EQ(m_frame->KeyboardManager().GetActiveContext(), QStringLiteral("Main"));
+    EXPECT_FALSE(close->isEnabled());
+}
+
+TEST_F(MainFrameTest, ClosingWhileAChartIsShownSavesTheRecordListAsTheView)
+{
+    m_frame->ShowReportView(CMainFrame::ChartView);
+    EXPECT_TRUE(m_frame->IsReportViewActive());
+    Close(m_app);
+    EXPECT_EQ(
+        RegistryProfile(RegistryStore(RegistryStore::DefaultUserFile()),
+                        QStringLiteral("Quillbrook\\HourloomKQ"))
+            .GetProfileInt(QStringLiteral("MainSplitter"), QStringLiteral("VisibleViewIndex"), -1),
+        CMainFrame::RecordListView);
+}
+
 TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
 {
-    for (const int command : {ids::ID_NEW_RECORD, ids::ID_MODE_EXPENSE, ids::ID_REPORT_CLOSE}) {
+    for (const int command : {ids::ID_NEW_RECORD, ids::ID_MODE_EXPENSE}) {
         m_frame->CommandAction(command);
         m_frame->UpdateCommandStates();
         EXPECT_FALSE(m_frame->CommandAction(command)->isEnabled()) << command;
