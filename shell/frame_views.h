@@ -25,6 +25,14 @@ public:
     virtual const CommandTable& Commands() const = 0;
 };
 
+/// What the record list tells the main window for enabling the record commands.
+class RecordListAccess {
+public:
+    virtual ~RecordListAccess() = default;
+    /// Rows whose check box is set.
+    virtual int CheckedRecordCount() const = 0;
+};
+
 /// A plain panel standing for a view or pane whose full form is not in the program yet: it
 /// shows its title and how many records the document currently lists, so the window shows
 /// what was loaded.

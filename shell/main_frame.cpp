@@ -25,6 +25,7 @@
 #include "shell/frame_views.h"
 #include "shell/hourloom_app.h"
 #include "shell/office_xp_menu.h"
+#include "shell/record_command_rules.h"
 #include "shell/splitter_wnd.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
@@ -712,6 +713,11 @@ void CMainFrame::BuildCommandTable()
     m_commands.OnUpdate(ID_MODE_EXPENSE, modeState(kRecordKindExpense, kRecordSetActive));
     m_commands.OnUpdate(ID_MODE_TIME_ARCHIVE, modeState(kRecordKindTime, kRecordSetArchive));
     m_commands.OnUpdate(ID_MODE_EXPENSE_ARCHIVE, modeState(kRecordKindExpense, kRecordSetArchive));
+    for (const int command : RecordCommandIds()) {
+        m_commands.OnUpdate(command, [this](int id, CommandUpdate& update) {
+            update.enabled = RecordCommandEnabled(id, CheckedRecordCount(), g_nRecordKind).value();
+        });
+    }
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
@@ -921,6 +927,14 @@ int CMainFrame::CountActiveTimers()
 }
 
 // ---- report mode ---------------------------------------------------------------------------
+
+std::optional<int> CMainFrame::CheckedRecordCount() const
+{
+    if (!m_splitter || m_splitter->GetActivePane() != m_splitter->GetView(1, RecordListView))
+        return std::nullopt;
+    const auto* list = dynamic_cast<const RecordListAccess*>(m_splitter->GetActivePane());
+    return list ? list->CheckedRecordCount() : 0;
+}
 
 bool CMainFrame::IsReportViewActive() const
 {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class CHourloomApp;
 class CHourloomDoc;
@@ -84,6 +85,8 @@ public:
     void ShowReportView(int view);
     void OnCloseReportView();
     bool IsReportViewActive() const;
+    /// Checked rows of the record list while it is the active view; nothing otherwise.
+    std::optional<int> CheckedRecordCount() const;
 
     /// Whether the saved bar state under `name` names only bars this window has.
     bool IsDockStateValid(const QString& name) const;
