@@ -1,6 +1,7 @@
 #include "shell/day_view_pane.h"
 
 #include "core/message_box.h"
+#include "core/message_box_rules.h"
 #include "core/res_string.h"
 #include "day_control/com/class_registry.h"
 #include "resources/string_ids.h"
@@ -10,8 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr unsigned kStopIcon = 0x10;
 
 HRESULT CreateCalendar(ComPtr<IUnknown>& unknown)
 {
@@ -41,7 +40,7 @@ bool CSlatecalPane::RegisterProgramControl()
 void CSlatecalPane::ReportFailure(QWidget* owner)
 {
     AppMessageBox(owner, GetResString(ids::IDS_CRITICAL_DAY_VIEW_SUBSYSTEM_INITIALIZATION),
-                  GetResString(ids::IDS_HOURLOOM_25662), kStopIcon);
+                  GetResString(ids::IDS_HOURLOOM_25662), MB_ICONSTOP);
 }
 
 bool CSlatecalPane::Create()
@@ -67,7 +66,7 @@ bool CSlatecalPane::Create()
     return true;
 }
 
-// The day's appointments are not filled from the time records yet: the control stays empty.
+// Notices are passed on to the pane's listeners; the control shows an empty day.
 void CSlatecalPane::OnUpdate(QObject* sender, int hint, const VORecPtrCol*)
 {
     emit updateReceived(sender, hint);

@@ -107,11 +107,11 @@ bool CHourloomApp::InitInstance()
 
     m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kInstanceName));
     if (!m_instance->Acquire()) {
-        if (!m_instance->ErrorText().isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
         m_instance->RequestActivation();
         return false;
     }
+    if (!m_instance->ErrorText().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
     connect(m_instance.get(), &SingleInstance::activationRequested, this,
             &CHourloomApp::ActivateRunningInstance);
 

@@ -1,4 +1,5 @@
 #include "shell/hourloom_app.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 
@@ -11,10 +12,16 @@ int main(int argc, char** argv)
     // Numbers in files, SQL and reports never follow the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 
+    // The window hides in the tray, and a message box may close while it is hidden: only the
+    // window's own closing, with everything saved, ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     CHourloomApp app;
     if (!app.InitApplication())
         return 1;
     if (!app.InitInstance())
         return 0;
+    QObject::connect(app.GetMainFrame(), &CMainFrame::closed, &application,
+                     &QCoreApplication::quit);
     return QApplication::exec();
 }

@@ -185,6 +185,7 @@ CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    m_document.SetUpdateBroadcast(nullptr);
     if (GetMainFrameBroadcast() == this)
         SetMainFrameBroadcast(nullptr);
 }
@@ -294,6 +295,8 @@ void CMainFrame::HideToTray()
     if (!m_tray)
         return;
     m_hiddenInTray = true;
+    // A window minimised on its way to the tray is hidden, not minimised, so restore works.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
     SetTrayDefault(ids::ID_TRAY_RESTORE);
 }
@@ -301,7 +304,8 @@ void CMainFrame::HideToTray()
 void CMainFrame::RestoreFromTray()
 {
     m_hiddenInTray = false;
-    showNormal();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
     SetTrayDefault(ids::ID_TRAY_HIDE);
@@ -314,7 +318,7 @@ void CMainFrame::BringToFront()
         return;
     }
     if (isMinimized())
-        showNormal();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
@@ -334,7 +338,7 @@ void CMainFrame::changeEvent(QEvent* event)
 CWrapFixedToolBar* CMainFrame::CreateToolBar(int barId, int resourceId,
                                              const std::array<int, 3>& bitmaps, int imageCount)
 {
-    auto* bar = new CWrapFixedToolBar();
+    auto* bar = new CWrapFixedToolBar(this);
     bar->setObjectName(QString::number(barId));
     SetCtlId(bar, barId);
     bar->SetFixedSizeStyle(true);
@@ -990,7 +994,10 @@ void CMainFrame::OnCloseReportView()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (IsReportViewActive())
+    // A report shown in pane 1 is closed first, active or not, so the layout saved is the
+    // user's own and not report mode's.
+    const int shown = m_splitter->GetShownView(1);
+    if (shown == HtmlView || shown == ChartView)
         OnCloseReportView();
     SaveDockState(GetResString(ids::IDS_DOCKBARSTATE));
     if (CountActiveTimers() != IDYES) {
@@ -1006,4 +1013,5 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
     // The window goes away now: its toolbar arrangement is kept for the next start.
     SaveMainToolBarState();
+    emit closed();
 }

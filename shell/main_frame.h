@@ -123,6 +123,8 @@ signals:
     void commandRequested(int commandId);
     /// A command ran.
     void commandExecuted(int commandId);
+    /// The window closed with everything saved; the program may end.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -50,12 +51,18 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::RuntimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/hourloom-%1").arg(getuid());
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Qt's runtime folder is the user's own, checked by Qt for owner and permissions.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        return runtime;
+    // Our own folder below the shared temporary folder must be a real folder of this user that
+    // nobody else can enter; anything else is refused.
+    const QString folder = QDir::tempPath() + QStringLiteral("/hourloom-%1").arg(getuid());
+    mkdir(QFile::encodeName(folder).constData(), 0700);
+    struct stat info {};
+    if (lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != getuid() || (info.st_mode & 077) != 0)
+        return {};
     return folder;
 }
 
@@ -66,13 +73,21 @@ QString SingleInstance::SocketPath() const
 
 bool SingleInstance::Acquire()
 {
-    m_lock = std::make_unique<QLockFile>(RuntimeFolder() + u'/' + m_name + QStringLiteral(".lock"));
+    const QString folder = RuntimeFolder();
+    if (folder.isEmpty()) {
+        m_error = QStringLiteral("no private runtime folder for the instance lock");
+        return true;
+    }
+    m_lock = std::make_unique<QLockFile>(folder + u'/' + m_name + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
-        if (m_lock->error() != QLockFile::LockFailedError)
-            m_error = QStringLiteral("cannot create the instance lock in %1").arg(RuntimeFolder());
+        const bool heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        return false;
+        if (heldElsewhere)
+            return false;
+        // Without a lock the program still starts, only without the single-instance check.
+        m_error = QStringLiteral("cannot create the instance lock in %1").arg(folder);
+        return true;
     }
     // The lock is ours, so a socket file left there belongs to an instance that has ended.
     QLocalServer::removeServer(SocketPath());
@@ -121,6 +136,8 @@ void SingleInstance::HandleRequest(QLocalSocket* socket)
 
 bool SingleInstance::RequestActivation(int timeoutMs) const
 {
+    if (RuntimeFolder().isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(SocketPath());
     if (!socket.waitForConnected(timeoutMs))

@@ -21,9 +21,9 @@ public:
     explicit SingleInstance(const QString& name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// True for the first instance, which then listens for requests; false when another
-    /// instance of this user holds the lock (also when the lock or socket cannot be made,
-    /// with the reason in ErrorText).
+    /// False when another instance of this user holds the lock. True for the first instance,
+    /// which then listens for requests; also true, with the reason in ErrorText, when no lock
+    /// or socket can be made: the program then runs without the single-instance check.
     bool Acquire();
 
     /// From a later start: asks the running instance to come forward. False when it cannot be
@@ -32,7 +32,7 @@ public:
 
     QString ErrorText() const { return m_error; }
 
-    /// The private folder of the lock and socket.
+    /// The private folder of the lock and socket; empty when there is no safe one.
     static QString RuntimeFolder();
 
 signals:

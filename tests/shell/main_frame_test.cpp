@@ -285,6 +285,23 @@ TEST_F(MainFrameTest, ClosingWhileAChartIsShownSavesTheRecordListAsTheView)
         CMainFrame::RecordListView);
 }
 
+TEST_F(MainFrameTest, ClosingInReportModeWithTheTreeActiveKeepsTheUsersBars)
+{
+    m_frame->ShowReportView(CMainFrame::HtmlView);
+    m_frame->Splitter()->TogglePane(0);
+    m_frame->Splitter()->SetActivePane(0);
+    ASSERT_FALSE(m_frame->IsReportViewActive());
+    Close(m_app);
+
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    EXPECT_TRUE(m_frame->MainToolBar()->isVisibleTo(m_frame));
+    EXPECT_TRUE(m_frame->AppStatusBar()->isVisibleTo(m_frame));
+    EXPECT_TRUE(m_frame->DayViewPane()->isVisibleTo(m_frame));
+    EXPECT_EQ(m_frame->Splitter()->GetShownView(1), CMainFrame::RecordListView);
+}
+
 TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
 {
     for (const int command : {ids::ID_NEW_RECORD, ids::ID_MODE_EXPENSE}) {
