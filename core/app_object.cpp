@@ -51,6 +51,18 @@ bool ApplyTermsToDialog(QWidget* dialog, int dialogId)
     return true;
 }
 
+bool RenameColumnSets(const TerminologyMap* terms)
+{
+    CHLMAppCfg* config = GetAppCfg();
+    if (!config)
+        return false;
+    for (CColSet* columns : {config->GetColSet(), config->GetTreeColSet()}) {
+        if (!RenameColumns(columns, terms, config->IsMetric()))
+            return false;
+    }
+    return true;
+}
+
 bool RefreshTerminology()
 {
     HourloomAppObject* app = GetAppObject();
@@ -60,7 +72,5 @@ bool RefreshTerminology()
     TerminologyMap& terms = *app->GetTerminologyMap();
     terms.LoadFromCache(app->GetPulldownCache());
     app->GetCommandInfoMap().Build(&terms);
-    if (!RenameColumns(config->GetColSet(), &terms, config->IsMetric()))
-        return false;
-    return RenameColumns(config->GetTreeColSet(), &terms, config->IsMetric());
+    return RenameColumnSets(&terms);
 }

@@ -34,6 +34,11 @@ CHourloomDoc* GetActiveRecordDoc();
 /// always true.
 bool ApplyTermsToDialog(class QWidget* dialog, int dialogId);
 
+/// Gives the configuration's record-list column set and then its context-tree column set
+/// `terms` and renames their captions; false at the first set that is missing or refuses (the
+/// other is then left as it was), and false without a configuration.
+bool RenameColumnSets(const TerminologyMap* terms);
+
 /// After the terms changed: reloads the terminology map from the pulldown lists, rebuilds the
 /// command information map with the new terms, and renames the columns of the record list's
 /// and then the context tree's column set. True when both column sets took the new captions;

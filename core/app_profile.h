@@ -39,3 +39,10 @@ AppProfile* GetAppProfile();
 /// Installs `profile` (null removes it) and returns the one it replaces; the caller keeps
 /// ownership.
 AppProfile* SetAppProfile(AppProfile* profile);
+
+// The installed profile's values, as windows read and write them: without a profile, reads give
+// their defaults and writes fail.
+int ProfileInt(const QString& section, const QString& entry, int defaultValue);
+QString ProfileString(const QString& section, const QString& entry, const QString& defaultValue);
+bool WriteProfileInt(const QString& section, const QString& entry, int value);
+bool WriteProfileString(const QString& section, const QString& entry, const QString& value);

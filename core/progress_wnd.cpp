@@ -319,9 +319,8 @@ void CProgressWnd::LayoutControls(int lines, int textWidth)
 void CProgressWnd::RestorePosition()
 {
     const QString section = GetResString(ids::IDS_PROGRESSSETTINGS);
-    const AppProfile* profile = GetAppProfile();
-    const int x = profile ? profile->GetProfileInt(section, GetResString(ids::IDS_X), -1) : -1;
-    const int y = profile ? profile->GetProfileInt(section, GetResString(ids::IDS_Y), -1) : -1;
+    const int x = ProfileInt(section, GetResString(ids::IDS_X), -1);
+    const int y = ProfileInt(section, GetResString(ids::IDS_Y), -1);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const std::optional<QPoint> position =
         RestoredProgressPosition(x, y, screen ? screen->size() : QSize());
@@ -334,14 +333,13 @@ void CProgressWnd::RestorePosition()
 
 void CProgressWnd::SavePosition()
 {
-    AppProfile* profile = GetAppProfile();
-    if (!profile || !m_window) {
+    if (!m_window) {
         return;
     }
     const QString section = GetResString(ids::IDS_PROGRESSSETTINGS);
     const QPoint position = m_window->pos();
-    profile->WriteProfileInt(section, GetResString(ids::IDS_X), position.x());
-    profile->WriteProfileInt(section, GetResString(ids::IDS_Y), position.y());
+    WriteProfileInt(section, GetResString(ids::IDS_X), position.x());
+    WriteProfileInt(section, GetResString(ids::IDS_Y), position.y());
 }
 
 void CProgressWnd::CentreWindow()

@@ -18,8 +18,7 @@ bool IsMove(PostExportAction action)
 
 PostExportAction StoredAction()
 {
-    const AppProfile* profile = GetAppProfile();
-    const int stored = profile ? profile->GetProfileInt(kSection, kEntry, 1) : 1;
+    const int stored = ProfileInt(kSection, kEntry, 1);
     for (const PostExportAction action : PostExportChoice::kActions) {
         if (static_cast<int>(action) == stored) {
             return action;
@@ -61,8 +60,7 @@ PostExportAction PostExportChoice::ActionOnClose(bool accepted) const
 
 bool PostExportChoice::Store() const
 {
-    AppProfile* profile = GetAppProfile();
-    return profile && profile->WriteProfileInt(kSection, kEntry, static_cast<int>(m_action));
+    return WriteProfileInt(kSection, kEntry, static_cast<int>(m_action));
 }
 
 int PostExportChoice::RadioId(PostExportAction action)

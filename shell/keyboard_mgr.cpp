@@ -203,18 +203,17 @@ bool CKeyboardMgr::LoadAccelerators(QList<AcceleratorResource>& entries,
                                     const QString& context) const
 {
     entries.clear();
-    const AppProfile* profile = GetAppProfile();
     const QString section = SectionName(context);
-    const int count = profile ? profile->GetProfileInt(section, kCountEntry, -1) : -1;
+    const int count = ProfileInt(section, kCountEntry, -1);
     if (count == -1) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
         const QString entry = EntryName(i);
         AcceleratorResource accel;
-        accel.flags = profile->GetProfileInt(section, entry + kFlagsSuffix, -1) & 0xFF;
-        accel.key = profile->GetProfileInt(section, entry + kKeycodeSuffix, -1) & 0xFFFF;
-        accel.commandId = profile->GetProfileInt(section, entry + kCmdSuffix, -1) & 0xFFFF;
+        accel.flags = ProfileInt(section, entry + kFlagsSuffix, -1) & 0xFF;
+        accel.key = ProfileInt(section, entry + kKeycodeSuffix, -1) & 0xFFFF;
+        accel.commandId = ProfileInt(section, entry + kCmdSuffix, -1) & 0xFFFF;
         entries.append(accel);
     }
     return true;

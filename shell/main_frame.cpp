@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "core/app_config.h"
+#include "core/app_object.h"
 #include "core/app_profile.h"
 #include "core/column_set.h"
 #include "core/control_id.h"
@@ -66,24 +67,6 @@ const QString kDockState = QStringLiteral("State");
 
 constexpr QRgb kToolbarMaskColor = 0x00FF00;
 constexpr int kToolbarImageSize = 16;
-
-int ProfileInt(const QString& section, const QString& entry, int defaultValue)
-{
-    const AppProfile* profile = GetAppProfile();
-    return profile ? profile->GetProfileInt(section, entry, defaultValue) : defaultValue;
-}
-
-void WriteProfileInt(const QString& section, const QString& entry, int value)
-{
-    if (AppProfile* profile = GetAppProfile())
-        profile->WriteProfileInt(section, entry, value);
-}
-
-void WriteProfileString(const QString& section, const QString& entry, const QString& value)
-{
-    if (AppProfile* profile = GetAppProfile())
-        profile->WriteProfileString(section, entry, value);
-}
 
 /// The QuickNav periods in the order the layout tests them, with their saved names.
 struct QuickNavPeriodName {
@@ -626,17 +609,8 @@ void CMainFrame::RefreshAll()
         cache->ResetLists();
         cache->Init();
     }
-    CHLMAppCfg* config = GetAppCfg();
-    if (config) {
-        const TerminologyMap* terms = m_app.GetTerminologyMap();
-        for (CColSet* columns : {config->GetColSet(), config->GetTreeColSet()}) {
-            if (!columns)
-                return;
-            columns->SetTerminologyMap(terms);
-            if (!columns->ApplyTerminology(config->IsMetric()))
-                return;
-        }
-    }
+    if (GetAppCfg() && !RenameColumnSets(m_app.GetTerminologyMap()))
+        return;
     // The command information map was rebuilt with the terms: prompts and tips follow it.
     ApplyCommandTexts();
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
@@ -777,13 +751,9 @@ int CMainFrame::RestoreFrameState()
 
 void CMainFrame::RestoreQuickNavPeriod()
 {
-    const AppProfile* profile = GetAppProfile();
-    const QString period = profile ? profile->GetProfileString(kQuickNavPeriodSection, kVisible,
-                                                               QStringLiteral("ASD_Today"))
-                                   : QStringLiteral("ASD_Today");
-    const QString day = profile
-                            ? profile->GetProfileString(kQuickNavPeriodSection, kFindDay, QString())
-                            : QString();
+    const QString period =
+        ProfileString(kQuickNavPeriodSection, kVisible, QStringLiteral("ASD_Today"));
+    const QString day = ProfileString(kQuickNavPeriodSection, kFindDay, QString());
     const auto restore = [&period, &day](RecordQuery& query) {
         const QHash<QString, int> periods = {
             {QStringLiteral("ASD_Week"), RecordQuery::kWeek},

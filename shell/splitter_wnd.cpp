@@ -154,11 +154,8 @@ void ST_SplitterWnd::SwitchOrientation()
 void ST_SplitterWnd::LoadState()
 {
     const QString defaultText = GetResString(ids::IDS_1_150_1_150);
-    const AppProfile* profile = GetAppProfile();
-    const QString text =
-        profile ? profile->GetProfileString(SplitterProfileSection(),
-                                            SplitterProfileEntry(m_splitterNumber), defaultText)
-                : defaultText;
+    const QString text = ProfileString(SplitterProfileSection(),
+                                       SplitterProfileEntry(m_splitterNumber), defaultText);
     const SplitterSavedPanes saved = ParseSplitterPanes(text).value_or(DefaultSplitterPanes());
     m_state.SetSizes(saved.size0, saved.size1);
     ApplyOrientation();
@@ -171,10 +168,8 @@ void ST_SplitterWnd::LoadState()
 void ST_SplitterWnd::SaveState()
 {
     ReadSizes();
-    if (AppProfile* profile = GetAppProfile())
-        profile->WriteProfileString(SplitterProfileSection(),
-                                    SplitterProfileEntry(m_splitterNumber),
-                                    FormatSplitterPanes(m_state.Saved()));
+    WriteProfileString(SplitterProfileSection(), SplitterProfileEntry(m_splitterNumber),
+                       FormatSplitterPanes(m_state.Saved()));
 }
 
 void ST_SplitterWnd::ReadSizes()

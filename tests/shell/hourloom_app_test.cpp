@@ -7,6 +7,7 @@
 #include "core/res_string.h"
 #include "core/table_names.h"
 #include "platform/registry_profile.h"
+#include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/frame_ids.h"
 #include "shell/main_frame.h"
@@ -70,6 +71,9 @@ TEST_F(StartupTest, FirstStartShowsTheBarsPanesAndTheRecordList)
     EXPECT_TRUE(frame->MainToolBar()->isVisibleTo(frame));
     EXPECT_TRUE(frame->QuickNavToolBar()->isVisibleTo(frame));
     EXPECT_FALSE(frame->ReportToolBar()->isVisibleTo(frame));
+    EXPECT_EQ(frame->QuickNavToolBar()->CommandToIndex(ids::ID_SWITCH_USER), -1);
+    EXPECT_NE(frame->QuickNavToolBar()->GetItemID(frame->QuickNavToolBar()->GetButtonCount() - 1),
+              0);
     EXPECT_TRUE(frame->statusBar()->isVisibleTo(frame));
     EXPECT_TRUE(frame->AppStatusBar()->isVisibleTo(frame));
     EXPECT_EQ(frame->dockWidgetArea(frame->RecordPreviewPane()), Qt::BottomDockWidgetArea);

@@ -373,6 +373,21 @@ TEST_F(MainFrameTest, WithoutANotificationAreaHidingToTheTrayIsNotOffered)
     EXPECT_FALSE(m_frame->CommandAction(ids::ID_TRAY_RESTORE)->isEnabled());
 }
 
+TEST_F(MainFrameTest, ASecondStartRestoresAMinimisedWindow)
+{
+    GetAppCfg()->m_bMinimizeToTray = false;
+    m_frame->showMinimized();
+    QTest::qWait(20);
+    ASSERT_TRUE(m_frame->isMinimized());
+    m_frame->UpdateCommandStates();
+    // Minimised, not hidden in the tray: there is nothing to restore from the tray.
+    EXPECT_FALSE(m_frame->CommandAction(ids::ID_TRAY_RESTORE)->isEnabled());
+
+    m_app->ActivateRunningInstance();
+    EXPECT_FALSE(m_frame->isMinimized());
+    EXPECT_TRUE(m_frame->isVisible());
+}
+
 TEST_F(MainFrameTest, ClosingWithActiveTimersAsksOnceAndNoKeepsTheWindow)
 {
     GlobalTimerManager& timers = GetGlobalTimerManager();
