@@ -363,6 +363,11 @@ bool PulldownInfoCache::Init()
         // Start the row-by-row load from empty lists, so no item of the bulk load is doubled.
         ResetLists();
         if (!LoadPulldownsByRow()) {
+            // Without every item the trees cannot be read: they are neither loaded, nor
+            // reported as damaged, nor ever stored over the ones in the database.
+            ResetLists();
+            LoadFailedFlag(kTimeSeries) = 1;
+            LoadFailedFlag(kExpenseSeries) = 1;
             return false;
         }
     }
@@ -410,7 +415,8 @@ bool PulldownInfoCache::LoadPulldownsByRow()
         auto item = std::make_shared<CPRecord>();
         QString id;
         if (!GetQueryRecord(*item, id, 1)) {
-            return true;
+            // The end of the rows, or a row that cannot be read (reported by the read).
+            return m_nLastError == 0;
         }
         if (!CachePulldownEntry(item)) {
             ShowCacheFailure(ids::IDS_PULLDOWNINFOCACHEINIT_CACHEPULLDOWNENTRY_FAI,
@@ -533,8 +539,9 @@ bool PulldownInfoCache::ConvertOlderForm(int series)
 bool PulldownInfoCache::ReportDamagedTree(int series)
 {
     LoadFailedFlag(series) = 1;
-    const int answer = AppMessageBox(nullptr, GetResString(ids::IDS_A_MALFORMED_RECORD_HAS_BEEN),
-                                     GetResString(ids::IDS_DATA_CORRUPTION), MB_YESNO | kWarning);
+    const int answer =
+        AppMessageBox(nullptr, GetResString(ids::IDS_A_MALFORMED_RECORD_HAS_BEEN),
+                      GetResString(ids::IDS_DATA_CORRUPTION), MB_YESNO | MB_DEFBUTTON2 | kWarning);
     if (answer == IDYES) {
         GetTree(series).FreeAll();
         LoadFailedFlag(series) = 0;

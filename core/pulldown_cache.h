@@ -82,7 +82,8 @@ public:
 
     // Loading and storing.
 
-    /// Loads the items, both trees and, through the installed loader, the terminology.
+    /// Loads the items, both trees and, through the installed loader, the terminology. When
+    /// the items cannot all be read, nothing is kept and neither tree is read or ever stored.
     bool Init();
     bool LoadPulldownsBulk();
     bool LoadPulldownsByRow();

@@ -12,9 +12,19 @@
 
 namespace {
 
+QString ProgramControlPath()
+{
+    return QDir(ProgramPluginFolder()).filePath(QStringLiteral("Slatecal.so"));
+}
+
 HRESULT CreateCalendar(ComPtr<IUnknown>& unknown)
 {
     return CoCreateInstance(slatecal::CLSID_Calendar, IUnknown::IID, unknown.PutVoid());
+}
+
+bool Created(HRESULT hr, const ComPtr<IUnknown>& unknown)
+{
+    return hr == S_OK && unknown;
 }
 
 } // namespace
@@ -31,10 +41,34 @@ CSlatecalPane::~CSlatecalPane() = default;
 
 bool CSlatecalPane::RegisterProgramControl()
 {
-    const QString path = QDir(ProgramPluginFolder()).filePath(QStringLiteral("Slatecal.so"));
-    QPluginLoader loader(path);
+    RegistryKeys* root = ClassesRoot();
+    if (!root) {
+        return false;
+    }
+    // A registration file that cannot be read would refuse every write too.
+    if (root->IsDamaged() && !root->ResetDamaged()) {
+        return false;
+    }
+    QPluginLoader loader(ProgramControlPath());
     auto* server = qobject_cast<ComServerModule*>(loader.instance());
     return server && server->DllRegisterServer() == S_OK;
+}
+
+ComPtr<IUnknown> CSlatecalPane::CreateControlObject()
+{
+    ComPtr<IUnknown> unknown;
+    if (Created(CreateCalendar(unknown), unknown)) {
+        return unknown;
+    }
+    // Whatever the registration names (nothing, a missing or foreign file, or a file that
+    // cannot be read), the program's own control is registered again and used.
+    if (RegisterProgramControl() && Created(CreateCalendar(unknown), unknown)) {
+        return unknown;
+    }
+    // The registration cannot be written: the control comes straight from the plugin folder.
+    const HRESULT hr = CoCreateInstanceFromServer(ProgramControlPath(), slatecal::CLSID_Calendar,
+                                                  IUnknown::IID, unknown.PutVoid());
+    return Created(hr, unknown) ? unknown : ComPtr<IUnknown>();
 }
 
 void CSlatecalPane::ReportFailure(QWidget* owner)
@@ -45,12 +79,9 @@ void CSlatecalPane::ReportFailure(QWidget* owner)
 
 bool CSlatecalPane::Create()
 {
-    ComPtr<IUnknown> unknown;
-    HRESULT hr = CreateCalendar(unknown);
-    if (hr == REGDB_E_CLASSNOTREG && RegisterProgramControl())
-        hr = CreateCalendar(unknown);
+    ComPtr<IUnknown> unknown = CreateControlObject();
     ComPtr<IControlWindow> control;
-    if (hr == S_OK && unknown)
+    if (unknown)
         control = unknown.As<IControlWindow>();
     if (!control || control->CreateControlWindow(this, &m_controlWindow) != S_OK ||
         !m_controlWindow) {

@@ -7,9 +7,10 @@
 #include <QWidget>
 
 /// The docking pane that hosts the day-view control. Creating the pane creates the control by
-/// its class identifier (registering the program's own control first when it is not
-/// registered yet); a control that cannot be created or lacks its settings interface is
-/// reported as a damaged installation.
+/// its class identifier; when the registration does not lead to a working control it registers
+/// the program's own control again, and when that cannot be stored it creates the control from
+/// the program's plugin folder directly. A control that still cannot be created or lacks its
+/// settings interface is reported as a damaged installation.
 class CSlatecalPane : public QWidget, public UpdateReceiver {
     Q_OBJECT
 
@@ -32,9 +33,11 @@ signals:
     void updateReceived(QObject* sender, int hint);
 
 private:
-    /// Registers the day-view control from the program's plugin folder; false when it is not
-    /// there or refuses.
+    /// Registers the day-view control from the program's plugin folder, first setting aside a
+    /// registration file that cannot be read; false when it is not there or cannot be stored.
     static bool RegisterProgramControl();
+    /// The control object, through the registration or the repairs above; null when none.
+    static ComPtr<IUnknown> CreateControlObject();
     static void ReportFailure(QWidget* owner);
 
     ComPtr<ICalendar2> m_calendar;

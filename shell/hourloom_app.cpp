@@ -10,6 +10,7 @@
 #include "core/pulldown_cache.h"
 #include "core/pulldown_item_record.h"
 #include "core/record_mode.h"
+#include "core/record_query.h"
 #include "core/registry_app_profile.h"
 #include "core/res_string.h"
 #include "core/table_names.h"
@@ -60,11 +61,10 @@ CHourloomApp::~CHourloomApp()
     if (m_mainFrame)
         SetMainWnd(nullptr);
     m_mainFrame.reset();
-    m_document.reset();
     FreePulldownCache();
-    if (GetAppCfg() == m_config.get())
-        SetAppCfg(nullptr);
-    m_config.reset();
+    m_documentSaver.reset();
+    m_document.reset();
+    FreeAppConfig();
     if (GetAppDataSrcMgr() == &m_srcMgr)
         SetAppDataSrcMgr(nullptr);
     if (GetAppProfile() == m_profile.get())
@@ -147,6 +147,7 @@ void CHourloomApp::CreateAppConfig()
     m_config = std::make_unique<CHLMAppCfg>(
         UserProfile(), GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456));
     SetAppCfg(m_config.get());
+    SetFirstDayOfWeekSetting(&m_config->m_nFirstDayOfWeek);
     g_nRecordKind = m_config->m_bStartInTimeMode ? kRecordKindTime : kRecordKindExpense;
     if (m_config->m_bStartInArchive)
         g_nRecordSet = kRecordSetArchive;
@@ -174,7 +175,17 @@ void CHourloomApp::SaveStateOnExit(QWidget* mainWindow)
     m_config->m_wndPlacement = WindowPlacement::FromGeometry(
         mainWindow->normalGeometry(), mainWindow->isMaximized(), mainWindow->isMinimized());
     m_config->m_bStartInTimeMode = g_nRecordKind == kRecordKindTime;
-    SetAppCfg(nullptr);
+    FreeAppConfig();
+}
+
+void CHourloomApp::FreeAppConfig()
+{
+    if (!m_config)
+        return;
+    if (GetAppCfg() == m_config.get()) {
+        SetAppCfg(nullptr);
+        SetFirstDayOfWeekSetting(nullptr);
+    }
     m_config.reset();
 }
 
@@ -279,6 +290,10 @@ bool CHourloomApp::CreateMainFrame()
     }
     m_document->SetUpdateBroadcast(m_mainFrame.get());
     SetMainWnd(m_mainFrame.get());
+    // Renames carried into stored records go through the document, so its cache and views
+    // follow them.
+    m_documentSaver = std::make_unique<DocumentRecordSaver>(*m_document);
+    m_pulldownCache->SetDocument(m_documentSaver.get());
     return true;
 }
 
@@ -299,7 +314,10 @@ void CHourloomApp::SetMainWindowSmallIcon()
 
 void CHourloomApp::OfferSyncSetupOnFirstRun()
 {
-    if (m_config->m_bSyncSetupOffered || !m_mainFrame)
+    // The offer counts as made only when something can carry it out, so it is made at the
+    // first start that has the wizard.
+    if (m_config->m_bSyncSetupOffered || !m_mainFrame ||
+        !m_mainFrame->IsCommandEnabled(ids::ID_SYNC_SETUP))
         return;
     m_config->m_bSyncSetupOffered = true;
     m_mainFrame->PostCommand(ids::ID_SYNC_SETUP);

@@ -5,6 +5,7 @@
 #include "core/terminology_map.h"
 #include "data_access/data_source_manager.h"
 #include "platform/resource_library.h"
+#include "shell/command_table.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 class CERecord;
 class CHLMAppCfg;
 class CHourloomDoc;
+class DocumentRecordSaver;
 class CMainFrame;
 class CTRecord;
 class CVORec;
@@ -89,8 +91,13 @@ public:
     /// The registry file of the component classes the program registers and creates.
     static QString ClassRegistryFile();
 
+    /// The application's own commands, last on the main window's command route.
+    CommandTable& Commands() { return m_commands; }
+    const CommandTable& Commands() const { return m_commands; }
+
 private:
     void CreateAppConfig();
+    void FreeAppConfig();
     bool CreatePulldownCache();
     bool CreateMainFrame();
     void SetMainWindowSmallIcon();
@@ -112,6 +119,8 @@ private:
     std::unique_ptr<PulldownInfoCache> m_pulldownCache;
     TerminologyMap m_terms;
     CCommandInfoMap m_commandMap;
+    CommandTable m_commands;
     std::unique_ptr<CHourloomDoc> m_document;
+    std::unique_ptr<DocumentRecordSaver> m_documentSaver;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };

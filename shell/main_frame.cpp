@@ -709,7 +709,7 @@ QList<const CommandTable*> CMainFrame::CommandTables() const
     QList<const CommandTable*> tables;
     if (const auto* view = dynamic_cast<const CommandTarget*>(m_splitter->GetActivePane()))
         tables << &view->Commands();
-    tables << &m_commands;
+    tables << &m_commands << &m_app.Commands();
     return tables;
 }
 

@@ -65,6 +65,8 @@ public:
     void PostCommand(int commandId);
     /// Carries out a command now, when it is enabled; false when it is not.
     bool ExecuteCommand(int commandId);
+    /// Whether something on the command route carries the command out now.
+    bool IsCommandEnabled(int commandId) const { return m_route.State(commandId).enabled; }
     /// The action of a command, shared by the menus, toolbars and keys.
     QAction* CommandAction(int commandId);
     /// Brings every action's enabled, checked and text state up to date.
@@ -142,7 +144,8 @@ private:
     /// Tool tips in pale yellow that stay while the pointer rests on a button.
     void StyleToolTips();
     void BuildCommandTable();
-    /// The route of commands: the active view's own commands, then the window's.
+    /// The route of commands: the active view's own commands, the window's, then the
+    /// application's.
     QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
     void InstallMenu(int menuId, const QString& context);

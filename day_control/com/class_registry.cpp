@@ -156,8 +156,18 @@ HRESULT CoCreateInstance(const QUuid& clsid, const QUuid& iid, void** object)
     if (!path) {
         return REGDB_E_CLASSNOTREG;
     }
+    return CoCreateInstanceFromServer(*path, clsid, iid, object);
+}
+
+HRESULT CoCreateInstanceFromServer(const QString& serverPath, const QUuid& clsid, const QUuid& iid,
+                                   void** object)
+{
+    if (!object) {
+        return E_POINTER;
+    }
+    *object = nullptr;
     QString canonical;
-    HRESULT hr = checkServerPath(*path, &canonical);
+    HRESULT hr = checkServerPath(serverPath, &canonical);
     if (Failed(hr)) {
         return hr;
     }

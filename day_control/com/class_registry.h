@@ -32,6 +32,11 @@ public:
     virtual bool KeyExists(const QString& key) const = 0;
     virtual std::optional<QString> Value(const QString& key, const QString& name) const = 0;
     virtual QStringList SubkeyNames(const QString& key) const = 0;
+    /// True when the store as a whole cannot be understood, so none of its keys can be read.
+    virtual bool IsDamaged() const { return false; }
+    /// Sets the store aside and starts it empty, for a store that is damaged; false when that
+    /// cannot be done.
+    virtual bool ResetDamaged() { return false; }
 };
 
 /// The class root the process registers into and creates from; null until set. The program
@@ -55,6 +60,12 @@ HOURLOOM_COM_EXPORT QString ProgramPluginFolder();
 /// missing or cannot be loaded, CO_E_ERRORINDLL when it is not a component server; else the
 /// factory's result.
 HOURLOOM_COM_EXPORT HRESULT CoCreateInstance(const QUuid& clsid, const QUuid& iid, void** object);
+
+/// Creates an object of a class from the server file `serverPath`, whatever the registration
+/// says; the file is held to the same rules and gives the same results as CoCreateInstance.
+HOURLOOM_COM_EXPORT HRESULT CoCreateInstanceFromServer(const QString& serverPath,
+                                                       const QUuid& clsid, const QUuid& iid,
+                                                       void** object);
 
 /// One key of a registration script, with the values set on it. `%MODULE%` in a value stands
 /// for the server's full path.

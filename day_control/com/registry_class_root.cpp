@@ -1,5 +1,7 @@
 #include "day_control/com/registry_class_root.h"
 
+#include <QFile>
+
 RegistryClassRoot::RegistryClassRoot(QString filePath)
     : m_store(std::move(filePath))
 {
@@ -34,4 +36,16 @@ std::optional<QString> RegistryClassRoot::Value(const QString& key, const QStrin
 QStringList RegistryClassRoot::SubkeyNames(const QString& key) const
 {
     return m_store.SubkeyNames(RegistryPath::Parse(key)).value_or(QStringList());
+}
+
+bool RegistryClassRoot::IsDamaged() const
+{
+    return !m_store.SubkeyNames(RegistryPath()) && m_store.LastError() == RegistryError::Corrupt;
+}
+
+bool RegistryClassRoot::ResetDamaged()
+{
+    const QString aside = m_store.FilePath() + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    return QFile::rename(m_store.FilePath(), aside);
 }

@@ -16,6 +16,10 @@ public:
     bool KeyExists(const QString& key) const override;
     std::optional<QString> Value(const QString& key, const QString& name) const override;
     QStringList SubkeyNames(const QString& key) const override;
+    /// The file exists but cannot be understood.
+    bool IsDamaged() const override;
+    /// Keeps the file beside it (".damaged") and starts from no file.
+    bool ResetDamaged() override;
 
 private:
     RegistryStore m_store;

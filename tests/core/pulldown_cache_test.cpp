@@ -565,18 +565,14 @@ TEST_P(PulldownCacheDb, DamagedTreeIsReportedAndNeverSavedOverUnlessCleared)
         }
         const QMap<QString, QString> stored = DependencyRows(55);
 
-        // No: the tree is reported and the stored one stays, even when asked to save. A row
-        // that fails its check is first reported by the data-source object.
-        if (test.corruptChunk) {
-            m_messages.Answer(IDOK);
-        }
-        m_messages.Answer(IDNO);
+        // Enter (No, the default): the tree is reported and the stored one stays, even when
+        // asked to save. A row that fails its check is first reported by the data-source object.
         const auto kept = Loaded();
         ASSERT_FALSE(m_messages.Requests().isEmpty());
         const MessageRequest question = m_messages.Requests().last();
         EXPECT_EQ(question.caption, QStringLiteral("Data Corruption"));
         EXPECT_TRUE(question.text.startsWith("A malformed record has been detected"));
-        EXPECT_EQ(question.type, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(question.type, MB_YESNO | MB_DEFBUTTON2 | MB_ICONEXCLAMATION);
         EXPECT_TRUE(kept->IsTreeLoadFailed(55));
         EXPECT_FALSE(kept->SaveDependencyTree(55));
         EXPECT_EQ(DependencyRows(55), stored);

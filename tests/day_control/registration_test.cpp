@@ -112,6 +112,23 @@ TEST_F(Registration, CreatesOnlyFromAnAbsolutePathInThePluginFolder)
     static_cast<IUnknown*>(object)->Release();
 }
 
+TEST_F(Registration, CreatesFromTheServerFileWithoutARegistration)
+{
+    ASSERT_EQ(Server()->DllUnregisterServer(), S_OK);
+    ComPtr<IUnknown> unknown;
+    EXPECT_EQ(
+        CoCreateInstanceFromServer(PluginPath(), CLSID_Calendar, IUnknown::IID, unknown.PutVoid()),
+        S_OK);
+    EXPECT_TRUE(unknown);
+
+    const QString copy =
+        QDir(testenv::scratchDir(QStringLiteral("direct"))).filePath(QStringLiteral("Slatecal.so"));
+    ASSERT_TRUE(QFile::copy(PluginPath(), copy));
+    EXPECT_EQ(CoCreateInstanceFromServer(copy, CLSID_Calendar, IUnknown::IID, unknown.PutVoid()),
+              E_ACCESSDENIED);
+    EXPECT_FALSE(unknown);
+}
+
 TEST_F(Registration, ServesOnlyTheCalendarClassFactory)
 {
     ComPtr<IClassFactory> factory;
@@ -184,6 +201,26 @@ TEST_F(RegistryClassRootTest, RegistersIntoARegistryFileAndCreatesFromIt)
     void* object = nullptr;
     EXPECT_EQ(CoCreateInstance(slatecal::CLSID_Calendar, IUnknown::IID, &object),
               REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(RegistryClassRootTest, AFileThatCannotBeUnderstoodIsSetAsideForANewOne)
+{
+    const QString file = QDir(testenv::scratchDir("damaged-classes")).filePath("classes.ini");
+    const QByteArray damaged("[CLSID\\{84BCED5A-9A7C\n\x01\xff garbage ]=[\n");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+    }
+    RegistryClassRoot root(file);
+    EXPECT_TRUE(root.IsDamaged());
+    ASSERT_TRUE(root.ResetDamaged());
+    QFile aside(file + QStringLiteral(".damaged"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), damaged);
+    EXPECT_TRUE(root.SetValue(kClassKey, QString(), QStringLiteral("Calendar Class")));
+    EXPECT_FALSE(root.IsDamaged());
+    EXPECT_EQ(root.Value(kClassKey, QString()), QStringLiteral("Calendar Class"));
 }
 
 } // namespace

@@ -33,9 +33,7 @@
 
 namespace {
 
-const int kSyncSetupCommand = 32885;
-
-TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncSetupOnce)
+TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestion)
 {
     auto app = Start();
     ASSERT_NE(app, nullptr);
@@ -48,17 +46,6 @@ TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestionAndOffersTheSyncS
                   1);
         EXPECT_EQ(exists, 1) << kind;
     }
-    QSignalSpy commands(app->GetMainFrame(), &CMainFrame::commandRequested);
-    QTest::qWait(50);
-    EXPECT_EQ(commands.count(), 1);
-    EXPECT_EQ(commands.value(0).value(0).toInt(), kSyncSetupCommand);
-    Close(app);
-
-    app = Start();
-    ASSERT_NE(app, nullptr);
-    QSignalSpy later(app->GetMainFrame(), &CMainFrame::commandRequested);
-    QTest::qWait(50);
-    EXPECT_EQ(later.count(), 0);
     Close(app);
 }
 

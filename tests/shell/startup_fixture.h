@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 /// Cancels the next modal dialog once it shows.
@@ -65,13 +66,16 @@ protected:
             qputenv(variable, value);
     }
 
-    /// Starts an application as the program does; null when start-up ended it.
-    std::unique_ptr<CHourloomApp> Start()
+    /// Starts an application as the program does; null when start-up ended it. `prepare`
+    /// sees the application before its start-up road.
+    std::unique_ptr<CHourloomApp> Start(const std::function<void(CHourloomApp&)>& prepare = {})
     {
         auto app = std::make_unique<CHourloomApp>();
         if (!app->InitApplication())
             return nullptr;
         app->GetDataSrcMgr().SetMessageSink(&m_sink);
+        if (prepare)
+            prepare(*app);
         if (!app->InitInstance())
             return nullptr;
         return app;
