@@ -220,7 +220,8 @@ bool CMainFrame::Create()
     }
     if (config)
         RestoreWindowPlacement(this, config->m_wndPlacement);
-    // Floating panes restored with the bar state became windows before this one was shown.
+    // Floating panes restored with the bar state were shown before this window: they come
+    // back above it.
     ShowFloatingPanes(FloatingPanes());
     AddBarToggle(ids::ID_VIEW_TOOLBAR, m_mainToolBar);
     AddBarToggle(ids::ID_TOGGLE_QUICKNAV_BAR, m_quickNavToolBar);
@@ -315,8 +316,7 @@ void CMainFrame::ShowFloatingPanes(const QList<QDockWidget*>& panes)
 {
     for (QDockWidget* pane : panes) {
         pane->show();
-        // A pane that became a window before this one existed has no owner window; with this
-        // one as its owner it stays above it.
+        // With this window as its owner the pane stays above it, whichever was shown first.
         if (QWindow* handle = pane->windowHandle())
             handle->setTransientParent(windowHandle());
         pane->raise();
