@@ -15,14 +15,40 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <QWindow>
 
 void GetProgramFolder(QString& folder)
 {
     folder = QDir::cleanPath(QCoreApplication::applicationDirPath());
 }
+
+namespace {
+
+/// `normal` fitted, with the window's frame where the platform knows it, to the free area of
+/// the screen under its centre (the window's own screen when none is there): a placement saved
+/// on a larger screen, or partly off it, comes back whole on this one.
+QRect FitToScreen(QWidget& window, const QRect& normal)
+{
+    const QScreen* screen = QGuiApplication::screenAt(normal.center());
+    if (!screen) {
+        screen = window.screen();
+    }
+    if (!screen) {
+        return normal;
+    }
+    // The native window is made now so that its frame can be counted.
+    window.winId();
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    return FitWindowToArea(normal, screen->availableGeometry() - frame);
+}
+
+} // namespace
 
 bool RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement)
 {
@@ -30,7 +56,7 @@ bool RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement)
         window->showNormal();
         return false;
     }
-    window->setGeometry(placement.NormalGeometry());
+    window->setGeometry(FitToScreen(*window, placement.NormalGeometry()));
     if (placement.IsMaximized()) {
         window->showMaximized();
     } else if (placement.IsMinimized()) {

@@ -17,8 +17,8 @@ inline constexpr int kSavedSearchButtonB = 1014;
 void GetProgramFolder(QString& folder);
 
 /// A placement that holds none shows the window restored (normal) and gives false; otherwise the
-/// window takes the placement's normal geometry and its maximized, minimized or normal state,
-/// and the result is true.
+/// window takes the placement's normal geometry, fitted to the screen's free area, and its
+/// maximized, minimized or normal state, and the result is true.
 bool RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement);
 
 /// Gives `window` the font `font`, or with null the font it inherits.

@@ -52,3 +52,17 @@ QRect WindowPlacement::NormalGeometry() const
     return QRect(normalLeft, normalTop, extent(normalLeft, normalRight),
                  extent(normalTop, normalBottom));
 }
+
+QRect FitWindowToArea(const QRect& window, const QRect& available)
+{
+    if (available.isEmpty()) {
+        return window;
+    }
+    const int width = std::min(window.width(), available.width());
+    const int height = std::min(window.height(), available.height());
+    const int left =
+        std::clamp(window.left(), available.left(), available.left() + available.width() - width);
+    const int top =
+        std::clamp(window.top(), available.top(), available.top() + available.height() - height);
+    return QRect(left, top, width, height);
+}

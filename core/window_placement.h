@@ -43,3 +43,7 @@ struct WindowPlacement {
 
     bool operator==(const WindowPlacement&) const = default;
 };
+
+/// `window` made to fit `available` (a screen's free area): cut to its size, then moved so that
+/// no part lies outside it. An empty `available` leaves the window as it is.
+QRect FitWindowToArea(const QRect& window, const QRect& available);

@@ -30,21 +30,26 @@
 #include "shell/splitter_wnd.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
+#include "shell/tray_menu.h"
 #include "shell/wrap_fixed_toolbar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 using namespace frame_ids;
 
@@ -103,6 +108,9 @@ constexpr TermItem kTermItems[] = {
 constexpr int kToolTipLength = 79;
 constexpr QRgb kToolTipColor = 0xFFFFB4;
 constexpr int kToolTipDurationMs = 32767;
+/// Tip texts wrap at this width, inside margins of this size on every side.
+constexpr int kToolTipWidth = 128;
+constexpr int kToolTipMargin = 4;
 constexpr int kStateRefreshMs = 250;
 
 /// The toolbars whose images the window menus show, in the order they are applied.
@@ -115,6 +123,20 @@ constexpr MenuImageSource kMenuImages[] = {
     {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
     {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
     {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
+};
+
+/// The menu bar, toolbars and information bar above the panes. The window's layout asks for
+/// their height at the window's narrowest width when it works out its minimum size, where the
+/// toolbars would wrap to many rows; the height is given for the width the window really has,
+/// so the window can be made as small as its bars allow at that width.
+class BarsArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    int heightForWidth(int width) const override
+    {
+        return QWidget::heightForWidth(std::max(width, window()->width()));
+    }
 };
 
 /// Toolbar 104's owner during customisation: offers the saved buttons, lets the bar take each
@@ -198,6 +220,9 @@ bool CMainFrame::Create()
     }
     if (config)
         RestoreWindowPlacement(this, config->m_wndPlacement);
+    // Floating panes restored with the bar state were shown before this window: they come
+    // back above it.
+    ShowFloatingPanes(FloatingPanes());
     AddBarToggle(ids::ID_VIEW_TOOLBAR, m_mainToolBar);
     AddBarToggle(ids::ID_TOGGLE_QUICKNAV_BAR, m_quickNavToolBar);
     AddBarToggle(ids::ID_TOGGLE_INFO_BAR, m_appStatusPanel);
@@ -219,58 +244,35 @@ bool CMainFrame::Create()
 
 bool CMainFrame::CreateTrayIcon()
 {
+    // The tray menu runs its commands along the window's route, with their update handlers.
+    m_trayMenu =
+        std::make_unique<TrayMenu>([this](int commandId) { return m_route.State(commandId); },
+                                   [this](int commandId) { ExecuteCommand(commandId); });
+    m_trayMenu->Load(ids::IDR_TRAY_MENU);
+    SetTrayDefault(ids::ID_TRAY_HIDE);
     // A desktop without a notification area keeps the program running without hide-to-tray.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!NotificationAreaAvailable())
         return true;
-    const ResourceModule* module = GetResourceModule();
     m_tray = new QSystemTrayIcon(this);
-    if (module) {
+    if (const ResourceModule* module = GetResourceModule()) {
         const QImage image = module->LoadIcon(ids::IDI_TRAY, 16);
         if (!image.isNull())
             m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
     }
     m_tray->setToolTip(GetResString(ids::IDS_HOURLOOM_25662));
-    m_trayMenu = std::make_unique<QMenu>();
-    if (const MenuResource* menu = module ? module->LoadMenu(ids::IDR_TRAY_MENU) : nullptr) {
-        const QList<MenuItemResource>& items =
-            menu->items.size() == 1 && menu->items.first().kind == MenuItemResource::Kind::Popup
-                ? menu->items.first().items
-                : menu->items;
-        for (const MenuItemResource& item : items) {
-            if (item.kind == MenuItemResource::Kind::Separator) {
-                m_trayMenu->addSeparator();
-                continue;
-            }
-            QAction* action = m_trayMenu->addAction(item.text);
-            const int id = item.commandId;
-            m_trayActions.insert(id, action);
-            connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
-        }
-    }
-    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, [this] {
-        if (QAction* restore = m_trayActions.value(ids::ID_TRAY_RESTORE))
-            restore->setEnabled(m_hiddenInTray);
-        if (QAction* hide = m_trayActions.value(ids::ID_TRAY_HIDE))
-            hide->setEnabled(isVisible() && !isMinimized());
-    });
     m_tray->setContextMenu(m_trayMenu.get());
     connect(m_tray, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
                     ExecuteCommand(m_hiddenInTray ? ids::ID_TRAY_RESTORE : ids::ID_TRAY_HIDE);
             });
-    SetTrayDefault(ids::ID_TRAY_HIDE);
     m_tray->show();
     return true;
 }
 
 void CMainFrame::SetTrayDefault(int commandId)
 {
-    for (auto it = m_trayActions.cbegin(); it != m_trayActions.cend(); ++it) {
-        QFont font = it.value()->font();
-        font.setBold(it.key() == commandId);
-        it.value()->setFont(font);
-    }
+    m_trayMenu->SetDefaultItem(commandId);
 }
 
 void CMainFrame::HideToTray()
@@ -278,6 +280,10 @@ void CMainFrame::HideToTray()
     if (!m_tray)
         return;
     m_hiddenInTray = true;
+    // Floating panes are windows of their own: they go into the tray with this one.
+    m_panesInTray = FloatingPanes();
+    for (QDockWidget* pane : m_panesInTray)
+        pane->hide();
     // A window minimised on its way to the tray is hidden, not minimised, so restore works.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     hide();
@@ -291,7 +297,30 @@ void CMainFrame::RestoreFromTray()
     show();
     raise();
     activateWindow();
+    ShowFloatingPanes(m_panesInTray);
+    m_panesInTray.clear();
     SetTrayDefault(ids::ID_TRAY_HIDE);
+}
+
+QList<QDockWidget*> CMainFrame::FloatingPanes() const
+{
+    QList<QDockWidget*> panes;
+    for (QDockWidget* pane : {m_previewDock, m_calendarDock, m_dayViewDock}) {
+        if (pane && pane->isFloating() && !pane->isHidden())
+            panes << pane;
+    }
+    return panes;
+}
+
+void CMainFrame::ShowFloatingPanes(const QList<QDockWidget*>& panes)
+{
+    for (QDockWidget* pane : panes) {
+        pane->show();
+        // With this window as its owner the pane stays above it, whichever was shown first.
+        if (QWindow* handle = pane->windowHandle())
+            handle->setTransientParent(windowHandle());
+        pane->raise();
+    }
 }
 
 void CMainFrame::BringToFront()
@@ -373,12 +402,29 @@ void CMainFrame::StyleToolTips()
     tips.setColor(QPalette::ToolTipBase, QColor(kToolTipColor));
     tips.setColor(QPalette::ToolTipText, Qt::black);
     QToolTip::setPalette(tips);
-    for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar}) {
-        for (int i = 0; i < bar->GetButtonCount(); ++i) {
-            if (QToolButton* button = bar->GetButton(i))
-                button->setToolTipDuration(kToolTipDurationMs);
-        }
+}
+
+bool CMainFrame::ShowToolTip(QWidget* widget, QHelpEvent* event)
+{
+    const QString text = widget->toolTip();
+    if (text.isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), text, widget, QRect(), kToolTipDurationMs);
+    // Qt's tip is one line as wide as its text; the window's tips wrap to a narrow box, which
+    // stays until the pointer leaves the control.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* tip = qobject_cast<QLabel*>(window);
+        if (!tip || !tip->inherits("QTipLabel") || !tip->isVisible())
+            continue;
+        tip->setWordWrap(true);
+        tip->setIndent(0);
+        tip->setMargin(kToolTipMargin);
+        const QRect wrapped = tip->fontMetrics().boundingRect(
+            QRect(0, 0, kToolTipWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
+        const int width = wrapped.width() + 2 * kToolTipMargin;
+        tip->resize(width, tip->heightForWidth(width));
     }
+    return true;
 }
 
 bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const
@@ -422,7 +468,7 @@ void CMainFrame::CreateBarsArea()
 {
     // The menu bar, the three toolbars and the information bar span the window above the
     // panes; the toolbars wrap their buttons to the window's width.
-    auto* area = new QWidget(this);
+    auto* area = new BarsArea(this);
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -875,15 +921,28 @@ void CMainFrame::RenameMenuItems(QMenu* popup)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keys typed anywhere in this window are translated by the active keyboard context only.
+    if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
+        IsOwnWidget(static_cast<QWidget*>(watched)))
+        return ShowToolTip(static_cast<QWidget*>(watched), static_cast<QHelpEvent*>(event));
+    // Keys typed anywhere in this window or its floating panes are translated by the active
+    // keyboard context only.
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
-        static_cast<QWidget*>(watched)->window() != this)
+        !IsOwnWidget(static_cast<QWidget*>(watched)))
         return QMainWindow::eventFilter(watched, event);
     const int command = m_keyboard.TranslateAccelerator(*static_cast<QKeyEvent*>(event));
     if (command == 0)
         return QMainWindow::eventFilter(watched, event);
     ExecuteCommand(command);
     return true;
+}
+
+bool CMainFrame::IsOwnWidget(const QWidget* widget) const
+{
+    const QWidget* window = widget->window();
+    if (window == this)
+        return true;
+    const auto* pane = qobject_cast<const QDockWidget*>(window);
+    return pane && pane->parentWidget() == this;
 }
 
 int CMainFrame::CountActiveTimers()

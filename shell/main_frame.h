@@ -21,10 +21,12 @@ class CommandActions;
 class PlaceholderPanel;
 class QAction;
 class QDockWidget;
+class QHelpEvent;
 class QMenu;
 class QMenuBar;
 class QSystemTrayIcon;
 class ST_SplitterWnd;
+class TrayMenu;
 class UpdateReceiver;
 
 /// The desktop program's main window: the toolbars, the status bars, the three docking panes
@@ -117,8 +119,8 @@ public:
     QDockWidget* CalendarPane() const { return m_calendarDock; }
     QDockWidget* DayViewPane() const { return m_dayViewDock; }
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
-    /// The action of a command of the tray menu; null for other ids.
-    QAction* TrayAction(int commandId) const { return m_trayActions.value(commandId); }
+    /// The tray icon's menu; it exists also where the desktop has no notification area.
+    TrayMenu* GetTrayMenu() const { return m_trayMenu.get(); }
 
 signals:
     /// A command was asked for (posted, or by a key), whether or not it is enabled.
@@ -163,6 +165,14 @@ private:
     void SaveDockState(const QString& name) const;
     void LoadDockState(const QString& name);
     void SetTrayDefault(int commandId);
+    /// The docking panes that float as windows of their own and are not hidden.
+    QList<QDockWidget*> FloatingPanes() const;
+    /// Shows floating panes above this window.
+    void ShowFloatingPanes(const QList<QDockWidget*>& panes);
+    /// True for a widget of this window or of one of its floating panes.
+    bool IsOwnWidget(const QWidget* widget) const;
+    /// Shows a widget's tool tip wrapped to the tips' width; false when it has none.
+    bool ShowToolTip(QWidget* widget, QHelpEvent* event);
     QList<UpdateReceiver*> DocumentViews() const;
     QList<UpdateReceiver*> Panes() const;
 
@@ -177,9 +187,10 @@ private:
     /// Item texts as the menu resource gives them, before keys and terms are added.
     QHash<int, QString> m_itemTexts;
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<QMenu> m_trayMenu;
-    QHash<int, QAction*> m_trayActions;
+    std::unique_ptr<TrayMenu> m_trayMenu;
     bool m_hiddenInTray = false;
+    /// The floating panes that went into the tray with the window.
+    QList<QDockWidget*> m_panesInTray;
     CWrapFixedToolBar* m_mainToolBar = nullptr;
     ToolbarButtons m_savedButtons;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;

@@ -5,13 +5,25 @@
 #include "resources/resource_module.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+
+#include <algorithm>
 
 namespace {
 
 /// Size of the item icons, the toolbar image size.
 constexpr int kMenuIconSize = 16;
+
+/// The column of the item images as the base look places it: from this distance to the item's
+/// left edge, at least this wide.
+constexpr int kImageColumnLeft = 4;
+constexpr int kImageColumnWidth = 21;
+
+/// A checked item's image stands on a pressed button this much larger than the image.
+constexpr int kCheckedImagePadding = 2;
 
 /// The classic look's name among the application styles.
 constexpr char kClassicStyleName[] = "windows";
@@ -40,6 +52,46 @@ public:
             return 0;
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || !item->checked || item->icon.isNull() ||
+            item->checkType != QStyleOptionMenuItem::NonExclusive) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        // The base look shows a checked item's image as it is, so the check would not show:
+        // the image is drawn on a pressed button instead, framed in the highlight colour.
+        QStyleOptionMenuItem plain(*item);
+        plain.icon = QIcon();
+        plain.checked = false;
+        plain.checkType = QStyleOptionMenuItem::NotCheckable;
+        QProxyStyle::drawControl(element, &plain, painter, widget);
+        DrawCheckedImage(*item, *painter);
+    }
+
+private:
+    static void DrawCheckedImage(const QStyleOptionMenuItem& item, QPainter& painter)
+    {
+        const QRect column(item.rect.x() + kImageColumnLeft, item.rect.y(),
+                           std::max(item.maxIconWidth, kImageColumnWidth), item.rect.height());
+        const int side = kMenuIconSize + 2 * kCheckedImagePadding;
+        QRect button(0, 0, side, side);
+        button.moveCenter(column.center());
+        const bool enabled = item.state & State_Enabled;
+        const bool selected = item.state & State_Selected;
+        painter.save();
+        painter.fillRect(button, selected && enabled ? COfficeXPMenu::GetXPPressedColor()
+                                                     : COfficeXPMenu::GetXPCheckedColor());
+        painter.setPen(COfficeXPMenu::GetXPHighlightColor());
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(button.adjusted(0, 0, -1, -1));
+        item.icon.paint(&painter, button, Qt::AlignCenter,
+                        enabled ? QIcon::Normal : QIcon::Disabled, QIcon::On);
+        painter.restore();
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
@@ -131,6 +132,39 @@ TEST(RestoreWindowPlacement, AppliesTheGeometryAndTheState)
     EXPECT_TRUE(
         RestoreWindowPlacement(&minimized, WindowPlacement::FromGeometry(normal, false, true)));
     EXPECT_TRUE(minimized.isMinimized());
+}
+
+TEST(FitWindowToArea, CutsAndMovesAWindowIntoTheArea)
+{
+    const QRect area(0, 30, 1280, 770);
+    const struct {
+        const char* what;
+        QRect window;
+        QRect fitted;
+    } cases[] = {
+        {"inside stays", QRect(100, 100, 640, 480), QRect(100, 100, 640, 480)},
+        {"larger is cut to the area", QRect(-50, -40, 3000, 2000), area},
+        {"taller is cut and moved up", QRect(200, 300, 640, 900), QRect(200, 30, 640, 770)},
+        {"past the right edge moves left", QRect(1000, 100, 640, 480), QRect(640, 100, 640, 480)},
+        {"left of the area moves right", QRect(-700, 100, 640, 480), QRect(0, 100, 640, 480)},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(FitWindowToArea(test.window, area), test.fitted) << test.what;
+    EXPECT_EQ(FitWindowToArea(QRect(5, 5, 90, 90), QRect()), QRect(5, 5, 90, 90));
+}
+
+TEST(RestoreWindowPlacement, APlacementLargerThanTheScreenFitsItsFreeArea)
+{
+    QWidget window;
+    const QRect available = window.screen()->availableGeometry();
+    const QRect huge(available.left() - 100, available.top() - 80, available.width() * 3,
+                     available.height() * 2);
+    EXPECT_TRUE(RestoreWindowPlacement(&window, WindowPlacement::FromGeometry(huge, false, false)));
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << window.geometry().x() << "," << window.geometry().y() << " " << window.geometry().width()
+        << "x" << window.geometry().height() << " in " << available.width() << "x"
+        << available.height();
+    EXPECT_EQ(window.frameGeometry().size(), available.size());
 }
 
 TEST(GetProgramFolder, IsTheRunningProgramsFolderWithoutATrailingSeparator)

@@ -93,28 +93,6 @@ QList<int> BarCommands(const CWrapFixedToolBar& bar)
     return commands;
 }
 
-class MainFrameTest : public StartupTest {
-protected:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        m_app = Start();
-        ASSERT_NE(m_app, nullptr);
-        m_frame = m_app->GetMainFrame();
-    }
-
-    void TearDown() override
-    {
-        GetGlobalTimerManager().clear();
-        if (m_app)
-            Close(m_app);
-        StartupTest::TearDown();
-    }
-
-    std::unique_ptr<CHourloomApp> m_app;
-    CMainFrame* m_frame = nullptr;
-};
-
 TEST_F(MainFrameTest, EveryCommandOfTheMainMenuHasAnActionWithItsText)
 {
     for (const int command : MenuCommands(ids::IDR_MAINFRAME)) {

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
@@ -87,6 +89,42 @@ TEST_F(XPMenuBehaviour, DisabledItemsAreNeverHighlighted)
     EXPECT_EQ(menu.activeAction(), last);
     EXPECT_EQ(menu.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &menu), 16);
     menu.close();
+}
+
+/// Pixels of `colour` in the image column (the left 30 pixels) of `item` in `image`.
+int PixelsInImageColumn(const QImage& image, const QRect& item, const QColor& colour)
+{
+    int count = 0;
+    for (int y = item.top(); y <= item.bottom(); ++y) {
+        for (int x = item.left(); x < item.left() + 30; ++x)
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(XPMenuBehaviour, ACheckedItemWithAnImageShowsItOnAFramedButton)
+{
+    for (const char* look : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(look);
+        const QColor highlight(0, 84, 227);
+        Use(look, highlight);
+        QPixmap image(16, 16);
+        image.fill(Qt::red);
+        COfficeXPMenu menu;
+        QAction* checked = menu.addAction(QIcon(image), QStringLiteral("Checked"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        QAction* unchecked = menu.addAction(QIcon(image), QStringLiteral("Unchecked"));
+        unchecked->setCheckable(true);
+        menu.adjustSize();
+        const QImage shown = menu.grab().toImage();
+        const QRect checkedItem = menu.actionGeometry(checked);
+        EXPECT_GT(PixelsInImageColumn(shown, checkedItem, highlight), 40);
+        EXPECT_GT(PixelsInImageColumn(shown, checkedItem, COfficeXPMenu::GetXPCheckedColor()), 0);
+        EXPECT_EQ(PixelsInImageColumn(shown, menu.actionGeometry(unchecked), highlight), 0);
+        // The image itself still shows on its button.
+        EXPECT_EQ(PixelsInImageColumn(shown, checkedItem, Qt::red), 16 * 16);
+    }
 }
 
 MenuItemResource Command(int id, const char* text)

@@ -3,6 +3,7 @@
 // Starting and closing the desktop program in a test, as a new user each time: own settings,
 // components and database.
 
+#include "core/record_timers.h"
 #include "core/res_string.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
@@ -103,4 +104,27 @@ protected:
     RecordingMessageService m_messages;
     dbtest::RecordingSink m_sink;
     QList<std::pair<const char*, QByteArray>> m_saved;
+};
+
+/// A started program with its main window; closed after each test.
+class MainFrameTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        m_app = Start();
+        ASSERT_NE(m_app, nullptr);
+        m_frame = m_app->GetMainFrame();
+    }
+
+    void TearDown() override
+    {
+        GetGlobalTimerManager().clear();
+        if (m_app)
+            Close(m_app);
+        StartupTest::TearDown();
+    }
+
+    std::unique_ptr<CHourloomApp> m_app;
+    CMainFrame* m_frame = nullptr;
 };
