@@ -249,7 +249,13 @@ bool CVOSrcMgr::WriteDescription(const QString& locatorText, const QString& type
         section, RowmillString(ids::IDS_MASTERDBLOCATOR), ProtectPassword(locatorText));
     const bool typeWritten =
         profile.WriteProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE), typeName);
-    return locatorWritten && typeWritten;
+    if (locatorWritten && typeWritten) {
+        return true;
+    }
+    ShowFailure(FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
+                           {QDir::toNativeSeparators(m_profileFile)}),
+                RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+    return false;
 }
 
 int CVOSrcMgr::DataSrcSetupCore(const QString& locatorText, const QString& typeName,
@@ -285,13 +291,7 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
             return 0;
         }
     }
-    if (!WriteDescription(m_locator->GetLocator(), typeName)) {
-        ShowFailure(FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
-                               {QDir::toNativeSeparators(m_profileFile)}),
-                    RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
-        return 0;
-    }
-    return 1;
+    return WriteDescription(m_locator->GetLocator(), typeName) ? 1 : 0;
 }
 
 QString CVOSrcMgr::GetShownDbName() const
@@ -359,13 +359,7 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
         GetDataSourceSpec(locatorText, typeName);
     }
     SetInternalLocator(locatorText, typeName);
-    if (!WriteDescription(locatorText, typeName)) {
-        ShowFailure(FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
-                               {QDir::toNativeSeparators(m_profileFile)}),
-                    RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
-        return 0;
-    }
-    return 1;
+    return WriteDescription(locatorText, typeName) ? 1 : 0;
 }
 
 // ---- tables ---------------------------------------------------------------------------------

@@ -145,6 +145,7 @@ private:
     QString RevealPassword(const QString& storedText);
     /// The text to store: a password replaced by the marker, and kept in the keyring.
     QString ProtectPassword(const QString& text);
+    /// Stores the description in the profile; a failure is reported through the sink.
     bool WriteDescription(const QString& locatorText, const QString& typeName);
 
     VOMessageSink& Messages() const;
