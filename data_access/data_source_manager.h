@@ -21,7 +21,9 @@ struct _VORECCOL;
 /// The one object through which a program uses its database. It describes the data source (from
 /// two profile entries, or the default SQLite file "<module name>.mdb" in the user's data
 /// folder), makes sure the database exists, creates tables from record schemas, and reads and
-/// writes rows through one active recordset.
+/// writes rows through one active recordset. A database that is there but cannot be opened (a
+/// file that is no database, a refused login) is reported with the engine's reason and never
+/// created over; only one that is not there at all is created.
 ///
 /// Set-up steps report their failures through the message sink and return 0; row operations
 /// show nothing and leave the reason in GetLastError/GetLastErrorInfo, which describe the last
