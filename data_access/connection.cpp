@@ -23,12 +23,17 @@ const QString& CVOConnection::GetProvider() const
     return m_locator->GetLocator();
 }
 
+ConnectionSpec CVOConnection::Spec() const
+{
+    return ParseConnectionText(m_locator->GetLocator(), m_locator->GetDbType());
+}
+
 int CVOConnection::Connect()
 {
     m_handle.reset();
     auto handle = std::make_unique<SqlConnectionHandle>();
     VOErrorReport error;
-    if (!handle->Open(ParseConnectionText(GetProvider()), error)) {
+    if (!handle->Open(Spec(), error)) {
         ProcessErrors(error);
         return 0;
     }
@@ -68,6 +73,12 @@ int CVOConnection::DataSrcExists()
     return 0;
 }
 
+int CVOConnection::DataSrcMissing() const
+{
+    const ConnectionSpec spec = Spec();
+    return SqlDialect::For(spec.engine).IsMissing(spec) ? 1 : 0;
+}
+
 int CVOConnection::TableExists(const QString& table, int& exists)
 {
     QString reason;
@@ -96,7 +107,7 @@ int CVOConnection::TableExists(const QString& table, int& exists)
 
 int CVOConnection::CreateDataSrc()
 {
-    CVOCatalog catalog(nullptr);
+    CVOCatalog catalog(nullptr, m_locator->GetDbType());
     if (catalog.Create(GetProvider().toUtf8().constData())) {
         return 1;
     }
@@ -232,8 +243,9 @@ QString CVOTable::CreateStatement() const
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(m_name.ToQString(), parts.join(u','));
 }
 
-CVOCatalog::CVOCatalog(const char* text)
+CVOCatalog::CVOCatalog(const char* text, VOLocatorADODbType type)
     : m_text(text ? text : "")
+    , m_type(type)
 {
 }
 
@@ -244,7 +256,7 @@ int CVOCatalog::Create(const char* connectionText)
     if (!connectionText) {
         return 0;
     }
-    const ConnectionSpec spec = ParseConnectionText(QString::fromUtf8(connectionText));
+    const ConnectionSpec spec = ParseConnectionText(QString::fromUtf8(connectionText), m_type);
     VOErrorReport error;
     if (!SqlDialect::For(spec.engine).CreateDatabase(spec, error)) {
         ProcessErrors(error);
@@ -262,7 +274,7 @@ int CVOCatalog::AppendTable(CVOTable& table)
     }
     SqlConnectionHandle connection;
     VOErrorReport error;
-    if (!connection.Open(ParseConnectionText(m_text.ToQString()), error)) {
+    if (!connection.Open(ParseConnectionText(m_text.ToQString(), m_type), error)) {
         ProcessErrors(error);
         return 0;
     }

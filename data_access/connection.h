@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data_access/data_source_locator.h"
 #include "data_access/error_holder.h"
 #include "data_access/recordset.h"
 #include "data_access/vo_string.h"
@@ -12,7 +13,7 @@
 
 class CVOLocator;
 class SqlConnectionHandle;
-enum class VOEngine;
+struct ConnectionSpec;
 
 /// A database connection described by a locator. The existence questions use short-lived
 /// connections of their own and statements run through short-lived recordsets, so the object
@@ -26,6 +27,8 @@ public:
 
     /// The locator's connection text.
     const QString& GetProvider() const;
+    /// What a Qt Sql connection needs, read from the text by the locator's database type.
+    ConnectionSpec Spec() const;
     /// Connects with the connection text (closing first when open); 1 or 0.
     int Connect();
     int IsOpen() const;
@@ -34,6 +37,10 @@ public:
                 LockTypeEnum lock = adLockReadOnly, const QVariantList& values = {});
     /// 1 when the described database can be opened. Never creates it.
     int DataSrcExists();
+    /// 1 when the described database is known not to be there: no file at the path, or no
+    /// database of that name on a server that answers. 0 when it is there, or when that cannot
+    /// be told (an unreachable server). Records nothing.
+    int DataSrcMissing() const;
     /// 1 with `exists` 1 or 0 when the question could be answered; 0 when the database cannot
     /// be opened or the name is not a valid table name (`exists` untouched).
     int TableExists(const QString& table, int& exists);
@@ -102,10 +109,11 @@ private:
     QString m_keyColumn;
 };
 
-/// Makes new databases and adds tables to the database its text describes.
+/// Makes new databases and adds tables to the database its text describes. The database type
+/// says how the texts are read (a file or a server).
 class ROWMILL_EXPORT CVOCatalog : public CVOError {
 public:
-    explicit CVOCatalog(const char* text);
+    explicit CVOCatalog(const char* text, VOLocatorADODbType type = eADODbAccess2000);
     ~CVOCatalog() override;
 
     /// Creates the database a connection text describes: a new SQLite file (never over an
@@ -116,4 +124,5 @@ public:
 
 private:
     CVOString m_text;
+    VOLocatorADODbType m_type;
 };

@@ -144,3 +144,31 @@ QString MaskLocatorPassword(const QString& text)
     }
     return masked;
 }
+
+QString MaskPasswordIn(const QString& text, const QString& password)
+{
+    constexpr qsizetype kMaskedAnywhere = 4;
+    if (password.isEmpty()) {
+        return text;
+    }
+    const auto joinsWord = [](const QString& in, qsizetype at) {
+        return at >= 0 && at < in.size() && in.at(at).isLetterOrNumber();
+    };
+    QString masked = text;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = masked.indexOf(password, from);
+        if (at < 0) {
+            break;
+        }
+        const qsizetype end = at + password.size();
+        if (password.size() < kMaskedAnywhere &&
+            (joinsWord(masked, at - 1) || joinsWord(masked, end))) {
+            from = at + 1;
+            continue;
+        }
+        masked.replace(at, password.size(), VOPasswordMask());
+        from = at + VOPasswordMask().size();
+    }
+    return masked;
+}

@@ -70,3 +70,8 @@ ROWMILL_EXPORT QString VOPasswordMask();
 /// `text` with the value of every "Password=" key replaced by the mask, for every text that
 /// shows or records a connection text.
 ROWMILL_EXPORT QString MaskLocatorPassword(const QString& text);
+
+/// `text` with every appearance of `password` replaced by the mask: anywhere for a password of
+/// four characters or more, and where it stands apart from letters and digits for a shorter
+/// one, whose every appearance inside a word would garble the text and reveal nothing.
+ROWMILL_EXPORT QString MaskPasswordIn(const QString& text, const QString& password);

@@ -18,10 +18,6 @@ namespace {
 /// keyring, or nowhere.
 const QString kPasswordMarker = QStringLiteral("{keyring}");
 
-/// Passwords shorter than this are not searched for in error texts: masking every "a" of a
-/// message would hide nothing and garble it.
-constexpr qsizetype kShortestMaskedPassword = 4;
-
 const QString kNoActiveSet = QStringLiteral("no active set");
 const QString kNoDataSource = QStringLiteral("no data source set up");
 
@@ -140,15 +136,15 @@ QString CVOSrcMgr::ShownLocator() const
 
 QString CVOSrcMgr::ShownConnectionError() const
 {
-    if (!m_connection) {
-        return {};
-    }
-    QString text = MaskLocatorPassword(m_connection->GetLastErrorInfo());
-    const QString password = m_locator->GetPassword();
-    if (password.size() >= kShortestMaskedPassword) {
-        text.replace(password, VOPasswordMask());
-    }
-    return text;
+    return m_connection ? Masked(m_connection->GetLastErrorInfo()) : QString();
+}
+
+QString CVOSrcMgr::Masked(const QString& text) const
+{
+    const QString masked = MaskLocatorPassword(text);
+    return m_locator && m_locator->GetDbType() == eADODbSQLServer
+               ? MaskPasswordIn(masked, m_locator->GetPassword())
+               : masked;
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -175,10 +171,28 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
         // The user's data folder may not exist before the first start.
         QDir().mkpath(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
         source = eActionNew;
-    } else {
-        source = eActionExisting;
+        return DataSrcSetupCore(locatorText, typeName, disposition);
     }
-    return DataSrcSetupCore(locatorText, typeName, disposition);
+    source = eActionExisting;
+    ProtectStoredPassword(locatorText, typeName);
+    return SetUpDataSrc(locatorText, typeName, disposition, m_createMissingStored);
+}
+
+void CVOSrcMgr::ProtectStoredPassword(const QString& storedText, const QString& typeName)
+{
+    if (typeOfName(typeName) != eADODbSQLServer) {
+        return;
+    }
+    const QString password = CVOLocator(storedText, eADODbSQLServer).GetPassword();
+    if (password.isEmpty() || password == kPasswordMarker) {
+        return;
+    }
+    // Out of the settings file at once, whether or not the server then answers; the text in
+    // memory keeps it for connecting.
+    RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
+    profile.WriteProfileString(RowmillString(ids::IDS_DATASOURCES),
+                               RowmillString(ids::IDS_MASTERDBLOCATOR),
+                               ProtectPassword(storedText));
 }
 
 int CVOSrcMgr::GetDataSourceSpec(QString& locatorText, QString& typeName)
@@ -235,16 +249,39 @@ bool CVOSrcMgr::WriteDescription(const QString& locatorText, const QString& type
         section, RowmillString(ids::IDS_MASTERDBLOCATOR), ProtectPassword(locatorText));
     const bool typeWritten =
         profile.WriteProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE), typeName);
-    return locatorWritten && typeWritten;
+    if (locatorWritten && typeWritten) {
+        return true;
+    }
+    ShowFailure(FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
+                           {QDir::toNativeSeparators(m_profileFile)}),
+                RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+    return false;
 }
 
 int CVOSrcMgr::DataSrcSetupCore(const QString& locatorText, const QString& typeName,
                                 eActionDisposition& disposition)
 {
+    return SetUpDataSrc(locatorText, typeName, disposition, true);
+}
+
+int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
+                            eActionDisposition& disposition, bool createMissing)
+{
+    m_dataSrcMissing = false;
     SetInternalLocator(RevealPassword(locatorText), typeName);
     m_connection = std::make_unique<CVOConnection>(*m_locator);
     if (m_connection->DataSrcExists()) {
         disposition = eActionExisting;
+    } else if (!m_connection->DataSrcMissing()) {
+        // Something is there but cannot be opened (not a database, no access, no server): it
+        // is never created over, and the engine's reason says why.
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) + ShownLocator() +
+                        RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+                    RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+        return 0;
+    } else if (!createMissing) {
+        m_dataSrcMissing = true;
+        return 0;
     } else {
         disposition = eActionNew;
         if (!m_connection->CreateDataSrc()) {
@@ -254,8 +291,15 @@ int CVOSrcMgr::DataSrcSetupCore(const QString& locatorText, const QString& typeN
             return 0;
         }
     }
-    WriteDescription(m_locator->GetLocator(), typeName);
-    return 1;
+    return WriteDescription(m_locator->GetLocator(), typeName) ? 1 : 0;
+}
+
+QString CVOSrcMgr::GetShownDbName() const
+{
+    if (!m_locator) {
+        return {};
+    }
+    return m_locator->GetDbType() == eADODbSQLServer ? ShownLocator() : m_locator->GetDbName();
 }
 
 std::optional<QString> CVOSrcMgr::AskForDatabaseFile()
@@ -315,8 +359,7 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
         GetDataSourceSpec(locatorText, typeName);
     }
     SetInternalLocator(locatorText, typeName);
-    WriteDescription(locatorText, typeName);
-    return 1;
+    return WriteDescription(locatorText, typeName) ? 1 : 0;
 }
 
 // ---- tables ---------------------------------------------------------------------------------
@@ -464,7 +507,7 @@ void CVOSrcMgr::TakeSetError(const QString& prefix)
     if (!prefix.isEmpty() && !info.isEmpty()) {
         text += QStringLiteral(", ");
     }
-    RecordError(m_activeSet->GetLastError(), text + info);
+    RecordError(m_activeSet->GetLastError(), Masked(text + info));
 }
 
 int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnum command,

@@ -21,7 +21,9 @@ struct _VORECCOL;
 /// The one object through which a program uses its database. It describes the data source (from
 /// two profile entries, or the default SQLite file "<module name>.mdb" in the user's data
 /// folder), makes sure the database exists, creates tables from record schemas, and reads and
-/// writes rows through one active recordset.
+/// writes rows through one active recordset. A database that is there but cannot be opened (a
+/// file that is no database, a refused login) is reported with the engine's reason and never
+/// created over; only one that is not there at all is created.
 ///
 /// Set-up steps report their failures through the message sink and return 0; row operations
 /// show nothing and leave the reason in GetLastError/GetLastErrorInfo, which describe the last
@@ -59,6 +61,10 @@ public:
     void SetFilePrompts(VOFilePrompts* prompts);
     /// The window that owns the configuration dialog; null for none.
     void SetOwnerWindow(QWidget* owner) { m_owner = owner; }
+    /// Whether InitDataSrc creates a stored database that is not there (so it does by
+    /// default). Without, it shows nothing for it and fails with IsDataSrcMissing() set, so
+    /// that the program can ask the user first.
+    void SetCreateMissingStored(bool create) { m_createMissingStored = create; }
 
     // Setting up the data source: 1 on success, 0 on failure (reported through the sink).
 
@@ -102,6 +108,11 @@ public:
     QString GetDbName() const;
     /// The connection text in use with its password masked; empty before set-up.
     QString GetMaskedLocator() const;
+    /// After a failed set-up: the database it describes is not there, and was not created.
+    bool IsDataSrcMissing() const { return m_dataSrcMissing; }
+    /// The database as the user knows it: the file's path, or the masked connection text of a
+    /// server database.
+    QString GetShownDbName() const;
 
 protected:
     int GetDataSourceSpec(QString& locatorText, QString& typeName);
@@ -116,6 +127,14 @@ private:
     /// Prepares and shows the configuration dialog for an Access file; the chosen full path,
     /// or nothing when the user did not confirm.
     std::optional<QString> AskForDatabaseFile();
+    /// The set-up of DataSrcSetupCore; a database that is not there is created only with
+    /// `createMissing`.
+    int SetUpDataSrc(const QString& locatorText, const QString& typeName,
+                     eActionDisposition& disposition, bool createMissing);
+    /// Moves a password stored in clear into the keyring, rewriting the stored text at once.
+    void ProtectStoredPassword(const QString& storedText, const QString& typeName);
+    /// `text` with the password of the current description masked, wherever it appears.
+    QString Masked(const QString& text) const;
     int OpenActiveSet(const QString& source, int editable, CommandTypeEnum command,
                       const QVariantList& values = {});
     void RecordError(long code, const QString& text);
@@ -128,6 +147,7 @@ private:
     QString RevealPassword(const QString& storedText);
     /// The text to store: a password replaced by the marker, and kept in the keyring.
     QString ProtectPassword(const QString& text);
+    /// Stores the description in the profile; a failure is reported through the sink.
     bool WriteDescription(const QString& locatorText, const QString& typeName);
 
     VOMessageSink& Messages() const;
@@ -150,4 +170,6 @@ private:
     VOPasswordPrompt* m_prompt = nullptr;
     VOFilePrompts* m_filePrompts = nullptr;
     QWidget* m_owner = nullptr;
+    bool m_createMissingStored = true;
+    bool m_dataSrcMissing = false;
 };

@@ -115,7 +115,9 @@ void CVOError::ProcessErrors(const VOErrorReport& error)
     m_code = error.code;
     m_message = MessageForCode(error.code);
     m_source = error.source.isEmpty() ? sourceDefault : error.source;
-    m_description = error.description.isEmpty() || error.code == vo_hr::kClassNotRegistered
+    // The reinstall advice stands in for a missing description only: a missing Qt Sql driver
+    // comes with a description that names the driver, which says more than the advice.
+    m_description = error.description.isEmpty()
                         ? RowmillString(ids::IDS_REINSTALL_OR_UPDATE_WINDOWS_MDAC)
                         : error.description;
 }

@@ -66,6 +66,13 @@ public:
         return true;
     }
 
+    bool IsMissing(const ConnectionSpec& spec) const override
+    {
+        // A link that leads nowhere is no database either, and nothing can be created there.
+        const QFileInfo file(spec.filePath);
+        return !spec.filePath.isEmpty() && !file.exists() && !file.isSymLink();
+    }
+
     bool CreateDatabase(const ConnectionSpec& spec, VOErrorReport& error) const override
     {
         if (spec.filePath.isEmpty()) {
@@ -119,6 +126,23 @@ public:
 
     bool AfterOpen(QSqlDatabase&, VOErrorReport&) const override { return true; }
 
+    bool IsMissing(const ConnectionSpec& spec) const override
+    {
+        // Only a server that answers can say that it has no such database; the catalog of
+        // databases is read through the server's maintenance database.
+        ConnectionSpec maintenance = spec;
+        maintenance.database = QStringLiteral("postgres");
+        SqlConnectionHandle connection;
+        VOErrorReport ignored;
+        if (spec.database.isEmpty() || !connection.Open(maintenance, ignored)) {
+            return false;
+        }
+        QSqlQuery query(connection.Database());
+        query.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+        query.addBindValue(spec.database);
+        return query.exec() && !query.next();
+    }
+
     bool CreateDatabase(const ConnectionSpec& spec, VOErrorReport& error) const override
     {
         if (!isPlainDatabaseName(spec.database)) {
@@ -152,10 +176,10 @@ public:
 
 } // namespace
 
-ConnectionSpec ParseConnectionText(const QString& text)
+ConnectionSpec ParseConnectionText(const QString& text, VOLocatorADODbType type)
 {
     ConnectionSpec spec;
-    if (text.contains(QLatin1StringView("Provider=SQLOLEDB"), Qt::CaseInsensitive)) {
+    if (type == eADODbSQLServer) {
         spec.engine = VOEngine::PostgreSQL;
         QString server = valueOf(text, QLatin1StringView("Data Source="));
         if (const qsizetype colon = server.lastIndexOf(u':'); colon > 0) {

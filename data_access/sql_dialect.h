@@ -4,6 +4,7 @@
 // becomes a Qt Sql connection, how a new database is made, and how engine errors map onto the
 // result codes callers test.
 
+#include "data_access/data_source_locator.h"
 #include "data_access/error_holder.h"
 #include "rowmill_export.h"
 
@@ -27,10 +28,12 @@ struct ConnectionSpec {
     QString password;
 };
 
-/// Reads a connection text of either form: the server form names the SQLOLEDB provider ("Data
-/// Source=host[:port];Initial Catalog=db;User ID=..;Password=..;"), every other text is the
-/// file form ("Data source = path;"). A value runs from its key to the next ";".
-ROWMILL_EXPORT ConnectionSpec ParseConnectionText(const QString& text);
+/// Reads a connection text of the form its database type gives: a server type reads the server
+/// form ("Data Source=host[:port];Initial Catalog=db;User ID=..;Password=..;"), every other
+/// type the file form ("Data source = path;"). The provider named in the text plays no part,
+/// so a path that happens to hold a provider name still means a file. A value runs from its
+/// key to the next ";".
+ROWMILL_EXPORT ConnectionSpec ParseConnectionText(const QString& text, VOLocatorADODbType type);
 
 class SqlDialect {
 public:
@@ -46,6 +49,9 @@ public:
                            VOErrorReport& error) const = 0;
     /// Runs once on every newly opened connection; false when the database is unusable.
     virtual bool AfterOpen(QSqlDatabase& db, VOErrorReport& error) const = 0;
+    /// True when the database is known not to be there; false when it is, or when that cannot
+    /// be told.
+    virtual bool IsMissing(const ConnectionSpec& spec) const = 0;
     /// Makes a new, empty database; never replaces an existing one.
     virtual bool CreateDatabase(const ConnectionSpec& spec, VOErrorReport& error) const = 0;
     /// The engine's way of saying that a table does not exist.

@@ -33,7 +33,9 @@ CVOString& CVOString::operator=(const char* text)
         text = "";
     }
     const unsigned long length = std::strlen(text);
-    SetMinBufferSize(length);
+    // The text may be a piece of this string's own buffer, which growing would free: keep the
+    // old buffer until the copy is done.
+    std::unique_ptr<char[]> old = Grow(length);
     std::memmove(m_buffer.get(), text, length + 1);
     m_length = length;
     return *this;
@@ -43,7 +45,8 @@ const char* CVOString::operator+=(const char* text)
 {
     if (text) {
         const unsigned long added = std::strlen(text);
-        SetMinBufferSize(m_length + added);
+        // As in assignment: `text` may lie in the buffer that growing replaces.
+        std::unique_ptr<char[]> old = Grow(m_length + added);
         std::memmove(m_buffer.get() + m_length, text, added + 1);
         m_length += added;
     }
@@ -62,14 +65,21 @@ CVOString::operator const char*() const
 
 int CVOString::SetMinBufferSize(unsigned long needed)
 {
-    if (m_capacity < needed + 1) {
-        const unsigned long capacity = needed + 256;
-        auto buffer = std::make_unique<char[]>(capacity);
-        if (m_buffer) {
-            std::memcpy(buffer.get(), m_buffer.get(), m_length + 1);
-        }
-        m_buffer = std::move(buffer);
-        m_capacity = capacity;
-    }
+    Grow(needed);
     return 1;
+}
+
+std::unique_ptr<char[]> CVOString::Grow(unsigned long needed)
+{
+    if (m_capacity >= needed + 1) {
+        return nullptr;
+    }
+    const unsigned long capacity = needed + 256;
+    auto buffer = std::make_unique<char[]>(capacity);
+    if (m_buffer) {
+        std::memcpy(buffer.get(), m_buffer.get(), m_length + 1);
+    }
+    std::swap(m_buffer, buffer);
+    m_capacity = capacity;
+    return buffer;
 }

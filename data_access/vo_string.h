@@ -32,6 +32,10 @@ protected:
     int SetMinBufferSize(unsigned long needed);
 
 private:
+    /// Grows like SetMinBufferSize and hands back the replaced buffer (null when none was), so
+    /// a caller still copying from it frees it afterwards.
+    std::unique_ptr<char[]> Grow(unsigned long needed);
+
     unsigned long m_length = 0;
     unsigned long m_capacity = 0;
     std::unique_ptr<char[]> m_buffer;

@@ -17,6 +17,7 @@
 #include "core/terminology_setup_dlg.h"
 #include "core/time_record.h"
 #include "day_control/com/registry_class_root.h"
+#include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/main_frame.h"
@@ -212,20 +213,39 @@ bool CHourloomApp::OpenDataSource()
     SetAppDataSrcMgr(&m_srcMgr);
     auto disposition = CVOSrcMgr::eActionUndetermined;
     auto source = CVOSrcMgr::eActionUndetermined;
+    // A stored database that has gone is not made again behind the user's back; one the user
+    // has just chosen or confirmed is.
+    m_srcMgr.SetCreateMissingStored(false);
     while (m_srcMgr.InitDataSrc(disposition, source) != 1) {
         // A failed default set-up has shown its own messages; only a stored description that
         // cannot be opened is worth editing.
         if (source != CVOSrcMgr::eActionExisting)
             return false;
-        const int answer = AppMessageBox(
-            nullptr, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN),
-            GetResString(ids::IDS_DATA_SOURCE_SETUP_23079), MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES)
+        if (!ChooseDataSourceAgain())
             return false;
-        if (m_srcMgr.SetNewDataSrc(1) != 1)
-            return false;
+        m_srcMgr.SetCreateMissingStored(true);
     }
     return InitTablesOnce();
+}
+
+bool CHourloomApp::ChooseDataSourceAgain()
+{
+    if (m_srcMgr.IsDataSrcMissing()) {
+        // Yes creates it empty, No chooses another, Cancel (the default) quits.
+        const int answer =
+            AppMessageBox(nullptr,
+                          FormatText(GetResString(ids::IDS_DATA_SOURCE_NO_LONGER_EXISTS),
+                                     {m_srcMgr.GetShownDbName()}),
+                          GetResString(ids::IDS_DATA_SOURCE_SETUP_23079),
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+        if (answer == IDYES)
+            return true;
+        return answer == IDNO && m_srcMgr.SetNewDataSrc(1) == 1;
+    }
+    const int answer =
+        AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN),
+                      GetResString(ids::IDS_DATA_SOURCE_SETUP_23079), MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES && m_srcMgr.SetNewDataSrc(1) == 1;
 }
 
 bool CHourloomApp::InitTablesOnce()

@@ -55,6 +55,9 @@ public:
     /// Opens the data source, asking to edit the configuration while the stored one fails,
     /// then makes sure every table exists.
     bool OpenDataSource();
+    /// After the stored data source failed to open: asks the user what to do and, when asked
+    /// to, lets them choose another. False when the start ends.
+    bool ChooseDataSourceAgain();
     bool InitTablesOnce();
     bool ApplyDataSourceTables(const QString& suffix);
     /// Lets the user choose another database; `changed` is 0 when the user cancelled.

@@ -5,9 +5,11 @@
 
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -18,7 +20,7 @@ class ConnectionTest : public EngineTest {
 protected:
     QString FilePath(const CVOLocator& locator) const
     {
-        return ParseConnectionText(locator.GetLocator()).filePath;
+        return ParseConnectionText(locator.GetLocator(), locator.GetDbType()).filePath;
     }
     int CountRows(CVOConnection& connection, const QString& table)
     {
@@ -181,7 +183,7 @@ TEST_P(ConnectionTest, CatalogAddsATableItDescribes)
     ASSERT_EQ(table.AppendSmallIntColumn("FLD_TYPE", 2, true), 1);
     ASSERT_EQ(table.SetPrimaryKey("PDREC_PK", "FLD_GUID"), 1);
 
-    CVOCatalog catalog(locator.GetLocator().toUtf8().constData());
+    CVOCatalog catalog(locator.GetLocator().toUtf8().constData(), locator.GetDbType());
     ASSERT_EQ(catalog.AppendTable(table), 1) << catalog.GetLastErrorInfo().toStdString();
     CVOConnection connection(locator);
     int exists = 0;
@@ -200,6 +202,22 @@ TEST_P(ConnectionTest, CatalogWithoutTextRecordsNothing)
 }
 
 HOURLOOM_BOTH_ENGINES(ConnectionTest);
+
+TEST(FileConnection, APathHoldingAServerProviderNameIsStillAFile)
+{
+    const QString folder =
+        QDir(testenv::scratchDir(QStringLiteral("provider-path"))).filePath("Provider=SQLOLEDB");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("x.mdb"));
+    CVOLocator locator;
+    ASSERT_EQ(locator.SetAccess2000Locator(path), 1);
+    CVOConnection connection(locator);
+    ASSERT_EQ(connection.CreateDataSrc(), 1) << connection.GetLastErrorInfo().toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(connection.DataSrcExists(), 1);
+    EXPECT_EQ(connection.Execute(QStringLiteral("CREATE TABLE T (A Smallint NULL)")), 1)
+        << connection.GetLastErrorInfo().toStdString();
+}
 
 class ServerConnectionTest : public EngineTest {};
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -104,6 +105,7 @@ public:
     using CVOSrcMgr::BuildTblIndexSQL;
     using CVOSrcMgr::BuildTblSQL;
     using CVOSrcMgr::CVOSrcMgr;
+    using CVOSrcMgr::DataSrcSetupCore;
 };
 
 /// The services and profile file of the managers a test makes.
@@ -254,29 +256,70 @@ TEST(SourceManagerStart, AMissingFolderIsReportedWithTheConnectionText)
     EXPECT_EQ(manager->GetLastError(), 0);
 }
 
-TEST(SourceManagerStart, AForeignFileIsReportedAndNeverOverwritten)
+TEST(SourceManagerStart, AFileThatIsNoDatabaseIsReportedWithTheEngineReasonAndKept)
 {
-    ManagerWorld world;
-    const QString file =
-        QDir(testenv::scratchDir(QStringLiteral("foreign"))).filePath(QStringLiteral("notes.mdb"));
+    const QString file = QDir(testenv::scratchDir(QStringLiteral("foreign")))
+                             .filePath(QStringLiteral("hourloom.mdb"));
+    const QByteArray content("Dear reader, this is a letter, not a database.\n");
     QFile foreign(file);
     ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
-    const QByteArray content(4096, 'x');
     foreign.write(content);
     foreign.close();
-    world.Write(kLocatorEntry,
-                QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + file + u';');
-    world.Write(kTypeEntry, kAccessType);
-
-    auto manager = world.Make();
-    Disposition disposition = CVOSrcMgr::eActionUndetermined;
-    Disposition source = CVOSrcMgr::eActionUndetermined;
-    EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
-    ASSERT_EQ(world.sink.messages.size(), 1);
-    EXPECT_TRUE(
-        world.sink.messages.constFirst().text.startsWith(u"Failed to create a new data source"));
+    const QString text =
+        QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + file + u';';
+    // Whether or not a missing database may be created, this one is there.
+    for (const bool createMissing : {true, false}) {
+        ManagerWorld world;
+        world.Write(kLocatorEntry, text);
+        world.Write(kTypeEntry, kAccessType);
+        auto manager = world.Make();
+        manager->SetCreateMissingStored(createMissing);
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+        EXPECT_EQ(source, CVOSrcMgr::eActionExisting);
+        EXPECT_FALSE(manager->IsDataSrcMissing());
+        ASSERT_EQ(world.sink.messages.size(), 1);
+        const VOMessage& message = world.sink.messages.constFirst();
+        EXPECT_TRUE(message.text.startsWith(QStringLiteral("Failed to open the data source:\n\n") +
+                                            text +
+                                            QStringLiteral("\n\nError information:\n\nerror: ")))
+            << message.text.toStdString();
+        EXPECT_TRUE(message.text.contains(u"file is not a database")) << message.text.toStdString();
+        EXPECT_FALSE(message.text.contains(u"already exists")) << message.text.toStdString();
+        EXPECT_EQ(message.caption, u"Error Accessing Data Source");
+        EXPECT_EQ(world.Entry(kLocatorEntry), text);
+    }
     ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
     EXPECT_EQ(foreign.readAll(), content);
+}
+
+TEST(SourceManagerStart, ADescriptionThatCannotBeStoredFailsTheSetUp)
+{
+    // The settings file would lie below a plain file, so nothing can be written to it.
+    const QString blocker =
+        QDir(testenv::scratchDir(QStringLiteral("unwritable"))).filePath(QStringLiteral("plain"));
+    QFile plain(blocker);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString database = QDir(testenv::scratchDir(QStringLiteral("unwritable")))
+                                 .filePath(QStringLiteral("kept.mdb"));
+
+    ManagerWorld world;
+    world.profileFile = blocker + QStringLiteral("/folder/registry.ini");
+    TestableManager manager(QStringLiteral("hourloom"), QStringLiteral("Hourloom Data Source"));
+    manager.SetProfileFile(world.profileFile);
+    manager.SetMessageSink(&world.sink);
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    EXPECT_EQ(
+        manager.DataSrcSetupCore(CVOLocator::AccessLocatorText(database), kAccessType, disposition),
+        0);
+    ASSERT_EQ(world.sink.messages.size(), 1);
+    EXPECT_TRUE(world.sink.messages.constFirst().text.contains(world.profileFile))
+        << world.sink.messages.constFirst().text.toStdString();
+
+    EXPECT_EQ(manager.SetNewDataSrc(0), 0);
+    EXPECT_EQ(world.sink.messages.size(), 2);
 }
 
 // ---- statements ------------------------------------------------------------------------------
@@ -384,6 +427,33 @@ TEST_P(SourceManagerTest, StoredDescriptionCreatesTheDatabaseOnceThenFindsIt)
         EXPECT_EQ(m_world.Entry(kLocatorEntry), m_text);
         EXPECT_EQ(m_world.Entry(kTypeEntry), IsServer() ? kServerType : kAccessType);
     }
+    EXPECT_TRUE(m_world.sink.messages.isEmpty());
+}
+
+TEST_P(SourceManagerTest, AMissingStoredDatabaseIsOnlyCreatedWhenAllowed)
+{
+    auto manager = m_world.Make();
+    manager->SetCreateMissingStored(false);
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+    EXPECT_EQ(source, CVOSrcMgr::eActionExisting);
+    EXPECT_TRUE(manager->IsDataSrcMissing());
+    EXPECT_TRUE(m_world.sink.messages.isEmpty());
+    EXPECT_EQ(manager->GetConnection()->DataSrcExists(), 0);
+    EXPECT_EQ(manager->GetShownDbName(),
+              IsServer() ? MaskLocatorPassword(m_text) : manager->GetDbName());
+    EXPECT_TRUE(manager->GetShownDbName().contains(manager->GetDbName()));
+
+    manager->SetCreateMissingStored(true);
+    ASSERT_EQ(manager->InitDataSrc(disposition, source), 1);
+    EXPECT_EQ(disposition, CVOSrcMgr::eActionNew);
+    EXPECT_FALSE(manager->IsDataSrcMissing());
+
+    // Once there, it opens whether or not creating is allowed.
+    manager->SetCreateMissingStored(false);
+    ASSERT_EQ(manager->InitDataSrc(disposition, source), 1);
+    EXPECT_EQ(disposition, CVOSrcMgr::eActionExisting);
     EXPECT_TRUE(m_world.sink.messages.isEmpty());
 }
 
@@ -664,14 +734,69 @@ TEST_P(ServerPasswordTest, FailureMessagesMaskThePassword)
     const QString& text = m_world.sink.messages.constFirst().text;
     EXPECT_TRUE(text.contains(u"Password=********;")) << text.toStdString();
     EXPECT_FALSE(text.contains(u"pw-1234")) << text.toStdString();
-    // A failed set-up writes nothing: the clear password stays where it was, and no keyring
-    // entry is made.
-    EXPECT_EQ(m_world.Entry(kLocatorEntry), bad);
-    EXPECT_TRUE(m_world.vault.passwords.isEmpty());
+}
+
+TEST_P(ServerPasswordTest, AShortPasswordInTheEngineReasonIsMasked)
+{
+    // A login whose password is its name: the server's reason names the login.
+    m_world.Write(kLocatorEntry, QString(m_text)
+                                     .replace(QStringLiteral("pw-1234"), QStringLiteral("ab"))
+                                     .replace(QRegularExpression(QStringLiteral("User ID=[^;]*;")),
+                                              QStringLiteral("User ID=ab;")));
+    auto manager = m_world.Make();
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+    ASSERT_EQ(m_world.sink.messages.size(), 1);
+    const QString& text = m_world.sink.messages.constFirst().text;
+    EXPECT_TRUE(text.contains(u"\"********\"")) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"\"ab\"")) << text.toStdString();
+}
+
+TEST_P(ServerPasswordTest, RowErrorsMaskThePassword)
+{
+    auto manager = m_world.Make();
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    ASSERT_EQ(manager->InitDataSrc(disposition, source), 1);
+    EXPECT_EQ(manager->Query(QStringLiteral("SELECT * FROM \"pw-1234\""), 0), 0);
+    EXPECT_TRUE(manager->GetLastErrorInfo().contains(u"\"********\""))
+        << manager->GetLastErrorInfo().toStdString();
+    EXPECT_FALSE(manager->GetLastErrorInfo().contains(u"pw-1234"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerPasswordTest, testing::Values(VOEngine::PostgreSQL),
                          dbtest::EngineName);
+
+TEST(ServerPassword, AClearStoredPasswordLeavesTheSettingsFileEvenWhenTheServerIsUnreachable)
+{
+    // Nothing listens on port 1, so the connection fails.
+    const QString stored = QStringLiteral("Provider=SQLOLEDB;Data Source=127.0.0.1:1;Initial "
+                                          "Catalog=hours;User ID=ann;Password=secret-77;");
+    for (const bool keyring : {true, false}) {
+        ManagerWorld world;
+        world.vault.available = keyring;
+        world.Write(kLocatorEntry, stored);
+        world.Write(kTypeEntry, kServerType);
+        auto manager = world.Make();
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+        EXPECT_FALSE(manager->IsDataSrcMissing());
+        EXPECT_EQ(world.Entry(kLocatorEntry), QString(stored).replace(QStringLiteral("secret-77"),
+                                                                      QStringLiteral("{keyring}")));
+        QFile profile(world.profileFile);
+        ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(profile.readAll().contains("secret-77"));
+        EXPECT_EQ(world.vault.passwords.value(QStringLiteral("ann@127.0.0.1:1/hours")),
+                  keyring ? QStringLiteral("secret-77") : QString());
+        // The failure is reported as one to open, with the password masked.
+        ASSERT_EQ(world.sink.messages.size(), 1);
+        const QString& text = world.sink.messages.constFirst().text;
+        EXPECT_TRUE(text.startsWith(u"Failed to open the data source:")) << text.toStdString();
+        EXPECT_FALSE(text.contains(u"secret-77"));
+    }
+}
 
 // ---- choosing another file -------------------------------------------------------------------
 
@@ -757,7 +882,7 @@ TEST_F(SourceManagerEditTest, ChosenForeignFileIsReportedAndKept)
     EXPECT_EQ(changed, 1);
     ASSERT_EQ(m_world.sink.messages.size(), 1);
     EXPECT_TRUE(m_world.sink.messages.constFirst().text.startsWith(
-        QStringLiteral("Failed to create a new data source:\n\n") + JetText(path)));
+        QStringLiteral("Failed to open the data source:\n\n") + JetText(path)));
     ASSERT_TRUE(foreign.open(QIODevice::ReadOnly));
     EXPECT_EQ(foreign.readAll(), QByteArray("Dear reader, this is no database."));
     EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);

@@ -15,6 +15,7 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -54,6 +55,28 @@ TEST(VOString, GrowsInStepsAndKeepsTheText)
     EXPECT_STREQ(copy, "abcdefg");
 }
 
+TEST(VOString, AppendingOrAssigningAPieceOfItselfKeepsTheText)
+{
+    // 300 characters fill a 556-byte buffer, so appending them again has to grow it while the
+    // appended text still lies in the old buffer.
+    std::string digits;
+    for (int i = 0; i < 30; ++i) {
+        digits += "0123456789";
+    }
+    CVOString text(digits.c_str());
+    text += text;
+    EXPECT_EQ(text.GetLength(), 600u);
+    EXPECT_EQ(std::string(text), digits + digits);
+
+    const char* tail = static_cast<const char*>(text) + 590;
+    text += tail;
+    EXPECT_EQ(std::string(text), digits + digits + "0123456789");
+
+    text = static_cast<const char*>(text) + 5;
+    EXPECT_EQ(text.GetLength(), 605u);
+    EXPECT_EQ(std::string(text).substr(0, 10), "5678901234");
+}
+
 /// Opens the recording operations that the wrappers use.
 class TestErrorHolder : public CVOError {
 public:
@@ -77,15 +100,18 @@ TEST(ErrorHolder, BareCodeGetsTheDefaultSourceAndDescription)
               "description: reinstall or update Windows MDAC or Jet4 (Access) subsystem");
 }
 
-TEST(ErrorHolder, MissingDriverAlwaysGetsTheReinstallDescription)
+TEST(ErrorHolder, MissingDriverIsNamedAndABareCodeGetsTheReinstallAdvice)
 {
     TestErrorHolder holder;
     holder.ProcessErrors(VOErrorReport{vo_hr::kClassNotRegistered, QStringLiteral("QPSQL"),
-                                       QStringLiteral("driver not loaded")});
+                                       QStringLiteral("the Qt Sql driver QPSQL is not installed")});
     EXPECT_EQ(holder.GetLastErrorSource(), u"QPSQL");
+    EXPECT_EQ(holder.GetLastErrorDescription(), u"the Qt Sql driver QPSQL is not installed");
+    EXPECT_EQ(holder.GetLastErrorMessage(), u"Class not registered");
+
+    holder.ProcessErrors(vo_hr::kClassNotRegistered);
     EXPECT_EQ(holder.GetLastErrorDescription(),
               u"reinstall or update Windows MDAC or Jet4 (Access) subsystem");
-    EXPECT_EQ(holder.GetLastErrorMessage(), u"Class not registered");
 }
 
 TEST(ErrorHolder, StandardMessagesOfCodes)
@@ -182,23 +208,40 @@ TEST(Statements, WhereZeroBecomesAFalseConditionBothEnginesAccept)
               u"SELECT * FROM T WHERE 0 = FLD_A");
 }
 
-TEST(ConnectionTexts, BothFormsAreRead)
+TEST(ConnectionTexts, TheDatabaseTypeAloneSaysHowATextIsRead)
 {
     const ConnectionSpec file =
         ParseConnectionText(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = "
-                                           "C:\\Data\\x.mdb;"));
+                                           "C:\\Data\\x.mdb;"),
+                            eADODbAccess2000);
     EXPECT_EQ(file.engine, VOEngine::SQLite);
     EXPECT_EQ(file.filePath, u"C:/Data/x.mdb");
 
-    const ConnectionSpec server = ParseConnectionText(
+    const QString serverText =
         QStringLiteral("Provider=SQLOLEDB;Data Source=db.example:6543;Initial Catalog=HL;"
-                       "User ID=ann;Password=p w;"));
+                       "User ID=ann;Password=p w;");
+    const ConnectionSpec server = ParseConnectionText(serverText, eADODbSQLServer);
     EXPECT_EQ(server.engine, VOEngine::PostgreSQL);
     EXPECT_EQ(server.host, u"db.example");
     EXPECT_EQ(server.port, 6543);
     EXPECT_EQ(server.database, u"HL");
     EXPECT_EQ(server.user, u"ann");
     EXPECT_EQ(server.password, u"p w");
+
+    // The provider named in the text decides nothing.
+    const ConnectionSpec folderNamedLikeAProvider = ParseConnectionText(
+        QStringLiteral(
+            "Provider=Microsoft.JET.OLEDB.4.0;Data source = /srv/provider=sqloledb/x.mdb;"),
+        eADODbAccess2000);
+    EXPECT_EQ(folderNamedLikeAProvider.engine, VOEngine::SQLite);
+    EXPECT_EQ(folderNamedLikeAProvider.filePath, u"/srv/provider=sqloledb/x.mdb");
+    const ConnectionSpec serverWithoutProvider = ParseConnectionText(
+        QStringLiteral("Data Source=db.example;Initial Catalog=HL;User ID=ann;Password=;"),
+        eADODbSQLServer);
+    EXPECT_EQ(serverWithoutProvider.engine, VOEngine::PostgreSQL);
+    EXPECT_EQ(serverWithoutProvider.database, u"HL");
+    EXPECT_EQ(ParseConnectionText(serverText, eADODbAccess2000).engine, VOEngine::SQLite);
+    EXPECT_EQ(ParseConnectionText(serverText, eADODbUnset).engine, VOEngine::SQLite);
 }
 
 TEST(RowArray, TypedReadsRefuseWrongTypesNullsAndPositionsOutside)

@@ -123,4 +123,27 @@ TEST(Locator, MaskingHidesEveryPasswordValue)
     EXPECT_EQ(MaskLocatorPassword(file), file);
 }
 
+TEST(Locator, APasswordOfAnyLengthIsMaskedInFreeText)
+{
+    struct Case {
+        const char* password;
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"pw-1234", "login pw-1234 refused (xpw-1234y)", "login ******** refused (x********y)"},
+        {"ab", "role \"ab\" does not exist", "role \"********\" does not exist"},
+        {"x", "x: no access for x", "********: no access for ********"},
+        // A short password inside a word is a coincidence, not the password.
+        {"ab", "unable to connect", "unable to connect"},
+        {"e7", "e7e7 and e7", "e7e7 and ********"},
+        {"", "nothing to hide", "nothing to hide"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskPasswordIn(QString::fromUtf8(c.text), QString::fromUtf8(c.password)),
+                  QString::fromUtf8(c.shown))
+            << c.password;
+    }
+}
+
 } // namespace

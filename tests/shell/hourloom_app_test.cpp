@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -119,25 +121,126 @@ TEST_F(StartupTest, SavedBarStateNamingAMissingBarIsIgnored)
     Close(app);
 }
 
-TEST_F(StartupTest, StoredDataSourceThatCannotBeOpenedAsksAndNoEndsTheStart)
+/// A stored data source that is there but is no database: a letter saved as hourloom.mdb.
+QString StoreDamagedDataSource()
 {
-    StoreDataSource(UncreatablePath());
+    const QString path = QDir(testenv::scratchDir(QStringLiteral("damaged")))
+                             .filePath(QStringLiteral("hourloom.mdb"));
+    QFile letter(path);
+    letter.open(QIODevice::WriteOnly);
+    letter.write("Dear reader, this is no database.\n");
+    return path;
+}
+
+/// A stored data source whose file has gone.
+QString StoreMissingDataSource()
+{
+    return QDir(testenv::scratchDir(QStringLiteral("moved"))).filePath(QStringLiteral("gone.mdb"));
+}
+
+bool HasEveryTable(CHourloomApp& app)
+{
+    for (int kind : {0, 1, 2, 3, 4, 6}) {
+        int exists = 0;
+        if (app.GetDataSrcMgr().GetConnection()->TableExists(
+                table_names::TableNameForKind(kind, QStringLiteral("hourloom")), exists) != 1 ||
+            exists != 1)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(StartupTest, StoredDataSourceThatIsNoDatabaseIsReportedThenAsksAndNoEndsTheStart)
+{
+    const QString path = StoreDamagedDataSource();
+    StoreDataSource(path);
     m_messages.Answer(IDNO);
     EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(m_sink.messages.size(), 1);
+    const QString& reported = m_sink.messages.constFirst().text;
+    EXPECT_TRUE(reported.startsWith(u"Failed to open the data source:")) << reported.toStdString();
+    EXPECT_TRUE(reported.contains(u"file is not a database")) << reported.toStdString();
     ASSERT_EQ(m_messages.Requests().size(), 1);
     const MessageRequest& question = m_messages.Requests().first();
     EXPECT_EQ(question.text, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN));
     EXPECT_EQ(question.caption, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079));
     EXPECT_EQ(question.type, MB_YESNO | MB_ICONQUESTION);
+    QFile letter(path);
+    ASSERT_TRUE(letter.open(QIODevice::ReadOnly));
+    EXPECT_EQ(letter.readAll(), QByteArray("Dear reader, this is no database.\n"));
 }
 
 TEST_F(StartupTest, YesWithTheDataSourceDialogCancelledEndsTheStart)
 {
-    StoreDataSource(UncreatablePath());
+    StoreDataSource(StoreDamagedDataSource());
     m_messages.Answer(IDYES);
     CancelNextDialog();
     EXPECT_EQ(Start(), nullptr);
     EXPECT_EQ(m_messages.Requests().size(), 1);
+}
+
+TEST_F(StartupTest, MissingStoredDataSourceIsNamedAndEnterQuitsWithoutCreatingIt)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    const MessageRequest& question = m_messages.Requests().first();
+    EXPECT_TRUE(question.text.contains(path)) << question.text.toStdString();
+    EXPECT_TRUE(question.text.startsWith(u"The data source Hourloom used last no longer exists"))
+        << question.text.toStdString();
+    EXPECT_EQ(question.caption, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079));
+    EXPECT_EQ(question.type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_TRUE(m_sink.messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(StartupTest, MissingStoredDataSourceIsCreatedEmptyOnYes)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    m_messages.Answer(IDYES);
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(app->GetDataSrcMgr().GetDbName(), path);
+    EXPECT_TRUE(HasEveryTable(*app));
+    Close(app);
+}
+
+TEST_F(StartupTest, MissingStoredDataSourceOnNoLetsTheUserChooseAnother)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    m_messages.Answer(IDNO);
+    // A new file beside the missing one.
+    dbtest::WhenDialogShows([](QDialog* dialog) {
+        FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("chosen.mdb"));
+        dbtest::ClickCtl(dialog, IDOK);
+    });
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    const QString chosen = QFileInfo(path).dir().filePath(QStringLiteral("chosen.mdb"));
+    EXPECT_EQ(app->GetDataSrcMgr().GetDbName(), chosen);
+    EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(HasEveryTable(*app));
+    EXPECT_EQ(m_messages.Requests().size(), 1);
+    Close(app);
+}
+
+TEST_F(StartupTest, MissingStoredDataSourceThatCannotBeCreatedAsksToEditTheConfiguration)
+{
+    StoreDataSource(UncreatablePath());
+    m_messages.Answer(IDYES);
+    m_messages.Answer(IDNO);
+    EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_EQ(m_messages.Requests().at(1).text, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN));
+    ASSERT_EQ(m_sink.messages.size(), 1);
+    EXPECT_TRUE(
+        m_sink.messages.constFirst().text.startsWith(u"Failed to create a new data source"));
 }
 
 TEST_F(StartupTest, EditDataSourceCancelledLeavesChangedZero)
