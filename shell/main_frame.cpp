@@ -1035,12 +1035,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     if (m_tray)
         m_tray->hide();
-    SaveLayout();
-    m_splitter->SaveState();
-    m_app.SaveStateOnExit(this);
-    m_keyboard.SaveAccelerators();
+    {
+        // Everything the window keeps for the next start goes to the profile in one store.
+        AppProfileBatch batch;
+        SaveLayout();
+        m_splitter->SaveState();
+        m_app.SaveStateOnExit(this);
+        m_keyboard.SaveAccelerators();
+        // The window goes away now: its toolbar arrangement is kept for the next start.
+        SaveMainToolBarState();
+    }
     event->accept();
-    // The window goes away now: its toolbar arrangement is kept for the next start.
-    SaveMainToolBarState();
     emit closed();
 }
