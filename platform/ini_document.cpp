@@ -160,7 +160,6 @@ bool IsTypedForm(const QString& text)
 
 void AppendEscaped(const QString& text, QByteArray& out)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     bool needsQuotes = false;
     bool escapeNextIfDigit = false;
     const qsizetype start = out.size();
@@ -206,9 +205,7 @@ void AppendEscaped(const QString& text, QByteArray& out)
             break;
         default:
             if (c <= 0x1f) {
-                out += "\\x";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xf];
+                out += "\\x" + QByteArray::number(c, 16);
                 escapeNextIfDigit = true;
             } else if (c < 0x80) {
                 out += static_cast<char>(c);
