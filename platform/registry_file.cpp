@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <mutex>
 
 #include <sys/stat.h>
@@ -81,8 +82,9 @@ std::optional<QByteArray> RegistryFile::ReadBytes(RegistryError& error) const
         return error == RegistryError::None ? std::optional<QByteArray>(QByteArray())
                                             : std::nullopt;
     }
-    // Only what the bounds allow is read, and one byte more to tell that there is more.
-    QByteArray bytes = file.read(IniDocument::Limits{}.maxBytes + 1);
+    // Never more than the bounds allow, and one byte more to tell that there is more.
+    const qint64 size = std::min(file.size(), IniDocument::Limits{}.maxBytes);
+    QByteArray bytes = file.read(size + 1);
     if (file.error() != QFileDevice::NoError) {
         error = RegistryError::AccessDenied;
         return std::nullopt;
