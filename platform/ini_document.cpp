@@ -242,9 +242,13 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
     while (NextLine(data, pos, line)) {
         const QByteArrayView text = data.sliced(line.start, line.length);
         if (text.front() == '[') {
+            // A section header must close on its line, as QSettings requires too.
             const qsizetype close = text.indexOf(']');
-            section =
-                QString::fromUtf8(Trimmed(text.sliced(1, (close < 0 ? text.size() : close) - 1)));
+            if (close < 0) {
+                error = ParseError::Malformed;
+                return std::nullopt;
+            }
+            section = QString::fromUtf8(Trimmed(text.sliced(1, close - 1)));
             continue;
         }
         if (line.equals < 0) {

@@ -108,8 +108,10 @@ TEST(IniDocument, CommentsContinuationsAndUnknownLines)
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "a")), QStringLiteral("1"));
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "b")), QStringLiteral("x\ny"));
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "c")), QStringLiteral("onetwo"));
-    EXPECT_FALSE(IniDocument::Parse(QByteArray("[s]\nno equals sign\n"), {}, error));
-    EXPECT_EQ(error, IniDocument::ParseError::Malformed);
+    for (const char* malformed : {"[s]\nno equals sign\n", "[unclosed\na=1\n"}) {
+        EXPECT_FALSE(IniDocument::Parse(QByteArray(malformed), {}, error)) << malformed;
+        EXPECT_EQ(error, IniDocument::ParseError::Malformed) << malformed;
+    }
 }
 
 class RegistryFileTest : public testing::Test {
