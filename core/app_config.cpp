@@ -176,7 +176,9 @@ qreal CHLMAppCfg::ScreenDotsPerInch()
 
 int CHLMAppCfg::StoreAll()
 {
-    return StoreItems(false) ? 1 : 0;
+    RegistryBatch batch(m_profile.Store());
+    const bool stored = StoreItems(false);
+    return batch.Commit() && stored ? 1 : 0;
 }
 
 bool CHLMAppCfg::StoreItems(bool report)
@@ -306,7 +308,8 @@ bool CHLMAppCfg::StoreColumnSet(const CColSet& set, const QString& valueName, in
 bool CHLMAppCfg::StoreSelf()
 {
     // Every value is written even after one failed, so one bad value never costs the rest;
-    // the first failure is the one reported.
+    // the first failure is the one reported. The file is rewritten once, for all of them.
+    RegistryBatch batch(m_profile.Store());
     bool stored = true;
     const auto step = [&stored](bool ok) { stored = stored && ok; };
     step(StoreColumnSet(*m_colSet, kColumnInfoValue,
@@ -318,6 +321,11 @@ bool CHLMAppCfg::StoreSelf()
     step(
         StoreRegistryKey(GetResString(ids::IDS_MAINWINDOWSTATE), m_wndPlacement.ToBytes(), stored));
     step(StoreItems(stored));
+    if (!batch.Commit()) {
+        if (stored)
+            ReportStoreFailure(m_keyPath, QString(), m_profile.Store().LastError());
+        stored = false;
+    }
     return stored;
 }
 

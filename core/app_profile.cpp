@@ -45,3 +45,23 @@ bool WriteProfileString(const QString& section, const QString& entry, const QStr
     AppProfile* profile = GetAppProfile();
     return profile && profile->WriteProfileString(section, entry, value);
 }
+
+AppProfileBatch::AppProfileBatch()
+    : m_profile(GetAppProfile())
+{
+    if (m_profile)
+        m_profile->BeginBatch();
+}
+
+AppProfileBatch::~AppProfileBatch()
+{
+    Commit();
+}
+
+bool AppProfileBatch::Commit()
+{
+    if (m_committed || !m_profile)
+        return true;
+    m_committed = true;
+    return m_profile->CommitBatch();
+}

@@ -30,6 +30,28 @@ public:
                                                        const QString& entry) const = 0;
     virtual bool WriteProfileBinary(const QString& section, const QString& entry,
                                     const QByteArray& value) = 0;
+
+    /// Holds back the writes until the matching CommitBatch, which stores them at once and
+    /// says whether they were stored. Batches nest; a profile that stores each write at once
+    /// at no cost needs neither.
+    virtual void BeginBatch() {}
+    virtual bool CommitBatch() { return true; }
+};
+
+/// A batch on the installed profile for the length of a scope; written at its end unless
+/// committed before.
+class AppProfileBatch {
+public:
+    AppProfileBatch();
+    ~AppProfileBatch();
+    AppProfileBatch(const AppProfileBatch&) = delete;
+    AppProfileBatch& operator=(const AppProfileBatch&) = delete;
+
+    bool Commit();
+
+private:
+    AppProfile* m_profile;
+    bool m_committed = false;
 };
 
 /// The installed profile, or null when none is installed: reads then give their defaults and

@@ -39,3 +39,13 @@ bool RegistryAppProfile::WriteProfileBinary(const QString& section, const QStrin
 {
     return m_profile.WriteProfileBinary(section, entry, value);
 }
+
+void RegistryAppProfile::BeginBatch()
+{
+    m_profile.Store().BeginBatch();
+}
+
+bool RegistryAppProfile::CommitBatch()
+{
+    return m_profile.Store().CommitBatch();
+}

@@ -20,6 +20,9 @@ public:
     bool WriteProfileBinary(const QString& section, const QString& entry,
                             const QByteArray& value) override;
 
+    void BeginBatch() override;
+    bool CommitBatch() override;
+
     RegistryProfile& Profile() { return m_profile; }
 
 private:

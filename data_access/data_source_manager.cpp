@@ -5,6 +5,7 @@
 #include "data_access/record_base.h"
 #include "data_access/rowmill_app.h"
 #include "data_access/sql_dialect.h"
+#include "platform/private_files.h"
 #include "platform/registry_profile.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
@@ -168,8 +169,9 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
     QString typeName = profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE));
     if (locatorText.isEmpty() || typeName.isEmpty()) {
         GetDataSourceSpec(locatorText, typeName);
-        // The user's data folder may not exist before the first start.
-        QDir().mkpath(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
+        // The user's data folder may not exist before the first start; made now, it is the
+        // user's alone.
+        MakePrivateFolder(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
         source = eActionNew;
         return DataSrcSetupCore(locatorText, typeName, disposition);
     }

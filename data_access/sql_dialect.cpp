@@ -80,9 +80,11 @@ public:
             return false;
         }
         // An empty file is an empty SQLite database; NewOnly refuses an existing file, so no
-        // database is ever replaced.
+        // database is ever replaced. It is the user's alone, and so are the journal files
+        // SQLite makes beside it, which take its mode.
         QFile file(spec.filePath);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             error = {vo_hr::kFail, DriverName(),
                      QStringLiteral("cannot create database file %1: %2")
                          .arg(spec.filePath, file.exists() ? QStringLiteral("it already exists")

@@ -1,9 +1,10 @@
 #include "platform/registry_store.h"
 
+#include "platform/registry_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -17,7 +18,8 @@
 // (2 hex digits a byte). Encoding keeps [A-Za-z0-9-] and writes every other byte of the UTF-8
 // form as "_" and two lower-case hex digits: QSettings then never sees a separator, a character
 // it escapes, a letter case question or the reserved section name "General", and no encoded
-// name can be "_key" or "_unnamed".
+// name can be "_key" or "_unnamed". The file is read and written as QSettings does, so either
+// can read what the other wrote.
 
 namespace {
 
@@ -111,14 +113,10 @@ QString SectionOf(const RegistryPath& key)
     return SectionOf(key.Names(), key.Names().size());
 }
 
-QString Entry(const QString& section, const QString& entry)
+/// The entry that holds a value within its key's section.
+QString ValueEntry(const QString& valueName)
 {
-    return section + QLatin1Char('/') + entry;
-}
-
-QString ValueEntry(const QString& section, const QString& valueName)
-{
-    return Entry(section, valueName.isEmpty() ? kDefaultValueEntry : StorageName(valueName));
+    return valueName.isEmpty() ? kDefaultValueEntry : StorageName(valueName);
 }
 
 bool CaseInsensitiveLess(const QString& a, const QString& b)
@@ -174,12 +172,8 @@ std::optional<RegistryValue> ParseData(QStringView kind, QStringView data)
     return std::nullopt;
 }
 
-std::optional<StoredValue> ParseStoredValue(const QVariant& stored)
+std::optional<StoredValue> ParseStoredValue(const QString& text)
 {
-    if (stored.typeId() != QMetaType::QString) {
-        return std::nullopt;
-    }
-    const QString text = stored.toString();
     const qsizetype kindEnd = text.indexOf(QLatin1Char(':'));
     const qsizetype nameEnd = kindEnd < 0 ? -1 : text.indexOf(QLatin1Char(':'), kindEnd + 1);
     if (nameEnd < 0) {
@@ -194,20 +188,29 @@ std::optional<StoredValue> ParseStoredValue(const QVariant& stored)
     return StoredValue{*spelling, std::move(*value)};
 }
 
-bool HasKey(const QSettings& settings, const QString& section)
+bool HasKey(const IniDocument& document, const QString& section)
 {
-    return section == kRootSection || settings.contains(Entry(section, kKeyEntry));
+    return section == kRootSection || document.RawValue(section, kKeyEntry) != nullptr;
+}
+
+std::optional<StoredValue> StoredValueAt(const IniDocument& document, const QString& section,
+                                         const QString& entry)
+{
+    const QByteArray* raw = document.RawValue(section, entry);
+    if (!raw)
+        return std::nullopt;
+    const auto text = IniDocument::DecodeValue(*raw);
+    return text ? ParseStoredValue(*text) : std::nullopt;
 }
 
 /// The sections of `section` and of every key below it.
-QStringList SubtreeSections(const QSettings& settings, const QString& section)
+QStringList SubtreeSections(const IniDocument& document, const QString& section)
 {
     const QString prefix = section + QLatin1Char('.');
     QStringList sections;
-    for (const QString& group : settings.childGroups()) {
-        if (group == section || group.startsWith(prefix)) {
+    for (const QString& group : document.SectionsWithPrefix(section)) {
+        if (group == section || group.startsWith(prefix))
             sections.append(group);
-        }
     }
     return sections;
 }
@@ -215,19 +218,25 @@ QStringList SubtreeSections(const QSettings& settings, const QString& section)
 /// Writes the spelling entry of `key` and of every key above it, keeping spellings already
 /// there. Rewriting the existing ones restores a parent that another process deleted meanwhile.
 /// Returns whether `key` itself was missing.
-bool WriteKeyEntries(QSettings& settings, const RegistryPath& key)
+bool WriteKeyEntries(IniDocument& document, const RegistryPath& key)
 {
     bool missing = false;
     const QStringList& names = key.Names();
     for (qsizetype i = 1; i <= names.size(); ++i) {
-        const QString entry = Entry(SectionOf(names, i), kKeyEntry);
-        const QVariant existing = settings.value(entry);
-        missing = !existing.isValid();
-        const bool keep = !missing && existing.typeId() == QMetaType::QString &&
-                          DecodeName(existing.toString()).has_value();
-        settings.setValue(entry, keep ? existing.toString() : EncodeName(names[i - 1]));
+        const QString section = SectionOf(names, i);
+        const QByteArray* raw = document.RawValue(section, kKeyEntry);
+        missing = raw == nullptr;
+        const auto existing = raw ? IniDocument::DecodeValue(*raw) : std::nullopt;
+        const bool keep = existing && DecodeName(*existing).has_value();
+        document.SetValue(section, kKeyEntry, keep ? *existing : EncodeName(names[i - 1]));
     }
     return missing;
+}
+
+void RemoveSubtree(IniDocument& document, const QString& section)
+{
+    for (const QString& group : SubtreeSections(document, section))
+        document.RemoveSection(group);
 }
 
 } // namespace
@@ -277,6 +286,7 @@ QString RegistryPath::ToString() const
 
 RegistryStore::RegistryStore(QString filePath)
     : m_filePath(std::move(filePath))
+    , m_file(RegistryFile::ForPath(m_filePath))
 {
 }
 
@@ -298,43 +308,28 @@ bool RegistryStore::Succeed() const
     return true;
 }
 
-bool RegistryStore::Loaded(const QSettings& settings) const
+bool RegistryStore::Finish(RegistryError error) const
 {
-    switch (settings.status()) {
-    case QSettings::NoError:
-        return true;
-    case QSettings::AccessError:
-        return Fail(RegistryError::AccessDenied);
-    case QSettings::FormatError:
-        return Fail(RegistryError::Corrupt);
-    }
-    return Fail(RegistryError::Corrupt);
+    return error == RegistryError::None ? Succeed() : Fail(error);
 }
 
-bool RegistryStore::Writable() const
+const IniDocument* RegistryStore::Document() const
 {
-    const QFileInfo file(m_filePath);
-    const QString folder = file.absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        return Fail(RegistryError::AccessDenied);
-    }
-    // The lock file and the replacement file are made beside the file.
-    if (!QFileInfo(folder).isWritable()) {
-        return Fail(RegistryError::AccessDenied);
-    }
-    if (file.exists()) {
-        QFile existing(m_filePath);
-        if (!file.isFile() || !existing.open(QIODevice::ReadWrite)) {
-            return Fail(RegistryError::AccessDenied);
-        }
-    }
-    return true;
+    RegistryError error = RegistryError::None;
+    const IniDocument* document = m_file->Current(error);
+    if (!document)
+        Fail(error);
+    return document;
 }
 
-bool RegistryStore::Commit(QSettings& settings)
+void RegistryStore::BeginBatch()
 {
-    settings.sync();
-    return Loaded(settings) && Succeed();
+    m_file->BeginBatch();
+}
+
+bool RegistryStore::CommitBatch()
+{
+    return Finish(m_file->CommitBatch());
 }
 
 bool RegistryStore::KeyExists(const RegistryPath& key) const
@@ -342,11 +337,11 @@ bool RegistryStore::KeyExists(const RegistryPath& key) const
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
-    return HasKey(settings, SectionOf(key)) ? Succeed() : Fail(RegistryError::NotFound);
+    return HasKey(*document, SectionOf(key)) ? Succeed() : Fail(RegistryError::NotFound);
 }
 
 bool RegistryStore::CreateKey(const RegistryPath& key, bool* created)
@@ -357,30 +352,26 @@ bool RegistryStore::CreateKey(const RegistryPath& key, bool* created)
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
-    const bool exists = [&] {
-        for (qsizetype i = 1; i <= key.Names().size(); ++i) {
-            if (!HasKey(settings, SectionOf(key.Names(), i))) {
-                return false;
-            }
+    bool missing = false;
+    for (qsizetype i = 1; i <= key.Names().size(); ++i) {
+        missing = !HasKey(*document, SectionOf(key.Names(), i));
+        if (missing) {
+            break;
         }
-        return true;
-    }();
-    if (exists) {
+    }
+    if (!missing) {
         return Succeed();
     }
-    if (!Writable()) {
-        return false;
-    }
-    const bool missing = WriteKeyEntries(settings, key);
-    if (!Commit(settings)) {
+    const bool keyItselfMissing = !HasKey(*document, SectionOf(key));
+    if (!Finish(m_file->Apply([key](IniDocument& doc) { WriteKeyEntries(doc, key); }))) {
         return false;
     }
     if (created) {
-        *created = missing;
+        *created = keyItselfMissing;
     }
     return true;
 }
@@ -390,21 +381,15 @@ bool RegistryStore::DeleteKey(const RegistryPath& key)
     if (!key.IsValid() || key.IsRoot()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
     const QString section = SectionOf(key);
-    if (!HasKey(settings, section)) {
+    if (!HasKey(*document, section)) {
         return Fail(RegistryError::NotFound);
     }
-    if (!Writable()) {
-        return false;
-    }
-    for (const QString& group : SubtreeSections(settings, section)) {
-        settings.remove(group);
-    }
-    return Commit(settings);
+    return Finish(m_file->Apply([section](IniDocument& doc) { RemoveSubtree(doc, section); }));
 }
 
 bool RegistryStore::RenameKey(const RegistryPath& key, const QString& newName)
@@ -412,35 +397,30 @@ bool RegistryStore::RenameKey(const RegistryPath& key, const QString& newName)
     if (!key.IsValid() || key.IsRoot() || newName.isEmpty()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
     const QString section = SectionOf(key);
     const QString target = SectionOf(key.Parent().Child(newName));
-    if (!HasKey(settings, section)) {
+    if (!HasKey(*document, section)) {
         return Fail(RegistryError::NotFound);
     }
-    if (target != section && HasKey(settings, target)) {
+    if (target != section && HasKey(*document, target)) {
         return Fail(RegistryError::AlreadyExists);
     }
-    if (!Writable()) {
-        return false;
-    }
-    if (target != section) {
-        for (const QString& group : SubtreeSections(settings, section)) {
-            const QString moved = target + group.mid(section.size());
-            settings.beginGroup(group);
-            const QStringList entries = settings.childKeys();
-            settings.endGroup();
-            for (const QString& entry : entries) {
-                settings.setValue(Entry(moved, entry), settings.value(Entry(group, entry)));
+    return Finish(m_file->Apply([section, target, newName](IniDocument& doc) {
+        if (target != section) {
+            for (const QString& group : SubtreeSections(doc, section)) {
+                const QString moved = target + group.mid(section.size());
+                for (const QString& entry : doc.EntryNames(group)) {
+                    doc.SetRawValue(moved, entry, *doc.RawValue(group, entry));
+                }
+                doc.RemoveSection(group);
             }
-            settings.remove(group);
         }
-    }
-    settings.setValue(Entry(target, kKeyEntry), EncodeName(newName));
-    return Commit(settings);
+        doc.SetValue(target, kKeyEntry, EncodeName(newName));
+    }));
 }
 
 std::optional<QStringList> RegistryStore::SubkeyNames(const RegistryPath& key) const
@@ -449,26 +429,27 @@ std::optional<QStringList> RegistryStore::SubkeyNames(const RegistryPath& key) c
         Fail(RegistryError::InvalidName);
         return std::nullopt;
     }
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    const QString section = SectionOf(key);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return std::nullopt;
     }
-    if (!HasKey(settings, section)) {
+    const QString section = SectionOf(key);
+    if (!HasKey(*document, section)) {
         Fail(RegistryError::NotFound);
         return std::nullopt;
     }
     const QString prefix = section + QLatin1Char('.');
     QStringList names;
-    for (const QString& group : settings.childGroups()) {
-        if (!group.startsWith(prefix) || group.indexOf(QLatin1Char('.'), prefix.size()) >= 0) {
+    for (const QString& group : document->SectionsWithPrefix(prefix)) {
+        if (group.indexOf(QLatin1Char('.'), prefix.size()) >= 0) {
             continue;
         }
-        const QVariant spelling = settings.value(Entry(group, kKeyEntry));
-        if (!spelling.isValid()) {
+        const QByteArray* raw = document->RawValue(group, kKeyEntry);
+        if (!raw) {
             continue; // left behind by a deletion in another process: not a key
         }
-        const auto name = DecodeName(spelling.toString());
+        const auto spelling = IniDocument::DecodeValue(*raw);
+        const auto name = spelling ? DecodeName(*spelling) : std::nullopt;
         const auto fallback = DecodeName(QStringView(group).sliced(prefix.size()));
         names.append(name ? *name : fallback.value_or(group.sliced(prefix.size())));
     }
@@ -483,22 +464,21 @@ std::optional<QStringList> RegistryStore::ValueNames(const RegistryPath& key) co
         Fail(RegistryError::InvalidName);
         return std::nullopt;
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    const QString section = SectionOf(key);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return std::nullopt;
     }
-    if (!HasKey(settings, section)) {
+    const QString section = SectionOf(key);
+    if (!HasKey(*document, section)) {
         Fail(RegistryError::NotFound);
         return std::nullopt;
     }
-    settings.beginGroup(section);
     QStringList names;
-    for (const QString& entry : settings.childKeys()) {
+    for (const QString& entry : document->EntryNames(section)) {
         if (entry == kKeyEntry) {
             continue;
         }
-        if (const auto stored = ParseStoredValue(settings.value(entry))) {
+        if (const auto stored = StoredValueAt(*document, section, entry)) {
             names.append(stored->spelling);
         } else if (entry == kDefaultValueEntry) {
             names.append(QString());
@@ -516,12 +496,12 @@ bool RegistryStore::ValueExists(const RegistryPath& key, const QString& name) co
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
-    return settings.contains(ValueEntry(SectionOf(key), name)) ? Succeed()
-                                                               : Fail(RegistryError::NotFound);
+    return document->RawValue(SectionOf(key), ValueEntry(name)) ? Succeed()
+                                                                : Fail(RegistryError::NotFound);
 }
 
 std::optional<RegistryValue> RegistryStore::ReadValue(const RegistryPath& key,
@@ -531,16 +511,17 @@ std::optional<RegistryValue> RegistryStore::ReadValue(const RegistryPath& key,
         Fail(RegistryError::InvalidName);
         return std::nullopt;
     }
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return std::nullopt;
     }
-    const QVariant stored = settings.value(ValueEntry(SectionOf(key), name));
-    if (!stored.isValid()) {
+    const QString section = SectionOf(key);
+    const QString entry = ValueEntry(name);
+    if (!document->RawValue(section, entry)) {
         Fail(RegistryError::NotFound);
         return std::nullopt;
     }
-    auto parsed = ParseStoredValue(stored);
+    auto parsed = StoredValueAt(*document, section, entry);
     if (!parsed) {
         Fail(RegistryError::Corrupt);
         return std::nullopt;
@@ -585,15 +566,14 @@ bool RegistryStore::WriteValue(const RegistryPath& key, const QString& name,
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings) || !Writable()) {
-        return false;
-    }
-    WriteKeyEntries(settings, key);
-    const QString entry = ValueEntry(SectionOf(key), name);
-    const auto existing = ParseStoredValue(settings.value(entry));
-    settings.setValue(entry, FormatStoredValue(existing ? existing->spelling : name, value));
-    return Commit(settings);
+    return Finish(m_file->Apply([key, name, value](IniDocument& doc) {
+        WriteKeyEntries(doc, key);
+        const QString section = SectionOf(key);
+        const QString entry = ValueEntry(name);
+        const auto existing = StoredValueAt(doc, section, entry);
+        doc.SetValue(section, entry,
+                     FormatStoredValue(existing ? existing->spelling : name, value));
+    }));
 }
 
 bool RegistryStore::WriteString(const RegistryPath& key, const QString& name, const QString& value)
@@ -617,19 +597,17 @@ bool RegistryStore::DeleteValue(const RegistryPath& key, const QString& name)
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings)) {
+    const IniDocument* document = Document();
+    if (!document) {
         return false;
     }
-    const QString entry = ValueEntry(SectionOf(key), name);
-    if (!settings.contains(entry)) {
+    const QString section = SectionOf(key);
+    const QString entry = ValueEntry(name);
+    if (!document->RawValue(section, entry)) {
         return Fail(RegistryError::NotFound);
     }
-    if (!Writable()) {
-        return false;
-    }
-    settings.remove(entry);
-    return Commit(settings);
+    return Finish(
+        m_file->Apply([section, entry](IniDocument& doc) { doc.RemoveEntry(section, entry); }));
 }
 
 bool RegistryStore::ReplaceValues(const RegistryPath& key,
@@ -638,24 +616,41 @@ bool RegistryStore::ReplaceValues(const RegistryPath& key,
     if (!key.IsValid()) {
         return Fail(RegistryError::InvalidName);
     }
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    if (!Loaded(settings) || !Writable()) {
-        return false;
-    }
-    WriteKeyEntries(settings, key);
-    const QString section = SectionOf(key);
-    settings.beginGroup(section);
-    const QStringList entries = settings.childKeys();
-    settings.endGroup();
-    for (const QString& entry : entries) {
-        if (entry != kKeyEntry) {
-            settings.remove(Entry(section, entry));
+    return Finish(m_file->Apply([key, values](IniDocument& doc) {
+        WriteKeyEntries(doc, key);
+        const QString section = SectionOf(key);
+        for (const QString& entry : doc.EntryNames(section)) {
+            if (entry != kKeyEntry) {
+                doc.RemoveEntry(section, entry);
+            }
         }
+        for (const auto& [name, value] : values) {
+            const QString entry = ValueEntry(name);
+            const auto earlier = StoredValueAt(doc, section, entry);
+            doc.SetValue(section, entry,
+                         FormatStoredValue(earlier ? earlier->spelling : name, value));
+        }
+    }));
+}
+
+RegistryBatch::RegistryBatch(RegistryStore& store)
+    : m_store(store)
+{
+    m_store.BeginBatch();
+}
+
+RegistryBatch::~RegistryBatch()
+{
+    if (!m_committed) {
+        m_store.CommitBatch();
     }
-    for (const auto& [name, value] : values) {
-        const QString entry = ValueEntry(section, name);
-        const auto earlier = ParseStoredValue(settings.value(entry));
-        settings.setValue(entry, FormatStoredValue(earlier ? earlier->spelling : name, value));
+}
+
+bool RegistryBatch::Commit()
+{
+    if (m_committed) {
+        return true;
     }
-    return Commit(settings);
+    m_committed = true;
+    return m_store.CommitBatch();
 }

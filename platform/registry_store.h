@@ -12,11 +12,13 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
 
-class QSettings;
+class IniDocument;
+class RegistryFile;
 
 /// The path of a key from the root of its file: a list of key names. A name is taken whole:
 /// "/" and "\" inside it are part of the name and never make a deeper key.
@@ -62,13 +64,16 @@ enum class RegistryError : long {
     AccessDenied = 5, // the file cannot be read or written
     InvalidName = 87, // an empty key name, or the root where a key is needed
     AlreadyExists = 183,
+    TooLarge = 223,   // the file is beyond what is read: too many bytes or entries
     Corrupt = 1009,   // the file or a stored value cannot be understood
     WrongType = 1630, // the value exists but is of another kind than asked for
 };
 
-/// One registry file. Each call reads the file afresh and each write stores it before it
-/// returns, so several instances, in this process or in others, see each other's changes.
-/// Not for use from several threads at once.
+/// One registry file. The parsed file is kept in memory and read again only when it changed on
+/// disk; each write stores the file before it returns, unless a batch is open, so several
+/// instances, in this process or in others, see each other's changes. The stores of one
+/// process on one file share their content and their batch. Not for use from several threads
+/// at once.
 class RegistryStore {
 public:
     explicit RegistryStore(QString filePath);
@@ -77,6 +82,15 @@ public:
     static QString DefaultUserFile();
 
     const QString& FilePath() const { return m_filePath; }
+
+    /// Holds back writing: what is written through any store on this file in this process
+    /// until the matching CommitBatch goes to the file in one rewrite. Reads meanwhile see the
+    /// changes; writes report only what can be known before the file is written. Batches nest.
+    void BeginBatch();
+    /// Writes the batch when it is the outermost one. False, with the reason in LastError,
+    /// when the file did not take it; none of the batch's changes then remain.
+    bool CommitBatch();
+
     /// What the last call gave; None after a success.
     RegistryError LastError() const { return m_lastError; }
 
@@ -120,16 +134,29 @@ public:
 private:
     bool Fail(RegistryError error) const;
     bool Succeed() const;
-    /// Checks the status of a freshly loaded file.
-    bool Loaded(const QSettings& settings) const;
-    /// Makes sure the file can be written before anything is changed, so a refused write
-    /// leaves nothing pending in memory.
-    bool Writable() const;
-    /// Stores the changes and reports the real outcome.
-    bool Commit(QSettings& settings);
+    bool Finish(RegistryError error) const;
+    /// The file's content, current with the disk; null (and LastError set) when unreadable.
+    const IniDocument* Document() const;
     template <typename T>
     std::optional<T> ReadTyped(const RegistryPath& key, const QString& name) const;
 
     QString m_filePath;
+    std::shared_ptr<RegistryFile> m_file;
     mutable RegistryError m_lastError = RegistryError::None;
+};
+
+/// A batch on a store for the length of a scope: Commit writes it and says whether the file
+/// took it; a batch not committed by hand is written when the scope ends.
+class RegistryBatch {
+public:
+    explicit RegistryBatch(RegistryStore& store);
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+    bool Commit();
+
+private:
+    RegistryStore& m_store;
+    bool m_committed = false;
 };

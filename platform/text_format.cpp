@@ -18,7 +18,24 @@ struct Spec {
     char16_t conversion = 0;
 };
 
-/// Reads one placeholder after its "%"; returns the position after it, or -1 when malformed.
+/// The widest field and the longest precision a placeholder may ask for: no text of the
+/// program needs more, and a larger one would only cost memory (or overflow).
+constexpr int kMaxFieldSize = 1024;
+
+/// Reads the decimal number at `i` into `value`; false when it exceeds kMaxFieldSize.
+bool parseFieldSize(QStringView f, qsizetype& i, int& value)
+{
+    for (; i < f.size() && f[i].isDigit(); ++i) {
+        value = value * 10 + f[i].digitValue();
+        if (value > kMaxFieldSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Reads one placeholder after its "%"; returns the position after it, or -1 when malformed
+/// or when its width or precision is beyond the bound.
 qsizetype parseSpec(QStringView f, qsizetype i, Spec& spec)
 {
     for (; i < f.size(); ++i) {
@@ -35,13 +52,14 @@ qsizetype parseSpec(QStringView f, qsizetype i, Spec& spec)
             break;
         }
     }
-    for (; i < f.size() && f[i].isDigit(); ++i) {
-        spec.width = spec.width * 10 + f[i].digitValue();
+    if (!parseFieldSize(f, i, spec.width)) {
+        return -1;
     }
     if (i < f.size() && f[i] == u'.') {
         spec.precision = 0;
-        for (++i; i < f.size() && f[i].isDigit(); ++i) {
-            spec.precision = spec.precision * 10 + f[i].digitValue();
+        ++i;
+        if (!parseFieldSize(f, i, spec.precision)) {
+            return -1;
         }
     }
     if (f.mid(i).startsWith(u"I64")) {

@@ -106,11 +106,8 @@ bool CHourloomApp::InitInstance()
 {
     SetResourceModule(m_resources.Module());
 
-    m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kInstanceName));
-    if (!m_instance->Acquire()) {
-        m_instance->RequestActivation();
+    if (!AcquireInstance())
         return false;
-    }
     if (!m_instance->ErrorText().isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
     connect(m_instance.get(), &SingleInstance::activationRequested, this,
@@ -128,12 +125,27 @@ bool CHourloomApp::InitInstance()
         return false;
     if (!CreateMainFrame())
         return false;
+    // Once the window has kept everything for the next start, a new start need not wait for
+    // the rest of this process's ending.
+    connect(m_mainFrame.get(), &CMainFrame::closed, m_instance.get(), &SingleInstance::Release);
     SetMainWindowSmallIcon();
     m_mainFrame->RestoreFrameState();
     m_mainFrame->show();
     m_mainFrame->RefreshAll();
     OfferSyncSetupOnFirstRun();
     return true;
+}
+
+bool CHourloomApp::AcquireInstance()
+{
+    m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kInstanceName));
+    const SingleInstance::Outcome outcome = m_instance->Start(kClosingWaitMs);
+    if (outcome != SingleInstance::Outcome::StillClosing)
+        return outcome == SingleInstance::Outcome::First;
+    // An instance that never ends is said, never passed over in silence.
+    AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_STILL_CLOSING), std::nullopt,
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 QString CHourloomApp::ClassRegistryFile()

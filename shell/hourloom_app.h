@@ -99,6 +99,9 @@ public:
     const CommandTable& Commands() const { return m_commands; }
 
 private:
+    /// Makes this start the one instance, waiting for one that is closing; false when another
+    /// instance came forward in its place or never ended.
+    bool AcquireInstance();
     void CreateAppConfig();
     void FreeAppConfig();
     bool CreatePulldownCache();
@@ -111,6 +114,8 @@ private:
     ResourceLibrary m_resources;
     /// The texts in use before this object loaded its own (a test's), given back at the end.
     const ResourceModule* m_previousModule = nullptr;
+    /// How long a start waits for an instance that is closing.
+    static constexpr int kClosingWaitMs = 15000;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<CTRecord> m_workingTime;
     std::unique_ptr<CTRecord> m_timePicker;

@@ -92,10 +92,7 @@ QString ModifierText(Qt::KeyboardModifiers modifiers)
 
 CKeyboardMgr::CKeyboardMgr() = default;
 
-CKeyboardMgr::~CKeyboardMgr()
-{
-    SaveAccelerators();
-}
+CKeyboardMgr::~CKeyboardMgr() = default;
 
 int CKeyboardMgr::AddContext(const MenuResource* menu, const QString& name,
                              const QList<AcceleratorResource>& defaults)
@@ -225,6 +222,8 @@ int CKeyboardMgr::SaveAccelerators() const
     if (!profile) {
         return 0;
     }
+    // Every table goes to the profile in one store.
+    AppProfileBatch batch;
     bool written = true;
     for (qsizetype i = 0; i < m_root.GetSize(); ++i) {
         const auto* context = dynamic_cast<const CKeyboardContext*>(m_root.GetAt(i));
@@ -242,7 +241,7 @@ int CKeyboardMgr::SaveAccelerators() const
             written &= profile->WriteProfileInt(section, entry + kCmdSuffix, accel.commandId);
         }
     }
-    return written ? 1 : 0;
+    return batch.Commit() && written ? 1 : 0;
 }
 
 void CKeyboardMgr::ResetContext(const QString& context)

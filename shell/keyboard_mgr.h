@@ -18,7 +18,7 @@ class QKeyEvent;
 class CKeyboardMgr {
 public:
     CKeyboardMgr();
-    /// Saves the current tables to the profile.
+    /// The tables are saved by the window's closing (SaveAccelerators), not here.
     virtual ~CKeyboardMgr();
     CKeyboardMgr(const CKeyboardMgr&) = delete;
     CKeyboardMgr& operator=(const CKeyboardMgr&) = delete;

@@ -1028,6 +1028,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     const int shown = m_splitter->GetShownView(1);
     if (shown == HtmlView || shown == ChartView)
         OnCloseReportView();
+    // Everything the window keeps for the next start goes to the profile in one store, also
+    // the bar state alone when the closing is called off.
+    AppProfileBatch batch;
     SaveDockState(GetResString(ids::IDS_DOCKBARSTATE));
     if (CountActiveTimers() != IDYES) {
         event->ignore();
@@ -1039,8 +1042,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);
     m_keyboard.SaveAccelerators();
-    event->accept();
     // The window goes away now: its toolbar arrangement is kept for the next start.
     SaveMainToolBarState();
+    batch.Commit();
+    event->accept();
     emit closed();
 }

@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <utility>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -71,7 +73,38 @@ QString SingleInstance::SocketPath() const
     return RuntimeFolder() + u'/' + m_name + QStringLiteral(".socket");
 }
 
+SingleInstance::Outcome SingleInstance::Start(int closingWaitMs)
+{
+    if (Acquire())
+        return Outcome::First;
+    if (RequestActivation())
+        return Outcome::HandedOver;
+    return AcquireAfterWait(closingWaitMs) ? Outcome::First : Outcome::StillClosing;
+}
+
 bool SingleInstance::Acquire()
+{
+    return TakeLock(0);
+}
+
+bool SingleInstance::AcquireAfterWait(int timeoutMs)
+{
+    return TakeLock(timeoutMs);
+}
+
+void SingleInstance::Release()
+{
+    if (m_server) {
+        // Requests waiting unanswered are refused at once, so their senders wait for the lock.
+        m_server->close();
+        std::exchange(m_server, nullptr)->deleteLater();
+    }
+    if (m_lock)
+        m_lock->unlock();
+    m_lock.reset();
+}
+
+bool SingleInstance::TakeLock(int waitMs)
 {
     const QString folder = RuntimeFolder();
     if (folder.isEmpty()) {
@@ -80,7 +113,7 @@ bool SingleInstance::Acquire()
     }
     m_lock = std::make_unique<QLockFile>(folder + u'/' + m_name + QStringLiteral(".lock"));
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    if (!m_lock->tryLock(waitMs)) {
         const bool heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
         if (heldElsewhere)

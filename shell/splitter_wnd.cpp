@@ -28,7 +28,6 @@ ST_SplitterWnd::~ST_SplitterWnd()
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
     disconnect(m_focusConnection);
-    SaveState();
 }
 
 bool ST_SplitterWnd::CreateSplit(const ViewFactory& pane0, const ViewFactory& pane1,

@@ -28,7 +28,7 @@ public:
 
     /// `splitterNumber` names the profile entry ("Panes_%d"); the main window's is 0.
     explicit ST_SplitterWnd(int splitterNumber = 0, QWidget* parent = nullptr);
-    /// Stores the pane sizes (SaveState).
+    /// The pane sizes are stored by the window's closing (SaveState), not here.
     ~ST_SplitterWnd() override;
 
     /// Creates the view of pane 0 and, when `pane1` is given, a first view of pane 1 (not a

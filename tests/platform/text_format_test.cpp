@@ -55,12 +55,23 @@ TEST(TextFormat, RefusesMismatchedArguments)
         {u"%d", {1, 2}, "argument left over"},
         {u"100%", {}, "incomplete placeholder"},
         {u"%n", {1}, "unknown conversion"},
+        {u"%999999999d", {1}, "width that overflows"},
+        {u"%99999999999999999999s", {QStringLiteral("x")}, "width far beyond int"},
+        {u"%.999999999f", {1.0}, "precision that overflows"},
+        {u"%1025s", {QStringLiteral("x")}, "width just beyond the bound"},
+        {u"%.1025d", {1}, "precision just beyond the bound"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(TryFormatText(QStringView(c.format), c.args, &error).has_value()) << c.why;
         EXPECT_FALSE(error.isEmpty()) << c.why;
     }
+}
+
+TEST(TextFormat, WidthAndPrecisionUpToTheBoundAreFilled)
+{
+    EXPECT_EQ(FormatText(u"%1024s", {QStringLiteral("x")}).size(), 1024);
+    EXPECT_EQ(FormatText(u"%.1024d", {7}).size(), 1024);
 }
 
 TEST(TextFormat, UserTextIsNeverReadAsAFormat)

@@ -97,6 +97,64 @@ TEST_F(StartupTest, ClosingSavesTheLayoutAndTheNextStartRestoresIt)
     Close(app);
 }
 
+TEST_F(StartupTest, TheFilesAndFoldersAStartMakesAreTheUsersAlone)
+{
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    Close(app);
+    const auto mode = [](const QString& path) {
+        return static_cast<int>(
+            QFileInfo(path).permissions() &
+            (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+             QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+             QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    };
+    const int privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const int privateFolder = privateFile | QFileDevice::ExeOwner;
+    const QString settings = RegistryStore::DefaultUserFile();
+    EXPECT_EQ(mode(settings), privateFile);
+    EXPECT_EQ(mode(QFileInfo(settings).path()), privateFolder);
+
+    // The database and every folder made for it below the user's data folder.
+    const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    const QStringList databases =
+        QDir(data).entryList({QStringLiteral("*.mdb")}, QDir::Files) + [&] {
+            QStringList found;
+            for (const QString& folder : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                for (const QString& file :
+                     QDir(data + u'/' + folder).entryList({QStringLiteral("*.mdb")}, QDir::Files))
+                    found.append(folder + u'/' + file);
+            return found;
+        }();
+    ASSERT_EQ(databases.size(), 1) << databases.join(u' ').toStdString();
+    EXPECT_EQ(mode(data + u'/' + databases[0]), privateFile);
+    for (QString folder = QFileInfo(data + u'/' + databases[0]).path(); folder != data;
+         folder = QFileInfo(folder).path())
+        EXPECT_EQ(mode(folder), privateFolder) << folder.toStdString();
+}
+
+TEST_F(StartupTest, ASettingsFileOfTensOfMegabytesIsRefusedWithAMessageAndKept)
+{
+    const QString settings = RegistryStore::DefaultUserFile();
+    QDir().mkpath(QFileInfo(settings).path());
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray line = "x=sz:X:" + QByteArray(1000, 'y') + '\n';
+        file.write("[root]\n" + line.repeated(20 * 1024));
+    }
+    const qint64 size = QFileInfo(settings).size();
+    // Whether the start then goes on is the data source's affair (its description cannot be
+    // stored); the file is not read for long, it is named as the reason, and it is kept.
+    auto app = Start();
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    EXPECT_TRUE(m_messages.Requests()[0].text.contains(QStringLiteral("[223]")))
+        << m_messages.Requests()[0].text.toStdString();
+    if (app)
+        Close(app);
+    EXPECT_EQ(QFileInfo(settings).size(), size);
+}
+
 TEST_F(StartupTest, SavedBarStateNamingAMissingBarIsIgnored)
 {
     auto app = Start();

@@ -354,11 +354,19 @@ TEST_F(KeyboardMgrTest, LoadingReadsTheFlagsByteAnd16BitKeysAndCommands)
     EXPECT_EQ(entries, (QList<AcceleratorResource>{{0x09, 0x4E, 40003}, {0xFF, 0xFFFF, 0xFFFF}}));
 }
 
-TEST_F(KeyboardMgrTest, DestroyingTheManagerSavesEveryNamedContextForTheNextStart)
+TEST_F(KeyboardMgrTest, SavingStoresEveryNamedContextForTheNextStartAndDestroyingNothing)
 {
     AddMain();
     AddReports();
     Main().GetCurrentTable().append({kVirt | kCtrl | kShift, 'B', 32880});
+    m_mgr.reset();
+    EXPECT_EQ(SavedCount(m_profile, "Main"), -1); // only the window's closing saves
+
+    m_mgr = std::make_unique<CKeyboardMgr>();
+    AddMain();
+    AddReports();
+    Main().GetCurrentTable().append({kVirt | kCtrl | kShift, 'B', 32880});
+    EXPECT_EQ(m_mgr->SaveAccelerators(), 1);
     m_mgr.reset();
 
     EXPECT_EQ(SavedCount(m_profile, "Main"), 17);

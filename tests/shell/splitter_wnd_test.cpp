@@ -271,7 +271,7 @@ TEST_F(SplitterTest, SavedHiddenColumnRestoresTheTreeHiddenAndSavesTheSizesFromB
     EXPECT_TRUE(splitter->IsPaneHidden(0));
     Show();
     EXPECT_FALSE(Tree()->isVisible());
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("0 220 -1 600"));
 }
 
@@ -281,13 +281,13 @@ TEST_F(SplitterTest, SavedHiddenIndexFollowsTheOrientation)
     Build(false);
     splitter->LoadState();
     EXPECT_TRUE(splitter->IsPaneHidden(0));
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("-1 70 0 90"));
 
     Build(true); // side by side the saved hidden row does not apply
     splitter->LoadState();
     EXPECT_FALSE(splitter->IsPaneHidden(0));
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("-1 70 -1 90"));
 }
 
@@ -298,17 +298,22 @@ TEST_F(SplitterTest, DamagedSavedTextGivesTheDefault)
     splitter->LoadState();
     EXPECT_FALSE(splitter->IsPaneHidden(0));
     EXPECT_EQ(splitter->State().Size(0), 150);
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("-1 150 -1 150"));
 }
 
-TEST_F(SplitterTest, DestroyingTheSplitterSavesItsCurrentSizes)
+TEST_F(SplitterTest, SavingStoresTheCurrentSizesAndDestroyingStoresNothing)
 {
     Build(true, 2);
     splitter->LoadState();
     Show();
     splitter->setSizes({230, 360});
     const int rest = PaneSize(1);
+    splitter->SaveState();
+    EXPECT_EQ(Saved(2), QStringLiteral("-1 230 -1 %1").arg(rest));
+
+    // The window's closing saves; the splitter going away afterwards writes nothing again.
+    splitter->setSizes({300, 290});
     splitter.reset();
     EXPECT_EQ(Saved(2), QStringLiteral("-1 230 -1 %1").arg(rest));
 }
@@ -318,7 +323,7 @@ TEST_F(SplitterTest, SizesNeverKnownAreSavedAs100)
     SetSaved(QStringLiteral("-1 -1 -1 -1"));
     Build();
     splitter->LoadState();
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("-1 100 -1 100"));
 }
 
@@ -339,7 +344,7 @@ TEST_F(SplitterTest, AHiddenTreeComesBackWithItsWidth)
     EXPECT_EQ(PaneSize(0), 180);
     const int wider = PaneSize(1);
     splitter->TogglePane(0);
-    splitter.reset();
+    splitter->SaveState();
     EXPECT_EQ(Saved(), QStringLiteral("0 180 -1 %1").arg(wider));
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// Files and folders the program makes for the user alone: folders it creates get mode 0700,
+// files 0600. What exists already keeps its mode: the user may have chosen it.
+
+#include <QString>
+
+/// Makes `path` and every missing folder above it, each new one with mode 0700. True when
+/// `path` is a folder afterwards.
+bool MakePrivateFolder(const QString& path);
+
+/// Gives the file at `path` mode 0600. True when it has it afterwards.
+bool MakeFilePrivate(const QString& path);

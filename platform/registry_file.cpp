@@ -1,0 +1,233 @@
+#include "platform/registry_file.h"
+
+#include "platform/private_files.h"
+#include "platform/registry_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+/// A file changed less than this long ago may change again without a new time stamp (file
+/// times are coarse, on some file systems whole seconds).
+constexpr qint64 kRacyWindowNs = 2'000'000'000;
+/// How long a write waits for another process that holds the file's lock.
+constexpr int kLockWaitMs = 10000;
+
+qint64 Nanoseconds(const timespec& time)
+{
+    return static_cast<qint64>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+qint64 NowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now);
+}
+
+} // namespace
+
+std::shared_ptr<RegistryFile> RegistryFile::ForPath(const QString& path)
+{
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<RegistryFile>> files;
+    const QString key = QFileInfo(path).absoluteFilePath();
+    const std::lock_guard lock(mutex);
+    if (auto existing = files.value(key).lock())
+        return existing;
+    files.removeIf([](const auto& entry) { return entry.value().expired(); });
+    auto file = std::make_shared<RegistryFile>(key);
+    files.insert(key, file);
+    return file;
+}
+
+RegistryFile::RegistryFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+std::optional<RegistryFile::Stamp> RegistryFile::ReadStamp(RegistryError& error) const
+{
+    struct stat info {};
+    if (stat(QFile::encodeName(m_path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return Stamp{};
+        error = RegistryError::AccessDenied;
+        return std::nullopt;
+    }
+    return Stamp{true,
+                 info.st_dev,
+                 info.st_ino,
+                 info.st_size,
+                 Nanoseconds(info.st_mtim),
+                 Nanoseconds(info.st_ctim)};
+}
+
+std::optional<QByteArray> RegistryFile::ReadBytes(RegistryError& error) const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.exists() ? RegistryError::AccessDenied : RegistryError::None;
+        return error == RegistryError::None ? std::optional<QByteArray>(QByteArray())
+                                            : std::nullopt;
+    }
+    // Never more than the bounds allow, and one byte more to tell that there is more.
+    const qint64 size = std::min(file.size(), IniDocument::Limits{}.maxBytes);
+    QByteArray bytes = file.read(size + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = RegistryError::AccessDenied;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+void RegistryFile::Forget()
+{
+    m_loaded = false;
+    m_document.reset();
+    m_bytes.clear();
+    m_stamp = {};
+    m_racy = false;
+    m_pending.clear();
+}
+
+RegistryError RegistryFile::Refresh()
+{
+    RegistryError error = RegistryError::None;
+    const auto stamp = ReadStamp(error);
+    if (!stamp) {
+        Forget();
+        return error;
+    }
+    if (m_loaded && *stamp == m_stamp && !m_racy)
+        return RegistryError::None;
+    if (stamp->exists && stamp->size > IniDocument::Limits{}.maxBytes) {
+        Forget();
+        return RegistryError::TooLarge;
+    }
+    const auto bytes = ReadBytes(error);
+    if (!bytes) {
+        Forget();
+        return error;
+    }
+    if (!m_loaded || *bytes != m_bytes) {
+        IniDocument::ParseError parseError = IniDocument::ParseError::None;
+        auto document = IniDocument::Parse(*bytes, IniDocument::Limits{}, parseError);
+        if (!document) {
+            Forget();
+            return parseError == IniDocument::ParseError::TooLarge ? RegistryError::TooLarge
+                                                                   : RegistryError::Corrupt;
+        }
+        m_document = std::move(*document);
+        m_bytes = *bytes;
+        m_loaded = true;
+    }
+    m_stamp = *stamp;
+    m_racy = stamp->exists && stamp->modifiedNs >= NowNs() - kRacyWindowNs;
+    return RegistryError::None;
+}
+
+const IniDocument* RegistryFile::Current(RegistryError& error)
+{
+    // Inside a batch the content stays as this process left it until the commit, which takes
+    // in what other processes wrote meanwhile.
+    error = (InBatch() && m_loaded) ? RegistryError::None : Refresh();
+    return error == RegistryError::None ? &*m_document : nullptr;
+}
+
+RegistryError RegistryFile::Apply(Change change)
+{
+    RegistryError error = RegistryError::None;
+    if (!Current(error))
+        return error;
+    change(*m_document);
+    m_pending.append(std::move(change));
+    return InBatch() ? RegistryError::None : Write();
+}
+
+void RegistryFile::BeginBatch()
+{
+    ++m_batchDepth;
+}
+
+RegistryError RegistryFile::CommitBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return RegistryError::None;
+    return Write();
+}
+
+RegistryError RegistryFile::Write()
+{
+    if (m_pending.isEmpty())
+        return RegistryError::None;
+    RegistryError error = RegistryError::None;
+    if (!MakePrivateFolder(QFileInfo(m_path).absolutePath())) {
+        error = RegistryError::AccessDenied;
+    } else {
+        // The same lock file as QSettings takes, so every writer of the file takes turns.
+        QLockFile lock(m_path + QStringLiteral(".lock"));
+        error = lock.tryLock(kLockWaitMs) ? WriteLocked() : RegistryError::AccessDenied;
+    }
+    m_pending.clear();
+    if (error != RegistryError::None)
+        Forget();
+    return error;
+}
+
+RegistryError RegistryFile::WriteLocked()
+{
+    RegistryError error = RegistryError::None;
+    const auto stamp = ReadStamp(error);
+    if (!stamp)
+        return error;
+    if (stamp->exists && stamp->size > IniDocument::Limits{}.maxBytes)
+        return RegistryError::TooLarge;
+    const auto onDisk = ReadBytes(error);
+    if (!onDisk)
+        return error;
+    if (*onDisk != m_bytes) {
+        // Another process wrote meanwhile: its content is kept and this one's changes are made
+        // again on top of it.
+        IniDocument::ParseError parseError = IniDocument::ParseError::None;
+        auto document = IniDocument::Parse(*onDisk, IniDocument::Limits{}, parseError);
+        if (!document)
+            return parseError == IniDocument::ParseError::TooLarge ? RegistryError::TooLarge
+                                                                   : RegistryError::Corrupt;
+        for (const Change& change : std::as_const(m_pending))
+            change(*document);
+        m_document = std::move(*document);
+    }
+    if (stamp->exists && !QFileInfo(m_path).isWritable())
+        return RegistryError::AccessDenied;
+    const QByteArray content = m_document->Serialize();
+    if (!stamp->exists || content != *onDisk) {
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly))
+            return RegistryError::AccessDenied;
+        // A new file is the user's alone; an existing one keeps the mode it has.
+        if (!stamp->exists && fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+            return RegistryError::AccessDenied;
+        if (file.write(content) != content.size() || !file.commit())
+            return RegistryError::AccessDenied;
+    }
+    const auto written = ReadStamp(error);
+    if (!written)
+        return error;
+    m_bytes = content;
+    m_stamp = *written;
+    m_racy = true;
+    m_loaded = true;
+    return RegistryError::None;
+}
