@@ -151,7 +151,7 @@ TEST(DayGeometry, RulerMarksEveryHalfHour)
     EXPECT_EQ(marks[2].y, 41);
     EXPECT_EQ(marks[2].lineStartX, 0);
     EXPECT_EQ(marks[47].y, 963);
-    const RulerMark& nine = RulerMarks(40, true)[18];
+    const RulerMark nine = RulerMarks(40, true)[18];
     EXPECT_EQ(nine.hourRect, (WinRect{0, 362, 34, 400}));
     EXPECT_EQ(nine.minuteRect, (WinRect{34, 362, 55, 400}));
 }
