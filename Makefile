@@ -2,12 +2,15 @@
 #   make test   installs what is missing, builds, and runs every test
 #   make run    installs what is missing, builds and starts the desktop program
 #   make bench  builds and runs the benchmarks
+#   make sanitize  builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its
+#                  own folder and runs every test there (not part of CI: it takes much longer)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+SANITIZE_DIR ?= build-sanitize
 
-.PHONY: deps configure build run test bench format clean
+.PHONY: deps configure build run test sanitize bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -25,6 +28,15 @@ run: configure
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(JOBS)
 
+# The first error, leak or undefined behaviour ends the test that made it, which then fails.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHOURLOOM_SANITIZE=ON \
+		-DHOURLOOM_BUILD_BENCHMARKS=OFF -Wno-dev >/dev/null
+	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
+	@ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --test-dir $(SANITIZE_DIR) --output-on-failure --timeout 1800 -j $(JOBS)
+
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; "$$b"; done
 
@@ -32,4 +44,4 @@ format:
 	@git ls-files --cached --others --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -4,38 +4,43 @@
 #include "core/message_box.h"
 #include "core/message_box_rules.h"
 #include "core/pulldown_cache.h"
+#include "core/res_string.h"
 #include "core/terminology_map.h"
 #include "core/text_input_dlg.h"
 #include "data_access/data_source_manager.h"
+#include "resources/string_ids.h"
+#include "ui_terminology_setup_dlg.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <utility>
 
 namespace {
 
 struct TermRow {
-    const char* label;
+    int labelId; ///< the row's label in the string table
     int desktopId;
     int deviceId;
 };
 
 const TermRow kTimeRows[] = {
-    {"client", 99, 109},    {"project", 100, 110},  {"subproject", 101, 111}, {"task", 102, 112},
-    {"rate", 103, 113},     {"currency", 104, 114}, {"amount", 105, 115},     {"note", 106, 116},
-    {"billable", 107, 117}, {"billed", 108, 118},
+    {ids::IDS_TERM_LABEL_CLIENT, 99, 109},      {ids::IDS_TERM_LABEL_PROJECT, 100, 110},
+    {ids::IDS_TERM_LABEL_SUBPROJECT, 101, 111}, {ids::IDS_TERM_LABEL_TASK, 102, 112},
+    {ids::IDS_TERM_LABEL_RATE, 103, 113},       {ids::IDS_TERM_LABEL_CURRENCY, 104, 114},
+    {ids::IDS_TERM_LABEL_AMOUNT, 105, 115},     {ids::IDS_TERM_LABEL_NOTE, 106, 116},
+    {ids::IDS_BILLABLE_25133, 107, 117},        {ids::IDS_BILLED_25193, 108, 118},
 };
 
 const TermRow kExpenseRows[] = {
-    {"client", 119, 131},       {"project", 120, 132},    {"description", 121, 133},
-    {"payment", 122, 134},      {"currency", 123, 135},   {"amount", 124, 136},
-    {"note", 125, 137},         {"billable", 126, 138},   {"billed", 127, 139},
-    {"reimbursable", 129, 141}, {"reimbursed", 130, 142}, {"receipt", 128, 140},
+    {ids::IDS_TERM_LABEL_CLIENT, 119, 131},      {ids::IDS_TERM_LABEL_PROJECT, 120, 132},
+    {ids::IDS_TERM_LABEL_DESCRIPTION, 121, 133}, {ids::IDS_TERM_LABEL_PAYMENT, 122, 134},
+    {ids::IDS_TERM_LABEL_CURRENCY, 123, 135},    {ids::IDS_TERM_LABEL_AMOUNT, 124, 136},
+    {ids::IDS_TERM_LABEL_NOTE, 125, 137},        {ids::IDS_BILLABLE_25133, 126, 138},
+    {ids::IDS_BILLED_25193, 127, 139},           {ids::IDS_REIMBURSABLE_25722, 129, 141},
+    {ids::IDS_REIMBURSED_25723, 130, 142},       {ids::IDS_RECEIPT_25724, 128, 140},
 };
 
 struct PresetTerm {
@@ -66,12 +71,12 @@ const PresetTerm kQuickBooks[] = {
     {"Billed", nullptr, 127, 139},
 };
 
-QTableWidget* MakeList(QWidget* dialog, int id, const QString& firstColumn)
+void SetUpList(QTableWidget* list, int firstColumnId)
 {
-    auto* list = new QTableWidget(0, 3, dialog);
-    SetCtlId(list, id);
-    list->setHorizontalHeaderLabels({firstColumn, QStringLiteral("Assigned Desktop Term"),
-                                     QStringLiteral("Assigned Device Term")});
+    list->setColumnCount(3);
+    list->setHorizontalHeaderLabels({GetResString(firstColumnId),
+                                     GetResString(ids::IDS_ASSIGNED_DESKTOP_TERM),
+                                     GetResString(ids::IDS_ASSIGNED_DEVICE_TERM)});
     for (int column = 0; column < 3; ++column) {
         list->setColumnWidth(column, 200);
         list->horizontalHeaderItem(column)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -81,7 +86,6 @@ QTableWidget* MakeList(QWidget* dialog, int id, const QString& firstColumn)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
-    return list;
 }
 
 QString CellText(const QTableWidget* list, int row, int column)
@@ -196,7 +200,7 @@ void TerminologySetupDlg::Fill()
         for (const TermRow& row : rows) {
             const int at = list->rowCount();
             list->insertRow(at);
-            list->setItem(at, 0, new QTableWidgetItem(QString::fromUtf8(row.label)));
+            list->setItem(at, 0, new QTableWidgetItem(GetResString(row.labelId)));
             // Every cell has an item, so that activating an empty cell opens the row too.
             for (const auto& [column, id] : {std::pair{1, row.desktopId}, {2, row.deviceId}}) {
                 QString term;
@@ -217,7 +221,7 @@ void TerminologySetupDlg::SetTermByLabel(bool expense, Side side, const QString&
     m_bChanged = true;
     const auto find = [&](const auto& rows) {
         for (const TermRow& row : rows) {
-            if (QString::fromUtf8(row.label) == label) {
+            if (GetResString(row.labelId) == label) {
                 SetTerm(side == Desktop ? row.desktopId : row.deviceId, text);
                 return;
             }
@@ -263,52 +267,39 @@ bool TerminologySetupDlg::Confirm(const QString& text, const QString& caption)
 int TerminologySetupDlg::DoModal()
 {
     QDialog dialog(m_owner);
+    Ui::TerminologySetupDialog ui;
+    ui.setupUi(&dialog);
     m_dialog = &dialog;
-    SetCtlId(&dialog, kDialogId);
-    dialog.setWindowTitle(QStringLiteral("Terminology Setup"));
-    auto* layout = new QVBoxLayout(&dialog);
-    m_timeList = MakeList(&dialog, kTimeListId, QStringLiteral("Time Field"));
-    m_expenseList = MakeList(&dialog, kExpenseListId, QStringLiteral("Expense Field"));
-    layout->addWidget(m_timeList);
-    layout->addWidget(m_expenseList);
+    m_timeList = ui.timeList;
+    m_expenseList = ui.expenseList;
+    dialog.setWindowTitle(GetResString(ids::IDS_TERMINOLOGY_SETUP));
+    SetUpList(m_timeList, ids::IDS_TIME_FIELD);
+    SetUpList(m_expenseList, ids::IDS_EXPENSE_FIELD);
+    ui.defaultButton->setText(GetResString(ids::IDS_TERMS_DEFAULT_BUTTON));
+    ui.timeslipsButton->setText(GetResString(ids::IDS_TERMS_TIMESLIPS_BUTTON));
+    ui.quickBooksButton->setText(GetResString(ids::IDS_TERMS_QUICKBOOKS_BUTTON));
+    ui.okButton->setText(GetResString(ids::IDS_TERMS_OK_BUTTON));
+    ui.cancelButton->setText(GetResString(ids::IDS_TERMS_CANCEL_BUTTON));
 
-    auto* buttons = new QHBoxLayout;
-    const auto addButton = [&](int id, const QString& text) {
-        auto* button = new QPushButton(text, &dialog);
-        button->setAutoDefault(false);
-        SetCtlId(button, id);
-        buttons->addWidget(button);
-        return button;
-    };
-    QPushButton* reset = addButton(kDefaultButtonId, QStringLiteral("Default"));
-    QPushButton* timeslips = addButton(kTimeslipsButtonId, QStringLiteral("Timeslips"));
-    QPushButton* quickBooks = addButton(kQuickBooksButtonId, QStringLiteral("QuickBooks"));
-    buttons->addStretch();
-    QPushButton* ok = addButton(Ok, QStringLiteral("OK"));
-    QPushButton* cancel = addButton(Cancel, QStringLiteral("Cancel"));
-    layout->addLayout(buttons);
-
-    QObject::connect(ok, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(Ok); });
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(Cancel); });
-    QObject::connect(reset, &QPushButton::clicked, &dialog, [this] {
-        if (Confirm(QStringLiteral("Are you sure you want to reset all terminology to default ?"),
-                    QStringLiteral("Terminology Reset"))) {
+    QObject::connect(ui.okButton, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(Ok); });
+    QObject::connect(ui.cancelButton, &QPushButton::clicked, &dialog,
+                     [&dialog] { dialog.done(Cancel); });
+    QObject::connect(ui.defaultButton, &QPushButton::clicked, &dialog, [this] {
+        if (Confirm(GetResString(ids::IDS_RESET_ALL_TERMINOLOGY_TO_DEFAULT),
+                    GetResString(ids::IDS_TERMINOLOGY_RESET))) {
             ResetToDefault();
         }
     });
-    QObject::connect(timeslips, &QPushButton::clicked, &dialog, [this] {
-        if (Confirm(QStringLiteral(
-                        "Are you sure you want to reset terminology to Timeslips field naming ?"),
-                    QStringLiteral("Terminology Setup"))) {
-            ApplyPreset(kTimeslipsButtonId);
+    const auto offerPreset = [this](int presetButtonId, int question) {
+        if (Confirm(GetResString(question), GetResString(ids::IDS_TERMINOLOGY_SETUP))) {
+            ApplyPreset(presetButtonId);
         }
+    };
+    QObject::connect(ui.timeslipsButton, &QPushButton::clicked, &dialog, [offerPreset] {
+        offerPreset(kTimeslipsButtonId, ids::IDS_RESET_TERMINOLOGY_TO_TIMESLIPS);
     });
-    QObject::connect(quickBooks, &QPushButton::clicked, &dialog, [this] {
-        if (Confirm(QStringLiteral(
-                        "Are you sure you want to reset terminology to QuickBooks field naming ?"),
-                    QStringLiteral("Terminology Setup"))) {
-            ApplyPreset(kQuickBooksButtonId);
-        }
+    QObject::connect(ui.quickBooksButton, &QPushButton::clicked, &dialog, [offerPreset] {
+        offerPreset(kQuickBooksButtonId, ids::IDS_RESET_TERMINOLOGY_TO_QUICKBOOKS);
     });
     QObject::connect(m_timeList, &QTableWidget::itemActivated, &dialog,
                      [this](QTableWidgetItem* item) { EditRow(m_timeList, false, item->row()); });
@@ -316,7 +307,6 @@ int TerminologySetupDlg::DoModal()
                      [this](QTableWidgetItem* item) { EditRow(m_expenseList, true, item->row()); });
 
     Fill();
-    dialog.resize(640, 560);
     const int result = dialog.exec() == Ok ? Ok : Cancel;
     m_dialog = nullptr;
     m_timeList = nullptr;

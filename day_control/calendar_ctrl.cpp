@@ -18,8 +18,8 @@ const auto kHourHeightTooSmall =
 const auto kHourHeightTooLarge =
     QStringLiteral("Invalid hour height. It should be at max 255 pixels");
 const auto kWorkDayStartAfterEnd = QStringLiteral("Start time should occur before end time");
-// Dates before the epoch would be painted above midnight.
-const auto kNegativeDate = QStringLiteral("Invalid date. It should not be before 30 December 1899");
+// NaN and infinity have no time of day.
+const auto kNotADate = QStringLiteral("Invalid date. It should be a finite number");
 
 /// Leaves error information for the caller and returns E_INVALIDARG.
 HRESULT invalidArgument(const QString& description)
@@ -277,7 +277,7 @@ HRESULT CCalendarCtrl::AddAppointment(DATE from, DATE to, const QString& subject
         return invalidArgument(kNoSubject);
     }
     if (!IsAcceptedDate(from) || !IsAcceptedDate(to)) {
-        return invalidArgument(kNegativeDate);
+        return invalidArgument(kNotADate);
     }
     const double start = TimeOfDay(from);
     const double end = TimeOfDay(to);
@@ -332,7 +332,7 @@ HRESULT CCalendarCtrl::RemoveAllAppointments()
 HRESULT CCalendarCtrl::GotoTime(DATE time)
 {
     if (!IsAcceptedDate(time)) {
-        return invalidArgument(kNegativeDate);
+        return invalidArgument(kNotADate);
     }
     if (m_window) {
         m_window->View()->GotoTime(TimeOfDay(time));
@@ -359,7 +359,7 @@ HRESULT CCalendarCtrl::put_MilitaryTime(VARIANT_BOOL value)
 HRESULT CCalendarCtrl::SetWorkDay(DATE start, DATE end)
 {
     if (!IsAcceptedDate(start) || !IsAcceptedDate(end)) {
-        return invalidArgument(kNegativeDate);
+        return invalidArgument(kNotADate);
     }
     const double from = TimeOfDay(start);
     const double to = TimeOfDay(end);

@@ -1,5 +1,6 @@
 #include "day_control/calendar_view.h"
 
+#include "day_control/day_layout.h"
 #include "day_control/day_painting.h"
 
 #include <QContextMenuEvent>
@@ -69,7 +70,7 @@ void CCalendarView::UpdateScrollSizes()
 void CCalendarView::GotoTime(double t)
 {
     if (m_state) {
-        verticalScrollBar()->setValue(static_cast<int>(24 * m_state->hourHeight * t));
+        verticalScrollBar()->setValue(DayPixel(24 * m_state->hourHeight * t));
         viewport()->update();
     }
 }

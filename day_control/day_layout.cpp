@@ -15,7 +15,15 @@ double TimeOfDay(double date)
 
 bool IsAcceptedDate(double date)
 {
-    return std::isfinite(date) && date >= 0.0;
+    return std::isfinite(date);
+}
+
+int DayPixel(double position)
+{
+    // Far beyond the tallest day (24 * 255 pixels), small enough that sums and differences of
+    // two offsets still fit an int.
+    constexpr double kLimit = 1 << 24;
+    return static_cast<int>(std::clamp(position, -kLimit, kLimit));
 }
 
 int TotalHeight(int H)
@@ -60,7 +68,7 @@ int MaxScrollPosition(int H, int clientHeight)
 
 int ScrollPositionForTime(int H, double t, int clientHeight)
 {
-    const int wanted = static_cast<int>(24 * H * t);
+    const int wanted = DayPixel(24 * H * t);
     return std::clamp(wanted, 0, MaxScrollPosition(H, clientHeight));
 }
 
@@ -85,8 +93,7 @@ std::optional<WinRect> WorkBand(int H, int C, double start, double end)
         return std::nullopt;
     }
     const double day = 24 * H + 2;
-    return WinRect{RulerWidth(H), static_cast<int>(day * start), C + 1,
-                   static_cast<int>(day * end)};
+    return WinRect{RulerWidth(H), DayPixel(day * start), C + 1, DayPixel(day * end)};
 }
 
 QString RulerHourText(int hour, bool military)
@@ -132,8 +139,8 @@ QList<std::pair<CAppointment*, WinRect>> TimedBoxes(const AppointmentList& list,
     QList<std::pair<CAppointment*, WinRect>> boxes;
     WinRect current = column;
     for (CAppointment* a = list.Head(); a; a = a->Next()) {
-        WinRect box{current.left, static_cast<int>(24 * H * a->from), current.right,
-                    static_cast<int>(24 * H * a->to)};
+        WinRect box{current.left, DayPixel(24 * H * a->from), current.right,
+                    DayPixel(24 * H * a->to)};
         const int quarter = current.Width() / 4;
         if (CAppointment* next = a->Next()) {
             current = {box.left, 0, box.right, column.bottom};

@@ -25,8 +25,11 @@ inline constexpr int kStripRowHeight = 20;
 /// The time of day of a DATE: the fraction after the date for values of one or more; values
 /// from 0 up to 1 are times of day already.
 double TimeOfDay(double date);
-/// Dates before the epoch (negative values) and non-finite values have no time of day here.
+/// Any finite DATE is accepted; values below 0 stay as given and lie above midnight.
 bool IsAcceptedDate(double date);
+/// The pixel offset of a position along the day, clamped far outside any window so that a
+/// time of day of any size converts to an int safely.
+int DayPixel(double position);
 
 int TotalHeight(int H);         ///< the scroll range: 24 * H + 1
 int RulerWidth(int H);          ///< W = int(1.5 * H)

@@ -3,6 +3,7 @@
 #include "core/expense_record.h"
 #include "core/message_box_rules.h"
 #include "core/pulldown_cache.h"
+#include "core/res_string.h"
 #include "core/table_names.h"
 #include "core/terminology_map.h"
 #include "core/terminology_setup_dlg.h"
@@ -10,6 +11,7 @@
 #include "core/time_record.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
+#include "resources/resource_module.h"
 #include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
 #include "tests/data_access/source_services_doubles.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -95,6 +98,69 @@ TEST(TerminologyMap, ApplyToDialogRenamesTheTermControlsOfRecordDialogsOnly)
         EXPECT_EQ(FindCtl<QLabel>(&dialog, 1026)->text(), dialogId == 123 ? "Voucher" : "old");
         EXPECT_EQ(FindCtl<QLabel>(&dialog, 1038)->text(), dialogId == 125 ? "Voucher" : "old");
     }
+}
+
+TEST(TerminologyDialog, EveryShownTextAndQuestionComesFromTheStringTable)
+{
+    QSet<QString> table;
+    const ResourceModule* resources = GetResourceModule();
+    ASSERT_NE(resources, nullptr);
+    for (const int id : resources->StringIds()) {
+        table.insert(resources->LoadString(id));
+    }
+
+    RecordingMessageService messages;
+    for (int i = 0; i < 3; ++i) {
+        messages.Answer(IDNO);
+    }
+    QStringList shown;
+    QStringList expenseLabels;
+    TerminologySetupDlg dlg(nullptr, nullptr, nullptr);
+    WhenShown([&](QDialog* dialog) {
+        shown.append(dialog->windowTitle());
+        for (const int id :
+             {TerminologySetupDlg::kTimeListId, TerminologySetupDlg::kExpenseListId}) {
+            auto* list = FindCtl<QTableWidget>(dialog, id);
+            for (int column = 0; column < list->columnCount(); ++column) {
+                shown.append(list->horizontalHeaderItem(column)->text());
+            }
+            for (int row = 0; row < list->rowCount(); ++row) {
+                shown.append(list->item(row, 0)->text());
+            }
+        }
+        auto* expense = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kExpenseListId);
+        for (int row = 0; row < expense->rowCount(); ++row) {
+            expenseLabels.append(expense->item(row, 0)->text());
+        }
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            shown.append(button->text());
+        }
+        for (const int id :
+             {TerminologySetupDlg::kDefaultButtonId, TerminologySetupDlg::kTimeslipsButtonId,
+              TerminologySetupDlg::kQuickBooksButtonId}) {
+            Press(dialog, id);
+        }
+        Press(dialog, TerminologySetupDlg::Cancel);
+    });
+    EXPECT_EQ(dlg.DoModal(), TerminologySetupDlg::Cancel);
+
+    ASSERT_EQ(messages.Requests().size(), 3);
+    for (const MessageRequest& request : messages.Requests()) {
+        shown.append(request.text);
+        shown.append(request.caption);
+    }
+    // Title, 2 x 3 headings, 10 + 12 labels, 5 buttons, 3 questions with their captions.
+    EXPECT_EQ(shown.size(), 1 + 6 + 22 + 5 + 6);
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_TRUE(table.contains(text)) << text.toStdString();
+    }
+    EXPECT_EQ(expenseLabels,
+              (QStringList{"client", "project", "description", "payment", "currency", "amount",
+                           "note", "billable", "billed", "reimbursable", "reimbursed", "receipt"}));
+    EXPECT_EQ(messages.Requests()[1].text,
+              "Are you sure you want to reset terminology to Timeslips field naming ?");
+    EXPECT_EQ(messages.Requests()[1].caption, "Terminology Setup");
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <limits>
+
 namespace {
 
 using namespace slatecal;
@@ -241,7 +243,9 @@ TEST_F(CalendarErrors, RejectedArgumentsReportTheirTextAndChangeNothing)
     };
     const char* const noSubject = "A subject has not been specified for the appointment";
     const char* const startAfterEnd = "The appointment start time is larger than the end time";
-    const char* const negative = "Invalid date. It should not be before 30 December 1899";
+    const char* const notADate = "Invalid date. It should be a finite number";
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"hour height 7", [](ICalendar2* c) { return c->put_HourHeight(7); },
          "Invalid hour height. It should be at least 8 pixels"},
@@ -264,16 +268,25 @@ TEST_F(CalendarErrors, RejectedArgumentsReportTheirTextAndChangeNothing)
                                       {});
          },
          startAfterEnd},
-        {"negative start",
-         [](ICalendar2* c) { return c->AddAppointment(-1.25, k10_30, QStringLiteral("S"), {}); },
-         negative},
+        {"NaN start",
+         [](ICalendar2* c) { return c->AddAppointment(nan, k10_30, QStringLiteral("S"), {}); },
+         notADate},
+        {"start at minus infinity",
+         [](ICalendar2* c) { return c->AddAppointment(-inf, k10_30, QStringLiteral("S"), {}); },
+         notADate},
+        {"infinite end",
+         [](ICalendar2* c) { return c->AddAppointment(k9_00, inf, QStringLiteral("S"), {}); },
+         notADate},
         {"empty full-day subject",
          [](ICalendar2* c) { return c->AddFulldayAppointment(QString(), QStringLiteral("b")); },
          noSubject},
         {"work day backwards", [](ICalendar2* c) { return c->SetWorkDay(k15_00, k9_00); },
          "Start time should occur before end time"},
-        {"negative work day", [](ICalendar2* c) { return c->SetWorkDay(-0.5, k9_00); }, negative},
-        {"negative time", [](ICalendar2* c) { return c->GotoTime(-0.5); }, negative},
+        {"NaN work-day end", [](ICalendar2* c) { return c->SetWorkDay(k9_00, nan); }, notADate},
+        {"work day from minus infinity", [](ICalendar2* c) { return c->SetWorkDay(-inf, k9_00); },
+         notADate},
+        {"NaN time", [](ICalendar2* c) { return c->GotoTime(nan); }, notADate},
+        {"infinite time", [](ICalendar2* c) { return c->GotoTime(inf); }, notADate},
     };
     const ComPtr<ICalendar2> calendar = CreateCalendar();
     QWidget* window = ShowWindow(calendar.Get());
@@ -302,6 +315,28 @@ TEST_F(CalendarErrors, BoundaryValuesAreAccepted)
     EXPECT_EQ(calendar->SetWorkDay(k9_00, k9_00), S_OK);
     EXPECT_EQ(calendar->AddAppointment(0.0, 1.0 / 1024, QStringLiteral("S"), {}), S_OK);
     EXPECT_EQ(calendar->GotoTime(1.0), S_OK);
+}
+
+TEST_F(CalendarErrors, DatesBelowOneAreTimesOfDayAsGiven)
+{
+    const ComPtr<ICalendar2> calendar = CreateCalendar();
+    QWidget* window = ShowWindow(calendar.Get());
+    const auto sink = Connect(calendar.Get());
+    ASSERT_EQ(calendar->GotoTime(k12_00), S_OK);
+    // A negative time lies above midnight: the view goes as far up as it can.
+    EXPECT_EQ(calendar->GotoTime(-0.5), S_OK);
+    EXPECT_EQ(DayView(window)->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(calendar->SetWorkDay(-0.5, k9_00), S_OK);
+    // The box runs from above midnight to 9:00, so midnight and 0:45 are inside it.
+    ASSERT_EQ(calendar->AddAppointment(-0.25, k9_00, QStringLiteral("Early"), {}), S_OK);
+    // A value far outside any day still lays out, wholly above midnight.
+    ASSERT_EQ(calendar->AddAppointment(-1e300, 1e-300, QStringLiteral("Far"), {}), S_OK);
+    Paint(window);
+    ClickDay(window, QPoint(150, 30));
+    ASSERT_EQ(sink->events.size(), 1);
+    EXPECT_EQ(sink->events[0].subject, QStringLiteral("Early"));
+    EXPECT_EQ(sink->events[0].from, -0.25);
+    EXPECT_EQ(sink->events[0].to, k9_00);
 }
 
 TEST_F(CalendarErrors, DispatchReportsTheFailureAsAnException)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace slatecal {
@@ -79,16 +81,36 @@ TEST(DayGeometry, ScrollPositionPutsTheTimeAtTheTopWithinTheRange)
     EXPECT_EQ(MaxScrollPosition(40, 2000), 0);
 }
 
-TEST(DayGeometry, TimeOfDayDropsTheDateAndRefusesNegativeDates)
+TEST(DayGeometry, TimeOfDayDropsTheDateFromOneOnAndKeepsSmallerValues)
 {
     EXPECT_EQ(TimeOfDay(k9_00), k9_00);
     EXPECT_EQ(TimeOfDay(45000.0 + k10_30), k10_30);
     EXPECT_EQ(TimeOfDay(1.0), 0.0);
     EXPECT_EQ(TimeOfDay(1.0 + k9_00), k9_00);
-    EXPECT_TRUE(IsAcceptedDate(0.0));
-    EXPECT_FALSE(IsAcceptedDate(-0.25));
-    EXPECT_FALSE(IsAcceptedDate(-2.5));
-    EXPECT_FALSE(IsAcceptedDate(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(TimeOfDay(-0.25), -0.25);
+    EXPECT_EQ(TimeOfDay(-2.5), -2.5);
+    for (const double date : {0.0, -0.25, -2.5, -1e300, 1e300}) {
+        EXPECT_TRUE(IsAcceptedDate(date)) << date;
+    }
+    for (const double date :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
+        EXPECT_FALSE(IsAcceptedDate(date)) << date;
+    }
+}
+
+TEST(DayGeometry, PositionsFarOutsideTheDayConvertSafely)
+{
+    EXPECT_EQ(DayPixel(360.9), 360);
+    EXPECT_EQ(DayPixel(-240.0), -240);
+    EXPECT_EQ(DayPixel(-1e300), -(1 << 24));
+    EXPECT_EQ(DayPixel(1e300), 1 << 24);
+    EXPECT_EQ(ScrollPositionForTime(40, -1e300, 400), 0);
+    EXPECT_EQ(ScrollPositionForTime(40, 1e300, 400), 561);
+    const std::optional<WinRect> band = WorkBand(40, 300, -1e300, k9_00);
+    ASSERT_TRUE(band.has_value());
+    EXPECT_EQ(band->top, -(1 << 24));
+    EXPECT_EQ(band->bottom, 360);
 }
 
 TEST(DayGeometry, RulerLabelsOnBothClocks)
@@ -129,7 +151,7 @@ TEST(DayGeometry, RulerMarksEveryHalfHour)
     EXPECT_EQ(marks[2].y, 41);
     EXPECT_EQ(marks[2].lineStartX, 0);
     EXPECT_EQ(marks[47].y, 963);
-    const RulerMark& nine = RulerMarks(40, true)[18];
+    const RulerMark nine = RulerMarks(40, true)[18];
     EXPECT_EQ(nine.hourRect, (WinRect{0, 362, 34, 400}));
     EXPECT_EQ(nine.minuteRect, (WinRect{34, 362, 55, 400}));
 }
