@@ -5,7 +5,6 @@
 #include "shell/keyboard_mgr.h"
 #include "shell/toolbar_arrangement.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <array>
@@ -14,22 +13,21 @@
 
 class CHourloomApp;
 class CHourloomDoc;
-class FrameMenus;
-class FrameTray;
+class CommandActions;
 class CSlatecalPane;
 class CWrapFixedToolBar;
-class CommandActions;
+class FrameMenus;
+class FrameTray;
 class PlaceholderPanel;
-class QAction;
-class QDockWidget;
-class QHelpEvent;
-class QMenu;
-class QMenuBar;
-class QSystemTrayIcon;
 class ReportMode;
 class ST_SplitterWnd;
 class TrayMenu;
 class UpdateReceiver;
+class QAction;
+class QDockWidget;
+class QHelpEvent;
+class QMenuBar;
+class QSystemTrayIcon;
 
 /// The desktop program's main window: the toolbars, the status bars, the three docking panes
 /// and the splitter with the context tree and the switchable record views. It is the hub of
