@@ -7,7 +7,6 @@
 #include "core/message_box.h"
 #include "core/record_mode.h"
 #include "core/res_string.h"
-#include "core/rle_processor.h"
 #include "core/table_names.h"
 #include "core/time_record.h"
 #include "core/value_texts.h"
@@ -38,13 +37,6 @@ constexpr int kIgnoredA = 143;
 constexpr int kIgnoredB = 144;
 
 constexpr int kItemColumns = 5;
-constexpr int kIdBytes = 16;
-
-// Bytes of the tree stream.
-constexpr char kListOpen = 0x15;
-constexpr char kListClose = 0x29;
-constexpr char kNodeOpen = 0x33;
-constexpr char kNodeClose = 0x3D;
 
 constexpr unsigned kWarning = MB_ICONEXCLAMATION;
 
@@ -90,93 +82,6 @@ const CLocaleFormat& Locale()
 {
     static LocaleFormatCache format;
     return format.Get();
-}
-
-/// Reads one list of a tree stream, `pos` just past its opening byte, linking its nodes under
-/// `parent`. The list must be closed before the stream ends.
-bool ReadList(const QByteArray& stream, qsizetype& pos, CCTreeNode* parent, int depth,
-              CPRecordTree& tree, const std::function<CPRecord*(const QByteArray&)>& find)
-{
-    if (depth > PulldownInfoCache::kMaxTreeDepth) {
-        return false;
-    }
-    CCTreeNode* current = nullptr;
-    while (pos < stream.size()) {
-        const char byte = stream[pos];
-        if (byte == kListClose) {
-            ++pos;
-            return true;
-        }
-        if (byte == kListOpen) {
-            // A list opened before any node has no parent node to belong to.
-            if (!current) {
-                return false;
-            }
-            ++pos;
-            if (!ReadList(stream, pos, current, depth + 1, tree, find)) {
-                return false;
-            }
-            continue;
-        }
-        if (byte != kNodeOpen || pos + 1 >= stream.size()) {
-            return false;
-        }
-        const qsizetype length = static_cast<unsigned char>(stream[pos + 1]);
-        const qsizetype idStart = pos + 2;
-        if (length == 0 || stream.size() - idStart <= length ||
-            stream[idStart + length] != kNodeClose) {
-            return false;
-        }
-        CPRecord* item = find(stream.mid(idStart, length));
-        if (!item) {
-            return false;
-        }
-        CCTreeNode* node = tree.NewNode();
-        node->data = item;
-        node->pParent = parent;
-        if (!current) {
-            parent->pFirstChild = node;
-        } else {
-            node->pPrev = current;
-            node->pNext = current->pNext;
-            if (current->pNext) {
-                current->pNext->pPrev = node;
-            }
-            current->pNext = node;
-        }
-        current = node;
-        pos = idStart + length + 1;
-    }
-    return false; // the stream ended inside the list
-}
-
-bool WriteList(const CCTreeNode* node, QByteArray& stream, int depth)
-{
-    if (!node->pFirstChild) {
-        return true;
-    }
-    if (depth > PulldownInfoCache::kMaxTreeDepth) {
-        return false;
-    }
-    const CRLEProcessor codec;
-    stream.append(kListOpen);
-    for (const CCTreeNode* child = CPRecordTree::GetHeadSibling(node->pFirstChild); child;
-         child = child->pNext) {
-        QByteArray id;
-        if (!child->data || !codec.DecodeHex(id, child->data->GetId().toUpper()) || id.isEmpty() ||
-            id.size() > 255) {
-            return false;
-        }
-        stream.append(kNodeOpen);
-        stream.append(static_cast<char>(id.size()));
-        stream.append(id);
-        stream.append(kNodeClose);
-        if (!WriteList(child, stream, depth + 1)) {
-            return false;
-        }
-    }
-    stream.append(kListClose);
-    return true;
 }
 
 } // namespace
@@ -428,12 +333,7 @@ bool PulldownInfoCache::LoadPulldownsByRow()
 
 QString PulldownInfoCache::GetSeriesId(int series, int form)
 {
-    if (series == kTimeSeries) {
-        return form == 1 ? QStringLiteral("FFFF26110BDC7162F073A5BC94A40001")
-                         : QStringLiteral("FFFF26110BDC7162F073A5BC94A40010");
-    }
-    return form == 1 ? QStringLiteral("FFFF26110BDC7162F073A5BC94A40002")
-                     : QStringLiteral("FFFF26110BDC7162F073A5BC94A40011");
+    return dependency_tree_stream::SeriesId(series, form);
 }
 
 bool PulldownInfoCache::IsTreeLoadFailed(int series) const
@@ -444,7 +344,7 @@ bool PulldownInfoCache::IsTreeLoadFailed(int series) const
 bool PulldownInfoCache::LoadDependencyTree(int series)
 {
     const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
-    if (!Query(sql, {GetSeriesId(series, 0)})) {
+    if (!Query(sql, {GetSeriesId(series, dependency_tree_stream::CurrentForm)})) {
         return false;
     }
     return IsEOF() ? ConvertOlderForm(series) : LoadCurrentForm(series);
@@ -456,8 +356,7 @@ bool PulldownInfoCache::LoadCurrentForm(int series)
     tree.FreeAll();
     LoadFailedFlag(series) = 0;
 
-    CDRecord index;
-    index.SetCompression(0);
+    CDRecord index = dependency_tree_stream::RecordOfForm(dependency_tree_stream::CurrentForm);
     QString unusedId;
     if (!GetQueryRecord(index, unusedId, 1)) {
         if (IsDamageCode(m_nLastError)) {
@@ -471,24 +370,22 @@ bool PulldownInfoCache::LoadCurrentForm(int series)
     if (index.GetData().isEmpty()) {
         return true;
     }
-    QString hex;
-    const CRLEProcessor codec;
-    if (!codec.EncodeHex(hex, index.GetData()) || hex.size() % (2 * kIdBytes) != 0) {
+    const std::optional<QStringList> chunkIds = dependency_tree_stream::ChunkIds(index.GetData());
+    if (!chunkIds) {
         return ReportDamagedTree(series);
     }
 
     const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
     QByteArray stream;
-    for (qsizetype at = 0; at < hex.size(); at += 2 * kIdBytes) {
-        if (!Query(sql, {hex.mid(at, 2 * kIdBytes)})) {
+    for (const QString& chunkId : *chunkIds) {
+        if (!Query(sql, {chunkId})) {
             LoadFailedFlag(series) = 1;
             return false;
         }
         if (IsEOF()) {
             return ReportDamagedTree(series);
         }
-        CDRecord chunk;
-        chunk.SetCompression(0);
+        CDRecord chunk = dependency_tree_stream::RecordOfForm(dependency_tree_stream::CurrentForm);
         if (!GetQueryRecord(chunk, unusedId, 1)) {
             if (IsDamageCode(m_nLastError)) {
                 return ReportDamagedTree(series);
@@ -510,10 +407,10 @@ bool PulldownInfoCache::ConvertOlderForm(int series)
     tree.FreeAll();
     LoadFailedFlag(series) = 0;
     const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
-    if (!Query(sql, {GetSeriesId(series, 1)})) {
+    if (!Query(sql, {GetSeriesId(series, dependency_tree_stream::OlderForm)})) {
         return false;
     }
-    CDRecord older; // compression on, as the older form was written
+    CDRecord older = dependency_tree_stream::RecordOfForm(dependency_tree_stream::OlderForm);
     QString unusedId;
     if (!GetQueryRecord(older, unusedId, 1)) {
         if (IsDamageCode(m_nLastError)) {
@@ -552,34 +449,13 @@ bool PulldownInfoCache::ReportDamagedTree(int series)
 
 bool PulldownInfoCache::DeserializeTree(const QByteArray& stream, CPRecordTree& tree) const
 {
-    const CRLEProcessor codec;
-    const auto find = [&](const QByteArray& id) -> CPRecord* {
-        QString text;
-        if (!codec.EncodeHex(text, id)) {
-            return nullptr;
-        }
-        return m_itemsById.value(text).get();
-    };
-    qsizetype pos = 0;
-    bool listRead = false;
-    while (pos < stream.size()) {
-        // The top level holds one list of the root's children and nothing after it.
-        if (listRead || stream[pos] != kListOpen) {
-            return false;
-        }
-        ++pos;
-        if (!ReadList(stream, pos, tree.GetRoot(), 1, tree, find)) {
-            return false;
-        }
-        listRead = true;
-    }
-    return true;
+    return dependency_tree_stream::Deserialize(
+        stream, tree, [this](const QString& id) { return m_itemsById.value(id).get(); });
 }
 
 bool PulldownInfoCache::SerializeTree(const CCTreeNode* node, QByteArray& stream)
 {
-    stream.clear();
-    return WriteList(node, stream, 1);
+    return dependency_tree_stream::Serialize(node, stream);
 }
 
 bool PulldownInfoCache::SaveDependencyTree(int series)
@@ -596,21 +472,10 @@ bool PulldownInfoCache::StoreTree(int series)
     if (!SerializeTree(GetTree(series).GetRoot(), stream)) {
         return false;
     }
-    const qsizetype chunkCount = (stream.size() + kChunkSize - 1) / kChunkSize;
-    std::vector<CDRecord> chunks(static_cast<size_t>(chunkCount));
-    QByteArray indexData;
-    const CRLEProcessor codec;
-    for (qsizetype i = 0; i < chunkCount; ++i) {
-        CDRecord& chunk = chunks[static_cast<size_t>(i)];
-        chunk.GenUnique();
-        chunk.SetCompression(0);
-        chunk.SetSeriesType(series);
-        chunk.SetData(stream.mid(i * kChunkSize, kChunkSize));
-        QByteArray id;
-        if (!codec.DecodeHex(id, chunk.GetId().toUpper())) {
-            return false;
-        }
-        indexData.append(id);
+    const std::optional<dependency_tree_stream::ChunkedStream> chunked =
+        dependency_tree_stream::SplitIntoChunks(stream, series);
+    if (!chunked) {
+        return false;
     }
 
     CVOSrcMgr* manager = GetAppDataSrcMgr();
@@ -627,7 +492,7 @@ bool PulldownInfoCache::StoreTree(int series)
     if (!transaction.IsActive()) {
         return false;
     }
-    const QString seriesId = GetSeriesId(series, 0);
+    const QString seriesId = GetSeriesId(series, dependency_tree_stream::CurrentForm);
     const QString table = DependencyTable();
     if (!Query(BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, table), {seriesId})) {
         return false;
@@ -637,14 +502,14 @@ bool PulldownInfoCache::StoreTree(int series)
     index.SetId(seriesId);
     index.SetCompression(0);
     index.SetSeriesType(series);
-    index.SetData(indexData);
+    index.SetData(chunked->index);
     if (!(exists ? SaveRecord(index, seriesId, 0, 1) : AddRecord(index, 0))) {
         return false;
     }
     if (!Query(BoundStatement(ids::IDS_DELETE_FROM_WHERE_FLD_SERIES, table), {series, seriesId})) {
         return false;
     }
-    for (const CDRecord& chunk : chunks) {
+    for (const CDRecord& chunk : chunked->chunks) {
         if (!AddRecord(chunk, 0)) {
             return false;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/data_src_obj.h"
+#include "core/dependency_tree_stream.h"
 #include "core/pulldown_item_record.h"
-#include "core/pulldown_tree.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,8 +16,6 @@
 
 class CVORec;
 
-using CCTreeNode = CCTreeNodeT<CPRecord*>;
-using CPRecordTree = CCTree<CPRecord*>;
 using PulldownItemPtr = std::shared_ptr<CPRecord>;
 using PulldownItemList = QList<PulldownItemPtr>;
 
@@ -45,9 +43,9 @@ public:
     static constexpr int kTimeSeries = 55;
     static constexpr int kExpenseSeries = 66;
     /// Largest stream part one dependency record holds.
-    static constexpr int kChunkSize = 15984;
+    static constexpr int kChunkSize = dependency_tree_stream::kChunkSize;
     /// Deepest nesting a stored tree may have; deeper streams are damaged.
-    static constexpr int kMaxTreeDepth = 64;
+    static constexpr int kMaxTreeDepth = dependency_tree_stream::kMaxTreeDepth;
 
     PulldownInfoCache();
     ~PulldownInfoCache();

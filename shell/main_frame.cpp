@@ -23,10 +23,12 @@
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
 #include "shell/frame_ids.h"
+#include "shell/frame_menus.h"
+#include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/hourloom_app.h"
-#include "shell/office_xp_menu.h"
 #include "shell/record_command_rules.h"
+#include "shell/report_mode.h"
 #include "shell/splitter_wnd.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
@@ -39,7 +41,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -92,38 +93,12 @@ const RecordQuery& CurrentFilter(const CHourloomDoc& document)
     return document.GetExpenseFilter();
 }
 
-/// Commands whose menu text is a field's term, with the field in time and in expense mode.
-struct TermItem {
-    int command;
-    int timeField;
-    int expenseField;
-};
-constexpr TermItem kTermItems[] = {
-    {32840, 99, 119},  {32841, 100, 120}, {32842, 101, 101}, {32843, 102, 102},
-    {32844, 121, 121}, {32845, 122, 122}, {32898, 107, 126}, {32899, 108, 127},
-    {32900, 129, 129}, {32901, 130, 130}, {32902, 128, 128}, {32886, 107, 126},
-    {40055, 108, 127}, {32887, 129, 129}, {40058, 130, 130}, {32888, 128, 128},
-};
-
-constexpr int kToolTipLength = 79;
 constexpr QRgb kToolTipColor = 0xFFFFB4;
 constexpr int kToolTipDurationMs = 32767;
 /// Tip texts wrap at this width, inside margins of this size on every side.
 constexpr int kToolTipWidth = 128;
 constexpr int kToolTipMargin = 4;
 constexpr int kStateRefreshMs = 250;
-
-/// The toolbars whose images the window menus show, in the order they are applied.
-struct MenuImageSource {
-    int toolbar;
-    int bitmap;
-    int count;
-};
-constexpr MenuImageSource kMenuImages[] = {
-    {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
-    {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
-    {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
-};
 
 /// The menu bar, toolbars and information bar above the panes. The window's layout asks for
 /// their height at the window's narrowest width when it works out its minimum size, where the
@@ -184,6 +159,14 @@ CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
     setObjectName(QStringLiteral("MainFrame"));
     m_actions = new CommandActions(m_route, this);
     connect(m_actions, &CommandActions::executed, this, &CMainFrame::commandExecuted);
+    m_menus = std::make_unique<FrameMenus>(
+        *this, *m_actions, m_keyboard, m_app.GetCommandInfoMap(),
+        [this] { return m_app.GetTerminologyMap(); }, [this] { UpdateCommandStates(); });
+    // The tray menu runs its commands along the window's route, with their update handlers.
+    m_tray = std::make_unique<FrameTray>(
+        *this, [this](int commandId) { return m_route.State(commandId); },
+        [this](int commandId) { ExecuteCommand(commandId); });
+    m_reportMode = std::make_unique<ReportMode>(*this, [this] { return ReportModeBars(); });
     BuildCommandTable();
 }
 
@@ -197,8 +180,7 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
-    if (!CreateTrayIcon())
-        return false;
+    m_tray->Create();
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     SetCtlId(statusBar(), ID_STATUS_BAR);
     if (!CreateToolBars())
@@ -242,64 +224,29 @@ bool CMainFrame::Create()
 
 // ---- tray ------------------------------------------------------------------------------------
 
-bool CMainFrame::CreateTrayIcon()
-{
-    // The tray menu runs its commands along the window's route, with their update handlers.
-    m_trayMenu =
-        std::make_unique<TrayMenu>([this](int commandId) { return m_route.State(commandId); },
-                                   [this](int commandId) { ExecuteCommand(commandId); });
-    m_trayMenu->Load(ids::IDR_TRAY_MENU);
-    SetTrayDefault(ids::ID_TRAY_HIDE);
-    // A desktop without a notification area keeps the program running without hide-to-tray.
-    if (!NotificationAreaAvailable())
-        return true;
-    m_tray = new QSystemTrayIcon(this);
-    if (const ResourceModule* module = GetResourceModule()) {
-        const QImage image = module->LoadIcon(ids::IDI_TRAY, 16);
-        if (!image.isNull())
-            m_tray->setIcon(QIcon(QPixmap::fromImage(image)));
-    }
-    m_tray->setToolTip(GetResString(ids::IDS_HOURLOOM_25662));
-    m_tray->setContextMenu(m_trayMenu.get());
-    connect(m_tray, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
-                    ExecuteCommand(m_hiddenInTray ? ids::ID_TRAY_RESTORE : ids::ID_TRAY_HIDE);
-            });
-    m_tray->show();
-    return true;
-}
-
-void CMainFrame::SetTrayDefault(int commandId)
-{
-    m_trayMenu->SetDefaultItem(commandId);
-}
-
 void CMainFrame::HideToTray()
 {
-    if (!m_tray)
-        return;
-    m_hiddenInTray = true;
-    // Floating panes are windows of their own: they go into the tray with this one.
-    m_panesInTray = FloatingPanes();
-    for (QDockWidget* pane : m_panesInTray)
-        pane->hide();
-    // A window minimised on its way to the tray is hidden, not minimised, so restore works.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    hide();
-    SetTrayDefault(ids::ID_TRAY_RESTORE);
+    m_tray->Hide(FloatingPanes());
 }
 
 void CMainFrame::RestoreFromTray()
 {
-    m_hiddenInTray = false;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-    ShowFloatingPanes(m_panesInTray);
-    m_panesInTray.clear();
-    SetTrayDefault(ids::ID_TRAY_HIDE);
+    ShowFloatingPanes(m_tray->Restore());
+}
+
+bool CMainFrame::IsHiddenInTray() const
+{
+    return m_tray->IsHidden();
+}
+
+QSystemTrayIcon* CMainFrame::TrayIcon() const
+{
+    return m_tray->Icon();
+}
+
+TrayMenu* CMainFrame::GetTrayMenu() const
+{
+    return m_tray->Menu();
 }
 
 QList<QDockWidget*> CMainFrame::FloatingPanes() const
@@ -325,7 +272,7 @@ void CMainFrame::ShowFloatingPanes(const QList<QDockWidget*>& panes)
 
 void CMainFrame::BringToFront()
 {
-    if (m_hiddenInTray) {
+    if (IsHiddenInTray()) {
         ExecuteCommand(ids::ID_TRAY_RESTORE);
         return;
     }
@@ -338,10 +285,11 @@ void CMainFrame::BringToFront()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !m_tray)
+    if (event->type() != QEvent::WindowStateChange)
         return;
     const CHLMAppCfg* config = GetAppCfg();
-    if (config && config->m_bMinimizeToTray)
+    if (tray_rules::HidesOnMinimize(isMinimized(), TrayIcon() != nullptr,
+                                    config && config->m_bMinimizeToTray))
         QTimer::singleShot(0, this, &CMainFrame::HideToTray);
 }
 
@@ -439,7 +387,7 @@ bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const
     info.text = m_app.GetCommandInfoMap().GetName(static_cast<unsigned short>(info.commandId));
     // A command the information map does not name goes by its menu text.
     if (info.text.isEmpty())
-        info.text = m_itemTexts.value(info.commandId).remove(u'&');
+        info.text = m_menus->ResourceText(info.commandId).remove(u'&');
     return true;
 }
 
@@ -658,7 +606,7 @@ void CMainFrame::RefreshAll()
     if (GetAppCfg() && !RenameColumnSets(m_app.GetTerminologyMap()))
         return;
     // The command information map was rebuilt with the terms: prompts and tips follow it.
-    ApplyCommandTexts();
+    m_menus->ApplyCommandTexts();
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
@@ -689,11 +637,14 @@ void CMainFrame::BuildCommandTable()
     });
     m_commands.On(
         ID_TRAY_RESTORE, [this](int) { RestoreFromTray(); },
-        [this](int, CommandUpdate& update) { update.enabled = !isMinimized() && !isVisible(); });
+        [this](int, CommandUpdate& update) {
+            update.enabled = tray_rules::RestoreEnabled(isMinimized(), isVisible());
+        });
     m_commands.On(
         ID_TRAY_HIDE, [this](int) { HideToTray(); },
         [this](int, CommandUpdate& update) {
-            update.enabled = m_tray && isVisible() && !isMinimized();
+            update.enabled =
+                tray_rules::HideEnabled(TrayIcon() != nullptr, isVisible(), isMinimized());
         });
     m_commands.On(
         ID_TOGGLE_CONTEXT_TREE, [this](int) { m_splitter->TogglePane(0); },
@@ -830,93 +781,12 @@ void CMainFrame::RestoreQuickNavPeriod()
 
 void CMainFrame::InstallMainMenu()
 {
-    InstallMenu(ids::IDR_MAINFRAME, QStringLiteral("Main"));
+    m_menus->Install(*m_menuBar, ids::IDR_MAINFRAME, QStringLiteral("Main"));
 }
 
 void CMainFrame::InstallReportsMenu()
 {
-    InstallMenu(ids::IDR_REPORTS, QStringLiteral("Reports"));
-}
-
-void CMainFrame::InstallMenu(int menuId, const QString& context)
-{
-    m_menuBar->clear();
-    m_menu = std::make_unique<COfficeXPMenu>(this);
-    // Item texts start from the resource each time, so keys are never written twice.
-    for (QAction* action : m_actions->Actions())
-        action->setText(QString());
-    if (m_menu->LoadMenu(menuId, [this](int id) { return CommandAction(id); })) {
-        for (const MenuImageSource& images : kMenuImages)
-            m_menu->LoadToolbarImages(images.toolbar, images.bitmap, images.count,
-                                      QColor(kToolbarMaskColor));
-        for (QAction* top : m_menu->actions())
-            m_menuBar->addAction(top);
-        // Every pop-up, nested ones too, brings its items up to date as it opens.
-        for (QMenu* popup : m_menu->findChildren<QMenu*>())
-            connect(popup, &QMenu::aboutToShow, this, [this, popup] { RenameMenuItems(popup); });
-    }
-    m_itemTexts.clear();
-    for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it)
-        m_itemTexts.insert(it.key(), it.value()->text());
-    ApplyCommandTexts();
-    AppendAcceleratorTexts(context);
-    m_keyboard.SetActiveContext(context);
-    UpdateCommandStates();
-}
-
-bool CMainFrame::AppendAcceleratorTexts(const QString& context)
-{
-    const CKeyboardContext* keys = m_keyboard.FindContext(context);
-    if (!keys || !m_menu)
-        return false;
-    for (const AcceleratorResource& entry : keys->GetCurrentTable()) {
-        QAction* item = m_menu->FindCommand(entry.commandId);
-        if (!item)
-            continue;
-        QString text = item->text();
-        text += text.contains(u'\t') ? u' ' : u'\t';
-        item->setText(text + CKeyboardMgr::KeyText(entry));
-    }
-    return true;
-}
-
-void CMainFrame::ApplyCommandTexts()
-{
-    const CCommandInfoMap& commands = m_app.GetCommandInfoMap();
-    for (auto it = m_actions->Actions().cbegin(); it != m_actions->Actions().cend(); ++it) {
-        const auto id = static_cast<unsigned short>(it.key());
-        const QString description = commands.GetDescription(id);
-        // Without a description the prompt is the string of the command's id, if any.
-        it.value()->setStatusTip(description.isEmpty() ? GetResString(id) : description);
-        it.value()->setToolTip(description.left(kToolTipLength));
-        if (it.value()->text().isEmpty())
-            it.value()->setText(commands.GetName(id));
-    }
-}
-
-void CMainFrame::RenameMenuItems(QMenu* popup)
-{
-    const TerminologyMap* terms = m_app.GetTerminologyMap();
-    const bool time = g_nRecordKind == kRecordKindTime;
-    for (QAction* item : popup->actions()) {
-        const int id = CommandActions::CommandId(item);
-        const QString text = item->text();
-        const qsizetype tab = text.indexOf(u'\t');
-        const QString keys = tab > 0 ? text.mid(tab) : QString();
-        if (id == ids::ID_MOVE_RECORDS) {
-            item->setText(GetResString(g_nRecordSet == kRecordSetActive ? ids::IDS_MOVE_TO_ARCHIVE
-                                                                        : ids::IDS_MOVE_TO_ACTIVE) +
-                          keys);
-            continue;
-        }
-        for (const TermItem& term : kTermItems) {
-            if (term.command == id && terms) {
-                item->setText(terms->GetTermText(time ? term.timeField : term.expenseField) + keys);
-                break;
-            }
-        }
-    }
-    UpdateCommandStates();
+    m_menus->Install(*m_menuBar, ids::IDR_REPORTS, QStringLiteral("Reports"));
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -986,16 +856,8 @@ QList<QWidget*> CMainFrame::ReportModeBars() const
 
 void CMainFrame::ShowReportView(int view)
 {
-    if (!IsReportViewActive()) {
-        m_reportMode.treeHidden = m_splitter->IsPaneHidden(0);
-        if (!m_reportMode.treeHidden)
-            m_splitter->TogglePane(0);
-        m_reportMode.barsShown.clear();
-        for (QWidget* bar : ReportModeBars()) {
-            m_reportMode.barsShown << bar->isVisibleTo(this);
-            bar->hide();
-        }
-    }
+    if (!IsReportViewActive())
+        m_reportMode->Enter(*m_splitter);
     m_reportToolBar->setVisible(view == HtmlView);
     if (view == HtmlView)
         InstallReportsMenu();
@@ -1006,14 +868,7 @@ void CMainFrame::ShowReportView(int view)
 
 void CMainFrame::OnCloseReportView()
 {
-    const QList<QWidget*> bars = ReportModeBars();
-    for (qsizetype i = 0; i < bars.size() && i < m_reportMode.barsShown.size(); ++i) {
-        if (m_reportMode.barsShown[i])
-            bars[i]->show();
-    }
-    m_reportMode.barsShown.clear();
-    if (!m_reportMode.treeHidden && m_splitter->IsPaneHidden(0))
-        m_splitter->TogglePane(0);
+    m_reportMode->Leave(*m_splitter);
     m_reportToolBar->hide();
     InstallMainMenu();
     m_splitter->ShowView(1, RecordListView);
@@ -1036,8 +891,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (m_tray)
-        m_tray->hide();
+    m_tray->HideIcon();
     SaveLayout();
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);

@@ -5,7 +5,6 @@
 #include "shell/keyboard_mgr.h"
 #include "shell/toolbar_arrangement.h"
 
-#include <QHash>
 #include <QMainWindow>
 
 #include <array>
@@ -14,20 +13,21 @@
 
 class CHourloomApp;
 class CHourloomDoc;
-class COfficeXPMenu;
+class CommandActions;
 class CSlatecalPane;
 class CWrapFixedToolBar;
-class CommandActions;
+class FrameMenus;
+class FrameTray;
 class PlaceholderPanel;
-class QAction;
-class QDockWidget;
-class QHelpEvent;
-class QMenu;
-class QMenuBar;
-class QSystemTrayIcon;
+class ReportMode;
 class ST_SplitterWnd;
 class TrayMenu;
 class UpdateReceiver;
+class QAction;
+class QDockWidget;
+class QHelpEvent;
+class QMenuBar;
+class QSystemTrayIcon;
 
 /// The desktop program's main window: the toolbars, the status bars, the three docking panes
 /// and the splitter with the context tree and the switchable record views. It is the hub of
@@ -81,7 +81,7 @@ public:
     void BringToFront();
     void HideToTray();
     void RestoreFromTray();
-    bool IsHiddenInTray() const { return m_hiddenInTray; }
+    bool IsHiddenInTray() const;
 
     /// Report mode: the HTML report or a chart takes over pane 1; the context tree and the
     /// visible bars and panes are hidden and remembered, and the HTML report brings its own
@@ -118,9 +118,9 @@ public:
     QDockWidget* RecordPreviewPane() const { return m_previewDock; }
     QDockWidget* CalendarPane() const { return m_calendarDock; }
     QDockWidget* DayViewPane() const { return m_dayViewDock; }
-    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    QSystemTrayIcon* TrayIcon() const;
     /// The tray icon's menu; it exists also where the desktop has no notification area.
-    TrayMenu* GetTrayMenu() const { return m_trayMenu.get(); }
+    TrayMenu* GetTrayMenu() const;
 
 signals:
     /// A command was asked for (posted, or by a key), whether or not it is enabled.
@@ -136,7 +136,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool CreateTrayIcon();
     bool CreateToolBars();
     CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
                                      int imageCount);
@@ -150,21 +149,13 @@ private:
     /// application's.
     QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
-    void InstallMenu(int menuId, const QString& context);
     /// Applies the QuickNav period saved at closing to the current record kind's filter.
     void RestoreQuickNavPeriod();
-    /// Writes the keys of `context` after the item texts of the installed menu.
-    bool AppendAcceleratorTexts(const QString& context);
-    /// Names, prompts and tool tips of the commands from the command information map.
-    void ApplyCommandTexts();
-    /// Renames the items of a pop-up that carry a field's term, and the archive item.
-    void RenameMenuItems(QMenu* popup);
     bool CreatePanes();
     QDockWidget* CreatePane(int paneId, int titleId, QWidget* content, Qt::DockWidgetAreas areas);
     void CreateClient();
     void SaveDockState(const QString& name) const;
     void LoadDockState(const QString& name);
-    void SetTrayDefault(int commandId);
     /// The docking panes that float as windows of their own and are not hidden.
     QList<QDockWidget*> FloatingPanes() const;
     /// Shows floating panes above this window.
@@ -183,14 +174,9 @@ private:
     CommandActions* m_actions = nullptr;
     CKeyboardMgr m_keyboard;
     QMenuBar* m_menuBar = nullptr;
-    std::unique_ptr<COfficeXPMenu> m_menu;
-    /// Item texts as the menu resource gives them, before keys and terms are added.
-    QHash<int, QString> m_itemTexts;
-    QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<TrayMenu> m_trayMenu;
-    bool m_hiddenInTray = false;
-    /// The floating panes that went into the tray with the window.
-    QList<QDockWidget*> m_panesInTray;
+    std::unique_ptr<FrameMenus> m_menus;
+    std::unique_ptr<FrameTray> m_tray;
+    std::unique_ptr<ReportMode> m_reportMode;
     CWrapFixedToolBar* m_mainToolBar = nullptr;
     ToolbarButtons m_savedButtons;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;
@@ -207,10 +193,5 @@ private:
     PlaceholderPanel* m_listView = nullptr;
     PlaceholderPanel* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;
-    /// What report mode hid: the context tree, and each of ReportModeBars that was shown.
-    struct ReportMode {
-        bool treeHidden = false;
-        QList<bool> barsShown;
-    } m_reportMode;
     bool m_created = false;
 };
