@@ -1,13 +1,13 @@
 #pragma once
 
 #include "core/data_src_obj.h"
+#include "core/html_report_buffer.h"
 #include "core/pulldown_cache.h"
 #include "core/record_cache.h"
 #include "core/record_filters.h"
 #include "core/record_id_lists.h"
+#include "core/report_definition.h"
 #include "core/update_hints.h"
-#include "reporting/html_report_buffer.h"
-#include "reporting/report_definition.h"
 
 #include <QList>
 #include <QObject>

@@ -1,18 +1,20 @@
 #include "reporting/report_services.h"
 
+#include "resources/command_ids.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
 
 namespace {
 
-using namespace report_cmd;
+using namespace ids;
 
 constexpr std::array kReportCommands = {
-    ID_REPORT_NEW_SUMMARY,       ID_REPORT_NEW_RECORD_LIST,  ID_REPORT_SAVED_SUMMARY,
-    ID_REPORT_SAVED_RECORD_LIST, ID_REPORT_NEW_ADVANCED,     ID_REPORT_SAVED_ADVANCED,
-    ID_REPORT_EDIT_SUMMARY,      ID_REPORT_EDIT_RECORD_LIST, ID_REPORT_EDIT_ADVANCED,
-    ID_REPORT_NEW_CHART,         ID_REPORT_EDIT_CHART,       ID_REPORT_SAVED_CHART,
+    ID_REPORT_SUMMARY_NEW,  ID_REPORT_LIST_NEW,     ID_REPORT_SUMMARY_SAVED,
+    ID_REPORT_LIST_SAVED,   ID_REPORT_ADVANCED_NEW, ID_REPORT_ADVANCED_SAVED,
+    ID_REPORT_SUMMARY_EDIT, ID_REPORT_LIST_EDIT,    ID_REPORT_ADVANCED_EDIT,
+    ID_REPORT_CHART_NEW,    ID_REPORT_CHART_EDIT,   ID_REPORT_CHART_SAVED,
 };
 
 ReportCommands*& installedCommands()
@@ -57,46 +59,46 @@ bool RouteReportCommand(int commandId)
         return false;
     }
     switch (commandId) {
-    case ID_REPORT_NEW_SUMMARY:
+    case ID_REPORT_SUMMARY_NEW:
         commands->OnReportNewSummary();
         return true;
-    case ID_REPORT_NEW_RECORD_LIST:
+    case ID_REPORT_LIST_NEW:
         commands->OnReportNewRecordList();
         return true;
-    case ID_REPORT_NEW_ADVANCED:
+    case ID_REPORT_ADVANCED_NEW:
         commands->OnReportNewAdvanced();
         return true;
-    case ID_REPORT_NEW_CHART:
+    case ID_REPORT_CHART_NEW:
         commands->OnReportNewChart();
         return true;
-    case ID_REPORT_EDIT_SUMMARY:
+    case ID_REPORT_SUMMARY_EDIT:
         commands->OnReportEditSummary();
         return true;
-    case ID_REPORT_EDIT_RECORD_LIST:
+    case ID_REPORT_LIST_EDIT:
         commands->OnReportEditRecordList();
         return true;
-    case ID_REPORT_EDIT_ADVANCED:
+    case ID_REPORT_ADVANCED_EDIT:
         commands->OnReportEditAdvanced();
         return true;
-    case ID_REPORT_EDIT_CHART:
+    case ID_REPORT_CHART_EDIT:
         commands->OnReportEditChart();
         return true;
-    case ID_REPORT_SAVED_SUMMARY:
+    case ID_REPORT_SUMMARY_SAVED:
         commands->OnReportSavedSummary();
         return true;
-    case ID_REPORT_SAVED_RECORD_LIST:
+    case ID_REPORT_LIST_SAVED:
         commands->OnReportSavedRecordList();
         return true;
-    case ID_REPORT_SAVED_ADVANCED:
+    case ID_REPORT_ADVANCED_SAVED:
         commands->OnReportSavedAdvanced();
         return true;
-    case ID_REPORT_SAVED_CHART:
+    case ID_REPORT_CHART_SAVED:
         commands->OnReportSavedChart();
         return true;
-    case ID_NEW_REPORT_LAYOUT:
+    case ID_REPORT_LAYOUT_NEW:
         commands->OnNewReportLayout();
         return true;
-    case ID_EDIT_REPORT_LAYOUT:
+    case ID_REPORT_LAYOUT_EDIT:
         commands->OnEditReportLayout();
         return true;
     default:

@@ -11,25 +11,6 @@
 
 class QAbstractItemView;
 
-/// Command ids of the reporting commands on the main window.
-namespace report_cmd {
-inline constexpr int ID_REPORT_NEW_SUMMARY = 32866;
-inline constexpr int ID_REPORT_NEW_RECORD_LIST = 32873;
-inline constexpr int ID_REPORT_SAVED_SUMMARY = 32907;
-inline constexpr int ID_REPORT_SAVED_RECORD_LIST = 32908;
-inline constexpr int ID_REPORT_NEW_ADVANCED = 32927;
-inline constexpr int ID_REPORT_SAVED_ADVANCED = 32929;
-inline constexpr int ID_REPORT_EDIT_SUMMARY = 32931;
-inline constexpr int ID_REPORT_EDIT_RECORD_LIST = 32932;
-inline constexpr int ID_REPORT_EDIT_ADVANCED = 32933;
-inline constexpr int ID_REPORT_NEW_CHART = 32935;
-inline constexpr int ID_REPORT_EDIT_CHART = 32936;
-inline constexpr int ID_REPORT_SAVED_CHART = 32937;
-inline constexpr int ID_NEW_REPORT_LAYOUT = 32938;
-inline constexpr int ID_EDIT_REPORT_LAYOUT = 32939;
-inline constexpr int ID_CLOSE_REPORT_VIEW = 32851;
-} // namespace report_cmd
-
 /// True for the twelve commands that make a report from the record list.
 bool IsReportCommand(int commandId);
 

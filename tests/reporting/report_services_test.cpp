@@ -1,22 +1,26 @@
 #include "reporting/report_services.h"
 
+#include "resources/command_ids.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 
 namespace {
 
-using namespace report_cmd;
+using namespace ids;
 
 TEST(ReportCommandUpdate, TheTwelveReportCommandsNeedTheRecordList)
 {
-    const int reports[] = {32866, 32873, 32907, 32908, 32927, 32929,
-                           32931, 32932, 32933, 32935, 32936, 32937};
+    const int reports[] = {ID_REPORT_SUMMARY_NEW,  ID_REPORT_LIST_NEW,     ID_REPORT_SUMMARY_SAVED,
+                           ID_REPORT_LIST_SAVED,   ID_REPORT_ADVANCED_NEW, ID_REPORT_ADVANCED_SAVED,
+                           ID_REPORT_SUMMARY_EDIT, ID_REPORT_LIST_EDIT,    ID_REPORT_ADVANCED_EDIT,
+                           ID_REPORT_CHART_NEW,    ID_REPORT_CHART_EDIT,   ID_REPORT_CHART_SAVED};
     for (int id : reports) {
         EXPECT_TRUE(OnUpdateReportCommand(id, true)) << id;
         EXPECT_FALSE(OnUpdateReportCommand(id, false)) << id;
     }
-    for (int other : {ID_NEW_REPORT_LAYOUT, ID_EDIT_REPORT_LAYOUT, ID_CLOSE_REPORT_VIEW, 32867}) {
+    for (int other : {ID_REPORT_LAYOUT_NEW, ID_REPORT_LAYOUT_EDIT, ID_REPORT_CLOSE, 32867}) {
         EXPECT_FALSE(OnUpdateReportCommand(other, true)) << other;
     }
 }
@@ -43,14 +47,17 @@ public:
 
 TEST(ReportCommandRouting, EachIdReachesItsHandlerOnceInstalled)
 {
-    EXPECT_FALSE(RouteReportCommand(ID_REPORT_NEW_SUMMARY)) << "nothing installed";
+    EXPECT_FALSE(RouteReportCommand(ID_REPORT_SUMMARY_NEW)) << "nothing installed";
     CallLog log;
     ReportCommands* previous = SetReportCommands(&log);
-    for (int id : {32866, 32873, 32927, 32935, 32931, 32932, 32933, 32936, 32907, 32908, 32929,
-                   32937, 32938, 32939}) {
+    for (int id : {ID_REPORT_SUMMARY_NEW, ID_REPORT_LIST_NEW, ID_REPORT_ADVANCED_NEW,
+                   ID_REPORT_CHART_NEW, ID_REPORT_SUMMARY_EDIT, ID_REPORT_LIST_EDIT,
+                   ID_REPORT_ADVANCED_EDIT, ID_REPORT_CHART_EDIT, ID_REPORT_SUMMARY_SAVED,
+                   ID_REPORT_LIST_SAVED, ID_REPORT_ADVANCED_SAVED, ID_REPORT_CHART_SAVED,
+                   ID_REPORT_LAYOUT_NEW, ID_REPORT_LAYOUT_EDIT}) {
         EXPECT_TRUE(RouteReportCommand(id)) << id;
     }
-    EXPECT_FALSE(RouteReportCommand(ID_CLOSE_REPORT_VIEW));
+    EXPECT_FALSE(RouteReportCommand(ID_REPORT_CLOSE));
     SetReportCommands(previous);
     EXPECT_EQ(log.calls, QStringList({"NewSummary", "NewRecordList", "NewAdvanced", "NewChart",
                                       "EditSummary", "EditRecordList", "EditAdvanced", "EditChart",

@@ -1,13 +1,10 @@
-#include "core/app_window.h"
-#include "reporting/html_report_buffer.h"
-#include "reporting/html_save_prompt.h"
+#include "core/html_report_buffer.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -192,51 +189,6 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
         EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
     }
     EXPECT_EQ(FileBytes(target), QByteArray("kept"));
-}
-
-/// Answers the save prompt as scripted and records what it was asked.
-class ScriptedSavePrompt final : public SaveFilePrompt {
-public:
-    ScriptedSavePrompt() { m_previous = SetSaveFilePrompt(this); }
-    ~ScriptedSavePrompt() override { SetSaveFilePrompt(m_previous); }
-    ScriptedSavePrompt(const ScriptedSavePrompt&) = delete;
-    ScriptedSavePrompt& operator=(const ScriptedSavePrompt&) = delete;
-
-    std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
-                                           const QString& defaultExtension) override
-    {
-        askedOwner = owner;
-        askedFilter = filter;
-        askedExtension = defaultExtension;
-        return answer;
-    }
-
-    std::optional<QString> answer;
-    QWidget* askedOwner = nullptr;
-    QString askedFilter;
-    QString askedExtension;
-
-private:
-    SaveFilePrompt* m_previous = nullptr;
-};
-
-TEST(HtmlSavePrompt, OffersOneFilterAndGivesTheChosenPath)
-{
-    QWidget mainWindow;
-    SetMainWnd(&mainWindow);
-    ScriptedSavePrompt prompt;
-    prompt.answer = QStringLiteral("/home/user/report.htm");
-    QString path = QStringLiteral("stale");
-    EXPECT_TRUE(AskHtmlSaveFile(path, QStringLiteral("HTML Documents"), QStringLiteral("htm")));
-    EXPECT_EQ(path, QStringLiteral("/home/user/report.htm"));
-    EXPECT_EQ(prompt.askedFilter, QStringLiteral("HTML Documents (*.htm)"));
-    EXPECT_EQ(prompt.askedExtension, QStringLiteral("htm"));
-    EXPECT_EQ(prompt.askedOwner, &mainWindow);
-
-    prompt.answer.reset();
-    EXPECT_FALSE(AskHtmlSaveFile(path, QStringLiteral("HTML Documents"), QStringLiteral("htm")));
-    EXPECT_TRUE(path.isEmpty());
-    SetMainWnd(nullptr);
 }
 
 } // namespace

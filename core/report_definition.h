@@ -5,7 +5,7 @@
 // the program's current record kind.
 
 #include "core/record_id_lists.h"
-#include "reporting/report_ids.h"
+#include "core/report_column_ids.h"
 
 #include <QString>
 #include <QStringList>

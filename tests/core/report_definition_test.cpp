@@ -1,6 +1,6 @@
 #include "core/app_config.h"
 #include "core/record_mode.h"
-#include "reporting/report_definition.h"
+#include "core/report_definition.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/test_environment.h"

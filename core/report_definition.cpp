@@ -1,4 +1,4 @@
-#include "reporting/report_definition.h"
+#include "core/report_definition.h"
 
 #include "core/app_config.h"
 #include "core/record_mode.h"

@@ -1,4 +1,4 @@
-#include "reporting/html_report_buffer.h"
+#include "core/html_report_buffer.h"
 
 #include <QFile>
 #include <QList>
