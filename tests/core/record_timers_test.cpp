@@ -13,6 +13,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_environment.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -50,18 +52,11 @@ GlobalTimerEntry Entry(int hours, int minutes, int seconds, int state = kTimerId
 /// Pins the program's clock and starts every test with an empty stopwatch table.
 class TimerClockTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetClock(&m_clock);
-        GetGlobalTimerManager().clear();
-    }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        GetGlobalTimerManager().clear();
-    }
+    void SetUp() override { GetGlobalTimerManager().clear(); }
+    void TearDown() override { GetGlobalTimerManager().clear(); }
 
     SettableClock m_clock;
+    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
 };
 
 TEST(GlobalTimerEntry, CarriesKeepMinutesAndSecondsBelowSixty)
@@ -182,7 +177,6 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        SetClock(&m_clock);
         GetGlobalTimerManager().clear();
         const QString file = QDir(testenv::scratchDir("config")).filePath("user.ini");
         m_config = std::make_unique<CHLMAppCfg>(
@@ -190,7 +184,7 @@ protected:
             QStringLiteral("Software\\Quillbrook\\HourloomKQ\\RuntimeCfg821"));
         m_config->m_nDurationRoundMode = TimeRounder::kUp;
         m_config->m_nDurationRoundMinutes = 5;
-        m_previousConfig = SetAppCfg(m_config.get());
+        m_installedConfig.emplace(m_config.get());
 
         CTRecord record;
         record.GenUnique();
@@ -204,11 +198,8 @@ protected:
 
     void TearDown() override
     {
-        SetClock(nullptr);
         GetGlobalTimerManager().clear();
-        if (m_config) {
-            SetAppCfg(m_previousConfig);
-        }
+        m_installedConfig.reset();
         ProgramDatabaseTest::TearDown();
     }
 
@@ -224,9 +215,10 @@ protected:
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
     SettableClock m_clock;
+    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
     HintLog m_hints;
     std::unique_ptr<CHLMAppCfg> m_config;
-    CHLMAppCfg* m_previousConfig = nullptr;
+    std::optional<testsupport::ScopedSlot<&SetAppCfg>> m_installedConfig;
     CHourloomDoc m_doc;
     QString m_id;
 };

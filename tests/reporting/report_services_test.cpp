@@ -1,4 +1,5 @@
 #include "reporting/report_services.h"
+#include "tests/support/scoped_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,14 @@ TEST(ReportCommandRouting, EachIdReachesItsHandlerOnceInstalled)
 {
     EXPECT_FALSE(RouteReportCommand(ID_REPORT_NEW_SUMMARY)) << "nothing installed";
     CallLog log;
-    ReportCommands* previous = SetReportCommands(&log);
-    for (int id : {32866, 32873, 32927, 32935, 32931, 32932, 32933, 32936, 32907, 32908, 32929,
-                   32937, 32938, 32939}) {
-        EXPECT_TRUE(RouteReportCommand(id)) << id;
+    {
+        const testsupport::ScopedSlot<&SetReportCommands> installed(&log);
+        for (int id : {32866, 32873, 32927, 32935, 32931, 32932, 32933, 32936, 32907, 32908, 32929,
+                       32937, 32938, 32939}) {
+            EXPECT_TRUE(RouteReportCommand(id)) << id;
+        }
+        EXPECT_FALSE(RouteReportCommand(ID_CLOSE_REPORT_VIEW));
     }
-    EXPECT_FALSE(RouteReportCommand(ID_CLOSE_REPORT_VIEW));
-    SetReportCommands(previous);
     EXPECT_EQ(log.calls, QStringList({"NewSummary", "NewRecordList", "NewAdvanced", "NewChart",
                                       "EditSummary", "EditRecordList", "EditAdvanced", "EditChart",
                                       "SavedSummary", "SavedRecordList", "SavedAdvanced",
@@ -65,15 +67,15 @@ TEST(ListPrintJob, NoJobUntilAFactoryIsInstalled)
         int Print() override { return kPrinted; }
     };
     int asked = -1;
-    ListPrintJobFactory previous = SetListPrintJobFactory([&asked](QAbstractItemView*, int show) {
-        asked = show;
-        return std::make_unique<Job>();
-    });
+    const testsupport::ScopedSlot<&SetListPrintJobFactory> installed(
+        [&asked](QAbstractItemView*, int show) {
+            asked = show;
+            return std::make_unique<Job>();
+        });
     const auto job = MakeListPrintJob(nullptr, 0);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->Print(), GPrintJob::kPrinted);
     EXPECT_EQ(asked, 0);
-    SetListPrintJobFactory(previous);
 }
 
 } // namespace
