@@ -7,7 +7,7 @@
 #include "core/time_record.h"
 #include "core/update_hints.h"
 #include "resources/resource_module.h"
-#include "tests/core/hint_log.h"
+#include "tests/support/hint_log.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"

@@ -10,12 +10,12 @@
 #include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "tests/core/program_database.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/silent_progress.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>

@@ -12,13 +12,13 @@
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
 #include "resources/resource_module.h"
-#include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/modal_dialog.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QDialog>

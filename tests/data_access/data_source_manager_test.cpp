@@ -3,10 +3,10 @@
 #include "data_access/sql_dialect.h"
 
 #include "platform/registry_profile.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>

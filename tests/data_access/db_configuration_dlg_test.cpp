@@ -1,9 +1,9 @@
 #include "data_access/db_configuration_dlg.h"
 
 #include "core/control_id.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/source_services_doubles.h"
 
 #include <gtest/gtest.h>
 

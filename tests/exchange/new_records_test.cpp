@@ -5,7 +5,7 @@
 #include "core/table_names.h"
 #include "core/time_record.h"
 #include "exchange/new_records.h"
-#include "tests/core/program_database.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 

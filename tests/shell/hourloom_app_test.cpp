@@ -13,8 +13,8 @@
 #include "shell/main_frame.h"
 #include "shell/splitter_wnd.h"
 #include "shell/wrap_fixed_toolbar.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QApplication>

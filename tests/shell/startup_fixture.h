@@ -9,9 +9,9 @@
 #include "resources/string_ids.h"
 #include "shell/hourloom_app.h"
 #include "shell/main_frame.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "tests/core/program_database.h"
+#include "tests/support/program_database.h"
 
 #include "core/dependency_record.h"
 #include "core/expense_record.h"

@@ -7,10 +7,10 @@
 #include "core/hourloom_doc.h"
 #include "core/update_hints.h"
 #include "data_access/data_source_manager.h"
-#include "tests/core/hint_log.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/hint_log.h"
 #include "tests/support/scoped_slot.h"
+#include "tests/support/source_services_doubles.h"
 
 #include <QStringList>
 
