@@ -163,7 +163,7 @@ TEST_F(DialogTimerTest, StopHandsTheMeasuredHoursAndMinutesToTheDialog)
             const int hint = press.button == kStartButton   ? HINT_TIMER_STARTED
                              : press.button == kPauseButton ? HINT_TIMER_PAUSED
                                                             : HINT_TIMER_STOPPED;
-            hints << QString::number(hint) + u' ' + m_id;
+            hints << HintName(hint) + u' ' + m_id;
         }
         EXPECT_EQ(m_hints.Take(), hints);
         m_dialog.TakeShown();
@@ -228,7 +228,7 @@ TEST_F(DialogTimerTest, ButtonsThatChangeNothingSendNothing)
     m_dialog.TakeShown();
     Press(kStartButton, At(14, 10, 1, 0));
     Press(kStartButton, At(14, 10, 2, 0));
-    EXPECT_EQ(m_hints.Take(), QStringList{"3 " + m_id});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_TIMER_STARTED " + m_id});
     EXPECT_EQ(m_dialog.TakeShown(), QStringList{"0:00:10"});
     EXPECT_EQ(TheEntry().m_lastTick, At(14, 10, 1, 0)) << "the second start changed nothing";
 }
@@ -343,7 +343,7 @@ TEST_F(DialogTimerTest, WithoutAMainFrameNothingIsBroadcast)
     EXPECT_EQ(SetMainFrameBroadcast(nullptr), &m_hints);
     Press(kPauseButton, At(14, 10, 0, 5));
     Press(kStopButton, At(14, 10, 0, 9));
-    EXPECT_EQ(m_hints.Take(), QStringList{"3 " + m_id});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_TIMER_STARTED " + m_id});
     EXPECT_EQ(m_dialog.shown.last(), "0:00:00 stopped");
 }
 

@@ -230,7 +230,8 @@ TEST_P(StopIntoRecordTest, RoundedTimeBecomesTheSavedDurationAndTheEntryGoes)
     GetGlobalTimerManager()[0].m_strRecordId = m_id;
     m_clock.Set(At(14, 10, 6, 0));
     EXPECT_EQ(StopTimerAndSaveRecord(m_doc, m_id), 1);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"14 " + m_id, "1 " + m_id}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_CHANGING " + m_id, "HINT_RECORDS_CHANGED " + m_id}));
     EXPECT_EQ(GetGlobalTimerManager().Find(m_id), -1);
 
     const CTRecord stored = Stored();
