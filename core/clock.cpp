@@ -1,14 +1,16 @@
 #include "core/clock.h"
 
+#include <utility>
+
 namespace {
 
 const Clock* g_clock = nullptr;
 
 } // namespace
 
-void SetClock(const Clock* clock)
+const Clock* SetClock(const Clock* clock)
 {
-    g_clock = clock;
+    return std::exchange(g_clock, clock);
 }
 
 const Clock& CurrentClock()

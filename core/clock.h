@@ -32,8 +32,8 @@ private:
 };
 
 /// Makes `clock` the process's clock; null restores the system clock. The caller keeps the
-/// clock alive while it is set.
-void SetClock(const Clock* clock);
+/// clock alive while it is set. Returns the clock set before (null for the system clock).
+const Clock* SetClock(const Clock* clock);
 const Clock& CurrentClock();
 
 /// Today's local date by the current clock.

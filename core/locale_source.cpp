@@ -1,5 +1,7 @@
 #include "core/locale_source.h"
 
+#include <utility>
+
 namespace {
 
 std::shared_ptr<const LocaleInfoSource> g_source;
@@ -69,10 +71,11 @@ LocaleInfoValues QLocaleInfoSource::Read() const
     return values;
 }
 
-void SetLocaleInfoSource(std::shared_ptr<const LocaleInfoSource> source)
+std::shared_ptr<const LocaleInfoSource>
+SetLocaleInfoSource(std::shared_ptr<const LocaleInfoSource> source)
 {
-    g_source = std::move(source);
     ++g_generation;
+    return std::exchange(g_source, std::move(source));
 }
 
 const LocaleInfoSource& CurrentLocaleInfoSource()

@@ -54,8 +54,9 @@ private:
 
 /// Makes `source` the process's locale source (null restores the system locale). The program
 /// never changes it while it runs; each change makes the formatters read the locale again at
-/// their next use.
-void SetLocaleInfoSource(std::shared_ptr<const LocaleInfoSource> source);
+/// their next use. Returns the source set before (null for the system locale).
+std::shared_ptr<const LocaleInfoSource>
+SetLocaleInfoSource(std::shared_ptr<const LocaleInfoSource> source);
 const LocaleInfoSource& CurrentLocaleInfoSource();
 /// Counts the changes of the locale source.
 quint64 LocaleInfoGeneration();

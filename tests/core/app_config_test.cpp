@@ -4,6 +4,7 @@
 #include "tests/core/test_locales.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -581,7 +582,7 @@ TEST_F(AppConfigTest, TheInstalledConfigurationDecidesClockAndUnits)
     auto config = Open();
     EXPECT_TRUE(config->m_b24Hour);
     EXPECT_TRUE(config->m_bMetric);
-    SetAppCfg(config.get());
+    const testsupport::ScopedSlot<&SetAppCfg> installed(config.get());
     EXPECT_EQ(GetAppCfg(), config.get());
     config->m_b24Hour = false;
     EXPECT_FALSE(CurrentDisplaySettings().Is24Hour());

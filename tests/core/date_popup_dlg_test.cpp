@@ -1,11 +1,10 @@
 #include "core/date_popup_dlg.h"
 #include "tests/core/test_locales.h"
+#include "tests/support/modal_dialog.h"
 
-#include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -41,24 +40,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_owner));
     }
 
-    /// Runs the pop-up and acts on it once it is shown.
+    /// Runs the pop-up and acts on it once it is shown; the action must close it.
     int run(DatePopupDlg& popup, std::function<void(QDialog*, QCalendarWidget*)> act)
     {
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                ADD_FAILURE() << "no modal pop-up";
-                return;
-            }
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             m_seenDialog = dialog->property("ctlId").toInt();
             m_dialogGeometry = QRect(m_owner.mapFromGlobal(dialog->pos()), dialog->size());
             auto* calendar = dialog->findChild<QCalendarWidget*>();
+            ASSERT_NE(calendar, nullptr);
             m_seenCalendar = calendar->property("ctlId").toInt();
             m_calendarWidth = calendar->minimumSizeHint().width();
             act(dialog, calendar);
-            if (dialog->isVisible()) {
-                dialog->reject();
-            }
         });
         return popup.DoModal();
     }
@@ -129,7 +121,7 @@ TEST_F(DatePopupTest, PopupNearTheRightEdgeMovesLeft)
 {
     DatePopupDlg popup(&m_owner);
     popup.SetPosition(390, 40);
-    run(popup, [](QDialog*, QCalendarWidget*) {});
+    run(popup, [](QDialog* dialog, QCalendarWidget*) { dialog->reject(); });
     ASSERT_GT(m_calendarWidth, 0);
     EXPECT_EQ(m_dialogGeometry.left(), 400 - m_calendarWidth);
     EXPECT_EQ(m_dialogGeometry.top(), 40);

@@ -7,9 +7,10 @@
 #include "core/time_record.h"
 #include "core/update_hints.h"
 #include "resources/resource_module.h"
-#include "tests/core/hint_log.h"
+#include "tests/support/hint_log.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QImage>
 #include <QMap>
@@ -81,18 +82,14 @@ class DialogTimerTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        SetClock(&m_clock);
         GetGlobalTimerManager().clear();
-        m_previousBroadcast = SetMainFrameBroadcast(&m_hints);
         m_dialog.record.GenUnique();
         m_id = m_dialog.record.GetId();
         g_strDialogClockId = m_id;
     }
     void TearDown() override
     {
-        SetClock(nullptr);
         GetGlobalTimerManager().clear();
-        SetMainFrameBroadcast(m_previousBroadcast);
         g_strDialogClockId.clear();
     }
 
@@ -120,7 +117,8 @@ protected:
 
     SettableClock m_clock;
     HintLog m_hints;
-    UpdateBroadcast* m_previousBroadcast = nullptr;
+    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
+    testsupport::ScopedSlot<&SetMainFrameBroadcast> m_broadcastSlot{&m_hints};
     FakeTimeRecordDialog m_dialog;
     QString m_id;
 };
@@ -165,7 +163,7 @@ TEST_F(DialogTimerTest, StopHandsTheMeasuredHoursAndMinutesToTheDialog)
             const int hint = press.button == kStartButton   ? HINT_TIMER_STARTED
                              : press.button == kPauseButton ? HINT_TIMER_PAUSED
                                                             : HINT_TIMER_STOPPED;
-            hints << QString::number(hint) + u' ' + m_id;
+            hints << HintName(hint) + u' ' + m_id;
         }
         EXPECT_EQ(m_hints.Take(), hints);
         m_dialog.TakeShown();
@@ -230,7 +228,7 @@ TEST_F(DialogTimerTest, ButtonsThatChangeNothingSendNothing)
     m_dialog.TakeShown();
     Press(kStartButton, At(14, 10, 1, 0));
     Press(kStartButton, At(14, 10, 2, 0));
-    EXPECT_EQ(m_hints.Take(), QStringList{"3 " + m_id});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_TIMER_STARTED " + m_id});
     EXPECT_EQ(m_dialog.TakeShown(), QStringList{"0:00:10"});
     EXPECT_EQ(TheEntry().m_lastTick, At(14, 10, 1, 0)) << "the second start changed nothing";
 }
@@ -345,7 +343,7 @@ TEST_F(DialogTimerTest, WithoutAMainFrameNothingIsBroadcast)
     EXPECT_EQ(SetMainFrameBroadcast(nullptr), &m_hints);
     Press(kPauseButton, At(14, 10, 0, 5));
     Press(kStopButton, At(14, 10, 0, 9));
-    EXPECT_EQ(m_hints.Take(), QStringList{"3 " + m_id});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_TIMER_STARTED " + m_id});
     EXPECT_EQ(m_dialog.shown.last(), "0:00:00 stopped");
 }
 
@@ -415,9 +413,8 @@ private:
 
 TEST(TimerButtons, DrawingPaintsTheStatesBitmapAtTheButtonsCorner)
 {
-    const ResourceModule* program = GetResourceModule();
-    ButtonBitmapModule module(program);
-    SetResourceModule(&module);
+    ButtonBitmapModule module(GetResourceModule());
+    const testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule> installed(&module);
     GetGlobalTimerManager().clear();
     const QString id = QStringLiteral("00000000000000000000000000000001");
     GetGlobalTimerManager().FindOrAdd(id).m_nState = kTimerRunning;
@@ -436,7 +433,6 @@ TEST(TimerButtons, DrawingPaintsTheStatesBitmapAtTheButtonsCorner)
         item.rect = QRect(0, 0, 30, 22);
         EXPECT_EQ(DrawTimerButton(id, painter, item), 0);
     }
-    SetResourceModule(program);
     GetGlobalTimerManager().clear();
     EXPECT_EQ(canvas.pixel(5, 7), ButtonBitmapModule::ColorOf(204));
     EXPECT_EQ(canvas.pixel(5 + 23, 7 + 17), ButtonBitmapModule::ColorOf(204));

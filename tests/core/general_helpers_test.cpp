@@ -273,12 +273,12 @@ TEST(SetRecordTimeOfDay, RoundsAndTakesTheTwelveHourForm)
 
 TEST(SetRecordTimeToNow, TakesTheClocksTimeAndIgnoresOtherTargets)
 {
-    SettableClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 8)));
-    SetClock(&clock);
     CTRecord record;
-    EXPECT_TRUE(SetRecordTimeToNow(record, kRecordTimeEnd));
-    EXPECT_TRUE(SetRecordTimeToNow(record, 5));
-    SetClock(nullptr);
+    {
+        const testlocale::ScopedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 8)));
+        EXPECT_TRUE(SetRecordTimeToNow(record, kRecordTimeEnd));
+        EXPECT_TRUE(SetRecordTimeToNow(record, 5));
+    }
     int hour = 0, minute = 0;
     bool pm = false;
     record.GetEndTime(hour, minute, pm);

@@ -10,12 +10,12 @@
 #include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "tests/core/program_database.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/silent_progress.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -130,7 +130,7 @@ TEST_P(DocumentTest, LoadingAnEmptyTableTriesBothLoadersAndCachesNothing)
 {
     m_doc.FlushPendingUpdates(nullptr, 2);
     ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
-    EXPECT_EQ(m_hints.Take(), QStringList{"views 9"});
+    EXPECT_EQ(m_hints.Take(), QStringList{"views HINT_RECORDS_UNLOADED"});
     EXPECT_EQ(m_doc.GetCache().GetCount(), 0);
     m_doc.RebuildVisibleList();
     EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
@@ -214,19 +214,21 @@ TEST_P(DocumentTest, ImmediateChangesSendTheirHintsInOrder)
     const CTRecord added = Time(QStringLiteral("Added"));
     const QString id = added.GetId();
     ASSERT_EQ(m_doc.AddRecord(added, 1, 0, 0), 1);
-    EXPECT_EQ(m_hints.Take(), QStringList{"0 " + id});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_ADDED " + id});
     ExpectAgreement();
 
     CTRecord changed = added;
     changed.m_strClient = QStringLiteral("Changed");
     ASSERT_EQ(m_doc.SaveRecord(changed, id, 1, 0, 1), 1);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"14 " + id, "1 " + id}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_CHANGING " + id, "HINT_RECORDS_CHANGED " + id}));
     EXPECT_EQ(VisibleClients(), QStringList{"Changed"});
     EXPECT_EQ(ClientOf(id), QStringLiteral("Changed"));
     ExpectAgreement();
 
     ASSERT_EQ(m_doc.DeleteRecord(0, id, 1), 1);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"12 " + id, "2 " + id}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + id, "HINT_RECORDS_REMOVED " + id}));
     EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
     ExpectAgreement();
     EXPECT_TRUE(m_doc.GetPendingIds().isEmpty());
@@ -243,7 +245,7 @@ TEST_P(DocumentTest, QueuedChangesGoOutAsOneHintOnFlush)
     EXPECT_TRUE(m_hints.notices.isEmpty());
     EXPECT_EQ(m_doc.GetVisibleRecords().size(), 1);
     m_doc.FlushPendingUpdates(nullptr, 2);
-    EXPECT_EQ(m_hints.Take(), QStringList{"2 " + stored.mid(0, 3).join(u',')});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_REMOVED " + stored.mid(0, 3).join(u',')});
     m_doc.FlushPendingUpdates(nullptr, 2);
     EXPECT_TRUE(m_hints.notices.isEmpty());
     ExpectAgreement();
@@ -254,7 +256,7 @@ TEST_P(DocumentTest, QueuedChangesGoOutAsOneHintOnFlush)
     EXPECT_EQ(m_doc.GetPendingIds(), VORecPtrCol{stored[3]});
     m_doc.ReloadCurrentSet();
     m_doc.FlushPendingUpdates(nullptr, 1);
-    EXPECT_EQ(m_hints.Take(), QStringList{"views 9"});
+    EXPECT_EQ(m_hints.Take(), QStringList{"views HINT_RECORDS_UNLOADED"});
 }
 
 TEST_P(DocumentTest, AddedRecordStaysVisibleUntilTheNextRebuild)
@@ -279,7 +281,7 @@ TEST_P(DocumentTest, NewIdentifierIsGivenToTheStoredCopyOnly)
     ASSERT_EQ(m_doc.AddRecord(original, 1, 0, 1), 1);
     const QStringList notices = m_hints.Take();
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_NE(notices[0], "0 " + original.GetId());
+    EXPECT_NE(notices[0], "HINT_RECORDS_ADDED " + original.GetId());
     EXPECT_EQ(m_doc.FindRecord(original.GetId()), nullptr);
     ExpectAgreement();
 }
@@ -309,7 +311,8 @@ TEST_P(DocumentTest, MovingARecordToTheArchiveAndBack)
     Load();
     ASSERT_EQ(m_doc.MoveRecordToArchive(0, stored[0].toLower(), 1, 0, 1), 1)
         << m_manager->GetLastErrorInfo().toStdString();
-    EXPECT_EQ(m_hints.Take(), (QStringList{"12 " + stored[0], "2 " + stored[0]}));
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_REMOVING " + stored[0],
+                                           "HINT_RECORDS_REMOVED " + stored[0]}));
     EXPECT_EQ(TableIds(2), QStringList{stored[0]});
     EXPECT_EQ(VisibleClients(), QStringList{"C1"});
     ExpectAgreement(0);
@@ -333,7 +336,7 @@ TEST_P(DocumentTest, MovingAnAbsentRecordFailsSilentlyAndRefreshesTheViews)
     Load();
     const QString absent = Time(QStringLiteral("absent")).GetId();
     EXPECT_EQ(m_doc.MoveRecordToArchive(0, absent, 1, 0, 1), 0);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"12 " + absent, "6"}));
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_REMOVING " + absent, "HINT_REFRESH_ALL"}));
     EXPECT_TRUE(m_messages.Requests().isEmpty());
     EXPECT_EQ(m_doc.GetVisibleRecords().size(), 1);
     ExpectAgreement();
@@ -360,7 +363,8 @@ TEST_P(DocumentTest, AMoveThatCannotRemoveTheSourceRowLeavesBothTablesAsTheyWere
                   1);
     }
     EXPECT_EQ(m_doc.MoveRecordToArchive(0, stored[0], 1, 0, 1), 0);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"12 " + stored[0], "6"}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + stored[0], "HINT_REFRESH_ALL"}));
     EXPECT_TRUE(TableIds(2).isEmpty()) << "the copy was rolled back";
     EXPECT_EQ(TableIds(0), stored);
     ExpectAgreement();
@@ -376,14 +380,15 @@ TEST_P(DocumentTest, FailedStoresLeaveCacheVisibleListAndDatabaseAgreeing)
     CTRecord changed = *static_cast<const CTRecord*>(before);
     changed.m_strClient = QStringLiteral("Unsaved");
     EXPECT_EQ(m_doc.SaveRecord(changed, stored[0], 1, 0, 1), 0);
-    EXPECT_EQ(m_hints.Take(), QStringList{"14 " + stored[0]});
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_CHANGING " + stored[0]});
     EXPECT_EQ(m_doc.FindRecord(stored[0]), before);
     QStringList clients = VisibleClients();
     std::sort(clients.begin(), clients.end());
     EXPECT_EQ(clients, (QStringList{"C0", "C1"}));
 
     EXPECT_EQ(m_doc.DeleteRecord(0, stored[0], 1), 0);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"12 " + stored[0], "6"}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + stored[0], "HINT_REFRESH_ALL"}));
     EXPECT_EQ(m_doc.DeleteRecord(0, stored[1], 0), 0);
     EXPECT_TRUE(m_hints.notices.isEmpty());
     EXPECT_TRUE(m_doc.GetPendingIds().isEmpty());
@@ -455,7 +460,8 @@ TEST_P(DocumentTest, ARenamedPulldownValueReachesTheDocumentAndItsViews)
         cache.PropagateRename(16, QStringLiteral("Acme"), QStringLiteral("Acme Ltd"), count));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(ClientOf(record.GetId()), QStringLiteral("Acme Ltd"));
-    EXPECT_EQ(m_hints.Take(), (QStringList{"14 " + record.GetId(), "1 " + record.GetId()}));
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_CHANGING " + record.GetId(),
+                                           "HINT_RECORDS_CHANGED " + record.GetId()}));
     ExpectAgreement();
 }
 

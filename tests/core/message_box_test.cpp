@@ -3,16 +3,16 @@
 #include "core/control_id.h"
 #include "core/message_box.h"
 #include "core/message_box_rules.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -150,8 +150,6 @@ TEST(MessageBoxRules, DialogTextHasOneBreakPerLineFeed)
 
 class AppMessageBoxTest : public testing::Test {
 protected:
-    void TearDown() override { SetMainWnd(nullptr); }
-
     const MessageRequest& OnlyRequest() const
     {
         EXPECT_EQ(messages.Requests().size(), 1);
@@ -189,7 +187,7 @@ TEST_F(AppMessageBoxTest, OwnerDefaultsToTheMainWindowWhenThereIsOne)
 
     QWidget main;
     QWidget other;
-    SetMainWnd(&main);
+    const testsupport::ScopedSlot<&SetMainWnd, &GetMainWnd> installed(&main);
     AppMessageBox(nullptr, QStringLiteral("after"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().owner, &main);
     AppMessageBox(&other, QStringLiteral("given"), std::nullopt, MB_OK);
@@ -239,27 +237,9 @@ TEST_F(AppMessageBoxTest, UnscriptedMessagesGetTheDefaultButton)
 
 // The windows, offscreen
 
-/// Acts on the modal dialog that the code under test opens next, and fails (closing it) when
-/// the action left it open.
-void onModalDialog(std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            ADD_FAILURE() << "no modal dialog is open";
-            return;
-        }
-        act(dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open";
-            dialog->done(-1);
-        }
-    });
-}
-
 TEST(MessageBoxWindow, QuestionIgnoresEscapeAndAnswersWithItsDefault)
 {
-    onModalDialog([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Hourloom"));
@@ -277,7 +257,7 @@ TEST(MessageBoxWindow, QuestionIgnoresEscapeAndAnswersWithItsDefault)
 
 TEST(MessageBoxWindow, LongQuestionShowsYesNoWithNoAsDefault)
 {
-    onModalDialog([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         EXPECT_EQ(dialog->property(kCtlIdProperty).toInt(), IDD_CHECK_MESSAGE_BOX);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hourloom"));
         EXPECT_EQ(FindCtl<QLabel>(dialog, IDC_MESSAGE_TEXT)->text(),
@@ -304,7 +284,7 @@ TEST(MessageBoxWindow, LongQuestionShowsYesNoWithNoAsDefault)
 TEST(MessageBoxWindow, EscapeEndsWithCancelAndStillWritesTheCheckBox)
 {
     int flag = 5;
-    onModalDialog([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Printing"));
         auto* check = FindCtl<QCheckBox>(dialog, IDC_MESSAGE_CHECK);
         ASSERT_TRUE(check->isVisible());
@@ -321,7 +301,7 @@ TEST(MessageBoxWindow, EscapeEndsWithCancelAndStillWritesTheCheckBox)
 TEST(MessageBoxWindow, ClickedButtonIsTheAnswer)
 {
     int flag = 1;
-    onModalDialog(
+    const testsupport::NextModalDialog next(
         [](QDialog* dialog) { QTest::mouseClick(FindCtl(dialog, IDRETRY), Qt::LeftButton); });
     EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("The file is busy."), std::nullopt,
                                   MB_ABORTRETRYIGNORE, &flag),

@@ -3,6 +3,7 @@
 #include "core/progress_wnd.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/silent_progress.h"
 
 #include <QApplication>
@@ -113,9 +114,7 @@ protected:
     {
         main.setGeometry(100, 100, 600, 400);
         main.show();
-        SetMainWnd(&main);
     }
-    void TearDown() override { SetMainWnd(nullptr); }
 
     static const QString& Section()
     {
@@ -125,6 +124,7 @@ protected:
 
     MemoryProfile profile;
     QWidget main;
+    testsupport::ScopedSlot<&SetMainWnd, &GetMainWnd> m_mainWindow{&main};
 };
 
 TEST_F(ProgressWindowTest, CaptionTextAndBarFollowTheOperation)

@@ -8,12 +8,13 @@
 #include "core/time_record.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
-#include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -621,7 +622,7 @@ TEST_P(PulldownCacheDb, AskingBeforeAddingFollowsTheConfiguration)
         RegistryProfile(RegistryStore(file), QStringLiteral("Quillbrook\\HourloomKQ")),
         QStringLiteral("Software\\Quillbrook\\HourloomKQ\\RuntimeCfg821"));
     config.m_bConfirmAddPulldownItem = true;
-    CHLMAppCfg* before = SetAppCfg(&config);
+    const testsupport::ScopedSlot<&SetAppCfg> installed(&config);
     PulldownInfoCache cache;
     m_messages.Answer(IDNO);
     EXPECT_FALSE(cache.AddItem("Acme", 16, true));
@@ -631,7 +632,6 @@ TEST_P(PulldownCacheDb, AskingBeforeAddingFollowsTheConfiguration)
     EXPECT_EQ(m_messages.Requests()[0].caption, QStringLiteral("Data Entry Automation"));
     EXPECT_TRUE(cache.AddItem("Acme", 16, false));
     EXPECT_EQ(m_messages.Requests().size(), 1);
-    SetAppCfg(before);
     EXPECT_EQ(Loaded()->GetList(16)->size(), 1);
 }
 

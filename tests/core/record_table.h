@@ -9,8 +9,8 @@
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/source_services_doubles.h"
 
 #include <gtest/gtest.h>
 

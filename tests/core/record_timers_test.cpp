@@ -8,11 +8,12 @@
 #include "core/time_rounder.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
-#include "tests/core/hint_log.h"
-#include "tests/core/program_database.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/hint_log.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_environment.h"
 
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -50,18 +52,11 @@ GlobalTimerEntry Entry(int hours, int minutes, int seconds, int state = kTimerId
 /// Pins the program's clock and starts every test with an empty stopwatch table.
 class TimerClockTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetClock(&m_clock);
-        GetGlobalTimerManager().clear();
-    }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        GetGlobalTimerManager().clear();
-    }
+    void SetUp() override { GetGlobalTimerManager().clear(); }
+    void TearDown() override { GetGlobalTimerManager().clear(); }
 
     SettableClock m_clock;
+    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
 };
 
 TEST(GlobalTimerEntry, CarriesKeepMinutesAndSecondsBelowSixty)
@@ -182,7 +177,6 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        SetClock(&m_clock);
         GetGlobalTimerManager().clear();
         const QString file = QDir(testenv::scratchDir("config")).filePath("user.ini");
         m_config = std::make_unique<CHLMAppCfg>(
@@ -190,7 +184,7 @@ protected:
             QStringLiteral("Software\\Quillbrook\\HourloomKQ\\RuntimeCfg821"));
         m_config->m_nDurationRoundMode = TimeRounder::kUp;
         m_config->m_nDurationRoundMinutes = 5;
-        m_previousConfig = SetAppCfg(m_config.get());
+        m_installedConfig.emplace(m_config.get());
 
         CTRecord record;
         record.GenUnique();
@@ -204,11 +198,8 @@ protected:
 
     void TearDown() override
     {
-        SetClock(nullptr);
         GetGlobalTimerManager().clear();
-        if (m_config) {
-            SetAppCfg(m_previousConfig);
-        }
+        m_installedConfig.reset();
         ProgramDatabaseTest::TearDown();
     }
 
@@ -224,9 +215,10 @@ protected:
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
     SettableClock m_clock;
+    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
     HintLog m_hints;
     std::unique_ptr<CHLMAppCfg> m_config;
-    CHLMAppCfg* m_previousConfig = nullptr;
+    std::optional<testsupport::ScopedSlot<&SetAppCfg>> m_installedConfig;
     CHourloomDoc m_doc;
     QString m_id;
 };
@@ -238,7 +230,8 @@ TEST_P(StopIntoRecordTest, RoundedTimeBecomesTheSavedDurationAndTheEntryGoes)
     GetGlobalTimerManager()[0].m_strRecordId = m_id;
     m_clock.Set(At(14, 10, 6, 0));
     EXPECT_EQ(StopTimerAndSaveRecord(m_doc, m_id), 1);
-    EXPECT_EQ(m_hints.Take(), (QStringList{"14 " + m_id, "1 " + m_id}));
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_CHANGING " + m_id, "HINT_RECORDS_CHANGED " + m_id}));
     EXPECT_EQ(GetGlobalTimerManager().Find(m_id), -1);
 
     const CTRecord stored = Stored();

@@ -1,6 +1,7 @@
 #include "core/app_window.h"
 #include "core/progress_wnd.h"
 #include "core/registry_app_profile.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -15,18 +16,15 @@ TEST(RegistryAppProfile, ProgressWindowPositionLandsInTheRegistryFile)
     const QString file = QDir(testenv::scratchDir("profile")).filePath("user.ini");
     const QString key = QStringLiteral("Quillbrook\\HourloomKQ");
     RegistryAppProfile profile(RegistryProfile(RegistryStore(file), key));
-    AppProfile* previous = SetAppProfile(&profile);
-
-    QWidget main;
-    main.setGeometry(100, 100, 600, 400);
-    main.show();
-    SetMainWnd(&main);
     {
+        const testsupport::ScopedSlot<&SetAppProfile> installed(&profile);
+        QWidget main;
+        main.setGeometry(100, 100, 600, 400);
+        main.show();
+        const testsupport::ScopedSlot<&SetMainWnd, &GetMainWnd> mainWindow(&main);
         CProgressWnd progress(nullptr, QStringLiteral("Saving"));
         progress.Window()->move(70, 50);
     }
-    SetMainWnd(nullptr);
-    SetAppProfile(previous);
 
     // A second reader of the same file, as the next run of the program would be.
     const RegistryProfile reread(RegistryStore(file), key);

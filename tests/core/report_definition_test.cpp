@@ -3,6 +3,7 @@
 #include "core/report_definition.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -66,14 +67,9 @@ protected:
         , m_config(std::make_unique<CHLMAppCfg>(RegistryProfile(RegistryStore(m_file), kProgramKey),
                                                 kConfigKey))
     {
-        m_previousConfig = SetAppCfg(m_config.get());
         g_nRecordKind = 1;
     }
-    ~ReportDefinitionTest() override
-    {
-        g_nRecordKind = 1;
-        SetAppCfg(m_previousConfig);
-    }
+    ~ReportDefinitionTest() override { g_nRecordKind = 1; }
 
     static RegistryPath EntryKey(const QString& section, const QString& name)
     {
@@ -89,7 +85,7 @@ protected:
     RegistryStore m_peer{m_file}; // a second reader of the same file
     RecordingMessageService m_messages;
     std::unique_ptr<CHLMAppCfg> m_config;
-    CHLMAppCfg* m_previousConfig = nullptr;
+    testsupport::ScopedSlot<&SetAppCfg> m_installedConfig{m_config.get()};
 };
 
 TEST_F(ReportDefinitionTest, SectionFollowsTypeAndCurrentRecordKind)

@@ -12,15 +12,15 @@
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
 #include "resources/resource_module.h"
-#include "tests/core/program_database.h"
 #include "tests/core/test_locales.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +36,6 @@
 namespace {
 
 using dbtest::EngineTest;
-
-void WhenShown(std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
-}
 
 void Press(QWidget* dialog, int id)
 {
@@ -116,7 +106,7 @@ TEST(TerminologyDialog, EveryShownTextAndQuestionComesFromTheStringTable)
     QStringList shown;
     QStringList expenseLabels;
     TerminologySetupDlg dlg(nullptr, nullptr, nullptr);
-    WhenShown([&](QDialog* dialog) {
+    const testsupport::NextModalDialog next([&](QDialog* dialog) {
         shown.append(dialog->windowTitle());
         for (const int id :
              {TerminologySetupDlg::kTimeListId, TerminologySetupDlg::kExpenseListId}) {
@@ -282,15 +272,17 @@ TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedS
     QStringList shownBefore;
     QStringList shownAfter;
     TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
-    WhenShown([&](QDialog* dialog) {
-        auto* time = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kTimeListId);
-        shownBefore = {time->item(1, 0)->text(), time->item(1, 1)->text(),
-                       time->item(1, 2)->text()};
-        Press(dialog, TerminologySetupDlg::kDefaultButtonId);
-        shownAfter = {time->item(1, 1)->text(), time->item(1, 2)->text()};
-        Press(dialog, TerminologySetupDlg::Cancel);
-    });
-    EXPECT_EQ(dlg.DoModal(), TerminologySetupDlg::Cancel);
+    {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
+            auto* time = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kTimeListId);
+            shownBefore = {time->item(1, 0)->text(), time->item(1, 1)->text(),
+                           time->item(1, 2)->text()};
+            Press(dialog, TerminologySetupDlg::kDefaultButtonId);
+            shownAfter = {time->item(1, 1)->text(), time->item(1, 2)->text()};
+            Press(dialog, TerminologySetupDlg::Cancel);
+        });
+        EXPECT_EQ(dlg.DoModal(), TerminologySetupDlg::Cancel);
+    }
     EXPECT_TRUE(dlg.IsChanged());
     EXPECT_EQ(shownBefore, (QStringList{"project", "Matter", "Mat"}));
     EXPECT_EQ(shownAfter, (QStringList{"", ""}));
@@ -305,10 +297,10 @@ TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedS
     m_messages.Answer(IDNO);
     QStringList editShown;
     TerminologySetupDlg editing(nullptr, &m_map, m_cache.get());
-    WhenShown([&](QDialog* dialog) {
+    const testsupport::NextModalDialog setupDialog([&](QDialog* dialog) {
         Press(dialog, TerminologySetupDlg::kTimeslipsButtonId);
         auto* expense = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kExpenseListId);
-        WhenShown([&](QDialog* edit) {
+        const testsupport::NextModalDialog editDialog([&](QDialog* edit) {
             for (const int id :
                  {TermEditDlg::kNameId, TermEditDlg::kDesktopTermId, TermEditDlg::kDeviceTermId}) {
                 editShown.append(FindCtl<QLineEdit>(edit, id)->text());

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/locale_source.h"
+#include "tests/support/scoped_slot.h"
 
 #include <memory>
 
@@ -21,38 +22,35 @@ inline std::shared_ptr<const LocaleInfoSource> Germany()
     return std::make_shared<QLocaleInfoSource>(QLocale(QLocale::German, QLocale::Germany));
 }
 
-/// Makes a locale source current for one scope.
+/// Makes a locale source current for one scope; the one before comes back after it.
 class ScopedLocale {
 public:
     explicit ScopedLocale(std::shared_ptr<const LocaleInfoSource> source)
+        : m_slot(std::move(source))
     {
-        SetLocaleInfoSource(std::move(source));
     }
     explicit ScopedLocale(const LocaleInfoValues& values)
         : ScopedLocale(std::make_shared<FixedLocaleInfoSource>(values))
     {
     }
-    ~ScopedLocale() { SetLocaleInfoSource(nullptr); }
-    ScopedLocale(const ScopedLocale&) = delete;
-    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    testsupport::ScopedSlot<&SetLocaleInfoSource> m_slot;
 };
 
-/// Pins "now" for one scope.
+/// Pins "now" for one scope; the clock before comes back after it.
 class ScopedClock {
 public:
     explicit ScopedClock(const QDateTime& now)
         : m_clock(now)
     {
-        SetClock(&m_clock);
     }
-    ~ScopedClock() { SetClock(nullptr); }
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
 
     void Set(const QDateTime& now) { m_clock.Set(now); }
 
 private:
     SettableClock m_clock;
+    testsupport::ScopedSlot<&SetClock> m_slot{&m_clock};
 };
 
 } // namespace testlocale

@@ -1,28 +1,17 @@
 #include "core/control_id.h"
 #include "core/text_input_dlg.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-/// Runs `act` on the modal dialog once it is shown.
-void WhenShown(std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
-}
 
 void Press(QDialog* dialog, int buttonId)
 {
@@ -51,7 +40,7 @@ TEST(TextInputDlg, OkTakesTheEditCutTo1023CharactersAndCancelLeavesTheResult)
         QString result = "before";
         TextInputDlg dlg(nullptr, "initial", &result);
         QString shown;
-        WhenShown([&](QDialog* dialog) {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             auto* edit = FindCtl<QLineEdit>(dialog, TextInputDlg::kEditId);
             shown = edit->text();
             edit->setText(c.typed);
@@ -70,7 +59,7 @@ TEST(TextInputDlg, AnEmptyTitleKeepsTheDialogsCaption)
         TextInputDlg dlg(nullptr, QString(), &result);
         dlg.m_strTitle = title;
         QString caption;
-        WhenShown([&](QDialog* dialog) {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             caption = dialog->windowTitle();
             dialog->reject();
         });
@@ -88,7 +77,7 @@ TEST(TermEditDlg, ShowsTheThreeTextsAndReadsThemBackOnlyOnOk)
         dlg.m_strDeviceTerm = "";
         QStringList shown;
         bool nameReadOnly = false;
-        WhenShown([&](QDialog* dialog) {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             for (const int id :
                  {TermEditDlg::kNameId, TermEditDlg::kDesktopTermId, TermEditDlg::kDeviceTermId}) {
                 shown.append(FindCtl<QLineEdit>(dialog, id)->text());

@@ -2,12 +2,12 @@
 #include "core/general_helpers.h"
 #include "core/log_font_spec.h"
 #include "core/window_helpers.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/overlay_resource_module.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/test_environment.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -166,10 +165,9 @@ TEST(PickFont, CancelledByTheUserShowsNoMessageAndKeepsTheFont)
     font.height = -12;
     font.faceName = QStringLiteral("Serif");
     const LogFontSpec before = font;
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
-            dialog->reject();
-        }
+    const testsupport::NextModalDialog cancel([](QDialog* dialog) {
+        ASSERT_NE(qobject_cast<QFontDialog*>(dialog), nullptr);
+        dialog->reject();
     });
     EXPECT_EQ(PickFont(nullptr, font), 0);
     EXPECT_EQ(font, before);
@@ -181,14 +179,14 @@ TEST(PickFont, AcceptedFontReplacesTheDescription)
     LogFontSpec font;
     InitLogFont(font, -12);
     QString family;
-    QTimer::singleShot(0, [&family] {
-        if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
-            QFont large = dialog->currentFont();
-            large.setPointSize(36);
-            dialog->setCurrentFont(large);
-            family = dialog->currentFont().family();
-            dialog->accept();
-        }
+    const testsupport::NextModalDialog pick([&family](QDialog* shown) {
+        auto* dialog = qobject_cast<QFontDialog*>(shown);
+        ASSERT_NE(dialog, nullptr);
+        QFont large = dialog->currentFont();
+        large.setPointSize(36);
+        dialog->setCurrentFont(large);
+        family = dialog->currentFont().family();
+        dialog->accept();
     });
     EXPECT_EQ(PickFont(nullptr, font), 1);
     EXPECT_FALSE(family.isEmpty());

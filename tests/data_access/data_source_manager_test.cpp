@@ -3,9 +3,10 @@
 #include "data_access/sql_dialect.h"
 
 #include "platform/registry_profile.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -817,11 +818,11 @@ protected:
         return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + path + u';';
     }
 
-    /// Picks `path` as an existing file in the dialog and confirms.
-    void PickFile(const QString& path)
+    /// Picks `path` as an existing file in the dialog and confirms, while the result lives.
+    [[nodiscard]] testsupport::NextModalDialog PickFile(const QString& path)
     {
         m_world.files.files.enqueue(path);
-        dbtest::WhenDialogShows([](QDialog* dialog) {
+        return testsupport::NextModalDialog([](QDialog* dialog) {
             dbtest::ClickCtl(dialog, 1041);
             dbtest::ClickCtl(dialog, 1071);
             dbtest::ClickCtl(dialog, 1);
@@ -844,7 +845,7 @@ TEST_F(SourceManagerEditTest, BeforeSetUpNothingHappens)
 
 TEST_F(SourceManagerEditTest, CancelChangesNothing)
 {
-    dbtest::WhenDialogShows([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         // The dialog shows the current file.
         EXPECT_EQ(FindCtl<QLineEdit>(dialog, 1072)->text(), u"editing.mdb");
         dbtest::ClickCtl(dialog, 2);
@@ -858,7 +859,7 @@ TEST_F(SourceManagerEditTest, CancelChangesNothing)
 TEST_F(SourceManagerEditTest, ChosenNewFileIsCreatedAndStored)
 {
     const QString path = QDir(m_folder).filePath(QStringLiteral("Team.MDB"));
-    PickFile(path);
+    const auto picking = PickFile(path);
     int changed = 0;
     EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
     EXPECT_EQ(changed, 1);
@@ -876,7 +877,7 @@ TEST_F(SourceManagerEditTest, ChosenForeignFileIsReportedAndKept)
     ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
     foreign.write("Dear reader, this is no database.");
     foreign.close();
-    PickFile(path);
+    const auto picking = PickFile(path);
     int changed = 0;
     EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
     EXPECT_EQ(changed, 1);
@@ -890,7 +891,7 @@ TEST_F(SourceManagerEditTest, ChosenForeignFileIsReportedAndKept)
 
 TEST_F(SourceManagerEditTest, ChosenPathWithASemicolonIsRefused)
 {
-    PickFile(QDir(m_folder).filePath(QStringLiteral("a;b.mdb")));
+    const auto picking = PickFile(QDir(m_folder).filePath(QStringLiteral("a;b.mdb")));
     int changed = 0;
     EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
     EXPECT_EQ(m_world.sink.messages.size(), 1);
@@ -901,14 +902,18 @@ TEST_F(SourceManagerEditTest, ChosenPathWithASemicolonIsRefused)
 TEST_F(SourceManagerEditTest, NewDescriptionIsStoredWithoutCreatingAnything)
 {
     const QString path = QDir(m_folder).filePath(QStringLiteral("later.mdb"));
-    PickFile(path);
-    EXPECT_EQ(m_manager->SetNewDataSrc(1), 1);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
-    EXPECT_EQ(m_manager->GetConnection(), nullptr);
-
-    dbtest::WhenDialogShows([](QDialog* dialog) { dbtest::ClickCtl(dialog, 2); });
-    EXPECT_EQ(m_manager->SetNewDataSrc(1), 0);
+    {
+        const auto picking = PickFile(path);
+        EXPECT_EQ(m_manager->SetNewDataSrc(1), 1);
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
+        EXPECT_EQ(m_manager->GetConnection(), nullptr);
+    }
+    {
+        const testsupport::NextModalDialog cancel(
+            [](QDialog* dialog) { dbtest::ClickCtl(dialog, 2); });
+        EXPECT_EQ(m_manager->SetNewDataSrc(1), 0);
+    }
     EXPECT_EQ(m_world.Entry(kLocatorEntry), JetText(path));
 
     EXPECT_EQ(m_manager->SetNewDataSrc(0), 1);

@@ -1,8 +1,9 @@
 #include "data_access/db_configuration_dlg.h"
 
 #include "core/control_id.h"
-#include "tests/data_access/source_services_doubles.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/source_services_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
     /// left open is closed with 99.
     int Run(std::function<void(QDialog*)> act)
     {
-        dbtest::WhenDialogShows(std::move(act));
+        const testsupport::NextModalDialog next(std::move(act));
         return m_dialog.DoModal();
     }
 

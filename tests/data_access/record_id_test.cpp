@@ -1,14 +1,13 @@
 #include "data_access/record_id.h"
 
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <bit>
 #include <cstring>
@@ -194,14 +193,16 @@ TEST(RecordId, FailingGeneratorWarnsAndFallsBackToARandomValue)
     static const QRegularExpression form(QStringLiteral("^[0-9A-F]{32}$"));
     CVOIDGenTestAccess::Break(CVOId::m_IdGen);
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    CVOId id;
+    {
+        const testsupport::NextModalDialog warning([&shown](QDialog* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            ASSERT_NE(box, nullptr);
             shown = box->windowTitle() + u'|' + box->text();
             box->close();
-        }
-    });
-    CVOId id;
-    id.GenUnique();
+        });
+        id.GenUnique();
+    }
     CVOIDGenTestAccess::Reset(CVOId::m_IdGen);
 
     EXPECT_EQ(shown, u"GUID Generation|Internal error: CRUUIDGen::uuid_gen_random failed to "

@@ -1,6 +1,7 @@
 #include "day_control/com/registry_class_root.h"
 #include "tests/day_control/slatecal_host.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -180,7 +181,7 @@ TEST_F(RegistryClassRootTest, RegistersIntoARegistryFileAndCreatesFromIt)
 {
     const QString file = QDir(testenv::scratchDir("classes")).filePath("classes.ini");
     RegistryClassRoot root(file);
-    SetClassesRoot(&root);
+    const testsupport::ScopedSlot<&SetClassesRoot, &ClassesRoot> installed(&root);
     ComServerModule* server = Server();
     ASSERT_NE(server, nullptr);
     ASSERT_EQ(server->DllRegisterServer(), S_OK);

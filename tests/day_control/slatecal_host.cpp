@@ -86,15 +86,9 @@ ComServerModule* SlatecalHostTest::Server()
 
 void SlatecalHostTest::SetUp()
 {
-    SetClassesRoot(&m_registry);
     ASSERT_NE(Server(), nullptr) << PluginPath().toStdString();
     ASSERT_EQ(Server()->DllRegisterServer(), S_OK);
     GetErrorInfo();
-}
-
-void SlatecalHostTest::TearDown()
-{
-    SetClassesRoot(nullptr);
 }
 
 ComPtr<ICalendar2> SlatecalHostTest::CreateCalendar()

@@ -7,6 +7,7 @@
 #include "day_control/com/class_registry.h"
 #include "day_control/slatecal_interfaces.h"
 #include "tests/day_control/memory_registry.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QImage>
 #include <QPoint>
@@ -62,7 +63,6 @@ ReceivedEvent ReadAppointment(IDispatch* appointment);
 class SlatecalHostTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     static QString PluginPath();
     static ComServerModule* Server();
@@ -82,4 +82,5 @@ protected:
     static void ClickDay(QWidget* window, QPoint point);
 
     MemoryRegistry m_registry;
+    testsupport::ScopedSlot<&SetClassesRoot, &ClassesRoot> m_classesRoot{&m_registry};
 };

@@ -5,7 +5,7 @@
 #include "core/table_names.h"
 #include "core/time_record.h"
 #include "exchange/new_records.h"
-#include "tests/core/program_database.h"
+#include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 
@@ -76,7 +76,7 @@ TEST_P(NewRecordTest, ATimeRecordGetsANewIdentifierUnlessEitherFlagKeepsIt)
         EXPECT_EQ(id.size(), 32) << what;
         EXPECT_EQ(StoredClient<CTRecord>(id), record.m_strClient) << what;
         EXPECT_EQ(CachedClient<CTRecord>(id), record.m_strClient) << what;
-        EXPECT_EQ(m_hints.notices, QStringList{"0 " + id}) << what;
+        EXPECT_EQ(m_hints.notices, QStringList{"HINT_RECORDS_ADDED " + id}) << what;
         EXPECT_TRUE(m_doc.GetPendingIds().isEmpty()) << what;
         m_hints.notices.clear();
     }
@@ -95,7 +95,7 @@ TEST_P(NewRecordTest, AnExpenseRecordGetsANewIdentifierUnlessItsFlagKeepsIt)
         EXPECT_EQ(id == before, keepId);
         EXPECT_EQ(StoredClient<CERecord>(id), record.m_strClient) << keepId;
         EXPECT_EQ(CachedClient<CERecord>(id), record.m_strClient) << keepId;
-        EXPECT_EQ(m_hints.notices, QStringList{"0 " + id}) << keepId;
+        EXPECT_EQ(m_hints.notices, QStringList{"HINT_RECORDS_ADDED " + id}) << keepId;
         m_hints.notices.clear();
     }
 }

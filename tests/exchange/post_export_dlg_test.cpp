@@ -4,14 +4,13 @@
 #include "exchange/post_export_dlg.h"
 #include "resources/string_ids.h"
 #include "tests/support/memory_profile.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +21,6 @@ namespace {
 const QString kSection = QStringLiteral("PostExport");
 const QString kEntry = QStringLiteral("Action");
 constexpr int kRadios[] = {1031, 1032, 1033, 1034, 1035};
-
-/// Runs `act` on the modal dialog once it is shown.
-void WhenShown(std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
-    });
-}
 
 QRadioButton* Radio(QDialog* dialog, int id)
 {
@@ -114,7 +103,7 @@ TEST_F(PostExportDlgTest, OpensWithTheStoredChoiceAndOffersNoMoveInTheArchiveSet
         CPostExportDlg dlg;
         RadioState shown;
         int actionShown = -1;
-        WhenShown([&](QDialog* dialog) {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             shown = StateOf(dialog);
             actionShown = dlg.m_nAction;
             dialog->reject();
@@ -133,7 +122,7 @@ TEST_F(PostExportDlgTest, OkCarriesOutTheClickedChoiceAndRemembersIt)
     m_profile.WriteProfileInt(kSection, kEntry, 2);
     CPostExportDlg dlg;
     RadioState afterClick;
-    WhenShown([&](QDialog* dialog) {
+    const testsupport::NextModalDialog next([&](QDialog* dialog) {
         QTest::mouseClick(Radio(dialog, 1034), Qt::LeftButton);
         afterClick = StateOf(dialog);
         FindCtl<QPushButton>(dialog, CPostExportDlg::Ok)->click();
@@ -157,7 +146,7 @@ TEST_F(PostExportDlgTest, CancelEscapeAndClosingDoNothingAndRememberNothing)
     for (const auto& way : ways) {
         m_profile.WriteProfileInt(kSection, kEntry, 3);
         CPostExportDlg dlg;
-        WhenShown([&](QDialog* dialog) {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
             QTest::mouseClick(Radio(dialog, 1034), Qt::LeftButton);
             way.close(dialog);
         });
@@ -172,7 +161,7 @@ TEST_F(PostExportDlgTest, TheArchiveFallbackIsStoredWhenConfirmed)
     m_profile.WriteProfileInt(kSection, kEntry, 4);
     g_nRecordSet = kRecordSetArchive;
     CPostExportDlg dlg;
-    WhenShown([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         QTest::mouseClick(Radio(dialog, 1035), Qt::LeftButton);
         FindCtl<QPushButton>(dialog, CPostExportDlg::Ok)->click();
     });

@@ -1,5 +1,6 @@
 #include "core/app_window.h"
 #include "reporting/html_save_prompt.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QString>
 #include <QWidget>
@@ -13,8 +14,7 @@ namespace {
 /// Answers the save prompt as scripted and records what it was asked.
 class ScriptedSavePrompt final : public SaveFilePrompt {
 public:
-    ScriptedSavePrompt() { m_previous = SetSaveFilePrompt(this); }
-    ~ScriptedSavePrompt() override { SetSaveFilePrompt(m_previous); }
+    ScriptedSavePrompt() = default;
     ScriptedSavePrompt(const ScriptedSavePrompt&) = delete;
     ScriptedSavePrompt& operator=(const ScriptedSavePrompt&) = delete;
 
@@ -33,13 +33,13 @@ public:
     QString askedExtension;
 
 private:
-    SaveFilePrompt* m_previous = nullptr;
+    testsupport::ScopedSlot<&SetSaveFilePrompt> m_installed{this};
 };
 
 TEST(HtmlSavePrompt, OffersOneFilterAndGivesTheChosenPath)
 {
     QWidget mainWindow;
-    SetMainWnd(&mainWindow);
+    const testsupport::ScopedSlot<&SetMainWnd, &GetMainWnd> installed(&mainWindow);
     ScriptedSavePrompt prompt;
     prompt.answer = QStringLiteral("/home/user/report.htm");
     QString path = QStringLiteral("stale");
@@ -52,7 +52,6 @@ TEST(HtmlSavePrompt, OffersOneFilterAndGivesTheChosenPath)
     prompt.answer.reset();
     EXPECT_FALSE(AskHtmlSaveFile(path, QStringLiteral("HTML Documents"), QStringLiteral("htm")));
     EXPECT_TRUE(path.isEmpty());
-    SetMainWnd(nullptr);
 }
 
 } // namespace

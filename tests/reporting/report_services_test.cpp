@@ -1,6 +1,6 @@
 #include "reporting/report_services.h"
-
 #include "resources/command_ids.h"
+#include "tests/support/scoped_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,17 @@ TEST(ReportCommandRouting, EachIdReachesItsHandlerOnceInstalled)
 {
     EXPECT_FALSE(RouteReportCommand(ID_REPORT_SUMMARY_NEW)) << "nothing installed";
     CallLog log;
-    ReportCommands* previous = SetReportCommands(&log);
-    for (int id : {ID_REPORT_SUMMARY_NEW, ID_REPORT_LIST_NEW, ID_REPORT_ADVANCED_NEW,
-                   ID_REPORT_CHART_NEW, ID_REPORT_SUMMARY_EDIT, ID_REPORT_LIST_EDIT,
-                   ID_REPORT_ADVANCED_EDIT, ID_REPORT_CHART_EDIT, ID_REPORT_SUMMARY_SAVED,
-                   ID_REPORT_LIST_SAVED, ID_REPORT_ADVANCED_SAVED, ID_REPORT_CHART_SAVED,
-                   ID_REPORT_LAYOUT_NEW, ID_REPORT_LAYOUT_EDIT}) {
-        EXPECT_TRUE(RouteReportCommand(id)) << id;
+    {
+        const testsupport::ScopedSlot<&SetReportCommands> installed(&log);
+        for (int id : {ID_REPORT_SUMMARY_NEW, ID_REPORT_LIST_NEW, ID_REPORT_ADVANCED_NEW,
+                       ID_REPORT_CHART_NEW, ID_REPORT_SUMMARY_EDIT, ID_REPORT_LIST_EDIT,
+                       ID_REPORT_ADVANCED_EDIT, ID_REPORT_CHART_EDIT, ID_REPORT_SUMMARY_SAVED,
+                       ID_REPORT_LIST_SAVED, ID_REPORT_ADVANCED_SAVED, ID_REPORT_CHART_SAVED,
+                       ID_REPORT_LAYOUT_NEW, ID_REPORT_LAYOUT_EDIT}) {
+            EXPECT_TRUE(RouteReportCommand(id)) << id;
+        }
+        EXPECT_FALSE(RouteReportCommand(ID_REPORT_CLOSE));
     }
-    EXPECT_FALSE(RouteReportCommand(ID_REPORT_CLOSE));
-    SetReportCommands(previous);
     EXPECT_EQ(log.calls, QStringList({"NewSummary", "NewRecordList", "NewAdvanced", "NewChart",
                                       "EditSummary", "EditRecordList", "EditAdvanced", "EditChart",
                                       "SavedSummary", "SavedRecordList", "SavedAdvanced",
@@ -72,15 +73,15 @@ TEST(ListPrintJob, NoJobUntilAFactoryIsInstalled)
         int Print() override { return kPrinted; }
     };
     int asked = -1;
-    ListPrintJobFactory previous = SetListPrintJobFactory([&asked](QAbstractItemView*, int show) {
-        asked = show;
-        return std::make_unique<Job>();
-    });
+    const testsupport::ScopedSlot<&SetListPrintJobFactory> installed(
+        [&asked](QAbstractItemView*, int show) {
+            asked = show;
+            return std::make_unique<Job>();
+        });
     const auto job = MakeListPrintJob(nullptr, 0);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->Print(), GPrintJob::kPrinted);
     EXPECT_EQ(asked, 0);
-    SetListPrintJobFactory(previous);
 }
 
 } // namespace

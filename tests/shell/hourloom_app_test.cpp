@@ -13,8 +13,8 @@
 #include "shell/main_frame.h"
 #include "shell/splitter_wnd.h"
 #include "shell/wrap_fixed_toolbar.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
 #include <QApplication>
@@ -232,7 +232,7 @@ TEST_F(StartupTest, YesWithTheDataSourceDialogCancelledEndsTheStart)
 {
     StoreDataSource(StoreDamagedDataSource());
     m_messages.Answer(IDYES);
-    CancelNextDialog();
+    const testsupport::NextModalDialog cancel(testsupport::Reject);
     EXPECT_EQ(Start(), nullptr);
     EXPECT_EQ(m_messages.Requests().size(), 1);
 }
@@ -273,7 +273,7 @@ TEST_F(StartupTest, MissingStoredDataSourceOnNoLetsTheUserChooseAnother)
     StoreDataSource(path);
     m_messages.Answer(IDNO);
     // A new file beside the missing one.
-    dbtest::WhenDialogShows([](QDialog* dialog) {
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
         FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("chosen.mdb"));
         dbtest::ClickCtl(dialog, IDOK);
     });
@@ -305,7 +305,7 @@ TEST_F(StartupTest, EditDataSourceCancelledLeavesChangedZero)
 {
     auto app = Start();
     ASSERT_NE(app, nullptr);
-    CancelNextDialog();
+    const testsupport::NextModalDialog cancel(testsupport::Reject);
     int changed = 1;
     EXPECT_FALSE(app->EditDataSource(changed));
     EXPECT_EQ(changed, 0);

@@ -69,20 +69,16 @@ QAction* MenuItem(QMenuBar* bar, int commandId)
     return nullptr;
 }
 
-/// Runs `steps` on the customise dialog once it shows, then closes it with its Close button.
-void DriveCustomizeDialog(std::function<void(CCustomizeToolbarDlg&)> steps)
+/// The action on the customise dialog: runs `steps` on it, then closes it with its Close button.
+std::function<void(QDialog*)> CustomizeThenClose(std::function<void(CCustomizeToolbarDlg&)> steps)
 {
-    auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, [poll, steps] {
-        auto* dialog = qobject_cast<CCustomizeToolbarDlg*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->deleteLater();
+    return [steps = std::move(steps)](QDialog* shown) {
+        auto* dialog = qobject_cast<CCustomizeToolbarDlg*>(shown);
+        ASSERT_NE(dialog, nullptr);
         steps(*dialog);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("closeButton")),
                           Qt::LeftButton);
-    });
-    poll->start(20);
+    };
 }
 
 QList<int> BarCommands(const CWrapFixedToolBar& bar)
@@ -434,14 +430,17 @@ TEST_F(MainFrameTest, CustomisedToolbarComesBackAtTheNextStartAndStillOffersRemo
     CWrapFixedToolBar* bar = m_frame->MainToolBar();
     const QList<int> loaded = BarCommands(*bar);
     ASSERT_GT(loaded.size(), 2);
-    DriveCustomizeDialog([](CCustomizeToolbarDlg& dialog) {
-        dialog.CurrentList()->setCurrentRow(0);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("removeButton")),
-                          Qt::LeftButton);
-    });
-    m_frame->UpdateCommandStates();
-    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
-    EXPECT_EQ(BarCommands(*bar), loaded.mid(1));
+    {
+        const testsupport::NextModalDialog removing(
+            CustomizeThenClose([](CCustomizeToolbarDlg& dialog) {
+                dialog.CurrentList()->setCurrentRow(0);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("removeButton")),
+                                  Qt::LeftButton);
+            }));
+        m_frame->UpdateCommandStates();
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
+        EXPECT_EQ(BarCommands(*bar), loaded.mid(1));
+    }
     Close(m_app);
 
     m_app = Start();
@@ -449,13 +448,14 @@ TEST_F(MainFrameTest, CustomisedToolbarComesBackAtTheNextStartAndStillOffersRemo
     m_frame = m_app->GetMainFrame();
     EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded.mid(1));
     bool offered = false;
-    DriveCustomizeDialog([&offered, &loaded](CCustomizeToolbarDlg& dialog) {
-        const QString name = GetAppObject()->GetCommandInfoMap().GetName(
-            static_cast<unsigned short>(loaded.first()));
-        offered = !dialog.AvailableList()->findItems(name, Qt::MatchExactly).isEmpty();
-        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("resetButton")),
-                          Qt::LeftButton);
-    });
+    const testsupport::NextModalDialog resetting(
+        CustomizeThenClose([&offered, &loaded](CCustomizeToolbarDlg& dialog) {
+            const QString name = GetAppObject()->GetCommandInfoMap().GetName(
+                static_cast<unsigned short>(loaded.first()));
+            offered = !dialog.AvailableList()->findItems(name, Qt::MatchExactly).isEmpty();
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("resetButton")),
+                              Qt::LeftButton);
+        }));
     ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
     EXPECT_TRUE(offered);
     EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded.mid(1)); // reset: the stored one

@@ -9,33 +9,19 @@
 #include "resources/string_ids.h"
 #include "shell/hourloom_app.h"
 #include "shell/main_frame.h"
-#include "tests/data_access/source_services_doubles.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-
-/// Cancels the next modal dialog once it shows.
-inline void CancelNextDialog()
-{
-    auto* poll = new QTimer();
-    QObject::connect(poll, &QTimer::timeout, [poll] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            dialog->reject();
-            poll->deleteLater();
-        }
-    });
-    poll->start(20);
-}
 
 /// A database path that cannot be created: its folder would lie below a plain file.
 inline QString UncreatablePath()

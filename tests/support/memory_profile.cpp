@@ -1,14 +1,8 @@
 #include "tests/support/memory_profile.h"
 
-MemoryProfile::MemoryProfile()
-    : m_previous(SetAppProfile(this))
-{
-}
+MemoryProfile::MemoryProfile() = default;
 
-MemoryProfile::~MemoryProfile()
-{
-    SetAppProfile(m_previous);
-}
+MemoryProfile::~MemoryProfile() = default;
 
 QString MemoryProfile::Key(const QString& section, const QString& entry)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app_profile.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QHash>
 #include <QVariant>
@@ -32,6 +33,6 @@ public:
 private:
     static QString Key(const QString& section, const QString& entry);
 
-    AppProfile* m_previous;
     QHash<QString, QVariant> m_values;
+    testsupport::ScopedSlot<&SetAppProfile> m_installed{this};
 };

@@ -2,16 +2,9 @@
 
 #include "core/res_string.h"
 
-OverlayResourceModule::OverlayResourceModule()
-    : m_base(GetResourceModule())
-{
-    SetResourceModule(this);
-}
+OverlayResourceModule::OverlayResourceModule() = default;
 
-OverlayResourceModule::~OverlayResourceModule()
-{
-    SetResourceModule(m_base);
-}
+OverlayResourceModule::~OverlayResourceModule() = default;
 
 void OverlayResourceModule::AddBitmap(int id, const QImage& image)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/res_string.h"
 #include "resources/resource_module.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QHash>
 
@@ -30,9 +32,10 @@ public:
     bool IsHandheldBuild() const override;
 
 private:
-    const ResourceModule* m_base;
     QHash<int, MenuResource> m_menus;
     QHash<int, ToolbarResource> m_toolbars;
     QHash<int, QImage> m_bitmaps;
     QHash<int, BitmapInfo> m_bitmapInfos;
+    testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule> m_installed{this};
+    const ResourceModule* m_base = m_installed.Previous();
 };

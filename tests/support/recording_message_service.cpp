@@ -1,14 +1,8 @@
 #include "tests/support/recording_message_service.h"
 
-RecordingMessageService::RecordingMessageService()
-    : m_previous(SetMessageService(this))
-{
-}
+RecordingMessageService::RecordingMessageService() = default;
 
-RecordingMessageService::~RecordingMessageService()
-{
-    SetMessageService(m_previous);
-}
+RecordingMessageService::~RecordingMessageService() = default;
 
 void RecordingMessageService::Answer(int button, bool checked)
 {

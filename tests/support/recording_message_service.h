@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/message_box.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QList>
 #include <QQueue>
@@ -25,7 +26,7 @@ public:
     qsizetype UnusedAnswers() const { return m_answers.size(); }
 
 private:
-    MessageService* m_previous;
     QList<MessageRequest> m_requests;
     QQueue<MessageAnswer> m_answers;
+    testsupport::ScopedSlot<&SetMessageService> m_installed{this};
 };

@@ -83,16 +83,13 @@ void SilentProgress::ShowText(const QString& text)
 }
 
 SilentProgressFactory::SilentProgressFactory()
-    : m_previous(SetProgressFactory([this](QWidget*, const QString& title, bool cancelButton) {
+    : m_installed([this](QWidget*, const QString& title, bool cancelButton) {
         auto progress = std::make_unique<SilentProgress>(title, cancelButton);
         progress->CancelAfterSteps(m_cancelAfterSteps);
         m_opened.push_back(progress->SharedLog());
         return std::unique_ptr<ProgressWindow>(std::move(progress));
-    }))
+    })
 {
 }
 
-SilentProgressFactory::~SilentProgressFactory()
-{
-    SetProgressFactory(std::move(m_previous));
-}
+SilentProgressFactory::~SilentProgressFactory() = default;

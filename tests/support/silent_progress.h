@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/progress_wnd.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QList>
 #include <QStringList>
@@ -70,7 +71,7 @@ public:
     const std::vector<std::shared_ptr<const ProgressLog>>& Opened() const { return m_opened; }
 
 private:
-    ProgressFactory m_previous;
     int m_cancelAfterSteps = -1;
     std::vector<std::shared_ptr<const ProgressLog>> m_opened;
+    testsupport::ScopedSlot<&SetProgressFactory> m_installed;
 };

@@ -1,6 +1,5 @@
-#include "tests/core/program_database.h"
+#include "tests/support/program_database.h"
 
-#include "core/data_src_obj.h"
 #include "core/dependency_record.h"
 #include "core/expense_record.h"
 #include "core/pulldown_item_record.h"
@@ -56,14 +55,12 @@ void ProgramDatabaseTest::StartProgramDatabase(std::initializer_list<int> tableK
         ASSERT_EQ(m_manager->InitDataSrcTable(table_names::MakeTableName(kind), *prototype), 1)
             << kind;
     }
-    m_previous = SetAppDataSrcMgr(m_manager.get());
+    m_installed.emplace(m_manager.get());
 }
 
 void ProgramDatabaseTest::TearDown()
 {
-    if (m_manager) {
-        SetAppDataSrcMgr(m_previous);
-    }
+    m_installed.reset();
 }
 
 void ProgramDocumentTest::SetUp()

@@ -8,13 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QMap>
 #include <QQueue>
 #include <QStringList>
-#include <QTimer>
 
 #include "core/control_id.h"
 
@@ -87,23 +85,6 @@ public:
     QQueue<std::optional<QString>> folders;
     QStringList titles;
 };
-
-/// Lets `act` work on the next modal dialog once it shows; a dialog that `act` left open is
-/// closed with 99, so a failed step never hangs the test.
-inline void WhenDialogShows(std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, [act = std::move(act)] {
-        auto* shown = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!shown) {
-            ADD_FAILURE() << "no dialog shown";
-            return;
-        }
-        act(shown);
-        if (QApplication::activeModalWidget() == shown) {
-            shown->done(99);
-        }
-    });
-}
 
 /// Clicks the button with control id `id`.
 inline void ClickCtl(QDialog* dialog, int id)

@@ -3,17 +3,20 @@
 // A data-source manager started on a new database of the test's engine, with the tables the
 // test names created from their records' schemas, and installed as the program's manager.
 
+#include "core/data_src_obj.h"
 #include "core/hourloom_doc.h"
 #include "core/update_hints.h"
 #include "data_access/data_source_manager.h"
-#include "tests/core/hint_log.h"
-#include "tests/data_access/source_services_doubles.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/hint_log.h"
+#include "tests/support/scoped_slot.h"
+#include "tests/support/source_services_doubles.h"
 
 #include <QStringList>
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class ProgramDatabaseTest : public dbtest::EngineTest {
@@ -26,7 +29,7 @@ protected:
     dbtest::RecordingSink m_sink;
     dbtest::MemoryVault m_vault;
     std::unique_ptr<CVOSrcMgr> m_manager;
-    CVOSrcMgr* m_previous = nullptr;
+    std::optional<testsupport::ScopedSlot<&SetAppDataSrcMgr>> m_installed;
 };
 
 /// A started manager with the four record tables, installed as the program's, and a document
