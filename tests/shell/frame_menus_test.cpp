@@ -10,6 +10,7 @@
 #include "shell/command_actions.h"
 #include "shell/default_accelerators.h"
 #include "shell/keyboard_mgr.h"
+#include "tests/shell/menu_search.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/qt_print.h"
 
@@ -63,23 +64,7 @@ protected:
     void TearDown() override { g_nRecordSet = kRecordSetActive; }
 
     /// The action of a command on the installed bar's pop-ups, and the pop-up holding it.
-    std::pair<QAction*, QMenu*> Item(int commandId)
-    {
-        QList<QMenu*> menus;
-        for (QAction* top : m_bar.actions())
-            if (top->menu())
-                menus << top->menu();
-        while (!menus.isEmpty()) {
-            QMenu* menu = menus.takeFirst();
-            for (QAction* item : menu->actions()) {
-                if (item->menu())
-                    menus << item->menu();
-                else if (CommandActions::CommandId(item) == commandId)
-                    return {item, menu};
-            }
-        }
-        return {nullptr, nullptr};
-    }
+    std::pair<QAction*, QMenu*> Item(int commandId) { return FindCommandItem(m_bar, commandId); }
 
     MemoryProfile m_profile;
     QWidget m_owner;

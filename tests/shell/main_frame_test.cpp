@@ -17,6 +17,7 @@
 #include "shell/keyboard_mgr.h"
 #include "shell/splitter_wnd.h"
 #include "shell/wrap_fixed_toolbar.h"
+#include "tests/shell/menu_search.h"
 #include "tests/shell/startup_fixture.h"
 
 #include <QAction>
@@ -53,20 +54,7 @@ QList<int> MenuCommands(int menuId)
 /// The menu bar's item of a command, found through its pop-ups.
 QAction* MenuItem(QMenuBar* bar, int commandId)
 {
-    QList<QMenu*> menus;
-    for (QAction* top : bar->actions())
-        if (top->menu())
-            menus << top->menu();
-    while (!menus.isEmpty()) {
-        QMenu* menu = menus.takeFirst();
-        for (QAction* item : menu->actions()) {
-            if (item->menu())
-                menus << item->menu();
-            else if (item->property("commandId").toInt() == commandId)
-                return item;
-        }
-    }
-    return nullptr;
+    return FindCommandItem(*bar, commandId).first;
 }
 
 /// The action on the customise dialog: runs `steps` on it, then closes it with its Close button.
