@@ -1,8 +1,8 @@
 #include "exchange/post_export_dlg.h"
 
-#include "core/control_id.h"
-#include "core/record_mode.h"
-#include "core/res_string.h"
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_post_export_dlg.h"

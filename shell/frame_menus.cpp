@@ -1,9 +1,9 @@
 #include "shell/frame_menus.h"
 
-#include "core/command_info_map.h"
-#include "core/record_mode.h"
-#include "core/res_string.h"
-#include "core/terminology_map.h"
+#include "core/pulldowns/command_info_map.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/command_actions.h"

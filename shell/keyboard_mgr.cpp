@@ -1,6 +1,6 @@
 #include "shell/keyboard_mgr.h"
 
-#include "core/app_profile.h"
+#include "core/widgets/app_profile.h"
 #include "platform/virtual_keys.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update_hints.h"
+#include "core/document/update_hints.h"
 #include "shell/command_table.h"
 #include "shell/keyboard_mgr.h"
 #include "shell/toolbar_arrangement.h"

@@ -1,7 +1,7 @@
 #include "shell/splitter_wnd.h"
 
-#include "core/app_profile.h"
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_profile.h"
 #include "resources/string_ids.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "tests/shell/startup_fixture.h"
 
-#include "core/app_config.h"
-#include "core/message_box_rules.h"
-#include "core/res_string.h"
-#include "core/table_names.h"
+#include "core/config/app_config.h"
+#include "core/records/table_names.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box_rules.h"
 #include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"

@@ -1,6 +1,6 @@
 #include "shell/toolbar_customizer.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 #include "shell/customize_toolbar_dlg.h"
 

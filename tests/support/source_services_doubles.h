@@ -14,7 +14,7 @@
 #include <QQueue>
 #include <QStringList>
 
-#include "core/control_id.h"
+#include "core/widgets/control_id.h"
 
 #include <functional>
 
