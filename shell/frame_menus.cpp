@@ -7,8 +7,8 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/command_actions.h"
-#include "shell/keyboard_mgr.h"
-#include "shell/office_xp_menu.h"
+#include "shell/keyboard_manager.h"
+#include "shell/program_menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -2,7 +2,7 @@
 
 #include "core/document/update_hints.h"
 #include "shell/command_table.h"
-#include "shell/keyboard_mgr.h"
+#include "shell/keyboard_manager.h"
 #include "shell/toolbar_arrangement.h"
 
 #include <QMainWindow>

@@ -9,7 +9,7 @@
 #include "resources/string_ids.h"
 #include "shell/command_actions.h"
 #include "shell/default_accelerators.h"
-#include "shell/keyboard_mgr.h"
+#include "shell/keyboard_manager.h"
 #include "tests/shell/menu_search.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/qt_print.h"

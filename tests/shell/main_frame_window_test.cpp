@@ -4,7 +4,7 @@
 #include "core/config/app_config.h"
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
-#include "shell/splitter_wnd.h"
+#include "shell/splitter_window.h"
 #include "shell/tray_menu.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/startup_fixture.h"

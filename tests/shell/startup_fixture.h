@@ -7,7 +7,7 @@
 #include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "shell/hourloom_app.h"
+#include "shell/application.h"
 #include "shell/main_frame.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"

@@ -2,7 +2,7 @@
 
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
-#include "shell/customize_toolbar_dlg.h"
+#include "shell/customize_toolbar_dialog.h"
 
 #include <QIcon>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "data_access/db_configuration_dlg.h"
+#include "data_access/database_configuration_dialog.h"
 
 #include "data_access/data_source_services.h"
 #include "data_access/rowmill_app.h"

@@ -1,6 +1,6 @@
-#include "day_control/calendar_ctrl.h"
+#include "day_control/calendar_control.h"
 
-#include "day_control/appointment_obj.h"
+#include "day_control/appointment_object.h"
 #include "day_control/day_painting.h"
 #include "day_control/slatecal_module.h"
 

@@ -1,4 +1,4 @@
-#include "shell/splitter_wnd.h"
+#include "shell/splitter_window.h"
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"

@@ -1,4 +1,4 @@
-#include "reporting/report_services.h"
+#include "reporting/report_commands.h"
 #include "resources/command_ids.h"
 #include "tests/support/scoped_slot.h"
 
@@ -64,24 +64,6 @@ TEST(ReportCommandRouting, EachIdReachesItsHandlerOnceInstalled)
                                       "EditSummary", "EditRecordList", "EditAdvanced", "EditChart",
                                       "SavedSummary", "SavedRecordList", "SavedAdvanced",
                                       "SavedChart", "NewLayout", "EditLayout"}));
-}
-
-TEST(ListPrintJob, NoJobUntilAFactoryIsInstalled)
-{
-    EXPECT_EQ(MakeListPrintJob(nullptr, 0), nullptr);
-    struct Job : GPrintJob {
-        int Print() override { return kPrinted; }
-    };
-    int asked = -1;
-    const testsupport::ScopedSlot<&SetListPrintJobFactory> installed(
-        [&asked](QAbstractItemView*, int show) {
-            asked = show;
-            return std::make_unique<Job>();
-        });
-    const auto job = MakeListPrintJob(nullptr, 0);
-    ASSERT_NE(job, nullptr);
-    EXPECT_EQ(job->Print(), GPrintJob::kPrinted);
-    EXPECT_EQ(asked, 0);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "shell/customize_toolbar_dlg.h"
+#include "shell/customize_toolbar_dialog.h"
 
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 #include "shell/toolbar_customizer.h"
-#include "ui_customize_toolbar_dlg.h"
+#include "ui_customize_toolbar_dialog.h"
 
 #include <QSignalBlocker>
 

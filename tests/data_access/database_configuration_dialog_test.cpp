@@ -1,4 +1,4 @@
-#include "data_access/db_configuration_dlg.h"
+#include "data_access/database_configuration_dialog.h"
 
 #include "core/widgets/control_id.h"
 #include "tests/support/modal_dialog.h"

@@ -1,11 +1,11 @@
-#include "exchange/post_export_dlg.h"
+#include "exchange/post_export_dialog.h"
 
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/control_id.h"
 #include "resources/string_ids.h"
 
-#include "ui_post_export_dlg.h"
+#include "ui_post_export_dialog.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,4 +1,4 @@
-#include "shell/splitter_wnd.h"
+#include "shell/splitter_window.h"
 
 #include "tests/support/memory_profile.h"
 

@@ -1,4 +1,4 @@
-#include "shell/hourloom_app.h"
+#include "shell/application.h"
 
 #include "tests/shell/startup_fixture.h"
 
@@ -11,7 +11,7 @@
 #include "resources/string_ids.h"
 #include "shell/frame_ids.h"
 #include "shell/main_frame.h"
-#include "shell/splitter_wnd.h"
+#include "shell/splitter_window.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/source_services_doubles.h"

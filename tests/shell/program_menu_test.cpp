@@ -1,4 +1,4 @@
-#include "shell/office_xp_menu.h"
+#include "shell/program_menu.h"
 
 #include "tests/shell/toolbar_test_support.h"
 #include "tests/support/overlay_resource_module.h"

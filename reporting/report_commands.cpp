@@ -1,4 +1,4 @@
-#include "reporting/report_services.h"
+#include "reporting/report_commands.h"
 
 #include "resources/command_ids.h"
 
@@ -21,12 +21,6 @@ ReportCommands*& installedCommands()
 {
     static ReportCommands* commands = nullptr;
     return commands;
-}
-
-ListPrintJobFactory& installedPrintFactory()
-{
-    static ListPrintJobFactory factory;
-    return factory;
 }
 
 } // namespace
@@ -104,15 +98,4 @@ bool RouteReportCommand(int commandId)
     default:
         return false;
     }
-}
-
-ListPrintJobFactory SetListPrintJobFactory(ListPrintJobFactory factory)
-{
-    return std::exchange(installedPrintFactory(), std::move(factory));
-}
-
-std::unique_ptr<GPrintJob> MakeListPrintJob(QAbstractItemView* list, int showDialog)
-{
-    const ListPrintJobFactory& factory = installedPrintFactory();
-    return factory ? factory(list, showDialog) : nullptr;
 }

@@ -1,4 +1,4 @@
-#include "day_control/appointment_obj.h"
+#include "day_control/appointment_object.h"
 
 #include "day_control/slatecal_module.h"
 

@@ -1,15 +1,8 @@
 #pragma once
 
-// What the main window, the record list and the document use of the report commands, the chart
-// view and the list print job. The reporting code that does the work installs itself behind
-// these interfaces; until it does, the commands do nothing and nothing is printed.
-
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-
-class QAbstractItemView;
+// The report commands as the main window, the record list and the document use them. The
+// reporting code that does the work installs its handlers; until it does, the commands do
+// nothing.
 
 /// True for the twelve commands that make a report from the record list.
 bool IsReportCommand(int commandId);
@@ -47,34 +40,3 @@ ReportCommands* SetReportCommands(ReportCommands* commands);
 /// Routes a report command id to its handler: true when the id is one of them and handlers are
 /// installed.
 bool RouteReportCommand(int commandId);
-
-/// The chart view: the main window's view 2 of the main pane. While it is the active view the
-/// close command is enabled, and closing goes back to the record list first.
-class CChartView : public QWidget {
-public:
-    using QWidget::QWidget;
-};
-
-/// A print job.
-class GPrintJob {
-public:
-    enum Result : int {
-        kPrinted = 0,
-        kDialogCancelled = 1,
-        kPrinterFailed = 2,
-        kDocumentFailed = 3,
-    };
-    virtual ~GPrintJob() = default;
-    virtual int Print() = 0;
-};
-
-/// Makes the print job over a list's rows and columns; `showDialog` 0 prints to the default
-/// printer without asking.
-using ListPrintJobFactory =
-    std::function<std::unique_ptr<GPrintJob>(QAbstractItemView* list, int showDialog)>;
-
-/// The installed factory (empty until the printing code installs one); installing returns the
-/// one replaced.
-ListPrintJobFactory SetListPrintJobFactory(ListPrintJobFactory factory);
-/// A job from the installed factory, or null when none is installed.
-std::unique_ptr<GPrintJob> MakeListPrintJob(QAbstractItemView* list, int showDialog);

@@ -1,4 +1,4 @@
-#include "shell/office_xp_menu.h"
+#include "shell/program_menu.h"
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/window_helpers.h"

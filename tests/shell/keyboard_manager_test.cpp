@@ -1,4 +1,4 @@
-#include "shell/keyboard_mgr.h"
+#include "shell/keyboard_manager.h"
 
 #include "tests/support/memory_profile.h"
 

@@ -1,4 +1,4 @@
-#include "shell/hourloom_app.h"
+#include "shell/application.h"
 
 #include "core/config/app_config.h"
 #include "core/document/document.h"

@@ -1,4 +1,4 @@
-#include "shell/keyboard_mgr.h"
+#include "shell/keyboard_manager.h"
 
 #include "core/widgets/app_profile.h"
 #include "platform/virtual_keys.h"
