@@ -23,12 +23,7 @@ namespace {
 using dbtest::RecordingSink;
 using dbtest::ScriptedFilePrompts;
 
-const QString kAccessType = QStringLiteral("Microsoft Access 2000 (Jet 4.0)");
-
-QString dataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
+using dbtest::kAccessType;
 
 class DbConfigurationTest : public testing::Test {
 protected:
@@ -55,10 +50,10 @@ TEST_F(DbConfigurationTest, DefaultAccessSetUpIsTheModuleFileInTheUserDataFolder
     EXPECT_EQ(m_dialog.GetDatabase(), u"hourloom");
     EXPECT_EQ(m_dialog.SetDefaultAccessCfg(), 1);
     EXPECT_EQ(m_dialog.GetTypeName(), kAccessType);
-    EXPECT_EQ(m_dialog.GetFolder(), dataFolder());
-    EXPECT_FALSE(dataFolder().isEmpty());
+    EXPECT_EQ(m_dialog.GetFolder(), dbtest::DataFolder());
+    EXPECT_FALSE(dbtest::DataFolder().isEmpty());
     EXPECT_EQ(m_dialog.GetFileName(), u"hourloom.mdb");
-    EXPECT_EQ(m_dialog.GetDatabase(), dataFolder() + QStringLiteral("/hourloom.mdb"));
+    EXPECT_EQ(m_dialog.GetDatabase(), dbtest::DataFolder() + QStringLiteral("/hourloom.mdb"));
     EXPECT_TRUE(m_sink.messages.isEmpty());
 }
 
@@ -174,7 +169,7 @@ TEST_F(DbConfigurationTest, UncheckingExistingFileMakesTheDefaultsAgain)
         Click(dialog, 1);
     });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(m_dialog.GetDatabase(), dataFolder() + QStringLiteral("/hourloom.mdb"));
+    EXPECT_EQ(m_dialog.GetDatabase(), dbtest::DataFolder() + QStringLiteral("/hourloom.mdb"));
 }
 
 TEST_F(DbConfigurationTest, EscapeCancels)

@@ -57,8 +57,6 @@ protected:
     RecordingMessageService m_messages;
 };
 
-} // namespace
-
 TEST_P(NewRecordTest, ATimeRecordGetsANewIdentifierUnlessEitherFlagKeepsIt)
 {
     const struct {
@@ -154,3 +152,5 @@ TEST_P(NewRecordTest, AFailedStoreAddsNothingAnnouncesNothingAndShowsTheError)
 
 INSTANTIATE_TEST_SUITE_P(SQLite, NewRecordTest, testing::Values(VOEngine::SQLite),
                          dbtest::EngineName);
+
+} // namespace

@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("PostExport");
-const QString kEntry = QStringLiteral("Action");
+const QString kChoiceSection = QStringLiteral("PostExport");
+const QString kChoiceEntry = QStringLiteral("Action");
 constexpr int kRadios[] = {1031, 1032, 1033, 1034, 1035};
 
 QRadioButton* Radio(QDialog* dialog, int id)
@@ -59,8 +59,6 @@ protected:
     MemoryProfile m_profile;
 };
 
-} // namespace
-
 TEST_F(PostExportDlgTest, IsUnsetUntilInitialisedAndShowsItsTextsAndButtonsById)
 {
     CPostExportDlg dlg;
@@ -98,7 +96,7 @@ TEST_F(PostExportDlgTest, OpensWithTheStoredChoiceAndOffersNoMoveInTheArchiveSet
         {2, kRecordSetArchive, 2, {1031, 1032, 1033}},
     };
     for (const auto& c : cases) {
-        m_profile.WriteProfileInt(kSection, kEntry, c.stored);
+        m_profile.WriteProfileInt(kChoiceSection, kChoiceEntry, c.stored);
         g_nRecordSet = c.recordSet;
         CPostExportDlg dlg;
         RadioState shown;
@@ -119,7 +117,7 @@ TEST_F(PostExportDlgTest, OpensWithTheStoredChoiceAndOffersNoMoveInTheArchiveSet
 
 TEST_F(PostExportDlgTest, OkCarriesOutTheClickedChoiceAndRemembersIt)
 {
-    m_profile.WriteProfileInt(kSection, kEntry, 2);
+    m_profile.WriteProfileInt(kChoiceSection, kChoiceEntry, 2);
     CPostExportDlg dlg;
     RadioState afterClick;
     const testsupport::NextModalDialog next([&](QDialog* dialog) {
@@ -130,7 +128,7 @@ TEST_F(PostExportDlgTest, OkCarriesOutTheClickedChoiceAndRemembersIt)
     EXPECT_EQ(dlg.DoModal(), CPostExportDlg::Ok);
     EXPECT_EQ(afterClick.checked, QList<int>{1034});
     EXPECT_EQ(dlg.m_nAction, 4);
-    EXPECT_EQ(m_profile.GetProfileInt(kSection, kEntry, -100), 4);
+    EXPECT_EQ(m_profile.GetProfileInt(kChoiceSection, kChoiceEntry, -100), 4);
 }
 
 TEST_F(PostExportDlgTest, CancelEscapeAndClosingDoNothingAndRememberNothing)
@@ -144,7 +142,7 @@ TEST_F(PostExportDlgTest, CancelEscapeAndClosingDoNothingAndRememberNothing)
         {"close", [](QDialog* d) { d->close(); }},
     };
     for (const auto& way : ways) {
-        m_profile.WriteProfileInt(kSection, kEntry, 3);
+        m_profile.WriteProfileInt(kChoiceSection, kChoiceEntry, 3);
         CPostExportDlg dlg;
         const testsupport::NextModalDialog next([&](QDialog* dialog) {
             QTest::mouseClick(Radio(dialog, 1034), Qt::LeftButton);
@@ -152,13 +150,13 @@ TEST_F(PostExportDlgTest, CancelEscapeAndClosingDoNothingAndRememberNothing)
         });
         EXPECT_EQ(dlg.DoModal(), CPostExportDlg::Cancel) << way.what;
         EXPECT_EQ(dlg.m_nAction, 1) << way.what;
-        EXPECT_EQ(m_profile.GetProfileInt(kSection, kEntry, -100), 3) << way.what;
+        EXPECT_EQ(m_profile.GetProfileInt(kChoiceSection, kChoiceEntry, -100), 3) << way.what;
     }
 }
 
 TEST_F(PostExportDlgTest, TheArchiveFallbackIsStoredWhenConfirmed)
 {
-    m_profile.WriteProfileInt(kSection, kEntry, 4);
+    m_profile.WriteProfileInt(kChoiceSection, kChoiceEntry, 4);
     g_nRecordSet = kRecordSetArchive;
     CPostExportDlg dlg;
     const testsupport::NextModalDialog next([](QDialog* dialog) {
@@ -167,5 +165,7 @@ TEST_F(PostExportDlgTest, TheArchiveFallbackIsStoredWhenConfirmed)
     });
     EXPECT_EQ(dlg.DoModal(), CPostExportDlg::Ok);
     EXPECT_EQ(dlg.m_nAction, 1);
-    EXPECT_EQ(m_profile.GetProfileInt(kSection, kEntry, -100), 1);
+    EXPECT_EQ(m_profile.GetProfileInt(kChoiceSection, kChoiceEntry, -100), 1);
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "shell/keyboard_manager.h"
 
+#include "tests/shell/menu_items.h"
 #include "tests/support/memory_profile.h"
 
 #include <QKeyEvent>
@@ -26,52 +27,29 @@ constexpr int kShift = AcceleratorResource::Shift;
 constexpr int kCtrl = AcceleratorResource::Control;
 constexpr int kAlt = AcceleratorResource::Alt;
 
-MenuItemResource Cmd(int id, const char* text)
-{
-    MenuItemResource item;
-    item.commandId = id;
-    item.text = QString::fromUtf8(text);
-    return item;
-}
-
-MenuItemResource Sep()
-{
-    MenuItemResource item;
-    item.kind = MenuItemResource::Kind::Separator;
-    return item;
-}
-
-MenuItemResource Popup(const char* text, QList<MenuItemResource> items)
-{
-    MenuItemResource item;
-    item.kind = MenuItemResource::Kind::Popup;
-    item.text = QString::fromUtf8(text);
-    item.items = std::move(items);
-    return item;
-}
-
 /// A main menu with a nested pop-up, a separator, a top-level command and command 102 in two
 /// categories.
 MenuResource MainMenu()
 {
     return {128,
-            {Popup("&File",
-                   {Cmd(40003, "&New Record\tCtrl+N"), Cmd(40021, "New Record from &Template..."),
-                    Sep(), Cmd(32859, "&Print...")}),
-             Popup("&Edit", {Cmd(114, "&Find..."), Cmd(101, "Du&plicate"), Cmd(102, "&Delete"),
-                             Cmd(32847, "Check &All"), Cmd(32848, "Uncheck A&ll"),
-                             Cmd(40025, "Check Selected"), Cmd(40026, "Uncheck Selected"),
-                             Popup("&Timer", {Cmd(40111, "St&op Timer"), Cmd(40112, "&Start Timer"),
-                                              Cmd(40113, "&Pause Timer")})}),
-             Cmd(40002, "&About"),
-             Popup("&View", {Cmd(40005, "&Refresh"), Cmd(32846, "Reset QuickNav (Filter)"),
-                             Cmd(40067, "&Save"), Cmd(32880, "Subseq Record w/Time")}),
-             Popup("&Records", {Cmd(102, "&Delete Checked")})}};
+            {Popup("&File", {Command(40003, "&New Record\tCtrl+N"),
+                             Command(40021, "New Record from &Template..."), kSeparator,
+                             Command(32859, "&Print...")}),
+             Popup("&Edit",
+                   {Command(114, "&Find..."), Command(101, "Du&plicate"), Command(102, "&Delete"),
+                    Command(32847, "Check &All"), Command(32848, "Uncheck A&ll"),
+                    Command(40025, "Check Selected"), Command(40026, "Uncheck Selected"),
+                    Popup("&Timer", {Command(40111, "St&op Timer"), Command(40112, "&Start Timer"),
+                                     Command(40113, "&Pause Timer")})}),
+             Command(40002, "&About"),
+             Popup("&View", {Command(40005, "&Refresh"), Command(32846, "Reset QuickNav (Filter)"),
+                             Command(40067, "&Save"), Command(32880, "Subseq Record w/Time")}),
+             Popup("&Records", {Command(102, "&Delete Checked")})}};
 }
 
 MenuResource ReportsMenu()
 {
-    return {134, {Popup("&Report", {Cmd(32868, "&Reload"), Cmd(32859, "&Print...")})}};
+    return {134, {Popup("&Report", {Command(32868, "&Reload"), Command(32859, "&Print...")})}};
 }
 
 /// The main window's default keys in their stored form: characters with Ctrl, virtual keys.
@@ -167,8 +145,6 @@ protected:
     MenuResource m_reportsMenu = ReportsMenu();
     std::unique_ptr<CKeyboardMgr> m_mgr = std::make_unique<CKeyboardMgr>();
 };
-
-} // namespace
 
 TEST(KeyboardMgrCommandName, KeepsTheTextBeforeTheTabWithoutBlanksAndPunctuation)
 {
@@ -468,3 +444,5 @@ TEST(KeyboardMgrProfile, WithoutAProfileNothingIsSavedAndTheDefaultsApply)
     EXPECT_EQ(mgr.FindContext("Main")->GetCurrentTable().size(), 16);
     EXPECT_EQ(mgr.SaveAccelerators(), 0);
 }
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "shell/program_menu.h"
 
+#include "tests/shell/menu_items.h"
 #include "tests/shell/toolbar_test_support.h"
 #include "tests/support/overlay_resource_module.h"
 
@@ -126,18 +127,6 @@ TEST_F(XPMenuBehaviour, ACheckedItemWithAnImageShowsItOnAFramedButton)
         EXPECT_EQ(PixelsInImageColumn(shown, checkedItem, Qt::red), 16 * 16);
     }
 }
-
-MenuItemResource Command(int id, const char* text)
-{
-    return {MenuItemResource::Kind::Command, id, QString::fromLatin1(text), false, {}};
-}
-
-MenuItemResource Popup(const char* text, QList<MenuItemResource> items)
-{
-    return {MenuItemResource::Kind::Popup, 0, QString::fromLatin1(text), false, std::move(items)};
-}
-
-const MenuItemResource kSeparator{MenuItemResource::Kind::Separator, 0, {}, false, {}};
 
 class XPMenuResources : public testing::Test {
 protected:

@@ -92,8 +92,6 @@ protected:
     std::unique_ptr<ST_SplitterWnd> splitter;
 };
 
-} // namespace
-
 TEST_F(SplitterTest, RegisteredViewsGetTheirIndicesAndTheLastOneIsShown)
 {
     Build();
@@ -366,3 +364,5 @@ TEST_F(SplitterTest, SwitchingOrientationTurnsWidthsIntoHeights)
     EXPECT_TRUE(splitter->IsSideBySide());
     EXPECT_EQ(Tree()->width(), 150);
 }
+
+} // namespace

@@ -16,12 +16,6 @@ namespace {
 
 constexpr quint32 kWhite = 0xFFFFFF;
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 TEST(HtmlReportWriters, AppendTheSpecifiedMarkup)
 {
     struct Case {
@@ -126,7 +120,7 @@ TEST(HtmlReportFile, KeepsLatin1BytesAndReferencesEveryOtherCharacter)
     buffer.SetHtml(QStringLiteral("Zoë ü ÿ € ✓ ") + QString::fromUcs4(U"\U0001F600") +
                    QChar(0xD800) + QStringLiteral(" \t<b>"));
     ASSERT_TRUE(buffer.SaveToFile(path));
-    EXPECT_EQ(FileBytes(path),
+    EXPECT_EQ(testenv::fileBytes(path),
               QByteArray("Zo\xEB \xFC \xFF &#8364; &#10003; &#128512;&#65533; \t<b>"));
 }
 
@@ -151,7 +145,7 @@ TEST(HtmlReportFile, OnlyAFinalBareLineFeedBecomesCarriageReturnLineFeed)
         CHTMLReportBuffer buffer;
         buffer.SetHtml(QString::fromUtf8(c.html));
         ASSERT_TRUE(buffer.SaveToFile(path)) << c.html;
-        EXPECT_EQ(FileBytes(path), c.bytes) << c.html;
+        EXPECT_EQ(testenv::fileBytes(path), c.bytes) << c.html;
     }
 }
 
@@ -165,7 +159,7 @@ TEST(HtmlReportFile, ReplacesAnEarlierFileWhole)
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QStringLiteral("<p>"));
     ASSERT_TRUE(buffer.SaveToFile(path));
-    EXPECT_EQ(FileBytes(path), QByteArray("<p>"));
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("<p>"));
 }
 
 TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
@@ -188,7 +182,7 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
          {link, pipe, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
         EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
     }
-    EXPECT_EQ(FileBytes(target), QByteArray("kept"));
+    EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
 }
 
 } // namespace

@@ -207,8 +207,6 @@ protected:
     std::unique_ptr<PulldownInfoCache> m_cache;
 };
 
-} // namespace
-
 TEST_P(TerminologyDb, ATermReplacesTheListAndAnEmptyTermRemovesIt)
 {
     TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
@@ -318,3 +316,5 @@ TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedS
 }
 
 HOURLOOM_BOTH_ENGINES(TerminologyDb);
+
+} // namespace

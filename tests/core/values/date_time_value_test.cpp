@@ -16,7 +16,7 @@ CDateTimeValue date(int month, int day, int year)
     return value;
 }
 
-CDateTimeValue timeOf(int hour, int minute, bool pm)
+CDateTimeValue valueAt(int hour, int minute, bool pm)
 {
     CDateTimeValue value;
     EXPECT_TRUE(value.ParseTime(QStringLiteral("%1:%2 %3")
@@ -86,7 +86,7 @@ TEST(DateTimeValueDates, SetDateExpandsYearsAndRejectsOutOfRange)
     }
     for (const auto& [month, day] :
          std::initializer_list<std::pair<int, int>>{{13, 1}, {0, 1}, {1, 0}, {1, 32}}) {
-        CDateTimeValue value = timeOf(7, 5, true);
+        CDateTimeValue value = valueAt(7, 5, true);
         EXPECT_FALSE(value.SetDate(month, day, 2003));
         expectDate(value, 0, 0, 0);
         EXPECT_FALSE(value.IsValid());
@@ -230,7 +230,7 @@ TEST(DateTimeValueTimes, SetTimeFromTwentyFourHours)
         EXPECT_EQ(back.wSecond, 5);
     }
     for (const SystemTime& bad : {at(24, 0), at(-1, 0), at(10, 60), at(50, 0)}) {
-        CDateTimeValue value = timeOf(7, 5, true);
+        CDateTimeValue value = valueAt(7, 5, true);
         EXPECT_FALSE(value.SetTime(bad));
         expectTime(value, 0, 0, false);
         EXPECT_FALSE(value.IsValid());
@@ -247,18 +247,18 @@ TEST(DateTimeValueTimes, ParseTimeByClock)
     EXPECT_TRUE(value.ParseTime(u"7:05 pm", true)); // the word is ignored on the 24-hour clock
     expectTime(value, 7, 5, false);
 
-    value = timeOf(3, 0, true);
+    value = valueAt(3, 0, true);
     EXPECT_FALSE(value.ParseTime(u"7:05 Pm", false));
     expectTime(value, 7, 5, true); // numbers kept, PM unchanged
     EXPECT_FALSE(value.IsValid());
 
     for (const char16_t* bad : {u"13:00 PM", u"0:10 AM", u"7:60 AM", u"7:05", u"", u"x"}) {
-        value = timeOf(3, 0, true);
+        value = valueAt(3, 0, true);
         EXPECT_FALSE(value.ParseTime(bad, false)) << QString::fromUtf16(bad).toStdString();
         expectTime(value, 0, 0, false);
     }
     for (const char16_t* bad : {u"24:00", u"-1:00", u"12:60", u"noon", u""}) {
-        value = timeOf(3, 0, true);
+        value = valueAt(3, 0, true);
         EXPECT_FALSE(value.ParseTime(bad, true)) << QString::fromUtf16(bad).toStdString();
         expectTime(value, 0, 0, false);
     }
@@ -270,30 +270,30 @@ TEST(DateTimeValueTimes, ParseTimeByClock)
 
 TEST(DateTimeValueTimes, HourAndMinuteArithmeticWrapsAtMidnight)
 {
-    CDateTimeValue value = timeOf(11, 0, true);
+    CDateTimeValue value = valueAt(11, 0, true);
     value.AddHours(3);
     expectTime(value, 2, 0, false);
-    value = timeOf(1, 15, false);
+    value = valueAt(1, 15, false);
     value.SubtractMinutes(90);
     expectTime(value, 11, 45, true);
-    value = timeOf(11, 30, false);
+    value = valueAt(11, 30, false);
     value.AddMinutes(45);
     expectTime(value, 12, 15, true);
-    value = timeOf(2, 0, false);
+    value = valueAt(2, 0, false);
     value.SubtractHours(3);
     expectTime(value, 11, 0, true);
 
     // Counts beyond one day wrap modulo 24 hours and never leave an invalid hour.
-    value = timeOf(9, 0, false);
+    value = valueAt(9, 0, false);
     value.AddHours(50);
     expectTime(value, 11, 0, false);
-    value = timeOf(9, 0, false);
+    value = valueAt(9, 0, false);
     value.SubtractHours(50);
     expectTime(value, 7, 0, false);
-    value = timeOf(9, 0, false);
+    value = valueAt(9, 0, false);
     value.AddMinutes(-90);
     expectTime(value, 7, 30, false);
-    value = timeOf(9, 0, false);
+    value = valueAt(9, 0, false);
     value.AddMinutes(3 * 1440 + 61);
     expectTime(value, 10, 1, false);
 
@@ -305,13 +305,13 @@ TEST(DateTimeValueTimes, HourAndMinuteArithmeticWrapsAtMidnight)
 
 TEST(DateTimeValueTimes, EarlierAndLaterTimes)
 {
-    EXPECT_TRUE(timeOf(12, 30, true).IsEarlierTime(timeOf(1, 0, true)));
-    EXPECT_TRUE(timeOf(12, 30, false).IsEarlierTime(timeOf(1, 0, false)));
-    EXPECT_TRUE(timeOf(11, 59, false).IsEarlierTime(timeOf(12, 0, true)));
-    EXPECT_TRUE(timeOf(1, 0, true).IsLaterTime(timeOf(12, 30, true)));
-    EXPECT_FALSE(timeOf(5, 5, true).IsEarlierTime(timeOf(5, 5, true)));
-    EXPECT_FALSE(timeOf(5, 5, true).IsLaterTime(timeOf(5, 5, true)));
-    EXPECT_TRUE(timeOf(5, 4, true).IsEarlierTime(timeOf(5, 5, true)));
+    EXPECT_TRUE(valueAt(12, 30, true).IsEarlierTime(valueAt(1, 0, true)));
+    EXPECT_TRUE(valueAt(12, 30, false).IsEarlierTime(valueAt(1, 0, false)));
+    EXPECT_TRUE(valueAt(11, 59, false).IsEarlierTime(valueAt(12, 0, true)));
+    EXPECT_TRUE(valueAt(1, 0, true).IsLaterTime(valueAt(12, 30, true)));
+    EXPECT_FALSE(valueAt(5, 5, true).IsEarlierTime(valueAt(5, 5, true)));
+    EXPECT_FALSE(valueAt(5, 5, true).IsLaterTime(valueAt(5, 5, true)));
+    EXPECT_TRUE(valueAt(5, 4, true).IsEarlierTime(valueAt(5, 5, true)));
 }
 
 TEST(DateTimeValueTimes, ClampTime)
