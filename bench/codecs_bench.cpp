@@ -1,4 +1,4 @@
-#include "core/rle_processor.h"
+#include "core/values/run_length_codec.h"
 #include "digest/md5.h"
 
 #include <QByteArray>

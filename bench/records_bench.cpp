@@ -2,12 +2,12 @@
 // the records of one month, the records of one client, and the whole set ordered by date and by
 // client.
 
-#include "core/clock.h"
-#include "core/locale_source.h"
-#include "core/record_comparators.h"
-#include "core/record_filters.h"
-#include "core/res_string.h"
-#include "core/time_record.h"
+#include "core/document/record_comparators.h"
+#include "core/document/record_filters.h"
+#include "core/records/time_record.h"
+#include "core/values/clock.h"
+#include "core/values/locale_source.h"
+#include "core/values/resource_strings.h"
 #include "platform/resource_library.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // QSettings write-and-sync of the same keys on a copy of the same file, at three file sizes
 // (a new user's file, a well-used one, a very large one), and reads of an unchanged file.
 
-#include "core/app_config.h"
-#include "core/res_string.h"
+#include "core/config/app_config.h"
+#include "core/values/resource_strings.h"
 #include "platform/ini_document.h"
 #include "platform/registry_profile.h"
 #include "platform/resource_library.h"

@@ -1,7 +1,7 @@
 #include "data_access/data_source_manager.h"
 
 #include "data_access/data_source_services.h"
-#include "data_access/db_configuration_dlg.h"
+#include "data_access/database_configuration_dialog.h"
 #include "data_access/record_base.h"
 #include "data_access/rowmill_app.h"
 #include "data_access/sql_dialect.h"

@@ -1,6 +1,6 @@
 #include "day_control/slatecal_module.h"
 
-#include "day_control/calendar_ctrl.h"
+#include "day_control/calendar_control.h"
 #include "day_control/slatecal_interfaces.h"
 
 #include <QFileInfo>

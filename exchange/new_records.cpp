@@ -1,8 +1,8 @@
 #include "exchange/new_records.h"
 
-#include "core/expense_record.h"
-#include "core/hourloom_doc.h"
-#include "core/time_record.h"
+#include "core/document/document.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
 
 namespace {
 

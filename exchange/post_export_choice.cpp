@@ -1,6 +1,6 @@
 #include "exchange/post_export_choice.h"
 
-#include "core/app_profile.h"
+#include "core/widgets/app_profile.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "reporting/html_save_prompt.h"
 
-#include "core/app_window.h"
+#include "core/widgets/app_window.h"
 
 #include <QFileDialog>
 

@@ -1,6 +1,6 @@
 #include "reporting/report_view_file.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 

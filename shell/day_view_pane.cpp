@@ -1,8 +1,8 @@
 #include "shell/day_view_pane.h"
 
-#include "core/message_box.h"
-#include "core/message_box_rules.h"
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
 #include "day_control/com/class_registry.h"
 #include "resources/string_ids.h"
 

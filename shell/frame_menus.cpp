@@ -1,14 +1,14 @@
 #include "shell/frame_menus.h"
 
-#include "core/command_info_map.h"
-#include "core/record_mode.h"
-#include "core/res_string.h"
-#include "core/terminology_map.h"
+#include "core/pulldowns/command_info_map.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/command_actions.h"
-#include "shell/keyboard_mgr.h"
-#include "shell/office_xp_menu.h"
+#include "shell/keyboard_manager.h"
+#include "shell/program_menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "shell/frame_tray.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/command_ids.h"
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"

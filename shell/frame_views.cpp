@@ -1,7 +1,7 @@
 #include "shell/frame_views.h"
 
-#include "core/hourloom_doc.h"
-#include "core/update_hints.h"
+#include "core/document/document.h"
+#include "core/document/update_hints.h"
 
 PlaceholderPanel::PlaceholderPanel(const QString& title, const CHourloomDoc& document,
                                    QWidget* parent)

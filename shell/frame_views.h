@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/record_id_lists.h"
+#include "core/records/record_id_lists.h"
 #include "shell/command_table.h"
 
 #include <QLabel>

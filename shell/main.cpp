@@ -1,4 +1,4 @@
-#include "shell/hourloom_app.h"
+#include "shell/application.h"
 #include "shell/main_frame.h"
 
 #include <QApplication>

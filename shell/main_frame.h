@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/update_hints.h"
+#include "core/document/update_hints.h"
 #include "shell/command_table.h"
-#include "shell/keyboard_mgr.h"
+#include "shell/keyboard_manager.h"
 #include "shell/toolbar_arrangement.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "shell/record_command_rules.h"
 
-#include "core/record_mode.h"
+#include "core/records/record_mode.h"
 #include "resources/command_ids.h"
 
 #include <algorithm>

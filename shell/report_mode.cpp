@@ -1,6 +1,6 @@
 #include "shell/report_mode.h"
 
-#include "shell/splitter_wnd.h"
+#include "shell/splitter_window.h"
 
 #include <QWidget>
 

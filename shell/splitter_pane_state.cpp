@@ -1,7 +1,7 @@
 #include "shell/splitter_pane_state.h"
 
-#include "core/res_string.h"
-#include "core/text_scan.h"
+#include "core/values/resource_strings.h"
+#include "core/values/text_scan.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 

@@ -1,6 +1,6 @@
 #include "shell/toolbar_arrangement.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 
 #include <QSet>

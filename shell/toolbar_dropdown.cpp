@@ -1,6 +1,6 @@
 #include "shell/toolbar_dropdown.h"
 
-#include "shell/office_xp_menu.h"
+#include "shell/program_menu.h"
 #include "shell/wrap_fixed_toolbar.h"
 
 #include <array>

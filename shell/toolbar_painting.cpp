@@ -1,6 +1,6 @@
 #include "shell/toolbar_painting.h"
 
-#include "shell/office_xp_menu.h"
+#include "shell/program_menu.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "shell/tray_menu.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/resource_module.h"
 
 #include <QSystemTrayIcon>

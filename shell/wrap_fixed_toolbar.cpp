@@ -1,7 +1,7 @@
 #include "shell/wrap_fixed_toolbar.h"
 
-#include "core/res_string.h"
-#include "core/window_helpers.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/window_helpers.h"
 #include "resources/resource_module.h"
 #include "shell/toolbar_painting.h"
 

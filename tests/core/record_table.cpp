@@ -1,6 +1,6 @@
 #include "tests/core/record_table.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "platform/registry_store.h"
 #include "resources/string_ids.h"

@@ -3,8 +3,8 @@
 // Field-by-field comparison of records and the byte layout of record blobs, shared by the
 // record tests.
 
-#include "core/expense_record.h"
-#include "core/time_record.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
 
 #include <gtest/gtest.h>
 

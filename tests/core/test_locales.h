@@ -2,8 +2,8 @@
 
 // Fixed locales and a pinned clock for the value and formatting tests.
 
-#include "core/clock.h"
-#include "core/locale_source.h"
+#include "core/values/clock.h"
+#include "core/values/locale_source.h"
 #include "tests/support/scoped_slot.h"
 
 #include <memory>

@@ -31,7 +31,7 @@ using dbtest::RecordingSink;
 using dbtest::ScriptedFilePrompts;
 using dbtest::ScriptedPrompt;
 
-const QString kAccessType = QStringLiteral("Microsoft Access 2000 (Jet 4.0)");
+using dbtest::kAccessType;
 const QString kServerType = QStringLiteral("Microsoft SQL Server 7.x/2000");
 const QString kSection = QStringLiteral("DataSources");
 const QString kLocatorEntry = QStringLiteral("MasterDbLocator");
@@ -150,17 +150,12 @@ struct ManagerWorld {
 
 using Disposition = CVOSrcMgr::eActionDisposition;
 
-QString dataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-}
-
 // ---- start-up on the default file --------------------------------------------------------
 
 TEST(SourceManagerStart, EmptyProfileCreatesTheDefaultFileAndWritesBothEntries)
 {
     ManagerWorld world;
-    const QString file = dataFolder() + QStringLiteral("/firststart.mdb");
+    const QString file = dbtest::DataFolder() + QStringLiteral("/firststart.mdb");
     ASSERT_FALSE(QFile::exists(file));
     {
         auto manager = world.Make(QStringLiteral("firststart"));
@@ -190,7 +185,7 @@ TEST(SourceManagerStart, OneMissingEntryMeansTheDefaultsForBoth)
 {
     const QString elsewhere =
         QDir(testenv::scratchDir(QStringLiteral("elsewhere"))).filePath(QStringLiteral("kept.mdb"));
-    const QString defaultFile = dataFolder() + QStringLiteral("/halfprofile.mdb");
+    const QString defaultFile = dbtest::DataFolder() + QStringLiteral("/halfprofile.mdb");
     for (const bool keepLocator : {true, false}) {
         ManagerWorld world;
         if (keepLocator) {

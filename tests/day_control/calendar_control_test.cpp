@@ -1,3 +1,4 @@
+#include "tests/day_control/day_times.h"
 #include "tests/day_control/slatecal_host.h"
 #include "tests/support/qt_print.h"
 
@@ -13,15 +14,6 @@
 namespace {
 
 using namespace slatecal;
-
-// Times of day whose fractions are exact binary numbers.
-constexpr double k9_00 = 9.0 / 24;
-constexpr double k9_45 = 9.75 / 24;
-constexpr double k10_30 = 10.5 / 24;
-constexpr double k11_15 = 11.25 / 24;
-constexpr double k12_00 = 12.0 / 24;
-constexpr double k15_00 = 15.0 / 24;
-constexpr double k23_15 = 23.25 / 24;
 
 /// Invokes a member through a dispatch interface; the result or the failure.
 struct Call {

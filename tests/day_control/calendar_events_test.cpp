@@ -1,3 +1,4 @@
+#include "tests/day_control/day_times.h"
 #include "tests/day_control/slatecal_host.h"
 #include "tests/support/qt_print.h"
 
@@ -11,11 +12,6 @@
 namespace {
 
 using namespace slatecal;
-
-constexpr double k9_00 = 9.0 / 24;
-constexpr double k9_45 = 9.75 / 24;
-constexpr double k10_30 = 10.5 / 24;
-constexpr double k11_15 = 11.25 / 24;
 
 void contextMenu(QWidget* widget, QPoint point)
 {

@@ -1,4 +1,5 @@
 #include "day_control/day_layout.h"
+#include "tests/day_control/day_times.h"
 #include "tests/support/qt_print.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,6 @@ void PrintTo(const WinRect& r, std::ostream* os)
 }
 
 namespace {
-
-// Times of day whose fractions are exact binary numbers (multiples of 45 minutes).
-constexpr double k9_00 = 9.0 / 24;
-constexpr double k9_45 = 9.75 / 24;
-constexpr double k10_30 = 10.5 / 24;
-constexpr double k11_15 = 11.25 / 24;
-constexpr double k13_30 = 13.5 / 24;
-constexpr double k14_15 = 14.25 / 24;
 
 CAppointment* addTimed(AppointmentList& list, const QString& subject, double from, double to)
 {

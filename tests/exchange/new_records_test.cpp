@@ -1,9 +1,9 @@
-#include "core/data_src_obj.h"
-#include "core/expense_record.h"
-#include "core/hourloom_doc.h"
-#include "core/record_mode.h"
-#include "core/table_names.h"
-#include "core/time_record.h"
+#include "core/document/document.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/expense_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
 #include "exchange/new_records.h"
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
@@ -56,8 +56,6 @@ protected:
 
     RecordingMessageService m_messages;
 };
-
-} // namespace
 
 TEST_P(NewRecordTest, ATimeRecordGetsANewIdentifierUnlessEitherFlagKeepsIt)
 {
@@ -154,3 +152,5 @@ TEST_P(NewRecordTest, AFailedStoreAddsNothingAnnouncesNothingAndShowsTheError)
 
 INSTANTIATE_TEST_SUITE_P(SQLite, NewRecordTest, testing::Values(VOEngine::SQLite),
                          dbtest::EngineName);
+
+} // namespace

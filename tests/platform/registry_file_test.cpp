@@ -20,12 +20,6 @@ namespace {
 
 const RegistryPath kConfigKey = RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ\\Cfg");
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 void WriteBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -69,7 +63,7 @@ TEST(IniDocument, TextsRoundTripBetweenQSettingsAndTheDocument)
             settings.setValue(QStringLiteral("root.sec/v%1").arg(i), kAwkwardTexts[i]);
     }
     IniDocument::ParseError error = IniDocument::ParseError::Malformed;
-    const auto parsed = IniDocument::Parse(FileBytes(byQt), {}, error);
+    const auto parsed = IniDocument::Parse(testenv::fileBytes(byQt), {}, error);
     ASSERT_TRUE(parsed);
     IniDocument ours;
     for (qsizetype i = 0; i < kAwkwardTexts.size(); ++i) {
@@ -131,7 +125,7 @@ protected:
 TEST_F(RegistryFileTest, ABatchWritesTheFileOnceAtItsCommit)
 {
     ASSERT_TRUE(m_store.WriteString(kConfigKey, QStringLiteral("before"), QStringLiteral("1")));
-    const QByteArray before = FileBytes(m_file);
+    const QByteArray before = testenv::fileBytes(m_file);
     RegistryStore other(m_file); // another store of this process shares the batch
     {
         RegistryBatch batch(m_store);
@@ -139,7 +133,7 @@ TEST_F(RegistryFileTest, ABatchWritesTheFileOnceAtItsCommit)
             ASSERT_TRUE(other.WriteDword(kConfigKey, QStringLiteral("Obj%1").arg(i), i));
         ASSERT_TRUE(m_store.DeleteValue(kConfigKey, QStringLiteral("before")));
         EXPECT_EQ(m_store.ReadDword(kConfigKey, QStringLiteral("obj199")), 199u);
-        EXPECT_EQ(FileBytes(m_file), before);
+        EXPECT_EQ(testenv::fileBytes(m_file), before);
         ASSERT_TRUE(batch.Commit());
     }
     QFile::copy(m_file, m_folder + QStringLiteral("/copy.ini"));
@@ -172,7 +166,7 @@ TEST_F(RegistryFileTest, ABatchTheFileRefusesLeavesNothingBehind)
     WriteBytes(m_file, "not an ini line\n");
     EXPECT_FALSE(batch.Commit());
     EXPECT_EQ(m_store.LastError(), RegistryError::Corrupt);
-    EXPECT_EQ(FileBytes(m_file), "not an ini line\n");
+    EXPECT_EQ(testenv::fileBytes(m_file), "not an ini line\n");
     WriteBytes(m_file, "");
     EXPECT_FALSE(m_store.ReadString(kConfigKey, QStringLiteral("v")));
     EXPECT_EQ(m_store.LastError(), RegistryError::NotFound);
@@ -186,7 +180,7 @@ TEST_F(RegistryFileTest, AChangeThatKeepsTheFileSizeAndTimeIsSeen)
     ASSERT_EQ(stat(QFile::encodeName(m_file).constData(), &before), 0);
 
     // Another writer changes the file in place within the same tick of a coarse clock.
-    QByteArray bytes = FileBytes(m_file);
+    QByteArray bytes = testenv::fileBytes(m_file);
     bytes.replace("aaaa", "bbbb");
     {
         QFile file(m_file);

@@ -24,13 +24,7 @@ void PrintTo(RegistryError error, std::ostream* os)
 namespace {
 
 const RegistryPath kProgramKey = RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ");
-const RegistryPath kConfigKey = kProgramKey.Child(QStringLiteral("RuntimeCfg821"));
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+const RegistryPath kRuntimeConfigKey = kProgramKey.Child(QStringLiteral("RuntimeCfg821"));
 
 class RegistryStoreTest : public testing::Test {
 protected:
@@ -91,7 +85,7 @@ TEST_F(RegistryStoreTest, EnumeratesSubkeysAndValuesInCaseInsensitiveOrder)
                                   QStringLiteral("Alpha"),    QStringLiteral("ALPHA2"),
                                   QStringLiteral("beta"),     QStringLiteral("gamma"),
                                   QStringLiteral("Zeta"),     QStringLiteral("\u00c4pfel")};
-    const RegistryPath queries = kConfigKey.Child(QStringLiteral("QueriesTime"));
+    const RegistryPath queries = kRuntimeConfigKey.Child(QStringLiteral("QueriesTime"));
     for (const QString& name : written) {
         ASSERT_TRUE(m_store.CreateKey(queries.Child(name)));
         ASSERT_TRUE(m_store.WriteDword(queries, name, 1));
@@ -104,7 +98,7 @@ TEST_F(RegistryStoreTest, EnumeratesSubkeysAndValuesInCaseInsensitiveOrder)
 TEST_F(RegistryStoreTest, ReadsCreateNothing)
 {
     const RegistryProfile profile(m_store, QStringLiteral("Quillbrook\\HourloomKQ"));
-    const RegistryPath missing = kConfigKey.Child(QStringLiteral("QueriesExp"));
+    const RegistryPath missing = kRuntimeConfigKey.Child(QStringLiteral("QueriesExp"));
     const auto readEverything = [&] {
         EXPECT_FALSE(m_store.KeyExists(missing));
         EXPECT_EQ(m_store.LastError(), RegistryError::NotFound);
@@ -124,17 +118,17 @@ TEST_F(RegistryStoreTest, ReadsCreateNothing)
     readEverything();
     EXPECT_FALSE(QFile::exists(m_file));
 
-    ASSERT_TRUE(
-        m_store.WriteString(kConfigKey, QStringLiteral("QuickBooksVER"), QStringLiteral("1")));
-    const QByteArray before = FileBytes(m_file);
+    ASSERT_TRUE(m_store.WriteString(kRuntimeConfigKey, QStringLiteral("QuickBooksVER"),
+                                    QStringLiteral("1")));
+    const QByteArray before = testenv::fileBytes(m_file);
     readEverything();
-    EXPECT_EQ(FileBytes(m_file), before);
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
     EXPECT_FALSE(m_store.KeyExists(missing));
 }
 
 TEST_F(RegistryStoreTest, UserTypedNamesStayOneKey)
 {
-    const RegistryPath templates = kConfigKey.Child(QStringLiteral("RecTemplatesTime"));
+    const RegistryPath templates = kRuntimeConfigKey.Child(QStringLiteral("RecTemplatesTime"));
     const QStringList names = {QStringLiteral("Client A/B"), QStringLiteral("Dir\\Sub"),
                                QStringLiteral("\\"), QStringLiteral("/")};
     for (const QString& name : names) {
@@ -153,7 +147,7 @@ TEST_F(RegistryStoreTest, UserTypedNamesStayOneKey)
     EXPECT_TRUE(m_store.KeyExists(RegistryPath::Parse(
         u"Software\\Quillbrook\\HourloomKQ\\RuntimeCfg821\\RecTemplatesTime\\Client A/B")));
 
-    const QByteArray before = FileBytes(m_file);
+    const QByteArray before = testenv::fileBytes(m_file);
     const RegistryPath invalid[] = {
         templates.Child(QString()), RegistryPath::Parse(u"Software\\\\Quillbrook"),
         RegistryPath::Parse(u"\\Software"), RegistryPath::Parse(u"Software\\")};
@@ -164,12 +158,12 @@ TEST_F(RegistryStoreTest, UserTypedNamesStayOneKey)
     }
     EXPECT_FALSE(m_store.RenameKey(templates.Child(QStringLiteral("/")), QString()));
     EXPECT_EQ(m_store.LastError(), RegistryError::InvalidName);
-    EXPECT_EQ(FileBytes(m_file), before);
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
 }
 
 TEST_F(RegistryStoreTest, DeleteKeyRemovesItsSubtreeAndNothingElse)
 {
-    const RegistryPath reports = kConfigKey.Child(QStringLiteral("SumReportsTime"));
+    const RegistryPath reports = kRuntimeConfigKey.Child(QStringLiteral("SumReportsTime"));
     const RegistryPath doomed = reports.Child(QStringLiteral("A"));
     ASSERT_TRUE(m_store.WriteString(doomed, QStringLiteral("Title"), QStringLiteral("t")));
     ASSERT_TRUE(m_store.WriteDword(doomed.Child(QStringLiteral("B")).Child(QStringLiteral("C")),
@@ -207,7 +201,7 @@ TEST_F(RegistryStoreTest, DeleteKeyRemovesItsSubtreeAndNothingElse)
 
 TEST_F(RegistryStoreTest, ValuesKeepTheirKindAndAWrongKindReadFails)
 {
-    const RegistryPath key = kConfigKey;
+    const RegistryPath key = kRuntimeConfigKey;
     ASSERT_TRUE(m_store.WriteString(key, QStringLiteral("Text"), QStringLiteral("5")));
     ASSERT_TRUE(m_store.WriteDword(key, QStringLiteral("Number"), 5));
     ASSERT_TRUE(m_store.WriteBinary(key, QStringLiteral("Bytes"), QByteArray("\x05", 1)));
@@ -305,7 +299,7 @@ TEST_F(RegistryStoreTest, AwkwardNamesAndValuesRoundTripThroughTheFile)
         return list;
     };
 
-    const RegistryPath base = kConfigKey.Child(QStringLiteral("QueriesTime"));
+    const RegistryPath base = kRuntimeConfigKey.Child(QStringLiteral("QueriesTime"));
     for (const QString& name : names) {
         for (qsizetype i = 0; i < values.size(); ++i) {
             ASSERT_TRUE(m_store.WriteValue(base.Child(name), valueName(name, i), values[i]))
@@ -376,7 +370,7 @@ TEST(RegistryDefaultFile, LiesInTheUsersConfigFolder)
 
 TEST_F(RegistryStoreTest, RenameKeepsContentsAndRefusesATakenName)
 {
-    const RegistryPath section = kConfigKey.Child(QStringLiteral("SumReportsExp"));
+    const RegistryPath section = kRuntimeConfigKey.Child(QStringLiteral("SumReportsExp"));
     const RegistryPath old = section.Child(QStringLiteral("Monthly"));
     ASSERT_TRUE(m_store.WriteString(old, QStringLiteral("Title"), QStringLiteral("t")));
     ASSERT_TRUE(m_store.WriteDword(old.Child(QStringLiteral("Inner")), QStringLiteral("N"), 4));
@@ -401,22 +395,23 @@ TEST_F(RegistryStoreTest, RenameKeepsContentsAndRefusesATakenName)
                            QStringLiteral("Weekly")}));
     EXPECT_EQ(m_store.ReadString(renamed, QStringLiteral("Title")), QStringLiteral("t"));
 
-    const QByteArray before = FileBytes(m_file);
+    const QByteArray before = testenv::fileBytes(m_file);
     EXPECT_FALSE(m_store.RenameKey(renamed, QStringLiteral("weekly")));
     EXPECT_EQ(m_store.LastError(), RegistryError::AlreadyExists);
     EXPECT_FALSE(m_store.RenameKey(old, QStringLiteral("Other")));
     EXPECT_EQ(m_store.LastError(), RegistryError::NotFound);
-    EXPECT_EQ(FileBytes(m_file), before);
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
 }
 
 TEST_F(RegistryStoreTest, TwoStoresOnOneFileSeeEachOthersChanges)
 {
     RegistryStore other(m_file);
-    ASSERT_TRUE(
-        m_store.WriteString(kConfigKey, QStringLiteral("QuickBooksREL"), QStringLiteral("R1")));
-    EXPECT_EQ(other.ReadString(kConfigKey, QStringLiteral("QuickBooksREL")), QStringLiteral("R1"));
+    ASSERT_TRUE(m_store.WriteString(kRuntimeConfigKey, QStringLiteral("QuickBooksREL"),
+                                    QStringLiteral("R1")));
+    EXPECT_EQ(other.ReadString(kRuntimeConfigKey, QStringLiteral("QuickBooksREL")),
+              QStringLiteral("R1"));
     ASSERT_TRUE(other.DeleteKey(kProgramKey));
-    EXPECT_FALSE(m_store.KeyExists(kConfigKey));
+    EXPECT_FALSE(m_store.KeyExists(kRuntimeConfigKey));
 }
 
 class RegistryPeer {
@@ -448,14 +443,15 @@ private:
 TEST_F(RegistryStoreTest, AnotherProcessSeesWritesAndKeepsItsOwn)
 {
     const RegistryPeer peer(m_file);
-    const QString key = kConfigKey.ToString();
-    ASSERT_TRUE(
-        m_store.WriteString(kConfigKey, QStringLiteral("FromTest"), QStringLiteral("one \u00e9")));
+    const QString key = kRuntimeConfigKey.ToString();
+    ASSERT_TRUE(m_store.WriteString(kRuntimeConfigKey, QStringLiteral("FromTest"),
+                                    QStringLiteral("one \u00e9")));
     EXPECT_EQ(peer.Run({QStringLiteral("read"), key, QStringLiteral("fromtest")}),
               QStringLiteral("one \u00e9"));
     ASSERT_TRUE(peer.Run(
         {QStringLiteral("write"), key, QStringLiteral("FromPeer"), QStringLiteral("two")}));
-    EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("FROMPEER")), QStringLiteral("two"));
+    EXPECT_EQ(m_store.ReadString(kRuntimeConfigKey, QStringLiteral("FROMPEER")),
+              QStringLiteral("two"));
 
     // Both processes write at once; every value of both survives.
     constexpr int kCount = 40;
@@ -464,18 +460,18 @@ TEST_F(RegistryStoreTest, AnotherProcessSeesWritesAndKeepsItsOwn)
                         QString::number(kCount)});
     ASSERT_TRUE(writer.waitForStarted(30000));
     for (int i = 0; i < kCount; ++i) {
-        ASSERT_TRUE(m_store.WriteDword(kConfigKey, QStringLiteral("Test%1").arg(i),
+        ASSERT_TRUE(m_store.WriteDword(kRuntimeConfigKey, QStringLiteral("Test%1").arg(i),
                                        static_cast<quint32>(i)));
     }
     ASSERT_TRUE(writer.waitForFinished(30000));
     ASSERT_EQ(writer.exitCode(), 0);
-    const auto names = m_store.ValueNames(kConfigKey);
+    const auto names = m_store.ValueNames(kRuntimeConfigKey);
     ASSERT_TRUE(names);
     EXPECT_EQ(names->size(), 2 * kCount + 2);
     for (int i = 0; i < kCount; ++i) {
-        EXPECT_EQ(m_store.ReadDword(kConfigKey, QStringLiteral("Peer%1").arg(i)),
+        EXPECT_EQ(m_store.ReadDword(kRuntimeConfigKey, QStringLiteral("Peer%1").arg(i)),
                   static_cast<quint32>(i));
-        EXPECT_EQ(m_store.ReadDword(kConfigKey, QStringLiteral("Test%1").arg(i)),
+        EXPECT_EQ(m_store.ReadDword(kRuntimeConfigKey, QStringLiteral("Test%1").arg(i)),
                   static_cast<quint32>(i));
     }
 }
@@ -493,24 +489,28 @@ TEST_F(RegistryStoreTest, WritesToAnUnwritableFileFail)
     for (const QString& path : unwritablePaths) {
         RegistryStore store(path);
         RegistryProfile profile(store, QStringLiteral("Quillbrook\\HourloomKQ"));
-        EXPECT_FALSE(store.CreateKey(kConfigKey)) << path.toStdString();
+        EXPECT_FALSE(store.CreateKey(kRuntimeConfigKey)) << path.toStdString();
         EXPECT_EQ(store.LastError(), RegistryError::AccessDenied);
-        EXPECT_FALSE(store.WriteString(kConfigKey, QStringLiteral("v"), QStringLiteral("x")));
+        EXPECT_FALSE(
+            store.WriteString(kRuntimeConfigKey, QStringLiteral("v"), QStringLiteral("x")));
         EXPECT_EQ(store.LastError(), RegistryError::AccessDenied);
-        EXPECT_FALSE(store.WriteBinary(kConfigKey, QStringLiteral("b"), QByteArray("x")));
+        EXPECT_FALSE(store.WriteBinary(kRuntimeConfigKey, QStringLiteral("b"), QByteArray("x")));
         EXPECT_FALSE(profile.WriteProfileInt(QStringLiteral("CoreRuntime"),
                                              QStringLiteral("VirtualCfgObj0001"), 1));
-        EXPECT_FALSE(store.ReadString(kConfigKey, QStringLiteral("v")));
+        EXPECT_FALSE(store.ReadString(kRuntimeConfigKey, QStringLiteral("v")));
     }
-    EXPECT_EQ(FileBytes(blocker), QByteArray());
+    EXPECT_EQ(testenv::fileBytes(blocker), QByteArray());
 
     // Permissions bind only a user other than root.
     if (geteuid() != 0) {
-        ASSERT_TRUE(m_store.WriteString(kConfigKey, QStringLiteral("v"), QStringLiteral("old")));
+        ASSERT_TRUE(
+            m_store.WriteString(kRuntimeConfigKey, QStringLiteral("v"), QStringLiteral("old")));
         ASSERT_TRUE(QFile::setPermissions(m_file, QFileDevice::ReadOwner));
-        EXPECT_FALSE(m_store.WriteString(kConfigKey, QStringLiteral("v"), QStringLiteral("new")));
+        EXPECT_FALSE(
+            m_store.WriteString(kRuntimeConfigKey, QStringLiteral("v"), QStringLiteral("new")));
         EXPECT_EQ(m_store.LastError(), RegistryError::AccessDenied);
-        EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("v")), QStringLiteral("old"));
+        EXPECT_EQ(m_store.ReadString(kRuntimeConfigKey, QStringLiteral("v")),
+                  QStringLiteral("old"));
         QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
@@ -552,12 +552,10 @@ TEST_F(RegistryStoreTest, ProfileEntriesLieInSectionsBelowTheProgramKey)
               QStringLiteral("7"));
 }
 
-} // namespace
-
 TEST_F(RegistryStoreTest, ReplacingValuesLeavesOnlyTheNewOnesAndKeepsSubkeys)
 {
     const RegistryPath entry =
-        kConfigKey.Child(QStringLiteral("QueriesTime")).Child(QStringLiteral("Last week"));
+        kRuntimeConfigKey.Child(QStringLiteral("QueriesTime")).Child(QStringLiteral("Last week"));
     ASSERT_TRUE(m_store.WriteString(entry, QStringLiteral("Client"), QStringLiteral("Acme")));
     ASSERT_TRUE(m_store.WriteDword(entry, QStringLiteral("Period"), 3));
     ASSERT_TRUE(m_store.CreateKey(entry.Child(QStringLiteral("Inner"))));
@@ -576,12 +574,15 @@ TEST_F(RegistryStoreTest, ReplacingValuesLeavesOnlyTheNewOnesAndKeepsSubkeys)
     EXPECT_EQ(peer.SubkeyNames(entry), QStringList({QStringLiteral("Inner")}));
 
     // A new key is made with its parents; an empty name is refused and writes nothing.
-    const RegistryPath fresh = kConfigKey.Child(QStringLiteral("New")).Child(QStringLiteral("a/b"));
+    const RegistryPath fresh =
+        kRuntimeConfigKey.Child(QStringLiteral("New")).Child(QStringLiteral("a/b"));
     EXPECT_TRUE(m_store.ReplaceValues(fresh, {}));
     EXPECT_TRUE(peer.KeyExists(fresh));
-    const QByteArray before = FileBytes(m_file);
-    EXPECT_FALSE(m_store.ReplaceValues(kConfigKey.Child(QString()),
+    const QByteArray before = testenv::fileBytes(m_file);
+    EXPECT_FALSE(m_store.ReplaceValues(kRuntimeConfigKey.Child(QString()),
                                        {{QStringLiteral("x"), RegistryValue(quint32(1))}}));
     EXPECT_EQ(m_store.LastError(), RegistryError::InvalidName);
-    EXPECT_EQ(FileBytes(m_file), before);
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
 }
+
+} // namespace

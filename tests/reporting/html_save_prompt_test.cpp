@@ -1,4 +1,4 @@
-#include "core/app_window.h"
+#include "core/widgets/app_window.h"
 #include "reporting/html_save_prompt.h"
 #include "tests/support/scoped_slot.h"
 

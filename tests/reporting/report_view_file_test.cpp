@@ -1,4 +1,4 @@
-#include "core/html_report_buffer.h"
+#include "core/document/html_report_buffer.h"
 #include "reporting/report_view_file.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"

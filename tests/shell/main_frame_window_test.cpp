@@ -1,10 +1,10 @@
 // The main window as a window among others: its size on small screens, its floating panes and
 // the tray, its menus' check marks and its tool tips.
 
-#include "core/app_config.h"
-#include "core/app_object.h"
+#include "core/config/app_config.h"
 #include "resources/command_ids.h"
-#include "shell/splitter_wnd.h"
+#include "shell/app_object.h"
+#include "shell/splitter_window.h"
 #include "shell/tray_menu.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/startup_fixture.h"

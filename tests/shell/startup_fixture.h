@@ -3,11 +3,11 @@
 // Starting and closing the desktop program in a test, as a new user each time: own settings,
 // components and database.
 
-#include "core/record_timers.h"
-#include "core/res_string.h"
+#include "core/document/record_timers.h"
+#include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "shell/hourloom_app.h"
+#include "shell/application.h"
 #include "shell/main_frame.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"

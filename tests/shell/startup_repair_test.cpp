@@ -3,7 +3,7 @@
 
 #include "tests/shell/startup_fixture.h"
 
-#include "core/pulldown_cache.h"
+#include "core/pulldowns/pulldown_cache.h"
 #include "day_control/com/class_registry.h"
 #include "day_control/com/registry_class_root.h"
 #include "day_control/slatecal_interfaces.h"

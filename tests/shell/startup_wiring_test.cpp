@@ -3,12 +3,12 @@
 
 #include "tests/shell/startup_fixture.h"
 
-#include "core/app_config.h"
-#include "core/date_time_value.h"
-#include "core/hourloom_doc.h"
-#include "core/pulldown_cache.h"
-#include "core/record_mode.h"
-#include "core/time_record.h"
+#include "core/config/app_config.h"
+#include "core/document/document.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/records/record_mode.h"
+#include "core/records/time_record.h"
+#include "core/values/date_time_value.h"
 #include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "shell/day_view_pane.h"

@@ -1,8 +1,8 @@
 #include "shell/toolbar_customizer.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
-#include "shell/customize_toolbar_dlg.h"
+#include "shell/customize_toolbar_dialog.h"
 
 #include <QIcon>
 #include <QListWidget>

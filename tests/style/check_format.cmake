@@ -1,5 +1,8 @@
 # Fails when any C++ source of the project differs from what clang-format makes of it.
 cmake_policy(SET CMP0007 NEW)
+if(NOT CLANG_FORMAT OR NOT EXISTS "${CLANG_FORMAT}")
+    message(FATAL_ERROR "clang-format was not found: install it (make deps) to check the format")
+endif()
 execute_process(COMMAND git ls-files --cached --others --exclude-standard "*.h" "*.cpp" "*.c"
                 WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE files RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update_hints.h"
+#include "core/document/update_hints.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app_profile.h"
+#include "core/widgets/app_profile.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QHash>

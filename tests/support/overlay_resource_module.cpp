@@ -1,6 +1,6 @@
 #include "tests/support/overlay_resource_module.h"
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 
 OverlayResourceModule::OverlayResourceModule() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "resources/resource_module.h"
 #include "tests/support/scoped_slot.h"
 

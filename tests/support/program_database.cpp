@@ -1,11 +1,11 @@
 #include "tests/support/program_database.h"
 
-#include "core/dependency_record.h"
-#include "core/expense_record.h"
-#include "core/pulldown_item_record.h"
-#include "core/record_mode.h"
-#include "core/table_names.h"
-#include "core/time_record.h"
+#include "core/records/dependency_record.h"
+#include "core/records/expense_record.h"
+#include "core/records/pulldown_item_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
 #include "platform/registry_profile.h"
 #include "tests/support/test_environment.h"
 

@@ -3,9 +3,9 @@
 // A data-source manager started on a new database of the test's engine, with the tables the
 // test names created from their records' schemas, and installed as the program's manager.
 
-#include "core/data_src_obj.h"
-#include "core/hourloom_doc.h"
-#include "core/update_hints.h"
+#include "core/document/document.h"
+#include "core/document/update_hints.h"
+#include "core/records/data_source_mixin.h"
 #include "data_access/data_source_manager.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/hint_log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/message_box.h"
+#include "core/widgets/message_box.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QList>

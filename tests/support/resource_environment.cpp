@@ -1,7 +1,7 @@
 // Loads the resource library once for a test executable and makes it the process's resource
 // module, as the program does at start, before any test asks for a text.
 
-#include "core/res_string.h"
+#include "core/values/resource_strings.h"
 #include "platform/resource_library.h"
 
 #include <gtest/gtest.h>

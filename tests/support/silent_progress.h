@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/progress_wnd.h"
+#include "core/widgets/progress_window.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QList>

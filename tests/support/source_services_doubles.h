@@ -12,15 +12,26 @@
 #include <QList>
 #include <QMap>
 #include <QQueue>
+#include <QStandardPaths>
+#include <QString>
 #include <QStringList>
 
-#include "core/control_id.h"
+#include "core/widgets/control_id.h"
 
 #include <functional>
 
 #include <optional>
 
 namespace dbtest {
+
+/// The database type of a file data source, as the data-source profile stores it.
+inline const QString kAccessType = QStringLiteral("Microsoft Access 2000 (Jet 4.0)");
+
+/// The per-user folder where the program keeps its default database file.
+inline QString DataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
 
 class RecordingSink : public VOMessageSink {
 public:

@@ -1,6 +1,7 @@
 #include "tests/support/test_environment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -27,6 +28,12 @@ QString scratchDir(const QString& purpose)
         QDir(root()).filePath(QStringLiteral("scratch/%1-%2").arg(purpose).arg(++counter));
     QDir().mkpath(path);
     return path;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace testenv

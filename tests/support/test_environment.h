@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 /// The private folders a test run works in. The shared test main sets HOME and the XDG
@@ -12,5 +13,8 @@ QString root();
 
 /// A new, empty folder under the root, unique for each call.
 QString scratchDir(const QString& purpose);
+
+/// The whole content of a file, or "<unreadable>" when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 } // namespace testenv

@@ -1,0 +1,411 @@
+#include "core/document/document.h"
+
+#include "core/records/expense_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_window.h"
+#include "core/widgets/progress_window.h"
+#include "data_access/connection.h"
+#include "data_access/data_source_manager.h"
+#include "data_access/recordset.h"
+#include "data_access/row_array.h"
+#include "resources/string_ids.h"
+
+namespace {
+
+/// A new empty record of the class a kind index (0 time, 1 expense) stores.
+std::unique_ptr<CVORec> NewRecord(int kindIndex)
+{
+    if (kindIndex == 0) {
+        return std::make_unique<CTRecord>();
+    }
+    return std::make_unique<CERecord>();
+}
+
+/// Identifiers are kept and compared in upper case.
+QString Key(const QString& id)
+{
+    return id.toUpper();
+}
+
+constexpr int kBulkRowsPerStep = 100;
+constexpr int kFetchedRowsPerStep = 20;
+
+} // namespace
+
+CHourloomDoc::CHourloomDoc(QObject* parent)
+    : QObject(parent)
+{
+    m_reportDef.Reset();
+}
+
+CHourloomDoc::~CHourloomDoc() = default;
+
+void CHourloomDoc::Notify(int hint, const QString& id)
+{
+    if (m_broadcast) {
+        const VORecPtrCol ids{id};
+        m_broadcast->BroadcastUpdate(nullptr, hint, &ids);
+    }
+}
+
+void CHourloomDoc::Announce(int notify, int hint, const QString& id)
+{
+    if (notify) {
+        Notify(hint, id);
+    } else {
+        m_pendingIds.append(id);
+    }
+}
+
+void CHourloomDoc::WithdrawRemoval(int notify)
+{
+    // The views were told the record is about to go; it stays, so they rebuild from the
+    // document, which still holds it.
+    if (notify && m_broadcast) {
+        m_broadcast->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+    }
+}
+
+void CHourloomDoc::RemoveVisible(const QString& id)
+{
+    const CVORec* record = m_cache.Lookup(id);
+    if (record) {
+        m_visibleRecords.removeAll(record);
+    }
+}
+
+void CHourloomDoc::FlushPendingUpdates(QObject* sender, int hint)
+{
+    if (m_pendingIds.isEmpty()) {
+        return;
+    }
+    if (m_broadcast) {
+        m_broadcast->BroadcastUpdate(sender, hint, &m_pendingIds);
+    }
+    m_pendingIds.clear();
+}
+
+// Loading.
+
+std::unique_ptr<ProgressWindow> CHourloomDoc::OpenLoadProgress()
+{
+    const QString& title = GetResString(ids::IDS_CACHE_SYNCHRONIZATION);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(GetMainWnd(), title, true);
+    if (progress) {
+        progress->SetText(GetResString(ids::IDS_LOADING_DATA_COLLECTION_PLEASE_WAIT), {});
+        progress->BeginModal(title, false);
+    }
+    return progress;
+}
+
+int CHourloomDoc::LoadRecords(int kindIndex, int archive)
+{
+    m_pendingIds.clear();
+    if (m_broadcast) {
+        m_broadcast->UpdateAllViews(nullptr, HINT_RECORDS_UNLOADED, nullptr);
+    }
+    // The views hold no entry now; dropping them keeps the list from pointing at freed records.
+    m_visibleRecords.clear();
+    m_cache.RemoveAll();
+    if (!LoadRecordsBulk(kindIndex, archive)) {
+        LoadRecordsByRow(kindIndex, archive);
+    }
+    return 1;
+}
+
+int CHourloomDoc::ReloadCurrentSet()
+{
+    return LoadRecords(g_nRecordKind == kRecordKindTime ? 0 : 1,
+                       g_nRecordSet != kRecordSetActive ? 1 : 0);
+}
+
+int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
+{
+    std::unique_ptr<ProgressWindow> progress = OpenLoadProgress();
+    const QString table = table_names::GetTableNameByKind(kindIndex, archive != 0);
+    if (!Query(GetResString(ids::IDS_SELECT_FROM_23099) + table)) {
+        return 0;
+    }
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    CVORecordset* set = manager ? manager->GetActiveSet() : nullptr;
+    if (!set) {
+        return 0;
+    }
+    CVORowArray rows;
+    if (!set->GetRows(rows) || rows.RowCount() == 0) {
+        return 0;
+    }
+    if (rows.ColumnCount() != NewRecord(kindIndex)->GetSchemaSize()) {
+        return 0;
+    }
+    const int lastRow = rows.RowCount() - 1;
+    if (progress) {
+        progress->SetRange(0, lastRow / kBulkRowsPerStep, 1);
+    }
+    for (int row = 0; row <= lastRow; ++row) {
+        std::unique_ptr<CVORec> record = NewRecord(kindIndex);
+        if (record->Load(rows, row) != 1) {
+            return 0;
+        }
+        m_cache.Add(std::move(record));
+        if (progress) {
+            if (row % kBulkRowsPerStep == 0) {
+                progress->StepIt();
+            }
+            progress->PumpMessages(false);
+        }
+    }
+    return 1;
+}
+
+int CHourloomDoc::LoadRecordsByRow(int kindIndex, int archive)
+{
+    std::unique_ptr<ProgressWindow> progress = OpenLoadProgress();
+    if (progress) {
+        progress->SetCycling(true);
+    }
+    const QString table = table_names::GetTableNameByKind(kindIndex, archive != 0);
+    if (!Query(GetResString(ids::IDS_SELECT_FROM_23099) + table)) {
+        return 1;
+    }
+    QString id;
+    std::unique_ptr<CVORec> record = NewRecord(kindIndex);
+    if (!GetQueryRecord(*record, id, 1)) {
+        return 1;
+    }
+    m_cache.Add(std::move(record));
+    for (int counter = 0;; ++counter) {
+        record = NewRecord(kindIndex);
+        const int fetched = GetQueryRecord(*record, id, 1);
+        if (fetched) {
+            m_cache.Add(std::move(record));
+        }
+        if (progress) {
+            if (counter % kFetchedRowsPerStep == 0) {
+                progress->StepIt();
+            }
+            progress->PumpMessages(false);
+        }
+        if (!fetched) {
+            break;
+        }
+    }
+    return 1;
+}
+
+// The visible list and the filters.
+
+int CHourloomDoc::RebuildVisibleList()
+{
+    m_visibleRecords.clear();
+    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
+        if (g_nRecordKind == kRecordKindTime) {
+            const auto* time = dynamic_cast<const CTRecord*>(record);
+            if (time && m_timeFilter.Matches(*time)) {
+                m_visibleRecords.append(record);
+            }
+        } else if (g_nRecordKind == kRecordKindExpense) {
+            const auto* expense = dynamic_cast<const CERecord*>(record);
+            if (expense && m_expenseFilter.Matches(*expense)) {
+                m_visibleRecords.append(record);
+            }
+        }
+    }
+    return 1;
+}
+
+int CHourloomDoc::SetTimeFilter(const TimeRecordFilter& filter)
+{
+    m_timeFilter = filter;
+    return RebuildVisibleList();
+}
+
+int CHourloomDoc::SetExpenseFilter(const ExpenseRecordFilter& filter)
+{
+    m_expenseFilter = filter;
+    return RebuildVisibleList();
+}
+
+int CHourloomDoc::CollectTimeFilterMatches(UnivDataRefCol& ids, const TimeRecordFilter& filter)
+{
+    ids.clear();
+    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
+        const auto* time = dynamic_cast<const CTRecord*>(record);
+        if (time && filter.Matches(*time)) {
+            ids.append(record->GetId());
+        }
+    }
+    return 1;
+}
+
+int CHourloomDoc::CollectExpenseFilterMatches(UnivDataRefCol& ids,
+                                              const ExpenseRecordFilter& filter)
+{
+    ids.clear();
+    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
+        const auto* expense = dynamic_cast<const CERecord*>(record);
+        if (expense && filter.Matches(*expense)) {
+            ids.append(record->GetId());
+        }
+    }
+    return 1;
+}
+
+// Records.
+
+const CVORec* CHourloomDoc::FindRecord(const QString& id) const
+{
+    const QString key = Key(id);
+    return m_cache.Contains(key) ? m_cache.Lookup(key) : nullptr;
+}
+
+std::unique_ptr<CVORec> CHourloomDoc::CloneRecord(const CVORec& record)
+{
+    if (const auto* time = dynamic_cast<const CTRecord*>(&record)) {
+        auto copy = std::make_unique<CTRecord>();
+        *copy = *time;
+        return copy;
+    }
+    if (const auto* expense = dynamic_cast<const CERecord*>(&record)) {
+        auto copy = std::make_unique<CERecord>();
+        *copy = *expense;
+        return copy;
+    }
+    return nullptr;
+}
+
+int CHourloomDoc::AddRecord(const CVORec& record, int notify, int deferCommit, int newId)
+{
+    std::unique_ptr<CVORec> copy = CloneRecord(record);
+    if (!copy) {
+        return 0;
+    }
+    if (newId) {
+        copy->GenUnique();
+    }
+    if (!CDataSrcObj::AddRecord(*copy, deferCommit)) {
+        return 0;
+    }
+    const QString id = copy->GetId();
+    // Shown without a filter test, so a new record stays in sight until the next rebuild.
+    m_visibleRecords.append(copy.get());
+    m_cache.Add(std::move(copy));
+    Announce(notify, HINT_RECORDS_ADDED, id);
+    return 1;
+}
+
+int CHourloomDoc::SaveRecord(const CVORec& record, const QString& id, int notify, int deferCommit,
+                             int locate)
+{
+    const QString key = Key(id);
+    if (notify) {
+        Notify(HINT_RECORDS_CHANGING, key);
+    }
+    std::unique_ptr<CVORec> copy = CloneRecord(record);
+    if (!copy) {
+        return 0;
+    }
+    if (!CDataSrcObj::SaveRecord(*copy, key, deferCommit, locate)) {
+        return 0;
+    }
+    const QString savedId = copy->GetId();
+    const CVORec* former = m_cache.Lookup(savedId);
+    const CVORec* saved = copy.get();
+    if (!m_cache.Replace(copy)) {
+        return 0;
+    }
+    const qsizetype entry = m_visibleRecords.indexOf(former);
+    if (entry >= 0) {
+        m_visibleRecords[entry] = saved;
+    }
+    Announce(notify, HINT_RECORDS_CHANGED, savedId);
+    return 1;
+}
+
+int CHourloomDoc::DeleteRecord(int tableKind, const QString& id, int notify)
+{
+    const QString key = Key(id);
+    if (notify) {
+        Notify(HINT_RECORDS_REMOVING, key);
+    }
+    if (!CDataSrcObj::DeleteRecord(tableKind, key)) {
+        WithdrawRemoval(notify);
+        return 0;
+    }
+    RemoveVisible(key);
+    if (!m_cache.Remove(key)) {
+        return 0;
+    }
+    Announce(notify, HINT_RECORDS_REMOVED, key);
+    return 1;
+}
+
+int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toArchive,
+                                      int deferCommit, int notify)
+{
+    // The copy and the removal are one transaction, which commits the new row itself; a
+    // deferred row commit would leave the removal without the copy.
+    Q_UNUSED(deferCommit);
+    const QString key = Key(id);
+    if (notify) {
+        Notify(HINT_RECORDS_REMOVING, key);
+    }
+    if (!MoveRows(kindIndex, key, toArchive)) {
+        WithdrawRemoval(notify);
+        return 0;
+    }
+    RemoveVisible(key);
+    if (!m_cache.Remove(key)) {
+        return 0;
+    }
+    Announce(notify, HINT_RECORDS_REMOVED, key);
+    return 1;
+}
+
+int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    CVOConnection* connection = manager ? manager->GetConnection() : nullptr;
+    if (!connection) {
+        return 0;
+    }
+    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
+    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
+
+    // Sets open connections of their own unless the manager's is connected; the steps of the
+    // move must share one for the transaction to hold them. The open set would end inside it.
+    if (!connection->IsOpen() && !connection->Connect()) {
+        return 0;
+    }
+    if (CVORecordset* open = manager->GetActiveSet()) {
+        open->Close();
+    }
+    VOTransaction transaction(*connection);
+    if (!transaction.IsActive()) {
+        return 0;
+    }
+    // The manager's own steps show nothing: a record that is not there is no error to report.
+    if (!manager->Query(RecordStatement(source), 0, {id})) {
+        return 0;
+    }
+    std::unique_ptr<CVORec> record = NewRecord(kindIndex);
+    int got = 0;
+    if (!manager->GetQueryRecord(*record, got, 1) || !got) {
+        return 0;
+    }
+    const QString emptySet =
+        GetResString(ids::IDS_SELECT_FROM_23099) + destination + GetResString(ids::IDS_WHERE_0);
+    if (!manager->Query(emptySet, 1) || !manager->Insert(*record)) {
+        return 0;
+    }
+    if (!Commit()) {
+        return 0;
+    }
+    if (!manager->Query(DeleteStatement(source), 1, {id})) {
+        return 0;
+    }
+    return transaction.Commit();
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/document/html_report_buffer.h"
+#include "core/document/record_cache.h"
+#include "core/document/record_filters.h"
+#include "core/document/report_definition.h"
+#include "core/document/update_hints.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/record_id_lists.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CVORec;
+class ProgressWindow;
+
+/// One entry of the visible list: a record owned by the cache.
+using DocItem = const CVORec*;
+
+/// The program's one document. It holds the records of the current kind and set in a cache
+/// keyed by identifier, keeps the list of those the current filter lets through, and carries
+/// out every change of a record: add, save, delete and move between the active and the archive
+/// table. Each change is announced as an update hint with the identifiers concerned, at once
+/// or queued for one notice at the end of a bulk command.
+///
+/// The database is changed first; the cache and the visible list follow only when it
+/// succeeded, so the three agree after every failure. Operations return 1 or 0.
+class CHourloomDoc : public QObject, public CDataSrcObj {
+    Q_OBJECT
+
+public:
+    explicit CHourloomDoc(QObject* parent = nullptr);
+    ~CHourloomDoc() override;
+
+    /// Where notices go; none (the default) sends nothing.
+    void SetUpdateBroadcast(UpdateBroadcast* broadcast) { m_broadcast = broadcast; }
+
+    /// Empties the pending list, tells the views to drop their records (hint 9), empties the
+    /// cache and loads the table of `kindIndex` (0 time, 1 expense) in the set chosen by
+    /// `archive`. The visible list is left for RebuildVisibleList.
+    int LoadRecords(int kindIndex, int archive);
+    /// LoadRecords for g_nRecordKind and g_nRecordSet.
+    int ReloadCurrentSet();
+    /// The whole table in one row array; 0 when that cannot be done or a row does not load.
+    int LoadRecordsBulk(int kindIndex, int archive);
+    /// One fetch per row, ending with what was read at the first failure.
+    int LoadRecordsByRow(int kindIndex, int archive);
+
+    /// The cached records of the current kind that its filter lets through, in cache order.
+    int RebuildVisibleList();
+    int SetTimeFilter(const TimeRecordFilter& filter);
+    int SetExpenseFilter(const ExpenseRecordFilter& filter);
+    int CollectTimeFilterMatches(UnivDataRefCol& ids, const TimeRecordFilter& filter);
+    int CollectExpenseFilterMatches(UnivDataRefCol& ids, const ExpenseRecordFilter& filter);
+
+    /// The cached record, or null.
+    const CVORec* FindRecord(const QString& id) const;
+    /// A time or expense record equal to `record`, identifier included; null for other classes.
+    static std::unique_ptr<CVORec> CloneRecord(const CVORec& record);
+
+    int AddRecord(const CVORec& record, int notify, int deferCommit, int newId);
+    int SaveRecord(const CVORec& record, const QString& id, int notify, int deferCommit,
+                   int locate);
+    int DeleteRecord(int tableKind, const QString& id, int notify);
+    /// Moves one row between the active and the archive table of a kind, in one transaction.
+    int MoveRecordToArchive(int kindIndex, const QString& id, int toArchive, int deferCommit,
+                            int notify);
+    /// Sends the pending identifiers with `hint` and empties the list; nothing when empty.
+    void FlushPendingUpdates(QObject* sender, int hint);
+
+    const QList<DocItem>& GetVisibleRecords() const { return m_visibleRecords; }
+    const VORecPtrCol& GetPendingIds() const { return m_pendingIds; }
+    CRecTableCache& GetCache() { return m_cache; }
+    const TimeRecordFilter& GetTimeFilter() const { return m_timeFilter; }
+    const ExpenseRecordFilter& GetExpenseFilter() const { return m_expenseFilter; }
+    CHTMLReportBuffer& GetReportBuffer() { return m_reportBuffer; }
+    ReportDefinition& GetReportDefinition() { return m_reportDef; }
+
+private:
+    void Notify(int hint, const QString& id);
+    /// Announces the outcome of a change: the hint at once, or the identifier queued.
+    void Announce(int notify, int hint, const QString& id);
+    /// After an announced removal failed: the views rebuild from the unchanged document.
+    void WithdrawRemoval(int notify);
+    void RemoveVisible(const QString& id);
+    std::unique_ptr<ProgressWindow> OpenLoadProgress();
+    int MoveRows(int kindIndex, const QString& id, int toArchive);
+
+    VORecPtrCol m_pendingIds;
+    QList<DocItem> m_visibleRecords;
+    CHTMLReportBuffer m_reportBuffer;
+    TimeRecordFilter m_timeFilter;
+    ExpenseRecordFilter m_expenseFilter;
+    ReportDefinition m_reportDef;
+    CRecTableCache m_cache;
+    UpdateBroadcast* m_broadcast = nullptr;
+};
+
+/// Lets the pulldown cache store a renamed value's records through the document, which updates
+/// its cache and tells the views (immediate notice, committed at once, row found by id).
+class DocumentRecordSaver final : public PulldownDocumentAccess {
+public:
+    explicit DocumentRecordSaver(CHourloomDoc& document)
+        : m_document(document)
+    {
+    }
+    bool SaveRecord(CVORec& record) override
+    {
+        return m_document.SaveRecord(record, record.GetId(), 1, 0, 1) == 1;
+    }
+
+private:
+    CHourloomDoc& m_document;
+};

@@ -1,0 +1,288 @@
+#include "core/document/record_query.h"
+
+#include "core/values/clock.h"
+#include "core/values/date_time_value.h"
+#include "core/values/locale_format.h"
+#include "core/values/locale_source.h"
+#include "core/values/resource_strings.h"
+#include "resources/string_ids.h"
+
+namespace {
+
+const int* g_firstDayOfWeek = nullptr;
+
+constexpr int kDaysPerWeek = 7;
+
+/// The date text in the locale's form; empty when a part of the date is missing.
+QString dateText(int month, int day, int year)
+{
+    if (month < 1 || day < 1 || year < 1) {
+        return QString();
+    }
+    CDateTimeValue value;
+    value.SetDate(month, day, year);
+    return value.FormatDateBuf();
+}
+
+QString dateText(const CDateTimeValue& value)
+{
+    return dateText(value.Month(), value.Day(), value.Year());
+}
+
+CDateTimeValue dateFromText(const QString& text)
+{
+    CDateTimeValue value;
+    value.SetDateFromText(text);
+    return value;
+}
+
+CDateTimeValue today()
+{
+    const QDate date = Today();
+    CDateTimeValue value;
+    value.SetDate(date.month(), date.day(), date.year());
+    return value;
+}
+
+/// A single-day text read back for moving it: an unreadable text or one that names no real day
+/// stands for today.
+CDateTimeValue dayFromText(const QString& text)
+{
+    SystemTime parsed;
+    if (ParseLocaleDate(text, parsed) == 1) {
+        const int year = CDateTimeValue::ExpandYear(parsed.wYear);
+        if (parsed.wDay >= 1 && parsed.wDay <= CDateTimeValue::DaysInMonth(parsed.wMonth, year)) {
+            CDateTimeValue value;
+            value.SetDate(parsed.wMonth, parsed.wDay, year);
+            return value;
+        }
+    }
+    return today();
+}
+
+QString rangeDescription(const QString& from, const QString& to)
+{
+    return from + GetResString(ids::IDS_FMT_23098) + to;
+}
+
+} // namespace
+
+void SetFirstDayOfWeekSetting(const int* firstDay)
+{
+    g_firstDayOfWeek = firstDay;
+}
+
+int CurrentFirstDayOfWeek()
+{
+    return g_firstDayOfWeek ? *g_firstDayOfWeek : 0;
+}
+
+RecordQuery::RecordQuery()
+{
+    Reset();
+}
+
+void RecordQuery::Reset()
+{
+    m_strFrom = GetResString(ids::IDS_ANY);
+    m_strTo = m_strFrom;
+    m_nPeriodKind = kAll;
+    m_bByDate = 0;
+    m_bMatchExact = 0;
+    m_bMatchCase = 0;
+    m_strDescription = GetResString(ids::IDS_ALL);
+}
+
+void RecordQuery::SetByDate(int flag)
+{
+    m_bByDate = flag;
+    if (flag) {
+        m_nPeriodKind = kByDates;
+        m_strDescription = GetResString(ids::IDS_BY_DATE_S);
+    } else {
+        m_nPeriodKind = kAll;
+        m_strDescription = GetResString(ids::IDS_ALL);
+    }
+}
+
+void RecordQuery::SetPeriodTexts(const QString& from, const QString& to, int kind,
+                                 const QString& text)
+{
+    m_strFrom = from;
+    m_strTo = to;
+    m_bByDate = 1;
+    m_nPeriodKind = kind;
+    m_strDescription = text;
+}
+
+int RecordQuery::SetPeriod(int kind)
+{
+    switch (kind) {
+    case kToday: {
+        const QString text = CDateTimeValue::GetTodayText();
+        SetPeriodTexts(text, text, kind, GetResString(ids::IDS_TODAY));
+        return 1;
+    }
+    case kWeek:
+    case kTwoWeeks: {
+        CDateTimeValue start;
+        CDateTimeValue end;
+        CDateTimeValue::GetWeekRange(start, end, today(), CurrentFirstDayOfWeek());
+        if (kind == kTwoWeeks) {
+            start.SubtractDays(kDaysPerWeek);
+        }
+        SetPeriodTexts(dateText(start), dateText(end), kind,
+                       GetResString(kind == kWeek ? ids::IDS_WEEK : ids::IDS_TWO_WEEKS_23498));
+        return 1;
+    }
+    case kMonth:
+        SetPeriodTexts(CDateTimeValue::GetMonthStartText(), CDateTimeValue::GetMonthEndText(), kind,
+                       GetResString(ids::IDS_MONTH));
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int RecordQuery::SetDay(const QString& text)
+{
+    if (text == CDateTimeValue::GetTodayText()) {
+        return SetPeriod(kToday);
+    }
+    SetPeriodTexts(text, text, kOneDay, text);
+    return 1;
+}
+
+int RecordQuery::SetDateRange(const QDateTime& first, const QDateTime& second)
+{
+    const QDate firstDate = first.toLocalTime().date();
+    const QDate secondDate = second.toLocalTime().date();
+    const QString firstText = dateText(firstDate.month(), firstDate.day(), firstDate.year());
+    const QString secondText = dateText(secondDate.month(), secondDate.day(), secondDate.year());
+    if (first == second) {
+        return SetDay(firstText);
+    }
+    if (second < first) {
+        return SetDay(secondText);
+    }
+    SetPeriodTexts(firstText, secondText, kCalendarRange, rangeDescription(firstText, secondText));
+    return 1;
+}
+
+int RecordQuery::ShiftForward()
+{
+    if (m_nPeriodKind == kByDates || m_nPeriodKind == kAll) {
+        return 0;
+    }
+    return ShiftPeriod(true);
+}
+
+int RecordQuery::ShiftBack()
+{
+    if (m_nPeriodKind == kByDates || m_nPeriodKind == kAll) {
+        return 0;
+    }
+    return ShiftPeriod(false);
+}
+
+int RecordQuery::ShiftPeriod(bool forward)
+{
+    const int step = forward ? 1 : -1;
+    switch (m_nPeriodKind) {
+    case kToday: {
+        CDateTimeValue day = dateFromText(m_strFrom);
+        day.AddDays(step);
+        return SetDay(dateText(day));
+    }
+    case kOneDay: {
+        CDateTimeValue day = dayFromText(m_strFrom);
+        day.AddDays(step);
+        return SetDay(dateText(day));
+    }
+    case kCalendarRange: {
+        CDateTimeValue day = dateFromText(forward ? m_strTo : m_strFrom);
+        day.AddDays(step);
+        return SetDay(dateText(day));
+    }
+    case kWeek:
+        return ShiftByDays(forward, kDaysPerWeek);
+    case kTwoWeeks:
+        return ShiftByDays(forward, 2 * kDaysPerWeek);
+    case kMonth:
+        return ShiftMonth(forward);
+    default:
+        return 1;
+    }
+}
+
+int RecordQuery::ShiftByDays(bool forward, int days)
+{
+    CDateTimeValue from = dateFromText(m_strFrom);
+    CDateTimeValue to = dateFromText(m_strTo);
+    from.AddDays(forward ? days : -days);
+    to.AddDays(forward ? days : -days);
+    m_strFrom = dateText(from);
+    m_strTo = dateText(to);
+    m_strDescription = rangeDescription(m_strFrom, m_strTo);
+    return 1;
+}
+
+int RecordQuery::ShiftMonth(bool forward)
+{
+    CDateTimeValue from = dateFromText(m_strFrom);
+    CDateTimeValue to = dateFromText(m_strTo);
+    if (forward) {
+        from.AddMonths(1);
+        to.AddMonths(1);
+    } else {
+        from.SubtractMonths(1);
+        to.SubtractMonths(1);
+    }
+    const int toLength = to.GetMonthLength();
+    m_strFrom = dateText(from.Month(), 1, from.Year());
+    m_strTo = dateText(to.Month(), toLength, to.Year());
+    m_strDescription = rangeDescription(m_strFrom, m_strTo);
+    return 1;
+}
+
+bool RecordQuery::TextMismatch(const QString& criterion, const QString& value) const
+{
+    if (m_bMatchExact) {
+        return value.compare(criterion, m_bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) !=
+               0;
+    }
+    if (m_bMatchCase) {
+        return !value.contains(criterion);
+    }
+    return !value.toLower().contains(criterion.toLower());
+}
+
+const CDateTimeValue& RecordQuery::RangeEnd(const QString& text, ReadDate& cache,
+                                            CDateTimeValue& unreadable)
+{
+    const quint64 generation = LocaleInfoGeneration();
+    if (cache.readable && cache.localeGeneration == generation && cache.text == text) {
+        return cache.date;
+    }
+    CDateTimeValue date;
+    if (!date.SetDateFromText(text)) {
+        unreadable = date;
+        return unreadable;
+    }
+    cache = {text, generation, date, true};
+    return cache.date;
+}
+
+bool RecordQuery::DateInRange(int month, int day, int year) const
+{
+    if (!m_bByDate) {
+        return true;
+    }
+    CDateTimeValue date;
+    date.SetDate(month, day, year);
+    CDateTimeValue fromToday;
+    CDateTimeValue toToday;
+    const CDateTimeValue& from = RangeEnd(m_strFrom, m_readFrom, fromToday);
+    const CDateTimeValue& to = RangeEnd(m_strTo, m_readTo, toToday);
+    return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
+}

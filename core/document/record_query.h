@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/values/date_time_value.h"
+
+#include <QDateTime>
+#include <QString>
+
+/// Where `RecordQuery::SetPeriod` reads the first day of the week (0 Sunday ... 6 Saturday):
+/// the program points it at its configuration's setting, so a changed setting takes effect at
+/// the next period. Without a setting (null) weeks start on Sunday. The caller keeps the value
+/// alive while it is set.
+void SetFirstDayOfWeekSetting(const int* firstDay);
+int CurrentFirstDayOfWeek();
+
+/// The common head of the record filters: the date range with the kind of period it came from,
+/// the two matching flags of the text criteria, and the text that names the period on screen.
+/// Dates are held as date texts in the locale's form and read back through the locale parser,
+/// so a text that cannot be read stands for today. Matching keeps the range ends it read, so one
+/// filter is used by one thread at a time.
+class RecordQuery {
+public:
+    /// Period kinds.
+    static constexpr int kByDates = 0;
+    static constexpr int kToday = 1;
+    static constexpr int kWeek = 2;
+    static constexpr int kTwoWeeks = 3;
+    static constexpr int kMonth = 4;
+    static constexpr int kOneDay = 5;
+    static constexpr int kAll = 6;
+    static constexpr int kCalendarRange = 7;
+
+    /// From and to "... any", period kind "All", every flag clear.
+    RecordQuery();
+    RecordQuery(const RecordQuery&) = default;
+    RecordQuery& operator=(const RecordQuery&) = default;
+    virtual ~RecordQuery() = default;
+
+    void Reset();
+
+    /// Set: the range applies, period "By Date(s)"; clear: period "All".
+    void SetByDate(int flag);
+    /// Today (1), the current week (2), the previous and current week (3) or the current month
+    /// (4); 1. Any other kind changes nothing and gives 0.
+    int SetPeriod(int kind);
+    /// One day given as a date text, or the period "Today" when it is today's text; 1. The
+    /// text is not checked.
+    int SetDay(const QString& text);
+    /// The local dates of two time values: one day when they are the same instant or the second
+    /// is earlier (then the second day), otherwise the calendar range from first to second; 1.
+    int SetDateRange(const QDateTime& first, const QDateTime& second);
+    /// Move the period one step; 0 for the periods "By Date(s)" and "All", which do not move.
+    int ShiftForward();
+    int ShiftBack();
+    int ShiftPeriod(bool forward);
+
+    /// True when `value` fails the text criterion under the match-exact and match-case flags.
+    bool TextMismatch(const QString& criterion, const QString& value) const;
+
+    QString GetFromText() const { return m_strFrom; }
+    QString GetToText() const { return m_strTo; }
+
+    QString m_strFrom;
+    QString m_strTo;
+    int m_nPeriodKind = kAll;
+    int m_bByDate = 0;
+    int m_bMatchExact = 0;
+    int m_bMatchCase = 0;
+    QString m_strDescription;
+
+protected:
+    /// False when the record's date (month, day, year; -1 parts when unset) lies outside the
+    /// range while the range applies.
+    bool DateInRange(int month, int day, int year) const;
+
+private:
+    /// A range end read from its text, kept while the text and the locale stay the same. Only
+    /// readable texts are kept: an unreadable one stands for today, which moves.
+    struct ReadDate {
+        QString text;
+        quint64 localeGeneration = 0;
+        CDateTimeValue date;
+        bool readable = false;
+    };
+    static const CDateTimeValue& RangeEnd(const QString& text, ReadDate& cache,
+                                          CDateTimeValue& unreadable);
+
+    void SetPeriodTexts(const QString& from, const QString& to, int kind, const QString& text);
+    int ShiftByDays(bool forward, int days);
+    int ShiftMonth(bool forward);
+
+    mutable ReadDate m_readFrom;
+    mutable ReadDate m_readTo;
+};

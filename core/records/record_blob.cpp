@@ -1,0 +1,178 @@
+#include "core/records/record_blob.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+void appendLittleEndian32(QByteArray& out, quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+void CRecordBlob::Attach(const QByteArray& bytes)
+{
+    m_data = bytes;
+    m_readPos = 0;
+}
+
+bool CRecordBlob::AppendItem(const char* bytes, qsizetype count, quint32 tag)
+{
+    if (count < 0 || count > std::numeric_limits<qint32>::max() - ItemHeaderSize ||
+        (count > 0 && bytes == nullptr)) {
+        return false;
+    }
+    m_data.reserve(m_data.size() + ItemHeaderSize + count);
+    appendLittleEndian32(m_data, tag);
+    appendLittleEndian32(m_data, static_cast<quint32>(count));
+    m_data.append(bytes, count);
+    return true;
+}
+
+bool CRecordBlob::WriteByte(char value)
+{
+    return AppendItem(&value, 1, TagByte);
+}
+
+bool CRecordBlob::WriteInt(qint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return AppendItem(bytes, 4, TagInt);
+}
+
+bool CRecordBlob::WriteFloat(float value)
+{
+    char bytes[4];
+    qToLittleEndian(std::bit_cast<quint32>(value), bytes);
+    return AppendItem(bytes, 4, TagFloat);
+}
+
+bool CRecordBlob::WriteText(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return AppendItem(utf8.constData(), utf8.size(), TagText);
+}
+
+bool CRecordBlob::WriteBytes(const char* bytes, qsizetype count)
+{
+    return AppendItem(bytes, count, TagBytes);
+}
+
+bool CRecordBlob::ReadItem(quint32& tag, QByteArray& data)
+{
+    const qsizetype remaining = m_data.size() - m_readPos;
+    if (m_readPos < 0 || remaining < ItemHeaderSize) {
+        return false;
+    }
+    const char* item = m_data.constData() + m_readPos;
+    const quint32 length = qFromLittleEndian<quint32>(item + 4);
+    if (length > static_cast<quint32>(std::numeric_limits<qint32>::max()) ||
+        static_cast<qsizetype>(length) > remaining - ItemHeaderSize) {
+        return false;
+    }
+    tag = qFromLittleEndian<quint32>(item);
+    data = m_data.mid(m_readPos + ItemHeaderSize, length);
+    m_readPos += ItemHeaderSize + length;
+    return true;
+}
+
+bool CRecordBlob::ReadNumber(char* target, qsizetype size)
+{
+    quint32 tag = 0;
+    QByteArray data;
+    if (!ReadItem(tag, data)) {
+        return false;
+    }
+    char littleEndian[4] = {0, 0, 0, 0};
+    std::memcpy(littleEndian, data.constData(), std::min<qsizetype>(data.size(), size));
+    std::memcpy(target, littleEndian, size);
+    return true;
+}
+
+bool CRecordBlob::ReadByte(char& value)
+{
+    return ReadNumber(&value, 1);
+}
+
+bool CRecordBlob::ReadInt(qint32& value)
+{
+    char bytes[4];
+    if (!ReadNumber(bytes, 4)) {
+        return false;
+    }
+    value = qFromLittleEndian<qint32>(bytes);
+    return true;
+}
+
+bool CRecordBlob::ReadFloat(float& value)
+{
+    char bytes[4];
+    if (!ReadNumber(bytes, 4)) {
+        return false;
+    }
+    value = std::bit_cast<float>(qFromLittleEndian<quint32>(bytes));
+    return true;
+}
+
+QString CRecordBlob::ConvertText(const QByteArray& data, bool convert)
+{
+    if (!convert) {
+        return QString::fromUtf8(data);
+    }
+    QString text(data.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        text[i] = QChar(qFromLittleEndian<quint16>(data.constData() + 2 * i));
+    }
+    return text;
+}
+
+bool CRecordBlob::ReadText(QString& text, bool convert)
+{
+    quint32 tag = 0;
+    QByteArray data;
+    if (!ReadItem(tag, data)) {
+        return false;
+    }
+    text = ConvertText(data, convert);
+    return true;
+}
+
+bool CRecordBlob::ReadTextInto(QString& text, qsizetype maxChars, bool convert)
+{
+    QString whole;
+    if (!ReadText(whole, convert)) {
+        return false;
+    }
+    qsizetype keep = std::clamp<qsizetype>(maxChars, 0, whole.size());
+    if (keep > 0 && keep < whole.size() && whole[keep - 1].isHighSurrogate()) {
+        --keep;
+    }
+    text = whole.left(keep);
+    return true;
+}
+
+bool CRecordBlob::ReadBytes(QByteArray& bytes)
+{
+    const qsizetype start = m_readPos;
+    if (m_data.size() - start < 4 ||
+        qFromLittleEndian<quint32>(m_data.constData() + start) != static_cast<quint32>(TagBytes)) {
+        return false;
+    }
+    quint32 tag = 0;
+    QByteArray data;
+    if (!ReadItem(tag, data) || data.isEmpty()) {
+        m_readPos = start;
+        return false;
+    }
+    bytes = data;
+    return true;
+}

@@ -1,0 +1,324 @@
+#include "core/records/record_fields.h"
+
+#include "core/values/resource_strings.h"
+#include "core/values/value_texts.h"
+#include "data_access/record_base.h"
+#include "data_access/recordset.h"
+#include "data_access/row_array.h"
+#include "resources/string_ids.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+void FillSchemaNames(std::span<_VORECCOL> schema, std::span<QByteArray> names)
+{
+    if (schema.empty() || schema.size() != names.size() || schema.front().pszName) {
+        return;
+    }
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+        names[i] = GetResString(schema[i].nNameId).toUtf8();
+        if (names[i].isEmpty()) {
+            return; // the string table is not there yet
+        }
+    }
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+        schema[i].pszName = names[i].constData();
+    }
+}
+
+QVariant TextColumnValue(const QString& text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+void RecordConversionFailure(CVORecordset* set, quint32 sourceId, const QString& description)
+{
+    set->SetLastError(vo_hr::kException);
+    set->SetLastErrorMessage(CVOError::MessageForCode(vo_hr::kException).toUtf8().constData());
+    if (sourceId != 0) {
+        set->SetLastErrorSource(GetResString(sourceId).toUtf8().constData());
+    }
+    const QString& text = description.isEmpty()
+                              ? GetResString(ids::IDS_POSSIBLE_DATABASE_TABLE_CORRUPTION)
+                              : description;
+    set->SetLastErrorDescription(text.toUtf8().constData());
+}
+
+bool MoneyValue(float stored, float& value)
+{
+    value = stored == kUnsetMoney ? 0.0f : stored;
+    return stored != kUnsetMoney;
+}
+
+QString MoneyText(float stored)
+{
+    return stored == kUnsetMoney ? QString() : FormatLocaleNumber(stored);
+}
+
+namespace {
+
+/// A number of any width, or a numeric text, as a finite double; false for NULL and the rest.
+bool variantNumber(const QVariant& value, double& number)
+{
+    if (value.isNull() || !value.isValid()) {
+        return false;
+    }
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        number = value.toDouble(&ok);
+        break;
+    case QMetaType::QString:
+        number = value.toString().trimmed().toDouble(&ok);
+        break;
+    default:
+        return false;
+    }
+    return ok && std::isfinite(number);
+}
+
+} // namespace
+
+bool VariantToInt(const QVariant& value, int& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number)) {
+        return false;
+    }
+    // Fractions round to the nearest integer, halves to the even one. Every int is exact in a
+    // double, and wider integers are out of range either way.
+    number = std::nearbyint(number);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
+bool VariantToFloat(const QVariant& value, float& out)
+{
+    double number = 0;
+    if (!variantNumber(value, number) || std::fabs(number) > std::numeric_limits<float>::max()) {
+        return false;
+    }
+    out = static_cast<float>(number);
+    return true;
+}
+
+bool ColumnInt(CVORecordset* set, int column, int& out)
+{
+    return VariantToInt(set->GetFieldValue(column), out);
+}
+
+bool ColumnFloat(CVORecordset* set, int column, float& out)
+{
+    return VariantToFloat(set->GetFieldValue(column), out);
+}
+
+RecordFieldWriter::RecordFieldWriter(CVORecordset* set, const _VORECCOL* schema)
+    : m_set(set)
+    , m_schema(schema)
+    , m_ok(set != nullptr && schema != nullptr)
+{
+}
+
+void RecordFieldWriter::Write(const QVariant& value)
+{
+    if (m_ok) {
+        const _VORECCOL& column = m_schema[m_column];
+        m_ok =
+            column.pszName && m_set->SetFieldValue(QString::fromUtf8(column.pszName), value) == 1;
+    }
+    ++m_column;
+}
+
+void RecordFieldWriter::Int(int value)
+{
+    Write(QVariant(value));
+}
+
+void RecordFieldWriter::Flag(bool value)
+{
+    Write(QVariant(value ? 1 : 0));
+}
+
+void RecordFieldWriter::Float(float value)
+{
+    Write(QVariant(value));
+}
+
+void RecordFieldWriter::Text(const QString& value)
+{
+    Write(TextColumnValue(value));
+}
+
+RecordFieldReader::RecordFieldReader(CVORecordset* set, const _VORECCOL* schema)
+    : m_set(set)
+    , m_schema(schema)
+{
+}
+
+void RecordFieldReader::Fail(int column, const QVariant& value)
+{
+    if (m_failed) {
+        return;
+    }
+    m_failed = true;
+    const QString name = m_schema && m_schema[column].pszName
+                             ? QString::fromUtf8(m_schema[column].pszName)
+                             : QString::number(column);
+    RecordConversionFailure(
+        m_set, 0,
+        QStringLiteral("Type mismatch: column %1 holds \"%2\".")
+            .arg(name, value.isNull() ? QStringLiteral("NULL") : value.toString().left(64)));
+}
+
+template <class Number>
+Number RecordFieldReader::Read(bool (*convert)(const QVariant&, Number&))
+{
+    const int column = m_column++;
+    const QVariant value = m_set->GetFieldValue(column);
+    Number number = 0;
+    if (!convert(value, number)) {
+        Fail(column, value);
+        return 0;
+    }
+    return number;
+}
+
+int RecordFieldReader::Int()
+{
+    return Read(VariantToInt);
+}
+
+bool RecordFieldReader::Flag()
+{
+    return Int() != 0;
+}
+
+float RecordFieldReader::Float()
+{
+    return Read(VariantToFloat);
+}
+
+QString RecordFieldReader::Text()
+{
+    return m_set->GetFieldValueString(m_column++);
+}
+
+RowArrayFieldReader::RowArrayFieldReader(const CVORowArray& rows, long row)
+    : m_rows(rows)
+    , m_row(static_cast<int>(row))
+    , m_failed(row < 0 || row >= rows.RowCount())
+{
+}
+
+int RowArrayFieldReader::Int()
+{
+    int value = 0;
+    if (!m_rows.GetInt(m_column++, m_row, value)) {
+        m_failed = true;
+        return 0;
+    }
+    return value;
+}
+
+bool RowArrayFieldReader::Flag()
+{
+    return Int() > 0;
+}
+
+float RowArrayFieldReader::Float()
+{
+    double value = 0;
+    if (!m_rows.GetDouble(m_column++, m_row, value)) {
+        m_failed = true;
+        return 0;
+    }
+    return static_cast<float>(value);
+}
+
+QString RowArrayFieldReader::Text()
+{
+    QString value;
+    if (!m_rows.GetText(m_column++, m_row, value)) {
+        m_failed = true;
+    }
+    return value;
+}
+
+BlobFieldReader::BlobFieldReader(const unsigned char* data, int size)
+    : m_failed(data == nullptr || size < 0)
+{
+    if (!m_failed) {
+        // The caller keeps its buffer: the blob reads it in place.
+        m_blob.Attach(QByteArray::fromRawData(reinterpret_cast<const char*>(data), size));
+    }
+}
+
+int BlobFieldReader::Int()
+{
+    qint32 value = 0;
+    if (m_failed || !m_blob.ReadInt(value)) {
+        m_failed = true;
+        return 0;
+    }
+    return value;
+}
+
+bool BlobFieldReader::Flag()
+{
+    char value = 0;
+    if (m_failed || !m_blob.ReadByte(value)) {
+        m_failed = true;
+        return false;
+    }
+    return value != 0;
+}
+
+float BlobFieldReader::Float()
+{
+    float value = 0;
+    if (m_failed || !m_blob.ReadFloat(value)) {
+        m_failed = true;
+        return 0;
+    }
+    return value;
+}
+
+QString BlobFieldReader::Text()
+{
+    QString value;
+    if (m_failed || !m_blob.ReadText(value)) {
+        m_failed = true;
+        return {};
+    }
+    return value;
+}
+
+bool HandOverBlob(const QByteArray& blob, unsigned char** data, int* size)
+{
+    if (!data || !size || blob.size() > std::numeric_limits<int>::max()) {
+        return false;
+    }
+    const auto length = static_cast<int>(blob.size());
+    auto buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(length));
+    if (length > 0) {
+        std::memcpy(buffer.get(), blob.constData(), static_cast<std::size_t>(length));
+    }
+    *data = buffer.release();
+    *size = length;
+    return true;
+}

@@ -1,0 +1,208 @@
+#include "core/widgets/message_box.h"
+
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_window.h"
+#include "core/widgets/check_message_box.h"
+#include "core/widgets/control_id.h"
+#include "resources/string_ids.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <utility>
+
+namespace {
+
+QMessageBox::StandardButton toStandardButton(int id)
+{
+    switch (id) {
+    case IDCANCEL:
+        return QMessageBox::Cancel;
+    case IDABORT:
+        return QMessageBox::Abort;
+    case IDRETRY:
+        return QMessageBox::Retry;
+    case IDIGNORE:
+        return QMessageBox::Ignore;
+    case IDYES:
+        return QMessageBox::Yes;
+    case IDNO:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+/// The standard message box with its default and Escape buttons set from the type, never
+/// guessed: a Yes/No question, for one, cannot be dismissed without an answer.
+class SystemMessageBox : public QMessageBox {
+public:
+    SystemMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
+        : QMessageBox(owner)
+    {
+        setWindowTitle(caption);
+        setText(text);
+        setTextFormat(Qt::PlainText);
+        applyIcon(type);
+        const int set = SystemBoxButtonSet(type);
+        for (const int id : ButtonsOfSet(set)) {
+            QPushButton* button = addButton(toStandardButton(id));
+            SetCtlId(button, id);
+            m_buttons.append({button, id});
+        }
+        setDefaultButton(buttonOf(SystemBoxDefaultButton(type)));
+        m_escapeId = EscapeButtonOfSet(set);
+        if (m_escapeId) {
+            setEscapeButton(buttonOf(m_escapeId));
+        }
+    }
+
+    int Run()
+    {
+        exec();
+        for (const auto& [button, id] : m_buttons) {
+            if (clickedButton() == button) {
+                return id;
+            }
+        }
+        return m_escapeId ? m_escapeId : IDCANCEL;
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Cancel) && !m_escapeId) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!m_escapeId) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    void applyIcon(unsigned type)
+    {
+        switch (IconOfType(type)) {
+        case MessageIcon::Stop:
+            QMessageBox::setIcon(QMessageBox::Critical);
+            break;
+        case MessageIcon::Question:
+            QMessageBox::setIcon(QMessageBox::Question);
+            break;
+        case MessageIcon::Exclamation:
+            QMessageBox::setIcon(QMessageBox::Warning);
+            break;
+        case MessageIcon::Information:
+            QMessageBox::setIcon(QMessageBox::Information);
+            break;
+        case MessageIcon::User:
+            setIconPixmap(QApplication::windowIcon().pixmap(32, 32));
+            break;
+        case MessageIcon::None:
+            QMessageBox::setIcon(QMessageBox::NoIcon);
+            break;
+        }
+    }
+
+    QPushButton* buttonOf(int id) const
+    {
+        for (const auto& [button, buttonId] : m_buttons) {
+            if (buttonId == id) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    QList<std::pair<QPushButton*, int>> m_buttons;
+    int m_escapeId = 0;
+};
+
+class WindowMessageService : public MessageService {
+public:
+    MessageAnswer Show(const MessageRequest& request) override
+    {
+        if (request.kind == MessageRequest::Kind::SystemBox) {
+            SystemMessageBox box(request.owner, request.text, request.caption, request.type);
+            return {box.Run(), false};
+        }
+        int checked = 0;
+        CCheckMessageBox box(request.owner, CheckBoxButtonSet(request.type),
+                             request.withCheckBox ? &checked : nullptr);
+        box.SetCaption(request.caption);
+        box.SetText(request.text);
+        const int button = box.DoModal();
+        return {button, checked != 0};
+    }
+};
+
+MessageService*& installedService()
+{
+    static MessageService* service = nullptr;
+    return service;
+}
+
+} // namespace
+
+MessageService& GetMessageService()
+{
+    static WindowMessageService windows;
+    MessageService* service = installedService();
+    return service ? *service : windows;
+}
+
+MessageService* SetMessageService(MessageService* service)
+{
+    return std::exchange(installedService(), service);
+}
+
+int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
+                  const std::optional<QString>& caption, unsigned type)
+{
+    type = WithDefaultIcon(type);
+    if (!owner) {
+        owner = GetMainWnd();
+    }
+    if (!text) {
+        return IDCANCEL;
+    }
+    const QString& shownCaption = caption ? *caption : GetResString(ids::IDS_HOURLOOM_25662);
+    if (NeedsCheckMessageBox(*text)) {
+        return ShowCheckMessageBox(owner, *text, shownCaption, type, nullptr);
+    }
+    MessageRequest request;
+    request.kind = MessageRequest::Kind::SystemBox;
+    request.owner = owner;
+    request.text = *text;
+    request.caption = shownCaption;
+    request.type = type;
+    return GetMessageService().Show(request).button;
+}
+
+int ShowCheckMessageBox(QWidget* owner, const QString& text, const std::optional<QString>& caption,
+                        unsigned type, int* checkFlag)
+{
+    MessageRequest request;
+    request.kind = MessageRequest::Kind::CheckDialog;
+    request.owner = owner ? owner : GetMainWnd();
+    request.text = CheckMessageBoxText(text);
+    request.caption = caption.value_or(QString());
+    request.type = type;
+    request.withCheckBox = checkFlag != nullptr;
+    const MessageAnswer answer = GetMessageService().Show(request);
+    if (checkFlag) {
+        *checkFlag = answer.checked ? 1 : 0;
+    }
+    return answer.button;
+}

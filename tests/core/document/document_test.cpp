@@ -1,0 +1,514 @@
+#include "core/document/document.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/expense_record.h"
+#include "core/records/pulldown_item_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "data_access/data_source_manager.h"
+#include "data_access/recordset.h"
+#include "platform/registry_profile.h"
+#include "resources/string_ids.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/program_database.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/silent_progress.h"
+#include "tests/support/source_services_doubles.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+/// A document over the four record tables, with silent progress windows and recorded
+/// messages.
+class DocumentTest : public ProgramDocumentTest {
+protected:
+    static CTRecord Time(const QString& client, int month = 5)
+    {
+        CTRecord record;
+        record.GenUnique();
+        record.m_strClient = client;
+        record.m_Date.Set(month, 14, 2026);
+        return record;
+    }
+
+    /// Stores rows straight into a table kind, past the document.
+    QStringList Store(int count, int tableKind = 0)
+    {
+        const int before = g_nRecordSet;
+        g_nRecordSet = tableKind >= 2 ? kRecordSetArchive : kRecordSetActive;
+        QStringList stored;
+        CDataSrcObj writer;
+        for (int i = 0; i < count; ++i) {
+            const CTRecord record = Time(QStringLiteral("C%1").arg(i));
+            EXPECT_EQ(writer.AddRecord(record, 0), 1);
+            stored << record.GetId();
+        }
+        g_nRecordSet = before;
+        return stored;
+    }
+
+    /// The identifiers of a table's rows, sorted.
+    QStringList TableIds(int tableKind)
+    {
+        QStringList found;
+        const QString sql =
+            GetResString(ids::IDS_SELECT_FROM_23099) + table_names::MakeTableName(tableKind);
+        EXPECT_EQ(m_manager->Query(sql, 0), 1);
+        for (;;) {
+            CTRecord time;
+            CERecord expense;
+            CVORec& record = tableKind % 2 ? static_cast<CVORec&>(expense) : time;
+            int got = 0;
+            EXPECT_EQ(m_manager->GetQueryRecord(record, got, 1), 1);
+            if (!got) {
+                break;
+            }
+            found << record.GetId();
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    QStringList CachedIds()
+    {
+        QStringList found;
+        CRecTableCache& cache = m_doc.GetCache();
+        for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
+            found << record->GetId();
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    /// The cache holds exactly the table's rows and every visible entry is a cached record.
+    void ExpectAgreement(int tableKind = 0)
+    {
+        EXPECT_EQ(CachedIds(), TableIds(tableKind));
+        for (const CVORec* entry : m_doc.GetVisibleRecords()) {
+            EXPECT_EQ(m_doc.FindRecord(entry->GetId()), entry) << entry->GetId().toStdString();
+        }
+    }
+
+    QStringList VisibleClients() const
+    {
+        QStringList clients;
+        for (const CVORec* entry : m_doc.GetVisibleRecords()) {
+            clients << static_cast<const CTRecord*>(entry)->m_strClient;
+        }
+        return clients;
+    }
+
+    QString ClientOf(const QString& id) const
+    {
+        const auto* record = dynamic_cast<const CTRecord*>(m_doc.FindRecord(id));
+        return record ? record->m_strClient : QStringLiteral("<none>");
+    }
+
+    void Load()
+    {
+        ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
+        ASSERT_EQ(m_doc.RebuildVisibleList(), 1);
+        m_hints.Take();
+    }
+
+    void DropTable(int tableKind)
+    {
+        ASSERT_EQ(m_manager->DropTable(table_names::MakeTableName(tableKind)), 1);
+    }
+
+    RecordingMessageService m_messages;
+    SilentProgressFactory m_progress;
+};
+
+TEST_P(DocumentTest, LoadingAnEmptyTableTriesBothLoadersAndCachesNothing)
+{
+    m_doc.FlushPendingUpdates(nullptr, 2);
+    ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
+    EXPECT_EQ(m_hints.Take(), QStringList{"views HINT_RECORDS_UNLOADED"});
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 0);
+    m_doc.RebuildVisibleList();
+    EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
+    ASSERT_EQ(m_progress.Opened().size(), 2u);
+    for (const auto& log : m_progress.Opened()) {
+        EXPECT_EQ(log->title, QStringLiteral("Cache Synchronization"));
+        EXPECT_TRUE(log->cancelButton);
+        EXPECT_TRUE(log->modal);
+        EXPECT_EQ(log->texts, QStringList{"Loading data collection...\nPlease wait."});
+    }
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_P(DocumentTest, BulkLoadStepsOncePerHundredRows)
+{
+    struct Case {
+        int rows;
+        int steps;
+    };
+    QStringList stored;
+    for (const Case& c : {Case{100, 1}, Case{101, 2}}) {
+        stored += Store(c.rows - stored.size());
+        const std::size_t opened = m_progress.Opened().size();
+        ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
+        ASSERT_EQ(m_progress.Opened().size(), opened + 1) << "the row loader ran";
+        EXPECT_EQ(m_progress.Opened().back()->steps, c.steps) << c.rows;
+        EXPECT_EQ(m_doc.GetCache().GetCount(), c.rows);
+    }
+    EXPECT_EQ(ClientOf(stored[100].toLower()), QStringLiteral("C0"));
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, RowLoaderReadsEveryRowAndStepsEveryTwentieth)
+{
+    Store(41);
+    ASSERT_EQ(m_doc.LoadRecordsByRow(0, 0), 1);
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 41);
+    // Fetches 2 to 42 (the last finds no row) carry counters 0 to 40.
+    EXPECT_EQ(m_progress.Opened().back()->steps, 3);
+    ExpectAgreement();
+    // Reading the rows again points the cached entries at the new records.
+    ASSERT_EQ(m_doc.LoadRecordsByRow(0, 0), 1);
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 41);
+}
+
+TEST_P(DocumentTest, DamagedRowEndsTheLoadWithTheRowsBeforeItAndAMessage)
+{
+    if (IsServer()) {
+        GTEST_SKIP() << "the server's typed columns cannot hold a value of the wrong kind";
+    }
+    const QStringList stored = Store(5);
+    // A start hour that is no number, as a damaged file can hold.
+    const QString select = GetResString(ids::IDS_SELECT_FROM_23099) +
+                           table_names::MakeTableName(0) + " WHERE FLD_GUID=?";
+    ASSERT_EQ(m_manager->Query(select, 1, {stored[3]}), 1);
+    CVORecordset* set = m_manager->GetActiveSet();
+    ASSERT_EQ(set->SetFieldValue(GetResString(ids::IDS_FLD_START_HOUR), QStringLiteral("x")), 1);
+    ASSERT_EQ(set->SetUpdate(), 1) << set->GetLastErrorInfo().toStdString();
+    ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].caption, QStringLiteral("Data Source Object Error"));
+    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith("CDataSrcObj (GetQueryRecord)"))
+        << m_messages.Requests()[0].text.toStdString();
+    QStringList expected = stored.mid(0, 3);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(CachedIds(), expected);
+}
+
+TEST_P(DocumentTest, AMissingTableShowsTheQueryMessageOnceForEachLoader)
+{
+    DropTable(0);
+    ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_TRUE(m_messages.Requests()[1].text.startsWith("CDataSrcObj (Query)"));
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 0);
+}
+
+TEST_P(DocumentTest, ImmediateChangesSendTheirHintsInOrder)
+{
+    Load();
+    const CTRecord added = Time(QStringLiteral("Added"));
+    const QString id = added.GetId();
+    ASSERT_EQ(m_doc.AddRecord(added, 1, 0, 0), 1);
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_ADDED " + id});
+    ExpectAgreement();
+
+    CTRecord changed = added;
+    changed.m_strClient = QStringLiteral("Changed");
+    ASSERT_EQ(m_doc.SaveRecord(changed, id, 1, 0, 1), 1);
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_CHANGING " + id, "HINT_RECORDS_CHANGED " + id}));
+    EXPECT_EQ(VisibleClients(), QStringList{"Changed"});
+    EXPECT_EQ(ClientOf(id), QStringLiteral("Changed"));
+    ExpectAgreement();
+
+    ASSERT_EQ(m_doc.DeleteRecord(0, id, 1), 1);
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + id, "HINT_RECORDS_REMOVED " + id}));
+    EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
+    ExpectAgreement();
+    EXPECT_TRUE(m_doc.GetPendingIds().isEmpty());
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_P(DocumentTest, QueuedChangesGoOutAsOneHintOnFlush)
+{
+    const QStringList stored = Store(4);
+    Load();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(m_doc.DeleteRecord(0, stored[i], 0), 1);
+    }
+    EXPECT_TRUE(m_hints.notices.isEmpty());
+    EXPECT_EQ(m_doc.GetVisibleRecords().size(), 1);
+    m_doc.FlushPendingUpdates(nullptr, 2);
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_REMOVED " + stored.mid(0, 3).join(u',')});
+    m_doc.FlushPendingUpdates(nullptr, 2);
+    EXPECT_TRUE(m_hints.notices.isEmpty());
+    ExpectAgreement();
+
+    // A reload drops what is still queued.
+    CTRecord changed = *static_cast<const CTRecord*>(m_doc.FindRecord(stored[3]));
+    ASSERT_EQ(m_doc.SaveRecord(changed, stored[3], 0, 0, 1), 1);
+    EXPECT_EQ(m_doc.GetPendingIds(), VORecPtrCol{stored[3]});
+    m_doc.ReloadCurrentSet();
+    m_doc.FlushPendingUpdates(nullptr, 1);
+    EXPECT_EQ(m_hints.Take(), QStringList{"views HINT_RECORDS_UNLOADED"});
+}
+
+TEST_P(DocumentTest, AddedRecordStaysVisibleUntilTheNextRebuild)
+{
+    Store(2);
+    Load();
+    TimeRecordFilter filter;
+    filter.m_strClient = QStringLiteral("C1");
+    m_doc.SetTimeFilter(filter);
+    ASSERT_EQ(VisibleClients(), QStringList{"C1"});
+    ASSERT_EQ(m_doc.AddRecord(Time(QStringLiteral("Other")), 1, 0, 1), 1);
+    EXPECT_EQ(VisibleClients(), (QStringList{"C1", "Other"}));
+    m_doc.RebuildVisibleList();
+    EXPECT_EQ(VisibleClients(), QStringList{"C1"});
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, NewIdentifierIsGivenToTheStoredCopyOnly)
+{
+    Load();
+    const CTRecord original = Time(QStringLiteral("X"));
+    ASSERT_EQ(m_doc.AddRecord(original, 1, 0, 1), 1);
+    const QStringList notices = m_hints.Take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_NE(notices[0], "HINT_RECORDS_ADDED " + original.GetId());
+    EXPECT_EQ(m_doc.FindRecord(original.GetId()), nullptr);
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, SavingARecordOutsideTheVisibleListStillStoresAndCaches)
+{
+    const QStringList stored = Store(2);
+    Load();
+    TimeRecordFilter filter;
+    filter.m_strClient = QStringLiteral("C0");
+    m_doc.SetTimeFilter(filter);
+    CTRecord changed = *static_cast<const CTRecord*>(m_doc.FindRecord(stored[1]));
+    changed.m_strNote = QStringLiteral("saved");
+    ASSERT_EQ(m_doc.SaveRecord(changed, stored[1], 1, 0, 1), 1);
+    EXPECT_EQ(VisibleClients(), QStringList{"C0"});
+    EXPECT_EQ(static_cast<const CTRecord*>(m_doc.FindRecord(stored[1]))->m_strNote,
+              QStringLiteral("saved"));
+    CTRecord read;
+    CDataSrcObj reader;
+    ASSERT_EQ(reader.GetRecordByUnivDataRef(read, stored[1]), 1);
+    EXPECT_EQ(read.m_strNote, QStringLiteral("saved"));
+}
+
+TEST_P(DocumentTest, MovingARecordToTheArchiveAndBack)
+{
+    const QStringList stored = Store(2);
+    Load();
+    ASSERT_EQ(m_doc.MoveRecordToArchive(0, stored[0].toLower(), 1, 0, 1), 1)
+        << m_manager->GetLastErrorInfo().toStdString();
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_REMOVING " + stored[0],
+                                           "HINT_RECORDS_REMOVED " + stored[0]}));
+    EXPECT_EQ(TableIds(2), QStringList{stored[0]});
+    EXPECT_EQ(VisibleClients(), QStringList{"C1"});
+    ExpectAgreement(0);
+
+    g_nRecordSet = kRecordSetArchive;
+    ASSERT_EQ(m_doc.ReloadCurrentSet(), 1);
+    m_doc.RebuildVisibleList();
+    m_hints.Take();
+    ASSERT_EQ(m_doc.MoveRecordToArchive(0, stored[0], 0, 0, 0), 1);
+    EXPECT_TRUE(m_hints.notices.isEmpty());
+    EXPECT_EQ(m_doc.GetPendingIds(), VORecPtrCol{stored[0]});
+    EXPECT_TRUE(TableIds(2).isEmpty());
+    EXPECT_EQ(TableIds(0).size(), 2);
+    ExpectAgreement(2);
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_P(DocumentTest, MovingAnAbsentRecordFailsSilentlyAndRefreshesTheViews)
+{
+    Store(1);
+    Load();
+    const QString absent = Time(QStringLiteral("absent")).GetId();
+    EXPECT_EQ(m_doc.MoveRecordToArchive(0, absent, 1, 0, 1), 0);
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_REMOVING " + absent, "HINT_REFRESH_ALL"}));
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+    EXPECT_EQ(m_doc.GetVisibleRecords().size(), 1);
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, AMoveThatCannotRemoveTheSourceRowLeavesBothTablesAsTheyWere)
+{
+    const QStringList stored = Store(1);
+    Load();
+    const QString table = table_names::MakeTableName(0);
+    if (IsServer()) {
+        ASSERT_EQ(m_manager->Query("CREATE FUNCTION refuse_delete() RETURNS trigger AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'kept'; END $$ LANGUAGE plpgsql",
+                                   1),
+                  1);
+        ASSERT_EQ(m_manager->Query("CREATE TRIGGER keep BEFORE DELETE ON " + table +
+                                       " FOR EACH ROW EXECUTE FUNCTION refuse_delete()",
+                                   1),
+                  1);
+    } else {
+        ASSERT_EQ(m_manager->Query("CREATE TRIGGER keep BEFORE DELETE ON " + table +
+                                       " BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                                   1),
+                  1);
+    }
+    EXPECT_EQ(m_doc.MoveRecordToArchive(0, stored[0], 1, 0, 1), 0);
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + stored[0], "HINT_REFRESH_ALL"}));
+    EXPECT_TRUE(TableIds(2).isEmpty()) << "the copy was rolled back";
+    EXPECT_EQ(TableIds(0), stored);
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, FailedStoresLeaveCacheVisibleListAndDatabaseAgreeing)
+{
+    const QStringList stored = Store(2);
+    Load();
+    const CVORec* before = m_doc.FindRecord(stored[0]);
+    DropTable(0);
+
+    CTRecord changed = *static_cast<const CTRecord*>(before);
+    changed.m_strClient = QStringLiteral("Unsaved");
+    EXPECT_EQ(m_doc.SaveRecord(changed, stored[0], 1, 0, 1), 0);
+    EXPECT_EQ(m_hints.Take(), QStringList{"HINT_RECORDS_CHANGING " + stored[0]});
+    EXPECT_EQ(m_doc.FindRecord(stored[0]), before);
+    QStringList clients = VisibleClients();
+    std::sort(clients.begin(), clients.end());
+    EXPECT_EQ(clients, (QStringList{"C0", "C1"}));
+
+    EXPECT_EQ(m_doc.DeleteRecord(0, stored[0], 1), 0);
+    EXPECT_EQ(m_hints.Take(),
+              (QStringList{"HINT_RECORDS_REMOVING " + stored[0], "HINT_REFRESH_ALL"}));
+    EXPECT_EQ(m_doc.DeleteRecord(0, stored[1], 0), 0);
+    EXPECT_TRUE(m_hints.notices.isEmpty());
+    EXPECT_TRUE(m_doc.GetPendingIds().isEmpty());
+    EXPECT_EQ(m_doc.GetVisibleRecords().size(), 2);
+
+    EXPECT_EQ(m_doc.AddRecord(Time(QStringLiteral("New")), 1, 0, 0), 0);
+    EXPECT_EQ(m_doc.MoveRecordToArchive(0, stored[1], 1, 0, 0), 0);
+    EXPECT_TRUE(m_hints.notices.isEmpty());
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 2);
+    EXPECT_EQ(m_doc.GetVisibleRecords().size(), 2);
+    EXPECT_EQ(m_messages.Requests().size(), 4);
+}
+
+TEST_P(DocumentTest, ArchiveTableMissingMakesTheMoveFailWithoutLosingTheRecord)
+{
+    const QStringList stored = Store(1);
+    Load();
+    DropTable(2);
+    EXPECT_EQ(m_doc.MoveRecordToArchive(0, stored[0], 1, 0, 1), 0);
+    EXPECT_EQ(TableIds(0), stored);
+    EXPECT_EQ(m_doc.GetVisibleRecords().size(), 1);
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, EachKindKeepsItsFilterAndTheVisibleListFollowsTheKind)
+{
+    Store(3);
+    Load();
+    TimeRecordFilter time;
+    time.m_strClient = QStringLiteral("C2");
+    m_doc.SetTimeFilter(time);
+    ExpenseRecordFilter expense;
+    expense.m_strClient = QStringLiteral("E");
+    m_doc.SetExpenseFilter(expense);
+    EXPECT_EQ(VisibleClients(), QStringList{"C2"});
+
+    g_nRecordKind = kRecordKindExpense;
+    m_doc.RebuildVisibleList();
+    EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty()) << "time records under the expense kind";
+    g_nRecordKind = 3;
+    m_doc.RebuildVisibleList();
+    EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
+    g_nRecordKind = kRecordKindTime;
+    m_doc.ReloadCurrentSet();
+    m_doc.RebuildVisibleList();
+    EXPECT_EQ(VisibleClients(), QStringList{"C2"});
+    EXPECT_EQ(m_doc.GetExpenseFilter().m_strClient, QStringLiteral("E"));
+
+    UnivDataRefCol matches;
+    TimeRecordFilter two;
+    two.m_strClient = QStringLiteral("C");
+    ASSERT_EQ(m_doc.CollectTimeFilterMatches(matches, two), 1);
+    EXPECT_EQ(matches.size(), 3);
+    ASSERT_EQ(m_doc.CollectExpenseFilterMatches(matches, ExpenseRecordFilter()), 1);
+    EXPECT_TRUE(matches.isEmpty());
+}
+
+TEST_P(DocumentTest, ARenamedPulldownValueReachesTheDocumentAndItsViews)
+{
+    const CTRecord record = Time(QStringLiteral("Acme"));
+    ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
+    Load();
+
+    PulldownInfoCache cache;
+    DocumentRecordSaver saver(m_doc);
+    cache.SetDocument(&saver);
+    int count = 0;
+    ASSERT_TRUE(
+        cache.PropagateRename(16, QStringLiteral("Acme"), QStringLiteral("Acme Ltd"), count));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ClientOf(record.GetId()), QStringLiteral("Acme Ltd"));
+    EXPECT_EQ(m_hints.Take(), (QStringList{"HINT_RECORDS_CHANGING " + record.GetId(),
+                                           "HINT_RECORDS_CHANGED " + record.GetId()}));
+    ExpectAgreement();
+}
+
+TEST_P(DocumentTest, ExpenseRecordsLoadIntoTheirOwnClass)
+{
+    g_nRecordKind = kRecordKindExpense;
+    CERecord record;
+    record.GenUnique();
+    record.m_strClient = QStringLiteral("Expense client");
+    ASSERT_EQ(m_doc.AddRecord(record, 1, 0, 0), 1);
+    ASSERT_EQ(m_doc.ReloadCurrentSet(), 1);
+    m_doc.RebuildVisibleList();
+    ASSERT_EQ(m_doc.GetVisibleRecords().size(), 1);
+    const auto* loaded = dynamic_cast<const CERecord*>(m_doc.GetVisibleRecords()[0]);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_strClient, QStringLiteral("Expense client"));
+    ExpectAgreement(1);
+}
+
+HOURLOOM_BOTH_ENGINES(DocumentTest);
+
+TEST(DocumentClone, CopiesTimeAndExpenseRecordsWholeAndRefusesOthers)
+{
+    CTRecord time;
+    time.GenUnique();
+    time.m_strNote = QStringLiteral("note");
+    const auto timeCopy = CHourloomDoc::CloneRecord(time);
+    ASSERT_NE(dynamic_cast<CTRecord*>(timeCopy.get()), nullptr);
+    EXPECT_EQ(timeCopy->GetId(), time.GetId());
+    EXPECT_EQ(static_cast<CTRecord&>(*timeCopy).m_strNote, QStringLiteral("note"));
+
+    CERecord expense;
+    expense.GenUnique();
+    const auto expenseCopy = CHourloomDoc::CloneRecord(expense);
+    ASSERT_NE(dynamic_cast<CERecord*>(expenseCopy.get()), nullptr);
+    EXPECT_EQ(expenseCopy->GetId(), expense.GetId());
+
+    EXPECT_EQ(CHourloomDoc::CloneRecord(CPRecord()), nullptr);
+}
+
+TEST(DocumentState, StartsWithResetFiltersAndNoRecords)
+{
+    CHourloomDoc doc;
+    EXPECT_EQ(doc.GetTimeFilter().m_nPeriodKind, RecordQuery::kAll);
+    EXPECT_EQ(doc.GetExpenseFilter().m_nPeriodKind, RecordQuery::kAll);
+    EXPECT_EQ(doc.FindRecord(QStringLiteral("0123456789ABCDEF0123456789ABCDEF")), nullptr);
+    EXPECT_EQ(doc.GetReportDefinition().ReportType, ReportDefinition::kRecordList);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "core/document/html_report_buffer.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr quint32 kWhite = 0xFFFFFF;
+
+TEST(HtmlReportWriters, AppendTheSpecifiedMarkup)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CHTMLReportBuffer&)> write;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {"document start", [](CHTMLReportBuffer& b) { b.BeginDocument(); },
+         "<html><head><title></title><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=iso-8859-1\"></head><body bgcolor=\"#FFFFFF\" text=\"#000000\" topmargin=\"0\" "
+         "leftmargin=\"5\" rightmargin=\"5\" bottommargin=\"5\" marginheight=\"0\" "
+         "marginwidth=\"0\">"},
+        {"document end", [](CHTMLReportBuffer& b) { b.EndDocument(); }, "</body></html>"},
+        {"table", [](CHTMLReportBuffer& b) { b.BeginTable(100, kWhite); },
+         "<table width=\"100%\" border=0 cellPadding=1 cellSpacing=1 bgcolor=\"#FFFFFF\">"},
+        {"table end", [](CHTMLReportBuffer& b) { b.EndTable(); }, "</table>"},
+        {"row", [](CHTMLReportBuffer& b) { b.BeginRow(kWhite); }, "<tr bgcolor=\"#FFFFFF\">"},
+        {"row end", [](CHTMLReportBuffer& b) { b.EndRow(); }, "</tr>"},
+        {"percent cell", [](CHTMLReportBuffer& b) { b.BeginCell(33, "right", true, kWhite); },
+         "<td align=\"right\" width=\"33%\" bgcolor=\"#FFFFFF\">"},
+        {"fixed cell", [](CHTMLReportBuffer& b) { b.BeginCell(120, "left", false, 0); },
+         "<td align=\"left\" width=\"120\" bgcolor=\"#0\">"},
+        {"cell end", [](CHTMLReportBuffer& b) { b.EndCell(); }, "</td>"},
+        {"bold italic text",
+         [](CHTMLReportBuffer& b) { b.WriteFontText("a", "Arial", 2, true, false, true, 0); },
+         "<font face=\"Arial\" color=\"#0\" size=\"2\"><b><i>a</b></i></font>"},
+        {"all styles",
+         [](CHTMLReportBuffer& b) { b.WriteFontText("x", "Tahoma", 3, true, true, true, kWhite); },
+         "<font face=\"Tahoma\" color=\"#FFFFFF\" size=\"3\"><b><u><i>x</b></u></i></font>"},
+        {"underline only",
+         [](CHTMLReportBuffer& b) { b.WriteFontText("x", "Arial", 1, false, true, false, 0); },
+         "<font face=\"Arial\" color=\"#0\" size=\"1\"><u>x</u></font>"},
+        {"plain text with special characters",
+         [](CHTMLReportBuffer& b) {
+             b.WriteFontText("Fish & \"Chips\" <b>'s", "Arial", 2, false, false, false, 0);
+         },
+         "<font face=\"Arial\" color=\"#0\" size=\"2\">Fish &amp; &quot;Chips&quot; "
+         "&lt;b&gt;'s</font>"},
+        {"already escaped text stays visible",
+         [](CHTMLReportBuffer& b) { b.WriteFontText("&amp;", "Arial", 2, false, false, false, 0); },
+         "<font face=\"Arial\" color=\"#0\" size=\"2\">&amp;amp;</font>"},
+        {"three breaks", [](CHTMLReportBuffer& b) { b.WriteBreaks(3); }, "<br><br><br>"},
+        {"no breaks", [](CHTMLReportBuffer& b) { b.WriteBreaks(0); }, ""},
+        {"rule", [](CHTMLReportBuffer& b) { b.WriteRule("1.5"); },
+         "<div style='border:none;border-bottom:solid windowtext 1.5pt;padding:0in 0in 1.0pt "
+         "0in'></div>"},
+    };
+    // Numbers never follow the locale.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const Case& c : cases) {
+        CHTMLReportBuffer buffer;
+        buffer.SetHtml(QStringLiteral("before|"));
+        c.write(buffer);
+        EXPECT_EQ(buffer.Html(), QStringLiteral("before|") + QString::fromUtf8(c.markup)) << c.what;
+    }
+    CHTMLReportBuffer wide;
+    wide.BeginTable(12345, 0);
+    EXPECT_TRUE(wide.Html().startsWith(QStringLiteral("<table width=\"12345%\"")));
+    QLocale::setDefault(previous);
+}
+
+TEST(HtmlReportWriters, ColoursAreUpperCaseHexWithoutLeadingZeros)
+{
+    EXPECT_EQ(CHTMLReportBuffer::ColorText(0xFFFFFF), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(CHTMLReportBuffer::ColorText(0), QStringLiteral("#0"));
+    EXPECT_EQ(CHTMLReportBuffer::ColorText(0x00ABCD), QStringLiteral("#ABCD"));
+    EXPECT_EQ(CHTMLReportBuffer::ColorText(0x0A0B0C), QStringLiteral("#A0B0C"));
+}
+
+TEST(HtmlReportWriters, APageIsBuiltInOrderAndClearedForTheNext)
+{
+    CHTMLReportBuffer buffer;
+    buffer.BeginDocument();
+    buffer.BeginTable(100, kWhite);
+    buffer.BeginRow(kWhite);
+    buffer.BeginCell(50, "left", true, kWhite);
+    buffer.WriteFontText("Zoë", "Arial", 2, true, false, false, 0);
+    buffer.EndCell();
+    buffer.EndRow();
+    buffer.EndTable();
+    buffer.EndDocument();
+    EXPECT_TRUE(buffer.Html().endsWith(QStringLiteral(
+        "marginwidth=\"0\"><table width=\"100%\" border=0 cellPadding=1 "
+        "cellSpacing=1 bgcolor=\"#FFFFFF\"><tr bgcolor=\"#FFFFFF\"><td "
+        "align=\"left\" width=\"50%\" bgcolor=\"#FFFFFF\"><font face=\"Arial\" "
+        "color=\"#0\" size=\"2\"><b>Zoë</b></font></td></tr></table></body></html>")));
+    buffer.Clear();
+    EXPECT_TRUE(buffer.Html().isEmpty());
+    // A title is written escaped.
+    buffer.SetTitle(QStringLiteral("A <b> & Co"));
+    buffer.BeginDocument();
+    EXPECT_TRUE(buffer.Html().startsWith(QStringLiteral("<html><head><title>A &lt;b&gt; &amp; "
+                                                        "Co</title><meta")));
+}
+
+TEST(HtmlReportFile, KeepsLatin1BytesAndReferencesEveryOtherCharacter)
+{
+    const QString path = QDir(testenv::scratchDir("html")).filePath("report.htm");
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QStringLiteral("Zoë ü ÿ € ✓ ") + QString::fromUcs4(U"\U0001F600") +
+                   QChar(0xD800) + QStringLiteral(" \t<b>"));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    EXPECT_EQ(testenv::fileBytes(path),
+              QByteArray("Zo\xEB \xFC \xFF &#8364; &#10003; &#128512;&#65533; \t<b>"));
+}
+
+TEST(HtmlReportFile, OnlyAFinalBareLineFeedBecomesCarriageReturnLineFeed)
+{
+    const struct {
+        const char* html;
+        QByteArray bytes;
+    } cases[] = {
+        {"", QByteArray()},
+        {"abc\n", QByteArray("abc\r\n")},
+        {"abc\r\n", QByteArray("abc\r\n")},
+        {"a\nb", QByteArray("a\nb")},
+        {"\n", QByteArray("\r\n")},
+        {"a\n\n", QByteArray("a\n\r\n")},
+        {"a\r", QByteArray("a\r")},
+    };
+    const QString folder = testenv::scratchDir("line-ends");
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString path = QDir(folder).filePath(QStringLiteral("r%1.htm").arg(index++));
+        CHTMLReportBuffer buffer;
+        buffer.SetHtml(QString::fromUtf8(c.html));
+        ASSERT_TRUE(buffer.SaveToFile(path)) << c.html;
+        EXPECT_EQ(testenv::fileBytes(path), c.bytes) << c.html;
+    }
+}
+
+TEST(HtmlReportFile, ReplacesAnEarlierFileWhole)
+{
+    const QString path = QDir(testenv::scratchDir("truncate")).filePath("report.htm");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(1000, 'x'));
+    old.close();
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QStringLiteral("<p>"));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("<p>"));
+}
+
+TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
+{
+    const QDir folder(testenv::scratchDir("refused"));
+    const QString target = folder.filePath("target.htm");
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    const QString link = folder.filePath("link.htm");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString pipe = folder.filePath("pipe.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(folder.mkdir("sub"));
+
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QStringLiteral("new"));
+    for (const QString& path :
+         {link, pipe, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
+        EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
+    }
+    EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
+}
+
+} // namespace

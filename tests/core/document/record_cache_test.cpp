@@ -1,0 +1,156 @@
+#include "core/document/record_cache.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A record whose identifier is kept exactly as given and which counts its destruction.
+class KeyedRecord : public CVORec {
+public:
+    KeyedRecord(QString id, int* destroyed)
+        : m_key(std::move(id))
+        , m_destroyed(destroyed)
+    {
+    }
+    ~KeyedRecord() override { ++*m_destroyed; }
+    const QString& GetId() const override { return m_key; }
+
+private:
+    QString m_key;
+    int* m_destroyed;
+};
+
+class RecordCacheTest : public testing::Test {
+protected:
+    std::unique_ptr<CVORec> make(const QString& id)
+    {
+        return std::make_unique<KeyedRecord>(id, &destroyed);
+    }
+
+    QStringList order()
+    {
+        QStringList ids;
+        for (const CVORec* r = cache.GetFirst(); r; r = cache.GetNext()) {
+            ids << r->GetId();
+        }
+        return ids;
+    }
+
+    /// The first `count` identifiers of the form "ID<n>" that fall into `bucket`.
+    static QStringList idsInBucket(int bucket, int count)
+    {
+        QStringList ids;
+        for (int n = 0; ids.size() < count; ++n) {
+            const QString id = QStringLiteral("ID%1").arg(n);
+            if (CRecTableCache::BucketOf(id) == bucket) {
+                ids << id;
+            }
+        }
+        return ids;
+    }
+
+    int destroyed = 0;
+    CRecTableCache cache;
+};
+
+TEST_F(RecordCacheTest, BucketIsATimes33HashModulo17)
+{
+    EXPECT_EQ(CRecTableCache::BucketOf(QString()), 0);
+    EXPECT_EQ(CRecTableCache::BucketOf("A"), 65 % 17);
+    EXPECT_EQ(CRecTableCache::BucketOf("AB"), (65 * 33 + 66) % 17);
+    // The hash wraps in 32 bits on long identifiers.
+    quint32 hash = 0;
+    const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+    for (const QChar ch : id) {
+        hash = hash * 33 + ch.unicode();
+    }
+    EXPECT_EQ(CRecTableCache::BucketOf(id), static_cast<int>(hash % 17));
+}
+
+TEST_F(RecordCacheTest, EmptyCacheIteratesNothing)
+{
+    EXPECT_EQ(cache.GetFirst(), nullptr);
+    EXPECT_EQ(cache.GetNext(), nullptr);
+}
+
+TEST_F(RecordCacheTest, IteratesBucketsInOrderNewestFirstWithinABucket)
+{
+    const QStringList low = idsInBucket(2, 3);
+    const QStringList high = idsInBucket(9, 2);
+    cache.Add(make(high[0]));
+    for (const QString& id : low) {
+        cache.Add(make(id));
+    }
+    cache.Add(make(high[1]));
+    EXPECT_EQ(order(), QStringList({low[2], low[1], low[0], high[1], high[0]}));
+    EXPECT_EQ(cache.GetNext(), nullptr) << "the cursor stays empty after the end";
+}
+
+TEST_F(RecordCacheTest, AddOfACachedIdKeepsItsPlaceAndFreesTheOldRecord)
+{
+    const QStringList ids = idsInBucket(5, 3);
+    for (const QString& id : ids) {
+        cache.Add(make(id));
+    }
+    auto replacement = make(ids[1]);
+    const CVORec* fresh = replacement.get();
+    EXPECT_EQ(cache.Add(std::move(replacement)), 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(cache.Lookup(ids[1]), fresh);
+    EXPECT_EQ(order(), QStringList({ids[2], ids[1], ids[0]}));
+    EXPECT_EQ(cache.GetCount(), 3);
+}
+
+TEST_F(RecordCacheTest, ReplaceOnlyWhereTheIdIsCached)
+{
+    cache.Add(make("KNOWN"));
+    auto stranger = make("UNKNOWN");
+    EXPECT_EQ(cache.Replace(stranger), 0);
+    ASSERT_NE(stranger, nullptr) << "the caller still owns a record that was not taken";
+    EXPECT_EQ(cache.Contains("UNKNOWN"), 0);
+
+    auto known = make("KNOWN");
+    const CVORec* fresh = known.get();
+    EXPECT_EQ(cache.Replace(known), 1);
+    EXPECT_EQ(known, nullptr);
+    EXPECT_EQ(cache.Lookup("KNOWN"), fresh);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(RecordCacheTest, RemoveFreesTheRecordAndTheCacheStaysUsable)
+{
+    cache.Add(make("ONLY"));
+    EXPECT_EQ(cache.Remove("MISSING"), 0);
+    EXPECT_EQ(cache.Remove("ONLY"), 1);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(cache.GetFirst(), nullptr);
+    cache.Add(make("AGAIN"));
+    EXPECT_EQ(order(), QStringList({"AGAIN"}));
+}
+
+TEST_F(RecordCacheTest, KeysAreCaseSensitive)
+{
+    cache.Add(make("abc"));
+    cache.Add(make("ABC"));
+    EXPECT_EQ(cache.GetCount(), 2);
+    EXPECT_EQ(cache.Lookup("abc")->GetId(), QStringLiteral("abc"));
+    EXPECT_EQ(cache.Lookup("Abc"), nullptr);
+}
+
+TEST_F(RecordCacheTest, RemoveAllAndDestructionFreeEveryRecord)
+{
+    for (const QString& id : idsInBucket(0, 4)) {
+        cache.Add(make(id));
+    }
+    cache.RemoveAll();
+    EXPECT_EQ(destroyed, 4);
+    EXPECT_EQ(cache.GetCount(), 0);
+    {
+        CRecTableCache scoped;
+        scoped.Add(make("X"));
+    }
+    EXPECT_EQ(destroyed, 5);
+}
+
+} // namespace

@@ -1,0 +1,392 @@
+#include "core/document/record_comparators.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+#include "tests/core/test_locales.h"
+#include "tests/support/qt_print.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+using testlocale::ScopedLocale;
+
+/// Time records that stay put while pointers to them are sorted; each carries a name in its
+/// note so that results read as lists of names.
+class TimeRecords {
+public:
+    CTRecord& Add(const QString& name)
+    {
+        CTRecord& record = m_records.emplace_back();
+        record.m_strNote = name;
+        return record;
+    }
+    SortableRecCol Pointers() const
+    {
+        SortableRecCol pointers;
+        for (const CTRecord& record : m_records) {
+            pointers.append(&record);
+        }
+        return pointers;
+    }
+
+private:
+    std::deque<CTRecord> m_records;
+};
+
+QStringList names(const SortableRecCol& records)
+{
+    QStringList result;
+    for (const CVORec* record : records) {
+        if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+            result.append(time->m_strNote);
+        } else if (const auto* expense = dynamic_cast<const CERecord*>(record)) {
+            result.append(expense->m_strNote);
+        }
+    }
+    return result;
+}
+
+template <class Comparator>
+QStringList sorted(SortableRecCol records, const Comparator& comparator)
+{
+    MergeSortRecords(records, comparator, 0, records.size() - 1);
+    return names(records);
+}
+
+CTRecordComparator timeKeys(std::initializer_list<SortOrderSpec> keys)
+{
+    CTRecordComparator comparator;
+    for (const SortOrderSpec& key : keys) {
+        comparator.append(key);
+    }
+    return comparator;
+}
+
+constexpr int kAsc = SortOrderSpec::kAscending;
+constexpr int kDesc = SortOrderSpec::kDescending;
+
+TEST(RecordMergeSort, EmptyAndSingleRangesAndBadRangesChangeNothing)
+{
+    TimeRecords records;
+    records.Add("b").m_strClient = "B";
+    records.Add("a").m_strClient = "A";
+    const CTRecordComparator byClient = timeKeys({{sortcol::kTimeClient, kAsc}});
+
+    SortableRecCol empty;
+    MergeSortRecords(empty, byClient, 0, -1);
+    EXPECT_TRUE(empty.isEmpty());
+
+    SortableRecCol list = records.Pointers();
+    MergeSortRecords(list, byClient, 1, 1);
+    EXPECT_EQ(names(list), QStringList({"b", "a"}));
+    MergeSortRecords(list, byClient, 0, 2); // past the end
+    EXPECT_EQ(names(list), QStringList({"b", "a"}));
+    MergeSortRecords(list, byClient, -1, 1);
+    EXPECT_EQ(names(list), QStringList({"b", "a"}));
+    MergeSortRecords(list, byClient, 0, 1);
+    EXPECT_EQ(names(list), QStringList({"a", "b"}));
+}
+
+TEST(RecordMergeSort, SortsOnlyTheGivenRange)
+{
+    TimeRecords records;
+    for (const char* client : {"D", "C", "B", "A", "E"}) {
+        records.Add(client).m_strClient = client;
+    }
+    SortableRecCol list = records.Pointers();
+    MergeSortRecords(list, timeKeys({{sortcol::kTimeClient, kAsc}}), 1, 3);
+    EXPECT_EQ(names(list), QStringList({"D", "A", "B", "C", "E"}));
+}
+
+TEST(RecordMergeSort, EqualRecordsComeOutInTheMergesFixedOrder)
+{
+    TimeRecords records;
+    for (const char* name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6"}) {
+        records.Add(name).m_strClient = "Same";
+    }
+    // Every merge takes the left-hand element when nothing separates the two, and the right
+    // half lies reversed behind it.
+    const QStringList expected = {"r0", "r1", "r3", "r2", "r6", "r5", "r4"};
+    EXPECT_EQ(sorted(records.Pointers(), CTRecordComparator()), expected);
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kTimeClient, kAsc}})), expected);
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{9999, kAsc}})), expected);
+}
+
+TEST(RecordMergeSort, EqualRecordsKeepTheirPlaceBesideOthers)
+{
+    TimeRecords records;
+    records.Add("a1").m_strClient = "A";
+    records.Add("b").m_strClient = "B";
+    records.Add("a2").m_strClient = "A";
+    records.Add("a3").m_strClient = "A";
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kTimeClient, kAsc}})),
+              QStringList({"a1", "a2", "a3", "b"}));
+}
+
+TEST(RecordMergeSort, LaterKeysDecideBetweenEqualEarlierOnes)
+{
+    TimeRecords records;
+    const struct {
+        const char* name;
+        const char* client;
+        int day;
+    } rows[] = {{"acme-3", "acme", 3}, {"zeta-1", "Zeta", 1}, {"acme-9", "ACME", 9},
+                {"bolt-5", "Bolt", 5}, {"acme-1", "Acme", 1}, {"zeta-7", "zeta", 7}};
+    for (const auto& row : rows) {
+        CTRecord& record = records.Add(row.name);
+        record.m_strClient = row.client;
+        record.m_Date.Set(5, row.day, 2003);
+    }
+    EXPECT_EQ(sorted(records.Pointers(),
+                     timeKeys({{sortcol::kTimeClient, kAsc}, {sortcol::kDate, kDesc}})),
+              QStringList({"acme-9", "acme-3", "acme-1", "bolt-5", "zeta-7", "zeta-1"}));
+    EXPECT_EQ(sorted(records.Pointers(),
+                     timeKeys({{sortcol::kTimeClient, kDesc}, {sortcol::kDate, kAsc}})),
+              QStringList({"zeta-1", "zeta-7", "bolt-5", "acme-1", "acme-3", "acme-9"}));
+}
+
+TEST(RecordMergeSort, StartTimesInClockOrderWithUnsetLast)
+{
+    TimeRecords records;
+    const struct {
+        const char* name;
+        int hour, minute;
+        bool pm;
+    } starts[] = {{"11:59 PM", 11, 59, true}, {"1:00 AM", 1, 0, false},
+                  {"12:30 PM", 12, 30, true}, {"12:15 AM", 12, 15, false},
+                  {"1:00 PM", 1, 0, true},    {"11:00 AM", 11, 0, false}};
+    for (const auto& start : starts) {
+        records.Add(start.name).SetStartTime(start.hour, start.minute, start.pm);
+    }
+    records.Add("unset");
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kStartTime, kAsc}})),
+              QStringList(
+                  {"12:15 AM", "1:00 AM", "11:00 AM", "12:30 PM", "1:00 PM", "11:59 PM", "unset"}));
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kStartTime, kDesc}})),
+              QStringList(
+                  {"unset", "11:59 PM", "1:00 PM", "12:30 PM", "11:00 AM", "1:00 AM", "12:15 AM"}));
+}
+
+TEST(RecordMergeSort, EndTimesSortLikeStartTimes)
+{
+    TimeRecords records;
+    records.Add("evening").SetEndTime(6, 0, true);
+    records.Add("unset");
+    records.Add("midnight").SetEndTime(12, 0, false);
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kEndTime, kAsc}})),
+              QStringList({"midnight", "evening", "unset"}));
+}
+
+TEST(RecordMergeSort, UnsetDatesSortBeforeEveryDate)
+{
+    TimeRecords records;
+    records.Add("2004").m_Date.Set(1, 2, 2004);
+    records.Add("unset");
+    records.Add("1999").m_Date.Set(12, 31, 1999);
+    records.Add("feb-30").m_Date.Set(2, 30, 2003); // counts on into March
+    records.Add("mar-1").m_Date.Set(3, 1, 2003);
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kDate, kAsc}})),
+              QStringList({"unset", "1999", "mar-1", "feb-30", "2004"}));
+}
+
+TEST(RecordMergeSort, AnUnsetSpanLeavesTheDecisionToTheNextKey)
+{
+    TimeRecords records;
+    CTRecord& timed = records.Add("timed");
+    timed.SetDurationSpan(0, 30);
+    timed.m_strClient = "B";
+    records.Add("unset").m_strClient = "A";
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kDuration, kAsc}})),
+              QStringList({"timed", "unset"}));
+    EXPECT_EQ(sorted(records.Pointers(),
+                     timeKeys({{sortcol::kDuration, kAsc}, {sortcol::kTimeClient, kAsc}})),
+              QStringList({"unset", "timed"}));
+}
+
+TEST(RecordMergeSort, SpansCompareByTheirMinutes)
+{
+    TimeRecords records;
+    records.Add("2:00").SetDurationSpan(2, 0);
+    records.Add("0:30").SetDurationSpan(0, 30);
+    records.Add("1:59").SetDurationSpan(1, 59);
+    records.Add("0:30 again").SetDurationSpan(0, 30);
+    EXPECT_EQ(sorted(records.Pointers(), timeKeys({{sortcol::kDuration, kDesc}})),
+              QStringList({"2:00", "1:59", "0:30", "0:30 again"}));
+}
+
+TEST(RecordMergeSort, NumbersFlagsAndSpansOfTimeRecords)
+{
+    TimeRecords records;
+    CTRecord& a = records.Add("a");
+    a.SetBreak(0, 15);
+    a.m_fRate = 25;
+    a.m_fAmount = 10;
+    a.m_bBillable = true;
+    CTRecord& b = records.Add("b");
+    b.SetBreak(1, 0);
+    b.m_fRate = CTRecord::kNoMoney;
+    b.m_fAmount = 50;
+    const SortableRecCol list = records.Pointers();
+    const struct {
+        quint32 column;
+        int aAgainstB;
+    } cases[] = {
+        {sortcol::kTimeRate, 1},
+        {sortcol::kTimeAmount, -1},
+        {sortcol::kTimeBillable, -1},
+        {sortcol::kTimeBilled, 0},
+        {sortcol::kBreak, -1},
+        {sortcol::kEffectiveDuration, 0},
+        {sortcol::kTimeCurrency, 0},
+        {106, 0},
+        {5004, 0},
+    };
+    CTRecordComparator comparator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(comparator.Compare(list[0], list[1], {c.column, kAsc}), c.aAgainstB);
+        EXPECT_EQ(comparator.Compare(list[0], list[1], {c.column, kDesc}), -c.aAgainstB);
+        EXPECT_EQ(comparator.Compare(list[1], list[0], {c.column, kAsc}), -c.aAgainstB);
+        EXPECT_EQ(comparator.Compare(list[0], list[0], {c.column, kAsc}), 0);
+    }
+}
+
+TEST(RecordMergeSort, TextsIgnoreLetterCaseAndFollowCodePoints)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        int result;
+    } cases[] = {
+        {"acme", "ACME", 0},  {"apple", "Banana", -1},
+        {"Zulu", "alpha", 1}, {"Acme", "Acme Co", -1},
+        {"", "a", -1},        {"\u00e9tude", "\u00c9TUDE", 0},
+        {"Z", "\u00e9", -1},  {"\U0001F600", "\uFF21", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
+        EXPECT_EQ(CEvaluator::CompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b)),
+                  c.result);
+    }
+}
+
+TEST(RecordMergeSort, NullRecordsAndRecordsOfTheOtherKindCompareEqual)
+{
+    TimeRecords records;
+    records.Add("a").m_strClient = "A";
+    CERecord expense;
+    expense.m_strClient = "B";
+    const CVORec* time = records.Pointers()[0];
+    const CTRecordComparator timeComparator;
+    const CERecordComparator expenseComparator;
+    EXPECT_EQ(timeComparator.Compare(time, nullptr, {sortcol::kTimeClient, kAsc}), 0);
+    EXPECT_EQ(timeComparator.Compare(nullptr, time, {sortcol::kTimeClient, kAsc}), 0);
+    EXPECT_EQ(timeComparator.Compare(time, &expense, {sortcol::kTimeClient, kAsc}), 0);
+    EXPECT_EQ(expenseComparator.Compare(&expense, time, {sortcol::kExpClient, kAsc}), 0);
+}
+
+class ExpenseSortTest : public ::testing::Test {
+protected:
+    CERecord& Add(const QString& name)
+    {
+        CERecord& record = m_records.emplace_back();
+        record.m_strNote = name;
+        return record;
+    }
+    QStringList Sorted(std::initializer_list<SortOrderSpec> keys) const
+    {
+        CERecordComparator comparator;
+        for (const SortOrderSpec& key : keys) {
+            comparator.append(key);
+        }
+        SortableRecCol pointers;
+        for (const CERecord& record : m_records) {
+            pointers.append(&record);
+        }
+        return sorted(pointers, comparator);
+    }
+
+    std::deque<CERecord> m_records;
+};
+
+TEST_F(ExpenseSortTest, ReceiptAscendingPutsReceiptsFirst)
+{
+    Add("none-1");
+    Add("receipt-1").m_bReceipt = true;
+    Add("none-2");
+    Add("receipt-2").m_bReceipt = true;
+    EXPECT_EQ(Sorted({{sortcol::kExpReceipt, kAsc}}),
+              QStringList({"receipt-1", "receipt-2", "none-1", "none-2"}));
+}
+
+TEST_F(ExpenseSortTest, DistancesSortAsNumbersInTheUsersLocale)
+{
+    ScopedLocale german(testlocale::Germany());
+    Add("10,5").m_strMiles = "10,5";
+    Add("9").m_strMiles = "9";
+    Add("100").m_strMiles = "100";
+    Add("9,75").m_strMiles = "9,75";
+    EXPECT_EQ(Sorted({{sortcol::kDistance, kAsc}}), QStringList({"9", "9,75", "10,5", "100"}));
+}
+
+TEST_F(ExpenseSortTest, ADistanceThatIsNoNumberMakesThePairCompareAsTexts)
+{
+    ScopedLocale german(testlocale::Germany());
+    Add("9,5").m_strMiles = "9,5";
+    Add("10").m_strMiles = "10";
+    Add("empty");
+    Add("abc").m_strMiles = "abc";
+    CERecordComparator comparator;
+    const SortOrderSpec key{sortcol::kDistance, kAsc};
+    EXPECT_EQ(comparator.Compare(&m_records[0], &m_records[1], key), -1); // numbers
+    EXPECT_EQ(comparator.Compare(&m_records[2], &m_records[0], key), -1); // "" before "9,5"
+    EXPECT_EQ(comparator.Compare(&m_records[3], &m_records[0], key), 1);  // "ABC" after "9,5"
+    EXPECT_EQ(comparator.Compare(&m_records[3], &m_records[1], key), 1);
+}
+
+TEST_F(ExpenseSortTest, ColumnsOfExpenseRecords)
+{
+    CERecord& a = Add("a");
+    a.m_strClient = "Acme";
+    a.m_strProject = "Zeta";
+    a.m_strDescription = "fare";
+    a.m_strPayment = "Cash";
+    a.m_strCurrency = "EUR";
+    a.m_fAmount = CERecord::kNoMoney;
+    a.m_bBillable = true;
+    a.m_bReimbursed = true;
+    a.m_Date.Set(5, 14, 2003);
+    CERecord& b = Add("b");
+    b.m_strClient = "acme";
+    b.m_strProject = "alpha";
+    b.m_strDescription = "Hotel";
+    b.m_strPayment = "cash";
+    b.m_strCurrency = "USD";
+    b.m_fAmount = 12.5f;
+    b.m_bBilled = true;
+    b.m_bReimbursable = true;
+    const struct {
+        quint32 column;
+        int aAgainstB;
+    } cases[] = {
+        {sortcol::kExpClient, 0},       {sortcol::kExpProject, 1},
+        {sortcol::kExpDescription, -1}, {sortcol::kExpPayment, 0},
+        {sortcol::kExpCurrency, -1},    {sortcol::kExpAmount, -1},
+        {sortcol::kExpBillable, -1},    {sortcol::kExpBilled, 1},
+        {sortcol::kExpReceipt, 0},      {sortcol::kExpReimbursable, 1},
+        {sortcol::kExpReimbursed, -1},  {sortcol::kDate, 1},
+        {sortcol::kTimeClient, 0},      {sortcol::kDuration, 0},
+    };
+    CERecordComparator comparator;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(comparator.Compare(&a, &b, {c.column, kAsc}), c.aAgainstB);
+        EXPECT_EQ(comparator.Compare(&a, &b, {c.column, kDesc}), -c.aAgainstB);
+        EXPECT_EQ(comparator.Compare(&b, &a, {c.column, kAsc}), -c.aAgainstB);
+    }
+}
+
+} // namespace

@@ -1,0 +1,312 @@
+#include "core/widgets/app_window.h"
+#include "core/widgets/check_message_box.h"
+#include "core/widgets/control_id.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFiveLines = QStringLiteral("one\ntwo\r\nthree\nfour\nfive\nsix");
+
+// Rules
+
+struct SystemBoxCase {
+    unsigned type;
+    QList<int> buttons;
+    int defaultButton;
+    int escapeButton;
+    MessageIcon icon; ///< after the information icon is added where none is named
+};
+
+TEST(MessageBoxRules, SystemBoxButtonsDefaultEscapeAndIcon)
+{
+    const SystemBoxCase cases[] = {
+        {MB_OK, {IDOK}, IDOK, IDOK, MessageIcon::Information},
+        {MB_OKCANCEL | MB_DEFBUTTON2,
+         {IDOK, IDCANCEL},
+         IDCANCEL,
+         IDCANCEL,
+         MessageIcon::Information},
+        {MB_ABORTRETRYIGNORE | MB_ICONSTOP | MB_DEFBUTTON3,
+         {IDABORT, IDRETRY, IDIGNORE},
+         IDIGNORE,
+         0,
+         MessageIcon::Stop},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+         {IDYES, IDNO, IDCANCEL},
+         IDYES,
+         IDCANCEL,
+         MessageIcon::Exclamation},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, 0, MessageIcon::Question},
+        {MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES, 0, MessageIcon::Information},
+        {MB_RETRYCANCEL | MB_USERICON, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL, MessageIcon::User},
+        {0x0F, {IDOK}, IDOK, IDOK, MessageIcon::Information},
+    };
+    for (const SystemBoxCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type);
+        const int set = SystemBoxButtonSet(c.type);
+        EXPECT_EQ(ButtonsOfSet(set), c.buttons);
+        EXPECT_EQ(SystemBoxDefaultButton(c.type), c.defaultButton);
+        EXPECT_EQ(EscapeButtonOfSet(set), c.escapeButton);
+        EXPECT_EQ(IconOfType(WithDefaultIcon(c.type)), c.icon);
+    }
+}
+
+TEST(MessageBoxRules, InformationIconOnlyWhenNoneIsNamed)
+{
+    EXPECT_EQ(WithDefaultIcon(0), MB_ICONINFORMATION);
+    EXPECT_EQ(WithDefaultIcon(MB_YESNO | MB_DEFBUTTON2), MB_YESNO | MB_DEFBUTTON2 | 0x40);
+    for (const unsigned icon :
+         {MB_ICONSTOP, MB_ICONQUESTION, MB_ICONEXCLAMATION, MB_ICONINFORMATION, MB_USERICON}) {
+        EXPECT_EQ(WithDefaultIcon(MB_OKCANCEL | icon), MB_OKCANCEL | icon) << icon;
+    }
+}
+
+struct CheckBoxCase {
+    unsigned type;
+    int set;
+    std::array<int, 3> slotsFromRight;
+    int defaultButton;
+};
+
+TEST(MessageBoxRules, CheckBoxSetLayoutAndFixedDefault)
+{
+    const CheckBoxCase cases[] = {
+        {MB_OK | MB_ICONSTOP, kButtonsOk, {IDOK, 0, 0}, IDOK},
+        {MB_OKCANCEL, kButtonsOkCancel, {IDCANCEL, IDOK, 0}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3,
+         kButtonsAbortRetryIgnore,
+         {IDIGNORE, IDRETRY, IDABORT},
+         IDABORT},
+        {MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+         kButtonsYesNoCancel,
+         {IDCANCEL, IDNO, IDYES},
+         IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, kButtonsYesNo, {IDNO, IDYES, 0}, IDNO},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1, kButtonsYesNo, {IDNO, IDYES, 0}, IDNO},
+        {MB_RETRYCANCEL | MB_DEFBUTTON1, kButtonsRetryCancel, {IDCANCEL, IDRETRY, 0}, IDCANCEL},
+        // Beyond the known sets the bits are tested one by one.
+        {0x6, kButtonsYesNo, {IDNO, IDYES, 0}, IDNO},
+        {0x7, kButtonsRetryCancel, {IDCANCEL, IDRETRY, 0}, IDCANCEL},
+    };
+    for (const CheckBoxCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << c.type);
+        ASSERT_EQ(CheckBoxButtonSet(c.type), c.set);
+        const CheckBoxLayout layout = CheckBoxButtonLayout(c.set);
+        EXPECT_EQ(layout.slotsFromRight, c.slotsFromRight);
+        EXPECT_EQ(layout.defaultButton, c.defaultButton);
+    }
+}
+
+TEST(MessageBoxRules, CheckBoxSlotsFromTheRightEdge)
+{
+    EXPECT_EQ(CheckBoxSlotX(400, 80, 0), 300);
+    EXPECT_EQ(CheckBoxSlotX(400, 80, 1), 215);
+    EXPECT_EQ(CheckBoxSlotX(400, 80, 2), 130);
+}
+
+TEST(MessageBoxRules, FiveLineFeedsAfterTheFirstCharacterMakeALongText)
+{
+    const struct {
+        QString text;
+        int counted;
+        bool longText;
+    } cases[] = {
+        {QString(), 0, false},
+        {QStringLiteral("\n"), 0, false},
+        {QStringLiteral("a\nb\nc\nd\ne"), 4, false},
+        {QStringLiteral("a\nb\nc\nd\ne\nf"), 5, true},
+        {QStringLiteral("\na\nb\nc\nd\ne"), 4, false},
+        {QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\nf"), 5, true},
+        {QStringLiteral("a\rb\rc\rd\re\rf"), 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CountLineFeeds(c.text), c.counted) << c.text.toStdString();
+        EXPECT_EQ(NeedsCheckMessageBox(c.text), c.longText) << c.text.toStdString();
+    }
+}
+
+TEST(MessageBoxRules, DialogTextHasOneBreakPerLineFeed)
+{
+    EXPECT_EQ(CheckMessageBoxText(u"one\r\ntwo\nthree\rfour\n"),
+              QStringLiteral("one\ntwo\nthreefour\n"));
+}
+
+// Defaults applied before a message is shown
+
+class AppMessageBoxTest : public testing::Test {
+protected:
+    const MessageRequest& OnlyRequest() const
+    {
+        EXPECT_EQ(messages.Requests().size(), 1);
+        return messages.Requests().constLast();
+    }
+
+    RecordingMessageService messages;
+};
+
+TEST_F(AppMessageBoxTest, NullTextShowsNothingAndAnswersCancel)
+{
+    EXPECT_EQ(AppMessageBox(nullptr, std::nullopt, std::nullopt, MB_YESNO), IDCANCEL);
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral(""), std::nullopt, MB_OK), IDOK);
+    EXPECT_EQ(messages.Requests().size(), 1);
+}
+
+TEST_F(AppMessageBoxTest, ProductNameCaptionAndInformationIcon)
+{
+    AppMessageBox(nullptr, QStringLiteral("Saved."), std::nullopt, MB_OK);
+    EXPECT_EQ(OnlyRequest().caption, QStringLiteral("Hourloom"));
+    EXPECT_EQ(OnlyRequest().type, MB_ICONINFORMATION);
+    EXPECT_EQ(OnlyRequest().kind, MessageRequest::Kind::SystemBox);
+
+    AppMessageBox(nullptr, QStringLiteral("Careful."), QStringLiteral("Export"),
+                  MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(messages.Requests().last().caption, QStringLiteral("Export"));
+    EXPECT_EQ(messages.Requests().last().type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+}
+
+TEST_F(AppMessageBoxTest, OwnerDefaultsToTheMainWindowWhenThereIsOne)
+{
+    AppMessageBox(nullptr, QStringLiteral("before"), std::nullopt, MB_OK);
+    EXPECT_EQ(messages.Requests().last().owner, nullptr);
+
+    QWidget main;
+    QWidget other;
+    const testsupport::ScopedSlot<&SetMainWnd, &GetMainWnd> installed(&main);
+    AppMessageBox(nullptr, QStringLiteral("after"), std::nullopt, MB_OK);
+    EXPECT_EQ(messages.Requests().last().owner, &main);
+    AppMessageBox(&other, QStringLiteral("given"), std::nullopt, MB_OK);
+    EXPECT_EQ(messages.Requests().last().owner, &other);
+    ShowCheckMessageBox(nullptr, QStringLiteral("check"), std::nullopt, MB_OK, nullptr);
+    EXPECT_EQ(messages.Requests().last().owner, &main);
+}
+
+TEST_F(AppMessageBoxTest, LongTextGoesToTheDialogWithTheSameCaptionAndButtons)
+{
+    messages.Answer(IDYES);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNO | MB_ICONQUESTION), IDYES);
+    const MessageRequest& request = OnlyRequest();
+    EXPECT_EQ(request.kind, MessageRequest::Kind::CheckDialog);
+    EXPECT_EQ(request.caption, QStringLiteral("Hourloom"));
+    EXPECT_EQ(request.type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_FALSE(request.withCheckBox);
+    EXPECT_EQ(request.text, QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+
+    AppMessageBox(nullptr, QStringLiteral("a\nb\nc\nd\ne"), std::nullopt, MB_OK);
+    EXPECT_EQ(messages.Requests().last().kind, MessageRequest::Kind::SystemBox);
+}
+
+TEST_F(AppMessageBoxTest, CheckFlagReceivesTheAnswersState)
+{
+    int flag = 7;
+    messages.Answer(IDOK, true);
+    EXPECT_EQ(
+        ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), std::nullopt, MB_OK, &flag),
+        IDOK);
+    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(messages.Requests().last().withCheckBox);
+
+    messages.Answer(IDCANCEL, false);
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), std::nullopt, MB_OKCANCEL,
+                                  &flag),
+              IDCANCEL);
+    EXPECT_EQ(flag, 0);
+}
+
+TEST_F(AppMessageBoxTest, UnscriptedMessagesGetTheDefaultButton)
+{
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("?"), std::nullopt, MB_YESNO | MB_DEFBUTTON2),
+              IDNO);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNOCANCEL), IDCANCEL);
+}
+
+// The windows, offscreen
+
+TEST(MessageBoxWindow, QuestionIgnoresEscapeAndAnswersWithItsDefault)
+{
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Hourloom"));
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(box->text(), QStringLiteral("Delete the record?"));
+        EXPECT_EQ(box->defaultButton(), FindCtl(box, IDNO));
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("Delete the record?"), std::nullopt,
+                            MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
+              IDNO);
+}
+
+TEST(MessageBoxWindow, LongQuestionShowsYesNoWithNoAsDefault)
+{
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        EXPECT_EQ(dialog->property(kCtlIdProperty).toInt(), IDD_CHECK_MESSAGE_BOX);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Hourloom"));
+        EXPECT_EQ(FindCtl<QLabel>(dialog, IDC_MESSAGE_TEXT)->text(),
+                  QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix"));
+        for (const int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE}) {
+            EXPECT_FALSE(FindCtl(dialog, id)->isVisible()) << id;
+        }
+        auto* yes = FindCtl<QPushButton>(dialog, IDYES);
+        auto* no = FindCtl<QPushButton>(dialog, IDNO);
+        ASSERT_TRUE(yes->isVisible() && no->isVisible());
+        EXPECT_EQ(yes->size(), FindCtl(dialog, IDOK)->size());
+        EXPECT_EQ(no->geometry().right() + 1, dialog->width() - 20);
+        EXPECT_EQ(yes->geometry().right() + 1, no->x() - 5);
+        EXPECT_EQ(no->geometry().bottom() + 1, dialog->height() - 10);
+        EXPECT_TRUE(no->isDefault());
+        EXPECT_FALSE(FindCtl(dialog, IDC_MESSAGE_CHECK)->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNO | MB_ICONQUESTION), IDNO);
+}
+
+TEST(MessageBoxWindow, EscapeEndsWithCancelAndStillWritesTheCheckBox)
+{
+    int flag = 5;
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Printing"));
+        auto* check = FindCtl<QCheckBox>(dialog, IDC_MESSAGE_CHECK);
+        ASSERT_TRUE(check->isVisible());
+        EXPECT_FALSE(check->isChecked());
+        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("No printer is set up."),
+                                  QStringLiteral("Printing"), MB_YESNOCANCEL, &flag),
+              IDCANCEL);
+    EXPECT_EQ(flag, 1);
+}
+
+TEST(MessageBoxWindow, ClickedButtonIsTheAnswer)
+{
+    int flag = 1;
+    const testsupport::NextModalDialog next(
+        [](QDialog* dialog) { QTest::mouseClick(FindCtl(dialog, IDRETRY), Qt::LeftButton); });
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("The file is busy."), std::nullopt,
+                                  MB_ABORTRETRYIGNORE, &flag),
+              IDRETRY);
+    EXPECT_EQ(flag, 0);
+}
+
+} // namespace
