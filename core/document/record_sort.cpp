@@ -1,46 +1,59 @@
 #include "core/document/record_sort.h"
 
+#include <algorithm>
+
 namespace recordsort {
 namespace {
 
-/// The merge of `Merge` on keys: the right half reversed behind the left, the right-hand element
-/// taken only when its key is smaller.
-void mergeKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype lo, qsizetype mid, qsizetype hi)
+/// Merges the sorted runs from[lo..mid] and from[mid+1..hi] into to[lo..hi] with the outcome
+/// of `Merge`, whose right half lies reversed behind the left: while both runs last, the right
+/// element goes first only when its key is smaller. When the right run outlasts the left, its
+/// rest comes in order except the records with its largest key, which come last and reversed.
+void mergeKeyed(const KeyedRecord* from, KeyedRecord* to, qsizetype lo, qsizetype mid, qsizetype hi)
 {
-    for (qsizetype i = lo; i <= mid; ++i) {
-        aux[i] = items[i];
-    }
-    for (qsizetype i = mid + 1; i <= hi; ++i) {
-        aux[hi + mid + 1 - i] = items[i];
-    }
     qsizetype left = lo;
-    qsizetype right = hi;
-    // Which side gives the next element is data, not a branch: sorted input mispredicts at
-    // every other step, so the index is picked arithmetically.
-    for (qsizetype k = lo; k <= hi; ++k) {
-        const qsizetype takeRight = aux[right].key < aux[left].key ? 1 : 0;
-        items[k] = aux[left + (right - left) * takeRight];
-        right -= takeRight;
+    qsizetype right = mid + 1;
+    qsizetype k = lo;
+    // Which run gives the next record is data, not a branch: on unordered input a branch
+    // mispredicts about every other step.
+    while (left <= mid && right <= hi) {
+        const qsizetype takeRight = from[right].key < from[left].key ? 1 : 0;
+        to[k++] = from[left + (right - left) * takeRight];
+        right += takeRight;
         left += 1 - takeRight;
     }
+    if (left <= mid) {
+        std::copy(from + left, from + mid + 1, to + k);
+        return;
+    }
+    qsizetype largest = hi;
+    while (largest > right && from[largest - 1].key == from[hi].key) {
+        --largest;
+    }
+    k = std::copy(from + right, from + largest, to + k) - to;
+    std::reverse_copy(from + largest, from + hi + 1, to + k);
 }
 
-void mergeSortKeyedRange(KeyedRecord* items, KeyedRecord* aux, qsizetype lo, qsizetype hi)
+/// Sorts from[lo..hi] into to[lo..hi], splitting as `MergeSortRange` does. Both hold the same
+/// records in lo..hi on entry; each level merges from one array into the other, so no level
+/// copies its halves first.
+void mergeSortKeyedRange(KeyedRecord* from, KeyedRecord* to, qsizetype lo, qsizetype hi)
 {
     if (lo >= hi) {
         return;
     }
     const qsizetype mid = (lo + hi) / 2;
-    mergeSortKeyedRange(items, aux, lo, mid);
-    mergeSortKeyedRange(items, aux, mid + 1, hi);
-    mergeKeyed(items, aux, lo, mid, hi);
+    mergeSortKeyedRange(to, from, lo, mid);
+    mergeSortKeyedRange(to, from, mid + 1, hi);
+    mergeKeyed(from, to, lo, mid, hi);
 }
 
 } // namespace
 
 void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count)
 {
-    mergeSortKeyedRange(items, aux, 0, count - 1);
+    std::copy(items, items + count, aux);
+    mergeSortKeyedRange(aux, items, 0, count - 1);
 }
 
 } // namespace recordsort
