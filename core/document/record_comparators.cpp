@@ -240,7 +240,7 @@ std::u32string foldText(const QString& text)
     return folded;
 }
 
-/// Each distinct folded text's rank, in the order of `order`'s sorted folded texts.
+/// Each folded text's rank among them in text order, equal texts sharing one rank.
 std::vector<qint64> denseRanks(const std::vector<std::u32string>& folded)
 {
     std::vector<qint64> order(folded.size());

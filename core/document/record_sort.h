@@ -63,9 +63,9 @@ concept PacksKeys = requires(const Comparator& comparator, KeyedRecord* items, q
         } -> std::same_as<bool>;
 };
 
-/// Sorts `count` keyed records by key with the merge of `MergeSortRecords`, step for step, so
-/// records with equal keys come out exactly where the pairwise sort puts them. `aux` holds
-/// `count` elements.
+/// Sorts `count` keyed records by key, split as `MergeSortRecords` splits and each merge with
+/// the outcome of its merge, so records with equal keys come out exactly where the pairwise
+/// sort puts them. `aux` holds `count` elements.
 void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count);
 
 /// Sorts `count` records by keys computed once per record. False, with the records untouched,
