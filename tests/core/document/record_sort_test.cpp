@@ -475,6 +475,10 @@ SortableRecCol pointersTo(const std::deque<Record>& records)
     return pointers;
 }
 
+// Both comparators offer their keys, so `MergeSortRecords` takes the keyed merge for them.
+static_assert(recordsort::PacksKeys<CTRecordComparator>);
+static_assert(recordsort::PacksKeys<CERecordComparator>);
+
 /// True when the comparator packs its keys for these records, so the keyed merge is the one
 /// that runs.
 template <class Comparator>
