@@ -7,7 +7,17 @@
 #include "core/values/record_date.h"
 #include "core/values/time_span.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,16 +66,23 @@ int compareSpans(const CTSpan& a, const CTSpan& b)
     return a.IsShorter(b) ? -1 : 1;
 }
 
-/// The record's day at 01:01:01 as seconds of one clock; an unset or impossible date has no
-/// instant and sorts before every date. Days past their month's end count on into the next
-/// month, as a calendar time does.
-qint64 dateInstant(const CRecordDate& date)
+/// The record's day as a Julian day number, or 0 for an unset or impossible date (every real
+/// day number is far above 0). Days past their month's end count on into the next month, as a
+/// calendar time does.
+qint64 dateDay(const CRecordDate& date)
 {
     if (!date.IsSet() || date.Month() > 12 || date.Day() > 31) {
-        return kNoInstant;
+        return 0;
     }
-    return CDateTimeValue::ToJulianDay(date.Month(), date.Day(), date.Year()) * kSecondsPerDay +
-           3661;
+    return CDateTimeValue::ToJulianDay(date.Month(), date.Day(), date.Year());
+}
+
+/// The record's day at 01:01:01 as seconds of one clock; an unset or impossible date has no
+/// instant and sorts before every date.
+qint64 dateInstant(const CRecordDate& date)
+{
+    const qint64 day = dateDay(date);
+    return day == 0 ? kNoInstant : day * kSecondsPerDay + 3661;
 }
 
 /// A 12-hour time of day on one fixed day at second 1. The unset hour (50) counts on past
@@ -86,11 +103,16 @@ int compareDates(const CRecordDate& a, const CRecordDate& b)
     return CEvaluator::CompareTime(dateInstant(a), dateInstant(b));
 }
 
+const CLocaleFormat& userLocale()
+{
+    static LocaleFormatCache format;
+    return format.Get();
+}
+
 /// Numbers when both texts read as numbers in the user's locale, otherwise texts.
 int compareDistances(const QString& a, const QString& b)
 {
-    static LocaleFormatCache format;
-    const CLocaleFormat& locale = format.Get();
+    const CLocaleFormat& locale = userLocale();
     float numberA = 0;
     float numberB = 0;
     if (locale.ParseFloat(a, numberA) == 1 && locale.ParseFloat(b, numberB) == 1) {
@@ -192,6 +214,333 @@ const Record* asRecord(const CVORec* record, const VORuntimeClass& runtimeClass)
     return static_cast<const Record*>(record);
 }
 
+// Keys computed once per record for a whole sort. Each column gives every record one integer
+// whose order is exactly the column's comparison over those records. Where a column's
+// comparison is no total order over them, it gives none, and the sort compares record pairs.
+
+using Ordinals = std::vector<qint64>;
+
+/// How many records ahead a pass over them asks for the memory it will read. The records lie
+/// scattered over the heap, so without this every record costs a full memory round trip.
+constexpr size_t kPrefetchAhead = 16;
+
+void prefetch(const void* address)
+{
+    __builtin_prefetch(address);
+}
+
+/// The text as `CEvaluator::CompareText` sees it: its upper-cased code points.
+std::u32string foldText(const QString& text)
+{
+    std::u32string folded;
+    folded.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype index = 0; index < text.size();) {
+        folded.push_back(upperCodePoint(text, index));
+    }
+    return folded;
+}
+
+/// Each folded text's rank among them in text order, equal texts sharing one rank.
+std::vector<qint64> denseRanks(const std::vector<std::u32string>& folded)
+{
+    std::vector<qint64> order(folded.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&folded](qint64 a, qint64 b) { return folded[a] < folded[b]; });
+    std::vector<qint64> rank(folded.size());
+    qint64 current = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && folded[order[i - 1]] != folded[order[i]]) {
+            ++current;
+        }
+        rank[order[i]] = current;
+    }
+    return rank;
+}
+
+/// Each record's text as its rank among the distinct folded texts. Texts repeat (clients,
+/// projects and tasks come from short lists), so each distinct text is folded once, and a text
+/// that shares its storage with the record before is not even looked up.
+template <class Record, class Field>
+Ordinals textRanks(const std::vector<const Record*>& records, Field field)
+{
+    QHash<QString, qint64> groupOfText;
+    std::vector<std::u32string> folded;
+    Ordinals values(records.size());
+    const QChar* lastData = nullptr;
+    qsizetype lastSize = -1;
+    qint64 lastGroup = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + kPrefetchAhead < records.size()) {
+            prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
+        }
+        if (i + kPrefetchAhead / 2 < records.size()) {
+            prefetch(std::invoke(field, *records[i + kPrefetchAhead / 2]).constData());
+        }
+        const QString& text = std::invoke(field, *records[i]);
+        if (text.constData() != lastData || text.size() != lastSize) {
+            QHash<QString, qint64>::const_iterator found = groupOfText.constFind(text);
+            if (found == groupOfText.constEnd()) {
+                found = groupOfText.insert(text, qint64(folded.size()));
+                folded.push_back(foldText(text));
+            }
+            lastData = text.constData();
+            lastSize = text.size();
+            lastGroup = *found;
+        }
+        values[i] = lastGroup;
+    }
+    const std::vector<qint64> rank = denseRanks(folded);
+    for (qint64& value : values) {
+        value = rank[static_cast<size_t>(value)];
+    }
+    return values;
+}
+
+/// A float as an integer of the same order, -0 equal to 0. None for NaN, which compares as
+/// greater both ways and so has no place in an order.
+std::optional<qint64> floatOrdinal(float value)
+{
+    if (std::isnan(value)) {
+        return std::nullopt;
+    }
+    const quint32 bits = std::bit_cast<quint32>(value == 0 ? 0.0f : value);
+    return (bits & 0x80000000u) ? -qint64(bits & 0x7FFFFFFFu) : qint64(bits);
+}
+
+/// Set flags first.
+qint64 flagOrdinal(bool flag)
+{
+    return flag ? 0 : 1;
+}
+
+/// A span's minutes in all. None for an unset span, which equals every span, or for minutes
+/// outside 0..59, where equal minutes in all need not mean equal spans.
+std::optional<qint64> spanOrdinal(const CTSpan& span)
+{
+    if (!span.IsSet() || span.Minutes() < 0 || span.Minutes() > 59) {
+        return std::nullopt;
+    }
+    return qint64(span.Hours()) * 60 + span.Minutes();
+}
+
+template <class Record>
+const Record& wholeRecord(const Record& record)
+{
+    return record;
+}
+
+/// Each record's `ordinal` of its `field`; none when one record has none.
+template <class Record, class Field, class Ordinal>
+std::optional<Ordinals> ordinals(const std::vector<const Record*>& records, Field field,
+                                 Ordinal ordinal)
+{
+    Ordinals values(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + kPrefetchAhead < records.size()) {
+            prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
+        }
+        const std::optional<qint64> value = ordinal(std::invoke(field, *records[i]));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return values;
+}
+
+/// Distances as numbers when every one reads as a number, as texts when none does. A mix
+/// compares some pairs as numbers and others as texts, which no single key can follow.
+std::optional<Ordinals> distanceOrdinals(const std::vector<const CERecord*>& records)
+{
+    const CLocaleFormat& locale = userLocale();
+    Ordinals values(records.size());
+    size_t numbers = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        float number = 0;
+        if (locale.ParseFloat(records[i]->m_strMiles, number) == 1) {
+            const std::optional<qint64> value = floatOrdinal(number);
+            if (!value) {
+                return std::nullopt;
+            }
+            values[i] = *value;
+            ++numbers;
+        }
+    }
+    if (numbers == records.size()) {
+        return values;
+    }
+    if (numbers == 0) {
+        return textRanks(records, &CERecord::m_strMiles);
+    }
+    return std::nullopt;
+}
+
+std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& records,
+                                           quint32 column)
+{
+    switch (column) {
+    case sortcol::kTimeClient:
+        return textRanks(records, &CTRecord::m_strClient);
+    case sortcol::kTimeProject:
+        return textRanks(records, &CTRecord::m_strProject);
+    case sortcol::kTimeSubproject:
+        return textRanks(records, &CTRecord::m_strSubproject);
+    case sortcol::kTimeTask:
+        return textRanks(records, &CTRecord::m_strTask);
+    case sortcol::kTimeCurrency:
+        return textRanks(records, &CTRecord::m_strCurrency);
+    case sortcol::kTimeRate:
+        return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
+            float value = 0;
+            r.GetRate(value);
+            return floatOrdinal(value);
+        });
+    case sortcol::kTimeAmount:
+        return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
+            float value = 0;
+            r.GetAmount(value);
+            return floatOrdinal(value);
+        });
+    case sortcol::kTimeBillable:
+        return ordinals(records, &CTRecord::m_bBillable, flagOrdinal);
+    case sortcol::kTimeBilled:
+        return ordinals(records, &CTRecord::m_bBilled, flagOrdinal);
+    case sortcol::kDate:
+        return ordinals(records, &CTRecord::m_Date, dateDay);
+    case sortcol::kDuration:
+        return ordinals(
+            records, [](const CTRecord& r) -> const CTSpan& { return r.Spans().Duration(); },
+            spanOrdinal);
+    case sortcol::kEffectiveDuration:
+        return ordinals(
+            records, [](const CTRecord& r) -> const CTSpan& { return r.Spans().Effective(); },
+            spanOrdinal);
+    case sortcol::kBreak:
+        return ordinals(
+            records, [](const CTRecord& r) -> const CTSpan& { return r.Spans().Break(); },
+            spanOrdinal);
+    case sortcol::kStartTime:
+        return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
+            return timeInstant(r.StartHour(), r.StartMinute(), r.StartPM());
+        });
+    case sortcol::kEndTime:
+        return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
+            return timeInstant(r.EndHour(), r.EndMinute(), r.EndPM());
+        });
+    default:
+        return Ordinals(records.size(), 0);
+    }
+}
+
+std::optional<Ordinals> expenseColumnOrdinals(const std::vector<const CERecord*>& records,
+                                              quint32 column)
+{
+    switch (column) {
+    case sortcol::kExpClient:
+        return textRanks(records, &CERecord::m_strClient);
+    case sortcol::kExpProject:
+        return textRanks(records, &CERecord::m_strProject);
+    case sortcol::kExpDescription:
+        return textRanks(records, &CERecord::m_strDescription);
+    case sortcol::kExpPayment:
+        return textRanks(records, &CERecord::m_strPayment);
+    case sortcol::kExpCurrency:
+        return textRanks(records, &CERecord::m_strCurrency);
+    case sortcol::kExpAmount:
+        return ordinals(records, wholeRecord<CERecord>, [](const CERecord& r) {
+            float value = 0;
+            r.GetAmount(value);
+            return floatOrdinal(value);
+        });
+    case sortcol::kExpBillable:
+        return ordinals(records, &CERecord::m_bBillable, flagOrdinal);
+    case sortcol::kExpBilled:
+        return ordinals(records, &CERecord::m_bBilled, flagOrdinal);
+    case sortcol::kExpReceipt:
+        return ordinals(records, &CERecord::m_bReceipt, flagOrdinal);
+    case sortcol::kExpReimbursable:
+        return ordinals(records, &CERecord::m_bReimbursable, flagOrdinal);
+    case sortcol::kExpReimbursed:
+        return ordinals(records, &CERecord::m_bReimbursed, flagOrdinal);
+    case sortcol::kDate:
+        return ordinals(records, &CERecord::m_Date, dateDay);
+    case sortcol::kDistance:
+        return distanceOrdinals(records);
+    default:
+        return Ordinals(records.size(), 0);
+    }
+}
+
+/// Packs columns into the records' keys, each new column below the ones before it.
+class KeyPacker {
+public:
+    KeyPacker(recordsort::KeyedRecord* items, qsizetype count)
+        : m_items(items)
+        , m_count(count)
+    {
+    }
+
+    /// False when the direction is neither 1 nor -1 or the keys would need more than 64 bits.
+    bool Add(const Ordinals& values, qint32 direction)
+    {
+        if (direction != SortOrderSpec::kAscending && direction != SortOrderSpec::kDescending) {
+            return false;
+        }
+        const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+        const quint64 low = quint64(*lowest);
+        const quint64 high = quint64(*highest);
+        const int width = std::bit_width(high - low);
+        if (width == 0) {
+            return true;
+        }
+        if (m_bits + width > 64) {
+            return false;
+        }
+        m_bits += width;
+        for (qsizetype i = 0; i < m_count; ++i) {
+            const quint64 value = quint64(values[static_cast<size_t>(i)]);
+            const quint64 field = direction > 0 ? value - low : high - value;
+            m_items[i].key = width == 64 ? field : (m_items[i].key << width) | field;
+        }
+        return true;
+    }
+
+private:
+    recordsort::KeyedRecord* m_items;
+    qsizetype m_count;
+    int m_bits = 0;
+};
+
+/// The keys of a comparator over records of one kind. A key of direction 0 never tells two
+/// records apart and is left out.
+template <class Record, class ColumnOrdinals>
+bool packKeys(const QList<SortOrderSpec>& keys, recordsort::KeyedRecord* items, qsizetype count,
+              const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals)
+{
+    std::vector<const Record*> records(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + qsizetype(kPrefetchAhead) < count) {
+            prefetch(items[i + qsizetype(kPrefetchAhead)].record);
+        }
+        records[static_cast<size_t>(i)] = asRecord<Record>(items[i].record, runtimeClass);
+        if (!records[static_cast<size_t>(i)]) {
+            return false;
+        }
+    }
+    KeyPacker packer(items, count);
+    for (const SortOrderSpec& key : keys) {
+        if (key.m_nDirection == 0) {
+            continue;
+        }
+        const std::optional<Ordinals> values = columnOrdinals(records, key.m_nColumnId);
+        if (!values || !packer.Add(*values, key.m_nDirection)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int CEvaluator::CompareText(const QString& a, const QString& b)
@@ -239,4 +588,14 @@ int CERecordComparator::Compare(const CVORec* const& a, const CVORec* const& b,
         return 0;
     }
     return compareExpenseColumn(*recordA, *recordB, key.m_nColumnId) * key.m_nDirection;
+}
+
+bool CTRecordComparator::PackKeys(recordsort::KeyedRecord* items, qsizetype count) const
+{
+    return packKeys<CTRecord>(*this, items, count, CTRecord::classCTRecord, timeColumnOrdinals);
+}
+
+bool CERecordComparator::PackKeys(recordsort::KeyedRecord* items, qsizetype count) const
+{
+    return packKeys<CERecord>(*this, items, count, CERecord::classCERecord, expenseColumnOrdinals);
 }

@@ -43,6 +43,11 @@ class CTRecordComparator final : public GenericComparator<const CVORec*, SortOrd
 public:
     int Compare(const CVORec* const& a, const CVORec* const& b,
                 const SortOrderSpec& key) const override;
+    /// Packs every key of every record into one number (see `recordsort::PacksKeys`). False
+    /// when a record is null or of another kind, a direction is neither 1, -1 nor 0, the keys
+    /// need more than 64 bits, or a column's values do not order totally (an unset span, a
+    /// number that is not one, distances of which only some read as numbers).
+    bool PackKeys(recordsort::KeyedRecord* items, qsizetype count) const;
 };
 
 /// Compares expense records (`CERecord`) by the keys it holds, with the same rules.
@@ -51,4 +56,6 @@ class CERecordComparator final : public GenericComparator<const CVORec*, SortOrd
 public:
     int Compare(const CVORec* const& a, const CVORec* const& b,
                 const SortOrderSpec& key) const override;
+    /// Packs every key of every record into one number, on the terms of `CTRecordComparator`.
+    bool PackKeys(recordsort::KeyedRecord* items, qsizetype count) const;
 };

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <concepts>
 #include <memory>
 #include <new>
 
@@ -43,6 +44,51 @@ public:
 };
 
 namespace recordsort {
+
+/// A record with every sort key of one sort packed into one number whose unsigned order is the
+/// comparator's order: the first key in the highest bits, each direction already applied.
+struct KeyedRecord {
+    quint64 key = 0;
+    const CVORec* record = nullptr;
+};
+
+/// A comparator that can compute its keys once per record: `PackKeys` fills the keys of `count`
+/// keyed records and gives false when the records' values cannot be packed so that comparing the
+/// numbers gives exactly what `Compare` gives (the caller then compares records pair by pair).
+template <class Comparator>
+concept PacksKeys = requires(const Comparator& comparator, KeyedRecord* items, qsizetype count)
+{
+    {
+        comparator.PackKeys(items, count)
+        } -> std::same_as<bool>;
+};
+
+/// Sorts `count` keyed records by key, split as `MergeSortRecords` splits and each merge with
+/// the outcome of its merge, so records with equal keys come out exactly where the pairwise
+/// sort puts them. `aux` holds `count` elements.
+void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count);
+
+/// Sorts `count` records by keys computed once per record. False, with the records untouched,
+/// when the keys cannot be packed or the memory for them cannot be had.
+template <class Comparator>
+bool SortByPackedKeys(const CVORec** records, qsizetype count, const Comparator& comparator)
+{
+    const std::unique_ptr<KeyedRecord[]> items(new (std::nothrow) KeyedRecord[2 * count]);
+    if (!items) {
+        return false;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        items[i].record = records[i];
+    }
+    if (!comparator.PackKeys(items.get(), count)) {
+        return false;
+    }
+    MergeSortKeyed(items.get(), items.get() + count, count);
+    for (qsizetype i = 0; i < count; ++i) {
+        records[i] = items[i].record;
+    }
+    return true;
+}
 
 /// The merge of the sorted halves lo..mid and mid+1..hi through `aux`. The right half is laid
 /// into `aux` reversed, so each index can run past the middle into the other half and no
@@ -96,13 +142,19 @@ void MergeSortRange(const CVORec** records, const CVORec** aux, const Comparator
 /// Sorts the inclusive index range lo..hi by the comparator's keys with a top-down merge sort
 /// and one auxiliary array of hi + 1 pointers. Records equal on every key do not keep their
 /// input order. A range outside the array, or an auxiliary array that cannot be had, leaves the
-/// records unsorted.
+/// records unsorted. A comparator that packs its keys has them computed once per record and the
+/// merge compares numbers; the order is the same as comparing the records pair by pair.
 template <class Comparator>
 void MergeSortRecords(SortableRecCol& records, const Comparator& comparator, qsizetype lo,
                       qsizetype hi)
 {
     if (lo < 0 || hi >= records.size() || lo >= hi) {
         return;
+    }
+    if constexpr (recordsort::PacksKeys<Comparator>) {
+        if (recordsort::SortByPackedKeys(records.data() + lo, hi - lo + 1, comparator)) {
+            return;
+        }
     }
     const std::unique_ptr<const CVORec*[]> aux(new (std::nothrow) const CVORec*[hi + 1]);
     if (!aux) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -386,6 +387,276 @@ TEST_F(ExpenseSortTest, ColumnsOfExpenseRecords)
         EXPECT_EQ(comparator.Compare(&a, &b, {c.column, kAsc}), c.aAgainstB);
         EXPECT_EQ(comparator.Compare(&a, &b, {c.column, kDesc}), -c.aAgainstB);
         EXPECT_EQ(comparator.Compare(&b, &a, {c.column, kAsc}), -c.aAgainstB);
+    }
+}
+
+// The sort computes every record's keys once and merges numbers. Its order must be exactly the
+// order of the merge that compares record pairs through `Compare`, ties included.
+
+/// The records sorted by comparing pairs, as `MergeSortRange` does with the comparator alone.
+template <class Comparator>
+SortableRecCol pairwiseSorted(SortableRecCol records, const Comparator& comparator)
+{
+    std::vector<const CVORec*> aux(static_cast<size_t>(records.size()));
+    MergeSortRange(records.data(), aux.data(), comparator, 0, records.size() - 1);
+    return records;
+}
+
+/// A fixed series of small numbers to pick record values from pools.
+class Picker {
+public:
+    template <class T, size_t N>
+    const T& From(const T (&pool)[N])
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return pool[(m_seed >> 16) % N];
+    }
+
+private:
+    quint32 m_seed = 7;
+};
+
+const char* const kTextPool[] = {"Acme", "ACME",       "acme",       "",           "Bolt",  "bolt",
+                                 "Zeta", "\u00e9mile", "\u00c9MILE", "\U0001F600", "\uFF21"};
+
+struct DatePick {
+    int month, day, year;
+};
+// Unset, a tie, February 30 (the same day as March 2), a month that does not exist.
+const DatePick kDatePool[] = {{-1, -1, -1}, {5, 14, 2003}, {5, 14, 2003}, {2, 30, 2003},
+                              {3, 2, 2003}, {1, 1, 1999},  {13, 1, 2003}};
+const float kMoneyPool[] = {CTRecord::kNoMoney, 0.0f, -0.0f, 25.0f, 25.0f, 12.5f, 1e9f};
+const bool kFlagPool[] = {true, false, false};
+struct ClockPick {
+    int hour, minute;
+    bool pm;
+};
+const ClockPick kClockPool[] = {{50, 0, false}, {12, 0, false}, {12, 0, true}, {9, 30, false},
+                                {9, 30, true},  {11, 59, true}, {9, 30, false}};
+const int kSpanMinutesPool[] = {30, 45, 60, 90, 90, 135};
+
+/// Time records with ties, texts equal but for case, empty and unset values; every span set.
+std::deque<CTRecord> keyedTimeTable()
+{
+    std::deque<CTRecord> records;
+    Picker pick;
+    for (int i = 0; i < 60; ++i) {
+        CTRecord& record = records.emplace_back();
+        record.m_strNote = QString::number(i);
+        record.m_strClient = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strProject = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strSubproject = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strTask = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strCurrency = QString::fromUtf8(pick.From(kTextPool));
+        const DatePick& date = pick.From(kDatePool);
+        record.m_Date.Set(date.month, date.day, date.year);
+        record.m_fRate = pick.From(kMoneyPool);
+        record.m_fAmount = pick.From(kMoneyPool);
+        record.m_bBillable = pick.From(kFlagPool);
+        record.m_bBilled = pick.From(kFlagPool);
+        const ClockPick& start = pick.From(kClockPool);
+        record.SetStartTime(start.hour, start.minute, start.pm);
+        const ClockPick& end = pick.From(kClockPool);
+        record.SetEndTime(end.hour, end.minute, end.pm);
+        const int minutes = pick.From(kSpanMinutesPool);
+        record.SetDurationSpan(minutes / 60, minutes % 60);
+        record.SetBreak(0, minutes > 60 ? 15 : 0);
+    }
+    return records;
+}
+
+template <class Record>
+SortableRecCol pointersTo(const std::deque<Record>& records)
+{
+    SortableRecCol pointers;
+    for (const Record& record : records) {
+        pointers.append(&record);
+    }
+    return pointers;
+}
+
+// Both comparators offer their keys, so `MergeSortRecords` takes the keyed merge for them.
+static_assert(recordsort::PacksKeys<CTRecordComparator>);
+static_assert(recordsort::PacksKeys<CERecordComparator>);
+
+/// True when the comparator packs its keys for these records, so the keyed merge is the one
+/// that runs.
+template <class Comparator>
+bool packs(const Comparator& comparator, const SortableRecCol& records)
+{
+    std::vector<recordsort::KeyedRecord> items(static_cast<size_t>(records.size()));
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].record = records[static_cast<qsizetype>(i)];
+    }
+    return comparator.PackKeys(items.data(), records.size());
+}
+
+template <class Comparator>
+Comparator comparatorOf(std::initializer_list<SortOrderSpec> keys)
+{
+    Comparator comparator;
+    for (const SortOrderSpec& key : keys) {
+        comparator.append(key);
+    }
+    return comparator;
+}
+
+/// Sorts the records by each key list and expects the keyed sort to run and to give the
+/// pairwise order.
+template <class Comparator>
+void expectKeyedOrderIsPairwiseOrder(const SortableRecCol& records,
+                                     const std::vector<std::vector<SortOrderSpec>>& keyLists)
+{
+    for (const std::vector<SortOrderSpec>& keys : keyLists) {
+        Comparator comparator;
+        for (const SortOrderSpec& key : keys) {
+            comparator.append(key);
+        }
+        SCOPED_TRACE(testing::Message()
+                     << "first column " << keys.front().m_nColumnId << " direction "
+                     << keys.front().m_nDirection << " keys " << keys.size());
+        EXPECT_TRUE(packs(comparator, records));
+        SortableRecCol keyed = records;
+        MergeSortRecords(keyed, comparator, 0, keyed.size() - 1);
+        EXPECT_EQ(names(keyed), names(pairwiseSorted(records, comparator)));
+    }
+}
+
+std::vector<std::vector<SortOrderSpec>> everyColumnBothWays(std::initializer_list<quint32> columns)
+{
+    std::vector<std::vector<SortOrderSpec>> keyLists;
+    for (const quint32 column : columns) {
+        keyLists.push_back({{column, kAsc}});
+        keyLists.push_back({{column, kDesc}});
+    }
+    return keyLists;
+}
+
+TEST(RecordKeyedSort, EveryTimeColumnBothWaysGivesThePairwiseOrder)
+{
+    const std::deque<CTRecord> records = keyedTimeTable();
+    expectKeyedOrderIsPairwiseOrder<CTRecordComparator>(
+        pointersTo(records),
+        everyColumnBothWays({sortcol::kTimeClient, sortcol::kTimeProject, sortcol::kTimeSubproject,
+                             sortcol::kTimeTask, sortcol::kTimeRate, sortcol::kTimeCurrency,
+                             sortcol::kTimeAmount, sortcol::kTimeBillable, sortcol::kTimeBilled,
+                             sortcol::kDate, sortcol::kDuration, sortcol::kEffectiveDuration,
+                             sortcol::kBreak, sortcol::kStartTime, sortcol::kEndTime, 106, 9999}));
+}
+
+TEST(RecordKeyedSort, SeveralTimeKeysGiveThePairwiseOrder)
+{
+    const std::deque<CTRecord> records = keyedTimeTable();
+    expectKeyedOrderIsPairwiseOrder<CTRecordComparator>(
+        pointersTo(records),
+        {{{sortcol::kTimeClient, kAsc}, {sortcol::kDate, kDesc}},
+         {{sortcol::kTimeBillable, kAsc},
+          {sortcol::kTimeClient, kDesc},
+          {sortcol::kStartTime, kAsc}},
+         {{sortcol::kDate, kAsc}, {sortcol::kTimeAmount, kDesc}, {sortcol::kDuration, kAsc}},
+         {{sortcol::kTimeProject, kDesc}, {sortcol::kTimeClient, 0}, {sortcol::kTimeTask, kAsc}},
+         {{sortcol::kTimeRate, kAsc}, {sortcol::kTimeAmount, kAsc}}});
+}
+
+TEST(RecordKeyedSort, SortsOnlyTheGivenRangeLikeThePairwiseSort)
+{
+    const std::deque<CTRecord> records = keyedTimeTable();
+    const SortableRecCol all = pointersTo(records);
+    const CTRecordComparator byClient =
+        comparatorOf<CTRecordComparator>({{sortcol::kTimeClient, kAsc}});
+    SortableRecCol keyed = all;
+    MergeSortRecords(keyed, byClient, 7, 42);
+    SortableRecCol pairwise = all;
+    std::vector<const CVORec*> aux(static_cast<size_t>(all.size()));
+    MergeSortRange(pairwise.data(), aux.data(), byClient, 7, 42);
+    EXPECT_EQ(names(keyed), names(pairwise));
+}
+
+/// Expense records with ties, texts equal but for case and empty values; `miles` gives the
+/// distances.
+template <size_t N>
+std::deque<CERecord> keyedExpenseTable(const char* const (&miles)[N])
+{
+    std::deque<CERecord> records;
+    Picker pick;
+    for (int i = 0; i < 60; ++i) {
+        CERecord& record = records.emplace_back();
+        record.m_strNote = QString::number(i);
+        record.m_strClient = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strProject = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strDescription = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strPayment = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strCurrency = QString::fromUtf8(pick.From(kTextPool));
+        record.m_strMiles = QString::fromUtf8(pick.From(miles));
+        const DatePick& date = pick.From(kDatePool);
+        record.m_Date.Set(date.month, date.day, date.year);
+        record.m_fAmount = pick.From(kMoneyPool);
+        record.m_bBillable = pick.From(kFlagPool);
+        record.m_bBilled = pick.From(kFlagPool);
+        record.m_bReceipt = pick.From(kFlagPool);
+        record.m_bReimbursable = pick.From(kFlagPool);
+        record.m_bReimbursed = pick.From(kFlagPool);
+    }
+    return records;
+}
+
+const char* const kNumberMiles[] = {"10", "9.5", "9.50", "100", "0", "12.25"};
+const char* const kTextMiles[] = {"", "abc", "ABC", "far", "Far", "x"};
+
+TEST(RecordKeyedSort, EveryExpenseColumnBothWaysGivesThePairwiseOrder)
+{
+    ScopedLocale us(testlocale::UnitedStates());
+    const auto columns = everyColumnBothWays(
+        {sortcol::kExpClient, sortcol::kExpProject, sortcol::kExpDescription, sortcol::kExpPayment,
+         sortcol::kExpCurrency, sortcol::kExpAmount, sortcol::kExpBillable, sortcol::kExpBilled,
+         sortcol::kExpReceipt, sortcol::kExpReimbursable, sortcol::kExpReimbursed, sortcol::kDate,
+         sortcol::kDistance, sortcol::kTimeClient});
+    for (const auto& records : {keyedExpenseTable(kNumberMiles), keyedExpenseTable(kTextMiles)}) {
+        expectKeyedOrderIsPairwiseOrder<CERecordComparator>(pointersTo(records), columns);
+    }
+}
+
+/// Values no single number per record can order; the sort then compares record pairs, and its
+/// order is still the pairwise one.
+TEST(RecordKeyedSort, ValuesWithoutATotalOrderFallBackToPairwiseComparison)
+{
+    ScopedLocale us(testlocale::UnitedStates());
+    std::deque<CTRecord> unsetSpan = keyedTimeTable();
+    unsetSpan[5].SetDurationSpan(-1, -1);
+    std::deque<CTRecord> notANumber = keyedTimeTable();
+    notANumber[9].m_fAmount = std::numeric_limits<float>::quiet_NaN();
+    const char* const mixedMiles[] = {"10", "abc", "9.5", ""};
+    const std::deque<CERecord> mixed = keyedExpenseTable(mixedMiles);
+    const std::deque<CTRecord> plain = keyedTimeTable();
+    SortableRecCol withNull = pointersTo(plain);
+    withNull.insert(3, nullptr);
+
+    const struct {
+        const char* what;
+        SortableRecCol records;
+        SortOrderSpec key;
+        bool expense;
+    } cases[] = {
+        {"unset span", pointersTo(unsetSpan), {sortcol::kDuration, kAsc}, false},
+        {"NaN amount", pointersTo(notANumber), {sortcol::kTimeAmount, kDesc}, false},
+        {"mixed distances", pointersTo(mixed), {sortcol::kDistance, kAsc}, true},
+        {"null record", withNull, {sortcol::kTimeClient, kAsc}, false},
+        {"direction 2", pointersTo(plain), {sortcol::kTimeClient, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SortableRecCol sorted = c.records;
+        if (c.expense) {
+            const auto comparator = comparatorOf<CERecordComparator>({c.key});
+            EXPECT_FALSE(packs(comparator, c.records));
+            MergeSortRecords(sorted, comparator, 0, sorted.size() - 1);
+            EXPECT_EQ(sorted, pairwiseSorted(c.records, comparator));
+        } else {
+            const auto comparator = comparatorOf<CTRecordComparator>({c.key});
+            EXPECT_FALSE(packs(comparator, c.records));
+            MergeSortRecords(sorted, comparator, 0, sorted.size() - 1);
+            EXPECT_EQ(sorted, pairwiseSorted(c.records, comparator));
+        }
     }
 }
 

@@ -1,0 +1,103 @@
+#include "core/document/record_sort.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace recordsort {
+namespace {
+
+/// Merges the sorted runs from[lo..mid] and from[mid+1..hi] into to[lo..hi] with the outcome
+/// of `Merge`, whose right half lies reversed behind the left: while both runs last, the right
+/// element goes first only when its key is smaller. When the right run outlasts the left, its
+/// rest comes in order except the elements with its largest key, which come last and reversed.
+template <class Element, class KeyOf>
+void mergeRuns(const Element* from, Element* to, qsizetype lo, qsizetype mid, qsizetype hi,
+               KeyOf keyOf)
+{
+    qsizetype left = lo;
+    qsizetype right = mid + 1;
+    qsizetype k = lo;
+    // Which run gives the next element is data, not a branch: on unordered input a branch
+    // mispredicts about every other step.
+    while (left <= mid && right <= hi) {
+        const qsizetype takeRight = keyOf(from[right]) < keyOf(from[left]) ? 1 : 0;
+        to[k++] = from[left + (right - left) * takeRight];
+        right += takeRight;
+        left += 1 - takeRight;
+    }
+    if (left <= mid) {
+        std::copy(from + left, from + mid + 1, to + k);
+        return;
+    }
+    const quint64 largestKey = keyOf(from[hi]);
+    qsizetype largest = hi;
+    while (largest > right && keyOf(from[largest - 1]) == largestKey) {
+        --largest;
+    }
+    k = std::copy(from + right, from + largest, to + k) - to;
+    std::reverse_copy(from + largest, from + hi + 1, to + k);
+}
+
+/// Sorts from[lo..hi] into to[lo..hi], splitting as `MergeSortRange` does. Both hold the same
+/// elements in lo..hi on entry; each level merges from one array into the other, so no level
+/// copies its halves first.
+template <class Element, class KeyOf>
+void mergeSortInto(Element* from, Element* to, qsizetype lo, qsizetype hi, KeyOf keyOf)
+{
+    if (lo >= hi) {
+        return;
+    }
+    const qsizetype mid = (lo + hi) / 2;
+    mergeSortInto(to, from, lo, mid, keyOf);
+    mergeSortInto(to, from, mid + 1, hi, keyOf);
+    mergeRuns(from, to, lo, mid, hi, keyOf);
+}
+
+template <class Element, class KeyOf>
+void mergeSort(Element* items, Element* aux, qsizetype count, KeyOf keyOf)
+{
+    std::copy(items, items + count, aux);
+    mergeSortInto(aux, items, 0, count - 1, keyOf);
+}
+
+/// Sorts keys that leave room for each element's index below them as single numbers: half the
+/// memory of key/record pairs moves at every level. False when they leave no room or the
+/// memory cannot be had.
+bool sortAsNumbers(KeyedRecord* items, KeyedRecord* aux, qsizetype count)
+{
+    quint64 largestKey = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        largestKey = std::max(largestKey, items[i].key);
+    }
+    const int indexBits = std::bit_width(quint64(count - 1));
+    if (std::bit_width(largestKey) + indexBits > 64) {
+        return false;
+    }
+    const std::unique_ptr<quint64[]> numbers(new (std::nothrow) quint64[2 * count]);
+    if (!numbers) {
+        return false;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        numbers[i] = (items[i].key << indexBits) | quint64(i);
+    }
+    mergeSort(numbers.get(), numbers.get() + count, count,
+              [indexBits](quint64 number) { return number >> indexBits; });
+    const quint64 indexMask = (quint64(1) << indexBits) - 1;
+    for (qsizetype i = 0; i < count; ++i) {
+        aux[i] = items[numbers[i] & indexMask];
+    }
+    std::copy(aux, aux + count, items);
+    return true;
+}
+
+} // namespace
+
+void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count)
+{
+    if (count < 2 || sortAsNumbers(items, aux, count)) {
+        return;
+    }
+    mergeSort(items, aux, count, [](const KeyedRecord& item) { return item.key; });
+}
+
+} // namespace recordsort
