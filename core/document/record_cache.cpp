@@ -1,5 +1,7 @@
 #include "core/document/record_cache.h"
 
+#include <algorithm>
+
 CRecTableCache::~CRecTableCache()
 {
     RemoveAll();
@@ -14,26 +16,51 @@ int CRecTableCache::BucketOf(const QString& id)
     return static_cast<int>(hash % kBuckets);
 }
 
+void CRecTableCache::Reserve(qsizetype count)
+{
+    m_index.reserve(count);
+    // Identifiers spread evenly over the buckets; a little slack keeps the last few rows from
+    // doubling a bucket.
+    const auto perBucket = static_cast<size_t>(count / kBuckets + count / (kBuckets * 8) + 16);
+    for (Bucket& bucket : m_buckets) {
+        bucket.reserve(perBucket);
+    }
+}
+
+CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const CVORec* record)
+{
+    Bucket& bucket = BucketFor(id);
+    // Changes mostly concern recent records, which sit at the end.
+    const auto slot = std::find_if(bucket.rbegin(), bucket.rend(),
+                                   [record](const auto& held) { return held.get() == record; });
+    return std::prev(slot.base());
+}
+
 int CRecTableCache::Add(std::unique_ptr<CVORec> record)
 {
-    const QString id = record->GetId();
-    if (const auto it = m_index.constFind(id); it != m_index.constEnd()) {
-        (*it)->record = std::move(record);
+    const QString& id = record->GetId();
+    if (const auto it = m_index.find(id); it != m_index.end()) {
+        const auto slot = SlotOf(id, *it);
+        *it = record.get();
+        *slot = std::move(record);
         return 1;
     }
-    Chain& chain = m_buckets[static_cast<size_t>(BucketOf(id))];
-    chain.push_front(Entry{id, std::move(record)});
-    m_index.insert(id, chain.begin());
+    Bucket& bucket = BucketFor(id);
+    m_index.insert(id, record.get());
+    bucket.push_back(std::move(record));
     return 1;
 }
 
 int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)
 {
-    const auto it = m_index.constFind(record->GetId());
-    if (it == m_index.constEnd()) {
+    const QString& id = record->GetId();
+    const auto it = m_index.find(id);
+    if (it == m_index.end()) {
         return 0;
     }
-    (*it)->record = std::move(record);
+    const auto slot = SlotOf(id, *it);
+    *it = record.get();
+    *slot = std::move(record);
     return 1;
 }
 
@@ -43,21 +70,21 @@ int CRecTableCache::Remove(const QString& id)
     if (it == m_index.end()) {
         return 0;
     }
-    m_buckets[static_cast<size_t>(BucketOf(id))].erase(*it);
+    const auto slot = SlotOf(id, *it);
     m_index.erase(it);
+    BucketFor(id).erase(slot);
     return 1;
 }
 
 const CVORec* CRecTableCache::Lookup(const QString& id) const
 {
-    const auto it = m_index.constFind(id);
-    return it == m_index.constEnd() ? nullptr : (*it)->record.get();
+    return m_index.value(id, nullptr);
 }
 
 const CVORec* CRecTableCache::GetFirst()
 {
     m_cursorBucket = 0;
-    m_cursor = m_buckets[0].begin();
+    m_cursorLeft = m_buckets[0].size();
     return Current();
 }
 
@@ -66,28 +93,32 @@ const CVORec* CRecTableCache::GetNext()
     if (m_cursorBucket >= kBuckets) {
         return nullptr;
     }
-    ++m_cursor;
+    --m_cursorLeft;
     return Current();
 }
 
-// Moves the cursor past empty chain ends and returns the record it stands on, or null (and an
-// empty cursor) after the last entry.
+// Moves the cursor past exhausted buckets and returns the record it stands on (the newest
+// entry not yet visited), or null after the last entry.
 const CVORec* CRecTableCache::Current()
 {
-    while (m_cursorBucket < kBuckets &&
-           m_cursor == m_buckets[static_cast<size_t>(m_cursorBucket)].end()) {
+    while (m_cursorBucket < kBuckets && m_cursorLeft == 0) {
         if (++m_cursorBucket < kBuckets) {
-            m_cursor = m_buckets[static_cast<size_t>(m_cursorBucket)].begin();
+            m_cursorLeft = m_buckets[static_cast<size_t>(m_cursorBucket)].size();
         }
     }
-    return m_cursorBucket < kBuckets ? m_cursor->record.get() : nullptr;
+    if (m_cursorBucket >= kBuckets) {
+        return nullptr;
+    }
+    return m_buckets[static_cast<size_t>(m_cursorBucket)][m_cursorLeft - 1].get();
 }
 
 void CRecTableCache::RemoveAll()
 {
     m_index.clear();
-    for (Chain& chain : m_buckets) {
-        chain.clear();
+    for (Bucket& bucket : m_buckets) {
+        bucket.clear();
+        bucket.shrink_to_fit();
     }
     m_cursorBucket = kBuckets;
+    m_cursorLeft = 0;
 }

@@ -6,15 +6,18 @@
 #include <QString>
 
 #include <array>
-#include <list>
 #include <memory>
+#include <vector>
 
 /// The document's records of the current kind and set, owned and keyed by identifier.
 ///
 /// Iteration follows a fixed 17-bucket hash table: buckets in increasing index, and within a
 /// bucket the most recently added identifier first. The unsorted record list shows records in
-/// this order, so it must not depend on the container underneath; lookups go through a
-/// separate index so they stay fast however many records are loaded.
+/// this order, so it must not depend on the container underneath; lookups go through one hash
+/// from identifier to record so they stay fast however many records are loaded.
+///
+/// Each bucket is an array in the order of adding, walked from its end; the hash key shares
+/// the record's identifier text, so an entry costs a pointer and a hash slot.
 class CRecTableCache {
 public:
     CRecTableCache() = default;
@@ -47,21 +50,24 @@ public:
 
     qsizetype GetCount() const { return m_index.size(); }
 
+    /// Makes room for `count` records, so a load of that many grows nothing.
+    void Reserve(qsizetype count);
+
     /// The bucket of an identifier: a times-33 hash of its characters, modulo 17.
     static int BucketOf(const QString& id);
 
 private:
-    struct Entry {
-        QString id;
-        std::unique_ptr<CVORec> record;
-    };
-    using Chain = std::list<Entry>;
+    using Bucket = std::vector<std::unique_ptr<CVORec>>;
     static constexpr int kBuckets = 17;
 
+    Bucket& BucketFor(const QString& id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    /// The slot holding `record` in its bucket.
+    Bucket::iterator SlotOf(const QString& id, const CVORec* record);
     const CVORec* Current();
 
-    std::array<Chain, kBuckets> m_buckets;
-    QHash<QString, Chain::iterator> m_index;
+    std::array<Bucket, kBuckets> m_buckets;
+    QHash<QString, CVORec*> m_index;
     int m_cursorBucket = kBuckets;
-    Chain::iterator m_cursor;
+    /// Entries of the cursor's bucket not yet visited, counted from its start.
+    size_t m_cursorLeft = 0;
 };

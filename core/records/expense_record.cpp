@@ -139,8 +139,8 @@ void CERecord::ReadExpenseFields(Reader& in)
     m_bMileage = in.Flag();
     m_strMiles = in.Text();
     m_fMileageRate = in.Float();
-    m_strPayment = in.Text();
-    m_strCurrency = in.Text();
+    m_strPayment = in.SharedText();
+    m_strCurrency = in.SharedText();
     m_fAmount = in.Float();
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
@@ -164,8 +164,8 @@ template <class Reader>
 void CERecord::ReadWhatFields(Reader& in)
 {
     ReadDateFields(in, m_Date);
-    m_strClient = in.Text();
-    m_strProject = in.Text();
+    m_strClient = in.SharedText();
+    m_strProject = in.SharedText();
     m_strDescription = in.Text();
 }
 
@@ -188,9 +188,10 @@ QString CERecord::ReadColumns(Reader& in)
     return in.Text();
 }
 
-// The two column readers a load uses.
+// The three column readers a load uses.
 template QString CERecord::ReadColumns(RecordFieldReader& in);
 template QString CERecord::ReadColumns(RowArrayFieldReader& in);
+template QString CERecord::ReadColumns(RowFieldReader& in);
 
 void CERecord::WriteItems(BlobFieldWriter& out) const
 {

@@ -205,12 +205,12 @@ QString CTRecord::ReadColumns(Reader& in)
 {
     readTime(in, m_start);
     readTime(in, m_end);
-    m_strClient = in.Text();
-    m_strProject = in.Text();
-    m_strSubproject = in.Text();
-    m_strTask = in.Text();
+    m_strClient = in.SharedText();
+    m_strProject = in.SharedText();
+    m_strSubproject = in.SharedText();
+    m_strTask = in.SharedText();
     m_fRate = in.Float();
-    m_strCurrency = in.Text();
+    m_strCurrency = in.SharedText();
     m_fAmount = in.Float();
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
@@ -221,9 +221,10 @@ QString CTRecord::ReadColumns(Reader& in)
     return in.Text();
 }
 
-// The two column readers a load uses.
+// The three column readers a load uses.
 template QString CTRecord::ReadColumns(RecordFieldReader& in);
 template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
+template QString CTRecord::ReadColumns(RowFieldReader& in);
 
 void CTRecord::WriteItems(BlobFieldWriter& out) const
 {
