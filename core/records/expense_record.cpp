@@ -2,6 +2,7 @@
 
 #include "core/records/record_blob.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_pool.h"
 #include "core/values/locale_format.h"
 #include "core/values/value_texts.h"
 #include "resources/string_ids.h"
@@ -101,6 +102,27 @@ void CERecord::Reset()
     m_bReceipt = false;
     m_bExported = false;
     m_strNote.clear();
+}
+
+namespace {
+
+RecordPool& expensePool()
+{
+    // Never destroyed: records may outlive every other static object.
+    static RecordPool& pool = *new RecordPool(sizeof(CERecord), alignof(CERecord));
+    return pool;
+}
+
+} // namespace
+
+void* CERecord::operator new(std::size_t size)
+{
+    return expensePool().Allocate(size);
+}
+
+void CERecord::operator delete(void* record, std::size_t size)
+{
+    expensePool().Release(record, size);
 }
 
 const VORuntimeClass* CERecord::GetRuntimeClass() const

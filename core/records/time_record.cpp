@@ -2,6 +2,7 @@
 
 #include "core/records/record_blob.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_pool.h"
 #include "core/values/date_time_value.h"
 #include "core/values/time_of_day.h"
 #include "core/values/value_texts.h"
@@ -168,6 +169,27 @@ void CTRecord::Reset()
     m_Spans = CTRecordSpans();
     ClearStartTime();
     ClearEndTime();
+}
+
+namespace {
+
+RecordPool& timePool()
+{
+    // Never destroyed: records may outlive every other static object.
+    static RecordPool& pool = *new RecordPool(sizeof(CTRecord), alignof(CTRecord));
+    return pool;
+}
+
+} // namespace
+
+void* CTRecord::operator new(std::size_t size)
+{
+    return timePool().Allocate(size);
+}
+
+void CTRecord::operator delete(void* record, std::size_t size)
+{
+    timePool().Release(record, size);
 }
 
 const VORuntimeClass* CTRecord::GetRuntimeClass() const
