@@ -29,6 +29,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -301,6 +303,34 @@ qint64 statusKilobytes(const char* field)
     return -1;
 }
 
+/// Page faults the process has taken so far.
+qint64 minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+/// The time the first touch of a fresh page costs here, in microseconds: a load that keeps
+/// its records in new memory pays it for every page, which a scan reusing one row does not.
+double pageFirstTouchMicroseconds()
+{
+    constexpr size_t kPages = 4096;
+    const size_t size = kPages * 4096;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return 0;
+    }
+    auto* bytes = static_cast<volatile char*>(memory);
+    const Clock::time_point start = Clock::now();
+    for (size_t offset = 0; offset < size; offset += 4096) {
+        bytes[offset] = 1;
+    }
+    const double micro = millisecondsSince(start) * 1000 / kPages;
+    munmap(memory, size);
+    return micro;
+}
+
 /// Restarts the process's peak resident size from its present size.
 void resetPeakResident()
 {
@@ -319,6 +349,8 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     std::vector<double> raws;
     std::vector<double> ratios;
     std::vector<double> recordsets;
+    std::vector<double> faults;
+    std::vector<double> touches;
     RawScan scan;
     qint64 heldBytes = 0;
     qint64 peakKilobytes = 0;
@@ -330,9 +362,12 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         const qint64 residentBefore = statusKilobytes("VmRSS");
         resetPeakResident();
 
+        const qint64 faultsBefore = minorFaults();
         Clock::time_point start = Clock::now();
         const int loaded = doc.LoadRecordsBulk(0, 0);
         const double load = millisecondsSince(start);
+        faults.push_back(static_cast<double>(minorFaults() - faultsBefore));
+        touches.push_back(pageFirstTouchMicroseconds());
         heldBytes = heapInUse() - heapBefore;
         peakKilobytes = statusKilobytes("VmHWM") - residentBefore;
 
@@ -361,6 +396,8 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     state.counters["load_ms"] = median(loads);
     state.counters["raw_ms"] = median(raws);
     state.counters["recordset_ms"] = median(recordsets);
+    state.counters["load_page_faults"] = median(faults);
+    state.counters["page_touch_us"] = median(touches);
     state.counters["ratio"] = median(loads) / median(raws);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
