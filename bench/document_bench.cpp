@@ -7,6 +7,7 @@
 #include "core/document/document.h"
 #include "core/document/record_comparators.h"
 #include "core/records/data_source_mixin.h"
+#include "core/records/record_pool.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
@@ -283,10 +284,11 @@ qint64 recordsetScan(CHourloomDoc& doc)
     return rows;
 }
 
-/// Bytes the allocator hands out now.
+/// Bytes the allocator hands out now, with the record pools' own mappings.
 qint64 heapInUse()
 {
-    return static_cast<qint64>(mallinfo2().uordblks + mallinfo2().hblkhd);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
 }
 
 /// A field of /proc/self/status in kB, or -1.

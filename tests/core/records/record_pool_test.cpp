@@ -31,6 +31,29 @@ TEST(RecordPool, ReusesAReleasedSlotAndFreesItsBlocksWithTheLastObject)
     pool.Release(again, 40);
 }
 
+TEST(RecordPool, ALargeCountMovesToMappedBlocksThatGoBackWithTheLastObject)
+{
+    RecordPool pool(40, 8);
+    const std::size_t mappedBefore = RecordPool::MappedBytes();
+    std::vector<void*> held;
+    for (int i = 0; i < 16 * 256; ++i) {
+        held.push_back(pool.Allocate(40));
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore) << "the first blocks are small";
+    held.push_back(pool.Allocate(40));
+    EXPECT_GT(RecordPool::MappedBytes(), mappedBefore);
+    // Every slot of the mapped block is usable.
+    for (int i = 0; i < 2 * 1024 * 1024 / 40 - 1; ++i) {
+        held.push_back(pool.Allocate(40));
+        static_cast<char*>(held.back())[39] = 1;
+    }
+    EXPECT_EQ(pool.BlockCount(), 17u);
+    for (void* object : held) {
+        pool.Release(object, 40);
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+}
+
 TEST(RecordPool, ObjectsOfAnotherSizeUseTheHeap)
 {
     RecordPool pool(40, 8);
