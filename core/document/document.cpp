@@ -26,6 +26,18 @@ std::unique_ptr<CVORec> NewRecord(int kindIndex)
     return std::make_unique<CERecord>();
 }
 
+/// Caches a new record of class `Record` read from the reader's row; 0 when it does not load.
+template <class Record>
+int CacheRow(CRecTableCache& cache, RowFieldReader& in)
+{
+    auto record = std::make_unique<Record>();
+    if (!record->LoadFresh(in)) {
+        return 0;
+    }
+    cache.Add(std::move(record));
+    return 1;
+}
+
 /// Identifiers are kept and compared in upper case.
 QString Key(const QString& id)
 {
@@ -167,20 +179,7 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
 int CHourloomDoc::LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts)
 {
     RowFieldReader in(set, &texts);
-    if (kindIndex == 0) {
-        auto record = std::make_unique<CTRecord>();
-        if (!record->LoadFresh(in)) {
-            return 0;
-        }
-        m_cache.Add(std::move(record));
-    } else {
-        auto record = std::make_unique<CERecord>();
-        if (!record->LoadFresh(in)) {
-            return 0;
-        }
-        m_cache.Add(std::move(record));
-    }
-    return 1;
+    return kindIndex == 0 ? CacheRow<CTRecord>(m_cache, in) : CacheRow<CERecord>(m_cache, in);
 }
 
 qsizetype CHourloomDoc::CountRows(const QString& table)
