@@ -1,10 +1,13 @@
-// The document over 100,000 stored time records: loading them in one row array and row by row,
+// The document over 100,000 stored time records (notes and subprojects filled): loading them,
 // narrowing the visible list to one month and to one client, and ordering it by date and by
-// client. Compare with the raw SQLite reads of the data-access benchmark.
+// client. The load is measured beside a raw scan of the same rows with the SQLite C API in the
+// same process, repetitions interleaved, so the ratio is the figure; so is the memory the
+// loaded records hold against the bytes of their values.
 
 #include "core/document/document.h"
 #include "core/document/record_comparators.h"
 #include "core/records/data_source_mixin.h"
+#include "core/records/record_pool.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
@@ -13,18 +16,30 @@
 #include "core/widgets/progress_window.h"
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
+#include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "platform/resource_library.h"
+#include "resources/string_ids.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,13 +68,14 @@ protected:
 /// and 200 clients, its manager installed as the program's, and a document.
 struct Fixture {
     QTemporaryDir dir;
+    QString file;
     std::unique_ptr<CVOSrcMgr> manager;
     CHourloomDoc doc;
 
     Fixture()
     {
         const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
+        file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
         RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
         store.WriteProfileString(
             "DataSources", "MasterDbLocator",
@@ -102,11 +118,16 @@ struct Fixture {
             record.m_Date.Set(date.month(), date.day(), date.year());
             record.m_strClient = QStringLiteral("Client %1 Ltd").arg(next() % kClients);
             record.m_strProject = QStringLiteral("Project %1").arg(next() % 40);
+            record.m_strSubproject = QStringLiteral("Phase %1").arg(next() % 6);
             record.m_strTask = QStringLiteral("Task %1").arg(next() % 12);
             record.m_strCurrency = QStringLiteral("USD");
+            record.m_strNote = QStringLiteral("Call %1: agreed the next steps").arg(next() % 9000);
+            record.SetBillable(true);
             record.SetStartTime(static_cast<int>(next() % 12) + 1, static_cast<int>(next() % 60),
                                 next() % 2 == 1);
             record.SetDuration(static_cast<int>(next() % 8), static_cast<int>(next() % 60), false);
+            record.SetBreak(0, static_cast<int>(next() % 4) * 15);
+            record.SetRate(static_cast<float>(40 + next() % 80));
             if (!manager->Insert(record) || !manager->Update()) {
                 qFatal("insert: %s", qPrintable(manager->GetLastErrorInfo()));
             }
@@ -180,6 +201,215 @@ void BM_DocumentLoadByRow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// What the raw scan read: rows, and the bytes of their values as a program holds them
+/// decoded (2 per text character, 4 per integer, 8 per real).
+struct RawScan {
+    qint64 rows = 0;
+    qint64 valueBytes = 0;
+};
+
+/// The baseline: every row of the time table through the SQLite C API, each column decoded
+/// into a QString or a number, as a loader has to at the least.
+RawScan rawScan(const QString& file)
+{
+    RawScan scan;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
+    const int columns = sqlite3_column_count(select);
+    std::vector<QString> texts(static_cast<size_t>(columns));
+    std::vector<double> numbers(static_cast<size_t>(columns));
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            const auto slot = static_cast<size_t>(column);
+            switch (sqlite3_column_type(select, column)) {
+            case SQLITE_INTEGER:
+                numbers[slot] = sqlite3_column_int(select, column);
+                scan.valueBytes += 4;
+                break;
+            case SQLITE_FLOAT:
+                numbers[slot] = sqlite3_column_double(select, column);
+                scan.valueBytes += 8;
+                break;
+            default:
+                texts[slot] = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                    sqlite3_column_bytes(select, column));
+                scan.valueBytes += 2 * texts[slot].size();
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(numbers.data());
+        ++scan.rows;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return scan;
+}
+
+/// The rows through the data-access library alone: every value of every row read from the
+/// recordset the document loads from, nothing built. What the load adds to this is the
+/// document's own cost.
+qint64 recordsetScan(CHourloomDoc& doc)
+{
+    if (!doc.Query(GetResString(ids::IDS_SELECT_FROM_23099) + table_names::MakeTableName(0))) {
+        return 0;
+    }
+    CVORecordset* set = GetAppDataSrcMgr()->GetActiveSet();
+    const int columns = static_cast<int>(set->GetFieldCount());
+    qint64 rows = 0;
+    for (; !set->IsEOF(); set->MoveNext()) {
+        for (int column = 0; column < columns; ++column) {
+            benchmark::DoNotOptimize(&set->GetFieldValue(column));
+        }
+        ++rows;
+    }
+    return rows;
+}
+
+/// Bytes the allocator hands out now, with the record pools' own mappings.
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
+}
+
+/// A field of /proc/self/status in kB, or -1.
+qint64 statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stoll(line.substr(prefix.size()));
+        }
+    }
+    return -1;
+}
+
+/// Page faults the process has taken so far.
+qint64 minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+/// The time the first touch of a fresh page costs here, in microseconds: a load that keeps
+/// its records in new memory pays it for every page, which a scan reusing one row does not.
+double pageFirstTouchMicroseconds()
+{
+    constexpr size_t kPages = 4096;
+    const size_t size = kPages * 4096;
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) {
+        return 0;
+    }
+    auto* bytes = static_cast<volatile char*>(memory);
+    const Clock::time_point start = Clock::now();
+    for (size_t offset = 0; offset < size; offset += 4096) {
+        bytes[offset] = 1;
+    }
+    const double micro = millisecondsSince(start) * 1000 / kPages;
+    munmap(memory, size);
+    return micro;
+}
+
+/// Restarts the process's peak resident size from its present size.
+void resetPeakResident()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+/// The document load against the raw scan, interleaved pair by pair (with the recordset scan
+/// beside them); the counters give the medians and the ratio of the medians, the least and greatest
+/// ratio of a pair, and the memory the loaded records hold (the heap grown by a load into an empty
+/// cache) against the bytes of their values, with the peak resident growth during the load.
+void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
+{
+    Fixture& made = fixture();
+    CHourloomDoc& doc = made.doc;
+    std::vector<double> loads;
+    std::vector<double> raws;
+    std::vector<double> ratios;
+    std::vector<double> recordsets;
+    std::vector<double> faults;
+    std::vector<double> touches;
+    RawScan scan;
+    qint64 heldBytes = 0;
+    qint64 peakKilobytes = 0;
+    for (auto _ : state) {
+        doc.LoadRecords(0, 0); // leaves the cache full; emptied below, untimed
+        doc.GetCache().RemoveAll();
+        malloc_trim(0);
+        const qint64 heapBefore = heapInUse();
+        const qint64 residentBefore = statusKilobytes("VmRSS");
+        resetPeakResident();
+
+        const qint64 faultsBefore = minorFaults();
+        Clock::time_point start = Clock::now();
+        const int loaded = doc.LoadRecordsBulk(0, 0);
+        const double load = millisecondsSince(start);
+        faults.push_back(static_cast<double>(minorFaults() - faultsBefore));
+        touches.push_back(pageFirstTouchMicroseconds());
+        heldBytes = heapInUse() - heapBefore;
+        peakKilobytes = statusKilobytes("VmHWM") - residentBefore;
+
+        start = Clock::now();
+        scan = rawScan(made.file);
+        const double raw = millisecondsSince(start);
+
+        start = Clock::now();
+        const qint64 read = recordsetScan(doc);
+        recordsets.push_back(millisecondsSince(start));
+
+        if (!loaded || doc.GetCache().GetCount() != kRecords || scan.rows != kRecords ||
+            read != kRecords) {
+            state.SkipWithError("the load or the scan missed rows");
+            break;
+        }
+        loads.push_back(load);
+        raws.push_back(raw);
+        ratios.push_back(load / raw);
+    }
+    if (loads.empty()) {
+        return;
+    }
+    const double perRecord = static_cast<double>(heldBytes) / kRecords;
+    const double valuesPerRecord = static_cast<double>(scan.valueBytes) / kRecords;
+    state.counters["load_ms"] = median(loads);
+    state.counters["raw_ms"] = median(raws);
+    state.counters["recordset_ms"] = median(recordsets);
+    state.counters["load_page_faults"] = median(faults);
+    state.counters["page_touch_us"] = median(touches);
+    state.counters["ratio"] = median(loads) / median(raws);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["bytes_per_record"] = perRecord;
+    state.counters["value_bytes_per_record"] = valuesPerRecord;
+    state.counters["memory_ratio"] = perRecord / valuesPerRecord;
+    state.counters["peak_rss_growth_per_record"] =
+        static_cast<double>(peakKilobytes) * 1024 / kRecords;
+}
+
 void filterBy(benchmark::State& state, const TimeRecordFilter& filter)
 {
     CHourloomDoc& doc = loadedDocument();
@@ -230,6 +460,7 @@ void BM_DocumentSortByClient(benchmark::State& state)
     sortBy(state, sortcol::kTimeClient);
 }
 
+BENCHMARK(BM_DocumentLoadAgainstRawScan)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DocumentLoadBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadByRow)->Unit(benchmark::kMillisecond)->Iterations(3);

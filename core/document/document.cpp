@@ -1,6 +1,7 @@
 #include "core/document/document.h"
 
 #include "core/records/expense_record.h"
+#include "core/records/record_fields.h"
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -10,8 +11,9 @@
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
 #include "data_access/recordset.h"
-#include "data_access/row_array.h"
 #include "resources/string_ids.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +24,18 @@ std::unique_ptr<CVORec> NewRecord(int kindIndex)
         return std::make_unique<CTRecord>();
     }
     return std::make_unique<CERecord>();
+}
+
+/// Caches a new record of class `Record` read from the reader's row; 0 when it does not load.
+template <class Record>
+int CacheRow(CRecTableCache& cache, RowFieldReader& in)
+{
+    auto record = std::make_unique<Record>();
+    if (!record->LoadFresh(in)) {
+        return 0;
+    }
+    cache.Add(std::move(record));
+    return 1;
 }
 
 /// Identifiers are kept and compared in upper case.
@@ -126,39 +140,61 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
 {
     std::unique_ptr<ProgressWindow> progress = OpenLoadProgress();
     const QString table = table_names::GetTableNameByKind(kindIndex, archive != 0);
+    const qsizetype rowCount = CountRows(table);
     if (!Query(GetResString(ids::IDS_SELECT_FROM_23099) + table)) {
         return 0;
     }
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     CVORecordset* set = manager ? manager->GetActiveSet() : nullptr;
-    if (!set) {
+    if (!set || set->IsEOF()) {
         return 0;
     }
-    CVORowArray rows;
-    if (!set->GetRows(rows) || rows.RowCount() == 0) {
+    if (set->GetFieldCount() != NewRecord(kindIndex)->GetSchemaSize()) {
         return 0;
     }
-    if (rows.ColumnCount() != NewRecord(kindIndex)->GetSchemaSize()) {
-        return 0;
-    }
-    const int lastRow = rows.RowCount() - 1;
     if (progress) {
-        progress->SetRange(0, lastRow / kBulkRowsPerStep, 1);
+        progress->SetRange(
+            0, static_cast<int>(std::max<qsizetype>(rowCount - 1, 0)) / kBulkRowsPerStep, 1);
     }
-    for (int row = 0; row <= lastRow; ++row) {
-        std::unique_ptr<CVORec> record = NewRecord(kindIndex);
-        if (record->Load(rows, row) != 1) {
+    m_cache.Reserve(m_cache.GetCount() + rowCount);
+    // The rows stream from the statement into the records; pick-list texts are shared.
+    SharedTextPool texts;
+    for (int row = 0; !set->IsEOF(); ++row) {
+        if (!LoadRow(kindIndex, set, texts)) {
             return 0;
         }
-        m_cache.Add(std::move(record));
         if (progress) {
             if (row % kBulkRowsPerStep == 0) {
                 progress->StepIt();
             }
             progress->PumpMessages(false);
         }
+        if (!set->MoveNext()) {
+            return 0;
+        }
     }
-    return 1;
+    return set->GetLastError() == 0 ? 1 : 0;
+}
+
+int CHourloomDoc::LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts)
+{
+    RowFieldReader in(set, &texts);
+    return kindIndex == 0 ? CacheRow<CTRecord>(m_cache, in) : CacheRow<CERecord>(m_cache, in);
+}
+
+qsizetype CHourloomDoc::CountRows(const QString& table)
+{
+    // Only sizes the progress range and the cache, so a failure here shows nothing.
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    if (!manager || !manager->Query(QStringLiteral("SELECT COUNT(*) FROM ") + table, 0)) {
+        return 0;
+    }
+    int count = 0;
+    CVORecordset* set = manager->GetActiveSet();
+    if (!set || set->IsEOF() || !StrictInt(set->GetFieldValue(0), count)) {
+        return 0;
+    }
+    return count;
 }
 
 int CHourloomDoc::LoadRecordsByRow(int kindIndex, int archive)

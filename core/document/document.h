@@ -16,7 +16,9 @@
 #include <memory>
 
 class CVORec;
+class CVORecordset;
 class ProgressWindow;
+class SharedTextPool;
 
 /// One entry of the visible list: a record owned by the cache.
 using DocItem = const CVORec*;
@@ -45,7 +47,8 @@ public:
     int LoadRecords(int kindIndex, int archive);
     /// LoadRecords for g_nRecordKind and g_nRecordSet.
     int ReloadCurrentSet();
-    /// The whole table in one row array; 0 when that cannot be done or a row does not load.
+    /// The whole table, read row by row by the strict rules of a row array; 0 when that cannot
+    /// be done or a row does not load (the rows before it stay cached).
     int LoadRecordsBulk(int kindIndex, int archive);
     /// One fetch per row, ending with what was read at the first failure.
     int LoadRecordsByRow(int kindIndex, int archive);
@@ -88,6 +91,11 @@ private:
     void WithdrawRemoval(int notify);
     void RemoveVisible(const QString& id);
     std::unique_ptr<ProgressWindow> OpenLoadProgress();
+    /// Caches a record of kind `kindIndex` made from the set's current row; 0 when it does not
+    /// load.
+    int LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts);
+    /// The rows of `table`, or 0 when they cannot be counted.
+    qsizetype CountRows(const QString& table);
     int MoveRows(int kindIndex, const QString& id, int toArchive);
 
     VORecPtrCol m_pendingIds;

@@ -1,5 +1,96 @@
 #include "core/document/record_cache.h"
 
+#include <QHash>
+
+#include <algorithm>
+#include <bit>
+
+size_t RecordIdIndex::SlotFor(const QString& id) const
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = qHash(id) & mask;
+    while (m_slots[slot] && m_slots[slot]->GetId() != id) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
+}
+
+CVORec* RecordIdIndex::Find(const QString& id) const
+{
+    return m_slots.empty() ? nullptr : m_slots[SlotFor(id)];
+}
+
+void RecordIdIndex::Rehash(size_t capacity)
+{
+    std::vector<CVORec*> old(capacity, nullptr);
+    old.swap(m_slots);
+    for (CVORec* record : old) {
+        if (record) {
+            m_slots[SlotFor(record->GetId())] = record;
+        }
+    }
+}
+
+void RecordIdIndex::Reserve(qsizetype count)
+{
+    // At most three-quarters full, in a power of two of slots.
+    const size_t wanted = std::bit_ceil(static_cast<size_t>(count) * 4 / 3 + 1);
+    if (wanted > m_slots.size()) {
+        Rehash(std::max<size_t>(wanted, 16));
+    }
+}
+
+void RecordIdIndex::Insert(CVORec* record)
+{
+    Reserve(m_count + 1);
+    m_slots[SlotFor(record->GetId())] = record;
+    ++m_count;
+}
+
+bool RecordIdIndex::Replace(CVORec* record)
+{
+    if (m_slots.empty()) {
+        return false;
+    }
+    const size_t slot = SlotFor(record->GetId());
+    if (!m_slots[slot]) {
+        return false;
+    }
+    m_slots[slot] = record;
+    return true;
+}
+
+bool RecordIdIndex::Erase(const QString& id)
+{
+    if (m_slots.empty()) {
+        return false;
+    }
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = SlotFor(id);
+    if (!m_slots[hole]) {
+        return false;
+    }
+    m_slots[hole] = nullptr;
+    --m_count;
+    // Moves later entries of the run back into the hole when their home allows it, so every
+    // entry stays reachable from its home without markers of removed ones.
+    for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
+        const size_t home = qHash(m_slots[next]->GetId()) & mask;
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            m_slots[next] = nullptr;
+            hole = next;
+        }
+    }
+    return true;
+}
+
+void RecordIdIndex::Clear()
+{
+    m_slots = {};
+    m_count = 0;
+}
+
 CRecTableCache::~CRecTableCache()
 {
     RemoveAll();
@@ -14,50 +105,75 @@ int CRecTableCache::BucketOf(const QString& id)
     return static_cast<int>(hash % kBuckets);
 }
 
+void CRecTableCache::Reserve(qsizetype count)
+{
+    m_index.Reserve(count);
+    // Identifiers spread evenly over the buckets; a little slack keeps the last few rows from
+    // doubling a bucket.
+    const auto perBucket = static_cast<size_t>(count / kBuckets + count / (kBuckets * 8) + 16);
+    for (Bucket& bucket : m_buckets) {
+        bucket.reserve(perBucket);
+    }
+}
+
+CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const CVORec* record)
+{
+    Bucket& bucket = BucketFor(id);
+    // Changes mostly concern recent records, which sit at the end.
+    const auto slot = std::find_if(bucket.rbegin(), bucket.rend(),
+                                   [record](const auto& held) { return held.get() == record; });
+    return std::prev(slot.base());
+}
+
 int CRecTableCache::Add(std::unique_ptr<CVORec> record)
 {
-    const QString id = record->GetId();
-    if (const auto it = m_index.constFind(id); it != m_index.constEnd()) {
-        (*it)->record = std::move(record);
+    const QString& id = record->GetId();
+    if (CVORec* held = m_index.Find(id)) {
+        const auto slot = SlotOf(id, held);
+        m_index.Replace(record.get());
+        *slot = std::move(record);
         return 1;
     }
-    Chain& chain = m_buckets[static_cast<size_t>(BucketOf(id))];
-    chain.push_front(Entry{id, std::move(record)});
-    m_index.insert(id, chain.begin());
+    Bucket& bucket = BucketFor(id);
+    m_index.Insert(record.get());
+    bucket.push_back(std::move(record));
     return 1;
 }
 
 int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)
 {
-    const auto it = m_index.constFind(record->GetId());
-    if (it == m_index.constEnd()) {
+    const QString& id = record->GetId();
+    CVORec* held = m_index.Find(id);
+    if (!held) {
         return 0;
     }
-    (*it)->record = std::move(record);
+    const auto slot = SlotOf(id, held);
+    m_index.Replace(record.get());
+    *slot = std::move(record);
     return 1;
 }
 
 int CRecTableCache::Remove(const QString& id)
 {
-    const auto it = m_index.find(id);
-    if (it == m_index.end()) {
+    CVORec* held = m_index.Find(id);
+    if (!held) {
         return 0;
     }
-    m_buckets[static_cast<size_t>(BucketOf(id))].erase(*it);
-    m_index.erase(it);
+    const auto slot = SlotOf(id, held);
+    m_index.Erase(id);
+    BucketFor(id).erase(slot);
     return 1;
 }
 
 const CVORec* CRecTableCache::Lookup(const QString& id) const
 {
-    const auto it = m_index.constFind(id);
-    return it == m_index.constEnd() ? nullptr : (*it)->record.get();
+    return m_index.Find(id);
 }
 
 const CVORec* CRecTableCache::GetFirst()
 {
     m_cursorBucket = 0;
-    m_cursor = m_buckets[0].begin();
+    m_cursorLeft = m_buckets[0].size();
     return Current();
 }
 
@@ -66,28 +182,32 @@ const CVORec* CRecTableCache::GetNext()
     if (m_cursorBucket >= kBuckets) {
         return nullptr;
     }
-    ++m_cursor;
+    --m_cursorLeft;
     return Current();
 }
 
-// Moves the cursor past empty chain ends and returns the record it stands on, or null (and an
-// empty cursor) after the last entry.
+// Moves the cursor past exhausted buckets and returns the record it stands on (the newest
+// entry not yet visited), or null after the last entry.
 const CVORec* CRecTableCache::Current()
 {
-    while (m_cursorBucket < kBuckets &&
-           m_cursor == m_buckets[static_cast<size_t>(m_cursorBucket)].end()) {
+    while (m_cursorBucket < kBuckets && m_cursorLeft == 0) {
         if (++m_cursorBucket < kBuckets) {
-            m_cursor = m_buckets[static_cast<size_t>(m_cursorBucket)].begin();
+            m_cursorLeft = m_buckets[static_cast<size_t>(m_cursorBucket)].size();
         }
     }
-    return m_cursorBucket < kBuckets ? m_cursor->record.get() : nullptr;
+    if (m_cursorBucket >= kBuckets) {
+        return nullptr;
+    }
+    return m_buckets[static_cast<size_t>(m_cursorBucket)][m_cursorLeft - 1].get();
 }
 
 void CRecTableCache::RemoveAll()
 {
-    m_index.clear();
-    for (Chain& chain : m_buckets) {
-        chain.clear();
+    m_index.Clear();
+    for (Bucket& bucket : m_buckets) {
+        bucket.clear();
+        bucket.shrink_to_fit();
     }
     m_cursorBucket = kBuckets;
+    m_cursorLeft = 0;
 }

@@ -2,19 +2,46 @@
 
 #include "data_access/record_base.h"
 
-#include <QHash>
 #include <QString>
 
 #include <array>
-#include <list>
 #include <memory>
+#include <vector>
+
+/// A hash set of records keyed by their identifiers, open addressing with linear probing. A
+/// slot is one pointer: the key is the record's own identifier, so an entry costs 8 bytes at
+/// most three-quarters load instead of a node with a copy of the key.
+class RecordIdIndex {
+public:
+    CVORec* Find(const QString& id) const;
+    /// Adds a record whose identifier is not in the index yet.
+    void Insert(CVORec* record);
+    /// Puts `record` where the record of the same identifier is; false when there is none.
+    bool Replace(CVORec* record);
+    /// Removes the record of `id`; false when there is none.
+    bool Erase(const QString& id);
+    void Clear();
+    void Reserve(qsizetype count);
+    qsizetype Size() const { return m_count; }
+
+private:
+    /// The slot holding `id`, or the empty slot where it would go.
+    size_t SlotFor(const QString& id) const;
+    void Rehash(size_t capacity);
+
+    std::vector<CVORec*> m_slots;
+    qsizetype m_count = 0;
+};
 
 /// The document's records of the current kind and set, owned and keyed by identifier.
 ///
 /// Iteration follows a fixed 17-bucket hash table: buckets in increasing index, and within a
 /// bucket the most recently added identifier first. The unsorted record list shows records in
-/// this order, so it must not depend on the container underneath; lookups go through a
-/// separate index so they stay fast however many records are loaded.
+/// this order, so it must not depend on the container underneath; lookups go through one hash
+/// from identifier to record so they stay fast however many records are loaded.
+///
+/// Each bucket is an array in the order of adding, walked from its end; an entry costs a
+/// pointer there and a slot in the identifier index.
 class CRecTableCache {
 public:
     CRecTableCache() = default;
@@ -35,7 +62,7 @@ public:
 
     /// Null when `id` is not cached. Identifiers are compared exactly (case matters).
     const CVORec* Lookup(const QString& id) const;
-    int Contains(const QString& id) const { return m_index.contains(id) ? 1 : 0; }
+    int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }
 
     /// The first record in iteration order, or null when empty; then each next one, or null
     /// at the end. One iteration at a time, and no changes while it runs.
@@ -45,23 +72,26 @@ public:
     /// Frees every record and empties the cache.
     void RemoveAll();
 
-    qsizetype GetCount() const { return m_index.size(); }
+    qsizetype GetCount() const { return m_index.Size(); }
+
+    /// Makes room for `count` records, so a load of that many grows nothing.
+    void Reserve(qsizetype count);
 
     /// The bucket of an identifier: a times-33 hash of its characters, modulo 17.
     static int BucketOf(const QString& id);
 
 private:
-    struct Entry {
-        QString id;
-        std::unique_ptr<CVORec> record;
-    };
-    using Chain = std::list<Entry>;
+    using Bucket = std::vector<std::unique_ptr<CVORec>>;
     static constexpr int kBuckets = 17;
 
+    Bucket& BucketFor(const QString& id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    /// The slot holding `record` in its bucket.
+    Bucket::iterator SlotOf(const QString& id, const CVORec* record);
     const CVORec* Current();
 
-    std::array<Chain, kBuckets> m_buckets;
-    QHash<QString, Chain::iterator> m_index;
+    std::array<Bucket, kBuckets> m_buckets;
+    RecordIdIndex m_index;
     int m_cursorBucket = kBuckets;
-    Chain::iterator m_cursor;
+    /// Entries of the cursor's bucket not yet visited, counted from its start.
+    size_t m_cursorLeft = 0;
 };

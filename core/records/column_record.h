@@ -51,6 +51,17 @@ public:
         RecordFieldReader in(set, Record::NamedSchema());
         return TakeColumns(in);
     }
+    /// Fills a record just made from the reader's current row, without a scratch copy: 1, or 0
+    /// when a column does not read, and the half-filled record is then to be dropped.
+    int LoadFresh(RowFieldReader& in)
+    {
+        const QString id = Self().ReadColumns(in);
+        if (in.Failed()) {
+            return 0;
+        }
+        SetId(id);
+        return 1;
+    }
     /// The record as a blob; the caller frees `*data` with `delete[]`.
     bool Serialize(unsigned char** data, int* size) override
     {

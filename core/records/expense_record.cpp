@@ -2,6 +2,7 @@
 
 #include "core/records/record_blob.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_pool.h"
 #include "core/values/locale_format.h"
 #include "core/values/value_texts.h"
 #include "resources/string_ids.h"
@@ -103,6 +104,27 @@ void CERecord::Reset()
     m_strNote.clear();
 }
 
+namespace {
+
+RecordPool& expensePool()
+{
+    // Never destroyed: records may outlive every other static object.
+    static RecordPool& pool = *new RecordPool(sizeof(CERecord), alignof(CERecord));
+    return pool;
+}
+
+} // namespace
+
+void* CERecord::operator new(std::size_t size)
+{
+    return expensePool().Allocate(size);
+}
+
+void CERecord::operator delete(void* record, std::size_t size)
+{
+    expensePool().Release(record, size);
+}
+
 const VORuntimeClass* CERecord::GetRuntimeClass() const
 {
     return &classCERecord;
@@ -139,8 +161,8 @@ void CERecord::ReadExpenseFields(Reader& in)
     m_bMileage = in.Flag();
     m_strMiles = in.Text();
     m_fMileageRate = in.Float();
-    m_strPayment = in.Text();
-    m_strCurrency = in.Text();
+    m_strPayment = in.SharedText();
+    m_strCurrency = in.SharedText();
     m_fAmount = in.Float();
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
@@ -164,8 +186,8 @@ template <class Reader>
 void CERecord::ReadWhatFields(Reader& in)
 {
     ReadDateFields(in, m_Date);
-    m_strClient = in.Text();
-    m_strProject = in.Text();
+    m_strClient = in.SharedText();
+    m_strProject = in.SharedText();
     m_strDescription = in.Text();
 }
 
@@ -188,9 +210,10 @@ QString CERecord::ReadColumns(Reader& in)
     return in.Text();
 }
 
-// The two column readers a load uses.
+// The three column readers a load uses.
 template QString CERecord::ReadColumns(RecordFieldReader& in);
 template QString CERecord::ReadColumns(RowArrayFieldReader& in);
+template QString CERecord::ReadColumns(RowFieldReader& in);
 
 void CERecord::WriteItems(BlobFieldWriter& out) const
 {

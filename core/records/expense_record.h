@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 /// One expense record: date, client, project, description, payment type, amount and currency,
 /// an optional distance part (flag, distance and odometer readings as typed, rate per distance
 /// unit), six state flags and a note. One row of an expense table, keyed by its identifier.
@@ -24,6 +26,10 @@ public:
     void Reset();
 
     const VORuntimeClass* GetRuntimeClass() const override;
+
+    /// Records of this class come from one pool (RecordPool): a loaded table makes many.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size);
     // Storage (CColumnRecord): 22 columns; the blob has 21 items, the identifier not among them.
 
     /// The distance as a number in the user's locale: 0 and true for an empty text, 0 and

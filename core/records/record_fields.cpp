@@ -7,6 +7,7 @@
 #include "data_access/row_array.h"
 #include "resources/string_ids.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -257,6 +258,102 @@ QString RowArrayFieldReader::Text()
         m_failed = true;
     }
     return value;
+}
+
+QString SharedTextPool::Share(const QString& text)
+{
+    const auto it = m_texts.constFind(text);
+    if (it != m_texts.constEnd()) {
+        return *it;
+    }
+    m_texts.insert(text);
+    return text;
+}
+
+bool StrictInt(const QVariant& value, int& out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: {
+        if (value.isNull()) {
+            return false;
+        }
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok || number < INT_MIN || number > INT_MAX) {
+            return false;
+        }
+        out = static_cast<int>(number);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool StrictDouble(const QVariant& value, double& out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: {
+        if (value.isNull()) {
+            return false;
+        }
+        bool ok = false;
+        out = value.toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+int RowFieldReader::Int()
+{
+    int value = 0;
+    if (!StrictInt(m_set->GetFieldValue(m_column++), value)) {
+        m_failed = true;
+        return 0;
+    }
+    return value;
+}
+
+bool RowFieldReader::Flag()
+{
+    return Int() > 0;
+}
+
+float RowFieldReader::Float()
+{
+    double value = 0;
+    if (!StrictDouble(m_set->GetFieldValue(m_column++), value)) {
+        m_failed = true;
+        return 0;
+    }
+    return static_cast<float>(value);
+}
+
+QString RowFieldReader::Text()
+{
+    const QVariant& value = m_set->GetFieldValue(m_column++);
+    if (value.isNull() || value.typeId() != QMetaType::QString) {
+        m_failed = true;
+        return {};
+    }
+    return value.toString();
+}
+
+QString RowFieldReader::SharedText()
+{
+    QString text = Text();
+    return m_pool ? m_pool->Share(text) : text;
 }
 
 BlobFieldReader::BlobFieldReader(const unsigned char* data, int size)

@@ -10,6 +10,7 @@
 #include "data_access/record_base.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -108,6 +109,8 @@ public:
     bool Flag();
     float Float();
     QString Text();
+    /// A pick-list text; the same as Text here.
+    QString SharedText() { return Text(); }
     bool Failed() const { return m_failed; }
 
 private:
@@ -134,6 +137,8 @@ public:
     /// The stored double narrowed to a 32-bit float.
     float Float();
     QString Text();
+    /// A pick-list text; the same as Text here.
+    QString SharedText() { return Text(); }
     bool Failed() const { return m_failed; }
 
 private:
@@ -142,6 +147,50 @@ private:
     int m_column = 0;
     bool m_failed;
 };
+
+/// One copy of each distinct text: texts that many records repeat (clients, projects, tasks,
+/// currencies) are kept once and shared by every record that holds them.
+class SharedTextPool {
+public:
+    /// The pool's copy of `text`, which becomes the pool's copy when it has none yet.
+    QString Share(const QString& text);
+
+private:
+    QSet<QString> m_texts;
+};
+
+/// Reads the current row of a recordset by column position, 0 upwards, by the rules of a row
+/// array (RowArrayFieldReader): a value that is NULL or not of the column's kind marks the read
+/// failed. A whole table is read this way one row at a time, without an array of all its rows.
+/// Pick-list texts are shared through `pool` when one is given.
+class RowFieldReader {
+public:
+    explicit RowFieldReader(CVORecordset* set, SharedTextPool* pool = nullptr)
+        : m_set(set)
+        , m_pool(pool)
+    {
+    }
+
+    int Int();
+    /// True for a value above 0.
+    bool Flag();
+    /// The stored double narrowed to a 32-bit float.
+    float Float();
+    QString Text();
+    QString SharedText();
+    bool Failed() const { return m_failed; }
+
+private:
+    CVORecordset* m_set;
+    SharedTextPool* m_pool;
+    int m_column = 0;
+    bool m_failed = false;
+};
+
+/// The row array's rules for one value: an integer of any width within int, a number of any
+/// kind, a text; never NULL.
+bool StrictInt(const QVariant& value, int& out);
+bool StrictDouble(const QVariant& value, double& out);
 
 /// Writes the items of a record blob with the same calls as a RecordFieldWriter, so that a
 /// record's field groups are written by one piece of code in both forms.
@@ -174,6 +223,8 @@ public:
     float Float();
     /// The whole text, however long.
     QString Text();
+    /// A pick-list text; the same as Text here.
+    QString SharedText() { return Text(); }
     bool Failed() const { return m_failed; }
 
 private:

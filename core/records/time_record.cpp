@@ -2,6 +2,7 @@
 
 #include "core/records/record_blob.h"
 #include "core/records/record_fields.h"
+#include "core/records/record_pool.h"
 #include "core/values/date_time_value.h"
 #include "core/values/time_of_day.h"
 #include "core/values/value_texts.h"
@@ -170,6 +171,27 @@ void CTRecord::Reset()
     ClearEndTime();
 }
 
+namespace {
+
+RecordPool& timePool()
+{
+    // Never destroyed: records may outlive every other static object.
+    static RecordPool& pool = *new RecordPool(sizeof(CTRecord), alignof(CTRecord));
+    return pool;
+}
+
+} // namespace
+
+void* CTRecord::operator new(std::size_t size)
+{
+    return timePool().Allocate(size);
+}
+
+void CTRecord::operator delete(void* record, std::size_t size)
+{
+    timePool().Release(record, size);
+}
+
 const VORuntimeClass* CTRecord::GetRuntimeClass() const
 {
     return &classCTRecord;
@@ -205,12 +227,12 @@ QString CTRecord::ReadColumns(Reader& in)
 {
     readTime(in, m_start);
     readTime(in, m_end);
-    m_strClient = in.Text();
-    m_strProject = in.Text();
-    m_strSubproject = in.Text();
-    m_strTask = in.Text();
+    m_strClient = in.SharedText();
+    m_strProject = in.SharedText();
+    m_strSubproject = in.SharedText();
+    m_strTask = in.SharedText();
     m_fRate = in.Float();
-    m_strCurrency = in.Text();
+    m_strCurrency = in.SharedText();
     m_fAmount = in.Float();
     m_bBillable = in.Flag();
     m_bBilled = in.Flag();
@@ -221,9 +243,10 @@ QString CTRecord::ReadColumns(Reader& in)
     return in.Text();
 }
 
-// The two column readers a load uses.
+// The three column readers a load uses.
 template QString CTRecord::ReadColumns(RecordFieldReader& in);
 template QString CTRecord::ReadColumns(RowArrayFieldReader& in);
+template QString CTRecord::ReadColumns(RowFieldReader& in);
 
 void CTRecord::WriteItems(BlobFieldWriter& out) const
 {

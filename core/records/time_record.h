@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 /// One time record: for whom (client, project, subproject, task), when (date, start and end on
 /// the 12-hour clock), how long (duration, break, effective duration), what it is worth (rate,
 /// amount, currency), its state flags and a note. One row of a time table, keyed by its
@@ -30,6 +32,10 @@ public:
     void Reset();
 
     const VORuntimeClass* GetRuntimeClass() const override;
+
+    /// Records of this class come from one pool (RecordPool): a loaded table makes many.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size);
     // Storage (CColumnRecord): 25 columns; the blob has 24 items, the identifier not among them.
 
     // Times of day, duration and break

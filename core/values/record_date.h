@@ -4,6 +4,9 @@
 
 /// The date of a time or expense record with its display text in the user's locale. Unset
 /// parts are -1 and the text is empty; there is no calendar check (February 30 is kept).
+///
+/// The text is made when the date is set and kept with it. Records of one date share that
+/// text: it is formatted once per date and locale and handed out as a shared copy.
 class CRecordDate {
 public:
     /// Flags of `FormatText`.

@@ -1,9 +1,12 @@
 #include "core/values/time_span.h"
 
+#include "core/values/locale_source.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
+
+#include <QHash>
 
 #include <limits>
 
@@ -17,6 +20,50 @@ const QString& unsetText()
     return text;
 }
 
+/// The two texts of each distinct span, made once per locale. Spans of lists and reports
+/// repeat (a few hundred distinct durations among many thousand records), so they share
+/// one text instead of formatting it for each record.
+class SpanTextTable {
+public:
+    struct Texts {
+        QString clock;
+        QString decimal;
+    };
+
+    const Texts& Get(int hours, int minutes, float decimalHours)
+    {
+        if (m_generation != LocaleInfoGeneration() || m_texts.size() >= kMaxTexts) {
+            m_texts.clear();
+            m_generation = LocaleInfoGeneration();
+        }
+        const qint64 key = (qint64(hours) << 6) | minutes;
+        auto it = m_texts.find(key);
+        if (it == m_texts.end()) {
+            const QString& format = GetResString(ids::IDS_02D_02D_21172);
+            Texts texts{FormatText(format, {hours, minutes}), FormatLocaleHours(decimalHours)};
+            if (format.isEmpty()) {
+                // Without the string table there is nothing worth keeping yet.
+                m_scratch = std::move(texts);
+                return m_scratch;
+            }
+            it = m_texts.insert(key, std::move(texts));
+        }
+        return *it;
+    }
+
+private:
+    static constexpr qsizetype kMaxTexts = 8192;
+    QHash<qint64, Texts> m_texts;
+    Texts m_scratch;
+    quint64 m_generation = 0;
+};
+
+SpanTextTable& spanTexts()
+{
+    static SpanTextTable table;
+    return table;
+}
+
 } // namespace
 
 CTSpan::CTSpan()
@@ -28,9 +75,6 @@ void CTSpan::Reset()
 {
     m_nHours = -1;
     m_nMinutes = -1;
-    m_fHours = 0;
-    m_strClock = unsetText();
-    m_strDecimal = unsetText();
 }
 
 void CTSpan::Normalize()
@@ -59,11 +103,25 @@ void CTSpan::Set(int hours, int minutes)
     Normalize();
     if (!IsSet()) {
         Reset();
-        return;
     }
-    m_fHours = static_cast<float>(m_nMinutes) * kMinuteFraction + static_cast<float>(m_nHours);
-    m_strClock = FormatText(GetResString(ids::IDS_02D_02D_21172), {m_nHours, m_nMinutes});
-    m_strDecimal = FormatLocaleHours(m_fHours);
+}
+
+float CTSpan::DecimalHours() const
+{
+    if (!IsSet()) {
+        return 0;
+    }
+    return static_cast<float>(m_nMinutes) * kMinuteFraction + static_cast<float>(m_nHours);
+}
+
+QString CTSpan::ClockText() const
+{
+    return IsSet() ? spanTexts().Get(m_nHours, m_nMinutes, DecimalHours()).clock : unsetText();
+}
+
+QString CTSpan::DecimalText() const
+{
+    return IsSet() ? spanTexts().Get(m_nHours, m_nMinutes, DecimalHours()).decimal : unsetText();
 }
 
 CTSpan CTSpan::Subtract(const CTSpan& other) const

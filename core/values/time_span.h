@@ -5,6 +5,10 @@
 /// A span of whole hours and minutes (a duration, a break) with its clock text "hh:mm" and
 /// its decimal-hours text in the user's locale. An unset span has -1 hours and minutes, 0 as
 /// decimal hours and "--:--" as both texts.
+///
+/// A span keeps only its two numbers: every loaded time record holds three spans, so the
+/// decimal hours and the texts are derived when asked for, the texts from a table shared by
+/// all spans (one text per distinct span and locale).
 class CTSpan {
 public:
     CTSpan();
@@ -13,7 +17,7 @@ public:
     bool IsSet() const { return m_nHours != -1 && m_nMinutes != -1; }
     /// Sets the span; a negative part unsets it, minutes of 60 or more carry into the hours.
     void Set(int hours, int minutes);
-    /// The integer rules of `Set`, leaving the decimal hours and the texts alone.
+    /// The integer rules of `Set`.
     void Normalize();
     /// This span minus `other`; unset when the result would be negative or either is unset.
     CTSpan Subtract(const CTSpan& other) const;
@@ -26,16 +30,13 @@ public:
 
     int Hours() const { return m_nHours; }
     int Minutes() const { return m_nMinutes; }
-    float DecimalHours() const { return m_fHours; }
-    const QString& ClockText() const { return m_strClock; }
-    const QString& DecimalText() const { return m_strDecimal; }
+    float DecimalHours() const;
+    QString ClockText() const;
+    QString DecimalText() const;
 
 private:
     int m_nHours = -1;
     int m_nMinutes = -1;
-    float m_fHours = 0;
-    QString m_strClock;
-    QString m_strDecimal;
 };
 
 /// The duration, break and effective duration of a time record. The effective duration is

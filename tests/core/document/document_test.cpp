@@ -465,6 +465,32 @@ TEST_P(DocumentTest, ARenamedPulldownValueReachesTheDocumentAndItsViews)
     ExpectAgreement();
 }
 
+TEST_P(DocumentTest, LoadedRecordsShareOneCopyOfEachRepeatedText)
+{
+    // Written past the document, so each row's texts reach the loader as separate values.
+    CDataSrcObj writer;
+    QStringList ids;
+    for (const QString& note : {QStringLiteral("first"), QStringLiteral("second")}) {
+        CTRecord record = Time(QStringLiteral("Shared client"));
+        record.m_strProject = QStringLiteral("Shared project");
+        record.m_strTask = QStringLiteral("Shared task");
+        record.m_strNote = note;
+        ASSERT_EQ(writer.AddRecord(record, 0), 1);
+        ids << record.GetId();
+    }
+    Load();
+    const auto* first = dynamic_cast<const CTRecord*>(m_doc.FindRecord(ids[0]));
+    const auto* second = dynamic_cast<const CTRecord*>(m_doc.FindRecord(ids[1]));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->m_strClient.constData(), second->m_strClient.constData());
+    EXPECT_EQ(first->m_strProject.constData(), second->m_strProject.constData());
+    EXPECT_EQ(first->m_strTask.constData(), second->m_strTask.constData());
+    EXPECT_EQ(first->m_Date.Text().constData(), second->m_Date.Text().constData());
+    EXPECT_EQ(first->m_strNote, QStringLiteral("first"));
+    EXPECT_EQ(second->m_strNote, QStringLiteral("second"));
+    EXPECT_EQ(second->m_strClient, QStringLiteral("Shared client"));
+}
+
 TEST_P(DocumentTest, ExpenseRecordsLoadIntoTheirOwnClass)
 {
     g_nRecordKind = kRecordKindExpense;

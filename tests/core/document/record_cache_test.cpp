@@ -138,6 +138,39 @@ TEST_F(RecordCacheTest, KeysAreCaseSensitive)
     EXPECT_EQ(cache.Lookup("Abc"), nullptr);
 }
 
+TEST_F(RecordCacheTest, ManyRecordsStayFoundThroughGrowthRemovalAndReplacement)
+{
+    constexpr int kCount = 3000;
+    for (int i = 0; i < kCount; ++i) {
+        cache.Add(make(QStringLiteral("R%1").arg(i)));
+    }
+    // Removing every third record, then replacing every fifth, must not lose the others.
+    for (int i = 0; i < kCount; i += 3) {
+        ASSERT_EQ(cache.Remove(QStringLiteral("R%1").arg(i)), 1) << i;
+    }
+    for (int i = 1; i < kCount; i += 5) {
+        if (i % 3 != 0) {
+            auto replacement = make(QStringLiteral("R%1").arg(i));
+            const CVORec* fresh = replacement.get();
+            ASSERT_EQ(cache.Replace(replacement), 1) << i;
+            EXPECT_EQ(cache.Lookup(QStringLiteral("R%1").arg(i)), fresh);
+        }
+    }
+    int found = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const CVORec* record = cache.Lookup(QStringLiteral("R%1").arg(i));
+        if (i % 3 == 0) {
+            EXPECT_EQ(record, nullptr) << i;
+        } else if (record) {
+            EXPECT_EQ(record->GetId(), QStringLiteral("R%1").arg(i));
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, kCount - (kCount + 2) / 3);
+    EXPECT_EQ(cache.GetCount(), found);
+    EXPECT_EQ(order().size(), found);
+}
+
 TEST_F(RecordCacheTest, RemoveAllAndDestructionFreeEveryRecord)
 {
     for (const QString& id : idsInBucket(0, 4)) {

@@ -1,0 +1,91 @@
+#include "core/records/record_pool.h"
+#include "core/records/time_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+TEST(RecordPool, ReusesAReleasedSlotAndFreesItsBlocksWithTheLastObject)
+{
+    RecordPool pool(40, 8);
+    std::vector<void*> held;
+    for (int i = 0; i < 300; ++i) { // more than one block
+        held.push_back(pool.Allocate(40));
+    }
+    EXPECT_EQ(pool.LiveCount(), 300u);
+    EXPECT_EQ(pool.BlockCount(), 2u);
+    void* released = held[7];
+    pool.Release(released, 40);
+    EXPECT_EQ(pool.Allocate(40), released);
+    for (void* object : held) {
+        pool.Release(object, 40);
+    }
+    EXPECT_EQ(pool.LiveCount(), 0u);
+    EXPECT_EQ(pool.BlockCount(), 0u);
+    // A pool emptied once serves again.
+    void* again = pool.Allocate(40);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(pool.LiveCount(), 1u);
+    pool.Release(again, 40);
+}
+
+TEST(RecordPool, ALargeCountMovesToMappedBlocksThatGoBackWithTheLastObject)
+{
+    RecordPool pool(40, 8);
+    const std::size_t mappedBefore = RecordPool::MappedBytes();
+    std::vector<void*> held;
+    for (int i = 0; i < 16 * 256; ++i) {
+        held.push_back(pool.Allocate(40));
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore) << "the first blocks are small";
+    held.push_back(pool.Allocate(40));
+    EXPECT_GT(RecordPool::MappedBytes(), mappedBefore);
+    // Every slot of the mapped block is usable.
+    for (int i = 0; i < 2 * 1024 * 1024 / 40 - 1; ++i) {
+        held.push_back(pool.Allocate(40));
+        static_cast<char*>(held.back())[39] = 1;
+    }
+    EXPECT_EQ(pool.BlockCount(), 17u);
+    for (void* object : held) {
+        pool.Release(object, 40);
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+}
+
+TEST(RecordPool, ObjectsOfAnotherSizeUseTheHeap)
+{
+    RecordPool pool(40, 8);
+    void* larger = pool.Allocate(64);
+    EXPECT_EQ(pool.LiveCount(), 0u);
+    EXPECT_EQ(pool.BlockCount(), 0u);
+    pool.Release(larger, 64);
+}
+
+TEST(RecordPool, SlotsKeepTheAlignmentAsked)
+{
+    RecordPool pool(20, 8);
+    void* first = pool.Allocate(20);
+    void* second = pool.Allocate(20);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 8, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(second) % 8, 0u);
+    pool.Release(first, 20);
+    pool.Release(second, 20);
+}
+
+TEST(RecordPool, TimeRecordsMadeAndFreedThroughThePoolKeepTheirValues)
+{
+    std::vector<std::unique_ptr<CTRecord>> records;
+    for (int i = 0; i < 600; ++i) {
+        auto record = std::make_unique<CTRecord>();
+        record->m_strClient = QString::number(i);
+        record->SetDuration(1, i % 60, false);
+        records.push_back(std::move(record));
+    }
+    records.erase(records.begin(), records.begin() + 300);
+    records.push_back(std::make_unique<CTRecord>());
+    EXPECT_EQ(records.front()->m_strClient, QStringLiteral("300"));
+    EXPECT_EQ(records[299]->Spans().Duration().Minutes(), 599 % 60);
+    EXPECT_TRUE(records.back()->m_strClient.isEmpty());
+}
