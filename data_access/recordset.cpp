@@ -414,13 +414,20 @@ bool CVORecordset::InsertPending()
         }
         d->insertColumns = d->changed;
     }
-    d->bound.clear();
-    for (int i = 0; i < d->pending.size(); ++i) {
-        if (d->changed.at(i)) {
-            d->bound.append(boundValue(d->pending.at(i)));
+    // A row that sets every column, none of them a flag, is bound as it stands.
+    const bool asItStands =
+        std::all_of(d->changed.cbegin(), d->changed.cend(), [](bool set) { return set; }) &&
+        std::none_of(d->pending.cbegin(), d->pending.cend(),
+                     [](const QVariant& value) { return value.typeId() == QMetaType::Bool; });
+    if (!asItStands) {
+        d->bound.clear();
+        for (int i = 0; i < d->pending.size(); ++i) {
+            if (d->changed.at(i)) {
+                d->bound.append(boundValue(d->pending.at(i)));
+            }
         }
     }
-    const bool ok = d->insertQuery->Execute(d->bound);
+    const bool ok = d->insertQuery->Execute(asItStands ? d->pending : d->bound);
     d->bound.clear();
     if (!ok) {
         ProcessSqlError(d->insertQuery->LastError(), d->dialect->Engine());
