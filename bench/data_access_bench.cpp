@@ -1,5 +1,6 @@
 // Writing and reading 100,000 rows shaped like time records through the recordset, against the
-// same work done directly with the SQLite C API on the same table, in the same process. Each
+// same work done directly with the SQLite C API (and, for the server database, libpq) on the
+// same table, in the same process. Each
 // benchmark runs the library path and its raw baseline in turn, several times, and reports the
 // medians and the ratio library / raw (median, lowest and highest of the repetitions).
 
@@ -10,14 +11,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -442,9 +446,167 @@ void BM_ReadGetRowsVsSqlite(benchmark::State& state)
         [&] { checkRows(readThroughSqlite(db.path)); });
 }
 
+/// A private PostgreSQL server, started by the tests' own script on first use and stopped
+/// when the program ends; holds a database with the table filled with the same rows.
+class BenchServer {
+public:
+    static BenchServer& Instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+
+    ~BenchServer()
+    {
+        if (m_started) {
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
+                                                       QStringLiteral("stop"), m_envFile});
+        }
+    }
+
+    /// Empty when the server runs and holds the rows; otherwise why not.
+    const QString& Problem() const { return m_problem; }
+    CVOLocator& Locator() { return m_locator; }
+    /// The libpq connection string of the database.
+    const QByteArray& ConnInfo() const { return m_connInfo; }
+
+private:
+    BenchServer()
+        : m_envFile(QDir(m_dir.path()).filePath(QStringLiteral("pg.env")))
+    {
+        m_started =
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
+                                                       QStringLiteral("start"), m_envFile}) == 0;
+        QFile env(m_envFile);
+        if (!m_started || !env.open(QIODevice::ReadOnly)) {
+            m_problem = QStringLiteral("the server script did not run");
+            return;
+        }
+        QHash<QString, QString> values;
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0) {
+                values.insert(QString::fromUtf8(line.left(equals)),
+                              QString::fromUtf8(line.mid(equals + 1)));
+            }
+        }
+        if (values.contains(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"))) {
+            m_problem = values.value(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
+            return;
+        }
+        const QString host = values.value(QStringLiteral("HOURLOOM_TEST_PG_HOST"));
+        const QString port = values.value(QStringLiteral("HOURLOOM_TEST_PG_PORT"));
+        const QString user = values.value(QStringLiteral("HOURLOOM_TEST_PG_USER"));
+        m_locator = CVOLocator(QStringLiteral("Provider=SQLOLEDB;Data Source=%1:%2;Initial "
+                                              "Catalog=hourloom_bench;User ID=%3;Password=;")
+                                   .arg(host, port, user),
+                               eADODbSQLServer);
+        m_connInfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=hourloom_bench")
+                         .arg(host, port, user)
+                         .toUtf8();
+        CVOConnection connection(m_locator);
+        if (!connection.CreateDataSrc() || !connection.Execute(createStatement())) {
+            m_problem = connection.GetLastErrorInfo();
+            return;
+        }
+        Fill();
+    }
+
+    /// The rows, copied in through libpq.
+    void Fill()
+    {
+        PGconn* conn = PQconnectdb(m_connInfo.constData());
+        PGresult* result = PQexec(conn, "COPY TREC_BENCH FROM STDIN");
+        PQclear(result);
+        const CellValues& values = cellValues();
+        QByteArray line;
+        for (int row = 0; row < kRows; ++row) {
+            line.clear();
+            for (int column = 0; column < kColumnCount; ++column) {
+                line += column ? "\t" : "";
+                line += values.At(row, column).toString().toUtf8();
+            }
+            line += '\n';
+            PQputCopyData(conn, line.constData(), static_cast<int>(line.size()));
+        }
+        PQputCopyEnd(conn, nullptr);
+        result = PQgetResult(conn);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            m_problem = QString::fromUtf8(PQerrorMessage(conn));
+        }
+        PQclear(result);
+        PQfinish(conn);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_envFile;
+    bool m_started = false;
+    QString m_problem;
+    CVOLocator m_locator;
+    QByteArray m_connInfo;
+};
+
+template <typename T>
+T numberOf(const char* text, int length)
+{
+    T value{};
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
+/// The raw baseline on the server: libpq's whole result, every column decoded into a QString
+/// or a number.
+Rows readThroughLibpq(const QByteArray& connInfo)
+{
+    Rows rows;
+    rows.reserve(kRows);
+    PGconn* conn = PQconnectdb(connInfo.constData());
+    PGresult* result = PQexec(conn, "SELECT * FROM TREC_BENCH");
+    const int count = PQntuples(result);
+    for (int index = 0; index < count; ++index) {
+        DecodedRow& row = rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column) {
+            const char* text = PQgetvalue(result, index, column);
+            const int length = PQgetlength(result, index, column);
+            const Slot slot = kSlots[column];
+            switch (slot.kind) {
+            case Kind::Text:
+            case Kind::LongText:
+                row.texts[slot.index] = QString::fromUtf8(text, length);
+                break;
+            case Kind::Int:
+                row.ints[slot.index] = numberOf<int>(text, length);
+                break;
+            case Kind::Real:
+                row.reals[slot.index] = numberOf<double>(text, length);
+                break;
+            }
+        }
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return rows;
+}
+
+void BM_ServerReadFieldByFieldVsLibpq(benchmark::State& state)
+{
+    BenchServer& server = BenchServer::Instance();
+    if (!server.Problem().isEmpty()) {
+        state.SkipWithError(qPrintable(server.Problem()));
+        for (auto _ : state) {
+        }
+        return;
+    }
+    CVOConnection connection(server.Locator());
+    compare(
+        state, kReadRepetitions, [] {}, [&] { checkRows(readFieldByField(connection)); },
+        [&] { checkRows(readThroughLibpq(server.ConnInfo())); });
+}
+
 BENCHMARK(BM_InsertRecordsetVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadFieldByFieldVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadGetRowsVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerReadFieldByFieldVsLibpq)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
