@@ -63,7 +63,6 @@ struct CVORecordset::State {
 
     QString table;
     bool updatable = false;
-    bool streamRows = false;
 
     enum class Edit { None, Add, Change };
     Edit edit = Edit::None;
@@ -172,11 +171,12 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
 bool CVORecordset::RunQuery()
 {
     // SQLite reads row by row. A server connection streaming a result can run nothing else,
-    // and keeps its table locked against changes of its structure, until that result is read
-    // to its end; so the server's rows stream only for a probe that is closed at once, on a
-    // connection of its own. Other server results are fetched whole.
-    const bool stream = d->dialect->Engine() == VOEngine::SQLite ||
-                        (d->streamRows && d->ownConnection && !d->updatable);
+    // and keeps the table from changing its structure, until that result is read to its end
+    // or the set closes; so the server's rows stream for read-only sets on a connection of
+    // their own, where nothing else runs. Results on a shared connection, and those of
+    // editable sets, which run statements of their own between reads, are fetched whole.
+    const bool stream =
+        d->dialect->Engine() == VOEngine::SQLite || (d->ownConnection && !d->updatable);
     // A statement run again (MoveFirst) keeps its prepared form.
     if (!d->query) {
         QSqlError error;
@@ -242,11 +242,6 @@ int CVORecordset::Close()
     d->row.clear();
     d->pending.clear();
     return 1;
-}
-
-void CVORecordset::SetStreaming(bool stream)
-{
-    d->streamRows = stream;
 }
 
 int CVORecordset::IsOpen() const
