@@ -46,6 +46,18 @@ bool isPlainDatabaseName(const QString& name)
 
 class SQLiteSession;
 
+/// Puts `value` into `slot`, in place when the slot holds a non-null value of the same type.
+template <typename T>
+void overwrite(QVariant& slot, T&& value)
+{
+    using Type = std::decay_t<T>;
+    if (!slot.isNull() && slot.metaType() == QMetaType::fromType<Type>()) {
+        *static_cast<Type*>(slot.data()) = std::forward<T>(value);
+    } else {
+        slot = QVariant::fromValue(std::forward<T>(value));
+    }
+}
+
 /// The value a variant holds, read without conversion; the caller has checked its type.
 template <typename T>
 const T& held(const QVariant& value)
@@ -359,12 +371,14 @@ void SQLiteStatement::ReadRow(QVariantList& row)
     }
     QVariant* values = row.data();
     for (int i = 0; i < count; ++i) {
+        // A slot that already holds a value of the same type, as the previous row's usually
+        // does, is written in place rather than built anew.
         switch (sqlite3_column_type(m_statement, i)) {
         case SQLITE_INTEGER:
-            values[i] = QVariant(qlonglong(sqlite3_column_int64(m_statement, i)));
+            overwrite(values[i], qlonglong(sqlite3_column_int64(m_statement, i)));
             break;
         case SQLITE_FLOAT:
-            values[i] = QVariant(sqlite3_column_double(m_statement, i));
+            overwrite(values[i], sqlite3_column_double(m_statement, i));
             break;
         case SQLITE_NULL:
             values[i] = QVariant(QMetaType::fromType<QString>());
@@ -376,7 +390,7 @@ void SQLiteStatement::ReadRow(QVariantList& row)
             break;
         default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-            values[i] = QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i)));
+            overwrite(values[i], QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i)));
             break;
         }
         }
