@@ -237,6 +237,22 @@ void insertThroughSqlite(const QString& path)
     sqlite3_close(db);
 }
 
+/// Stops the run unless the table holds every row, so a path that loses its rows cannot pass
+/// for a fast one.
+void checkRowCount(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT count(*) FROM TREC_BENCH", -1, &count, nullptr);
+    const int rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(handle);
+    if (rows != kRows) {
+        qFatal("the table holds %d rows", rows);
+    }
+}
+
 /// One database filled once for the reading benchmarks.
 BenchDatabase& filledDatabase()
 {
@@ -424,8 +440,15 @@ void BM_InsertRecordsetVsSqlite(benchmark::State& state)
     cellValues();
     std::unique_ptr<BenchDatabase> db;
     compare(
-        state, kInsertRepetitions, [&] { db = std::make_unique<BenchDatabase>(); },
+        state, kInsertRepetitions,
+        [&] {
+            if (db) {
+                checkRowCount(db->path);
+            }
+            db = std::make_unique<BenchDatabase>();
+        },
         [&] { insertThroughRecordset(*db); }, [&] { insertThroughSqlite(db->path); });
+    checkRowCount(db->path);
 }
 
 void BM_ReadFieldByFieldVsSqlite(benchmark::State& state)
