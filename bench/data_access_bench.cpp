@@ -1,5 +1,8 @@
 // Writing and reading 100,000 rows shaped like time records through the recordset, against the
-// same work done directly with the SQLite C API on the same table.
+// same work done directly with the SQLite C API (and, for the server database, libpq) on the
+// same table, in the same process. Each
+// benchmark runs the library path and its raw baseline in turn, several times, and reports the
+// medians and the ratio library / raw (median, lowest and highest of the repetitions).
 
 #include "data_access/connection.h"
 #include "data_access/data_source_locator.h"
@@ -8,16 +11,22 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -77,36 +86,61 @@ QString createStatement()
     return QStringLiteral("CREATE TABLE TREC_BENCH (%1)").arg(parts.join(u','));
 }
 
-/// The value of one cell of row `row`, the same for both ways of writing.
-std::variant<std::string, int, double> cellValue(int row, int column)
+constexpr int kPoolRows = 997;
+constexpr int kReadRepetitions = 7;
+constexpr int kInsertRepetitions = 5;
+
+/// The value of one cell of row `row`: every row has its own key; the other cells repeat with
+/// a period of kPoolRows rows, so the values can be made once, before anything is timed.
+QVariant makeCell(int row, int column)
 {
     switch (kColumns[column].kind) {
     case Kind::Text:
         if (column == 0) {
-            char key[33];
-            std::snprintf(key, sizeof key, "%032X", row);
-            return std::string(key);
+            return QStringLiteral("%1").arg(row, 32, 16, QLatin1Char('0')).toUpper();
         }
-        return std::string(kColumns[column].name + 4) + " " + std::to_string(row % 97);
+        return QStringLiteral("%1 %2")
+            .arg(QLatin1StringView(kColumns[column].name + 4))
+            .arg(row % 97);
     case Kind::Int:
         return (row + column) % 60;
     case Kind::Real:
         return (row % 1000) * 0.25;
     case Kind::LongText:
-        return "Worked on item " + std::to_string(row) + " with the usual care and some notes.";
+        return QStringLiteral("Worked on item %1 with the usual care and some notes.").arg(row);
     }
-    return 0;
+    return {};
 }
 
-QVariant toVariant(const std::variant<std::string, int, double>& value)
+/// The values both ways of writing store: keys for every row, the other cells from a pool.
+struct CellValues {
+    std::vector<QVariant> keys;
+    std::vector<std::array<QVariant, kColumnCount>> pool;
+
+    CellValues()
+    {
+        keys.reserve(kRows);
+        for (int row = 0; row < kRows; ++row) {
+            keys.push_back(makeCell(row, 0));
+        }
+        pool.resize(kPoolRows);
+        for (int row = 0; row < kPoolRows; ++row) {
+            for (int column = 1; column < kColumnCount; ++column) {
+                pool[row][column] = makeCell(row, column);
+            }
+        }
+    }
+
+    const QVariant& At(int row, int column) const
+    {
+        return column == 0 ? keys[row] : pool[row % kPoolRows][column];
+    }
+};
+
+const CellValues& cellValues()
 {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-        return QString::fromStdString(*text);
-    }
-    if (const auto* number = std::get_if<int>(&value)) {
-        return *number;
-    }
-    return std::get<double>(value);
+    static const CellValues values;
+    return values;
 }
 
 /// A new database file with the empty table.
@@ -129,6 +163,11 @@ struct BenchDatabase {
 
 void insertThroughRecordset(BenchDatabase& db)
 {
+    const CellValues& values = cellValues();
+    QStringList names;
+    for (const Column& column : kColumns) {
+        names.append(QString::fromLatin1(column.name));
+    }
     CVOConnection connection(db.locator);
     connection.Connect();
     VOTransaction transaction(connection);
@@ -136,14 +175,10 @@ void insertThroughRecordset(BenchDatabase& db)
     if (!set.Open(QStringLiteral("TREC_BENCH"), adOpenDynamic, adLockOptimistic, adCmdTable)) {
         qFatal("open: %s", qPrintable(set.GetLastErrorInfo()));
     }
-    QStringList names;
-    for (const Column& column : kColumns) {
-        names.append(QString::fromLatin1(column.name));
-    }
     for (int row = 0; row < kRows; ++row) {
         set.AddNew();
         for (int column = 0; column < kColumnCount; ++column) {
-            set.SetFieldValue(names.at(column), toVariant(cellValue(row, column)));
+            set.SetFieldValue(names.at(column), values.At(row, column));
         }
         if (!set.SetUpdate()) {
             qFatal("insert: %s", qPrintable(set.GetLastErrorInfo()));
@@ -153,8 +188,11 @@ void insertThroughRecordset(BenchDatabase& db)
     transaction.Commit();
 }
 
+/// The raw baseline: one prepared INSERT in one transaction, the same QString values bound
+/// as they are held.
 void insertThroughSqlite(const QString& path)
 {
+    const CellValues& values = cellValues();
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -171,14 +209,22 @@ void insertThroughSqlite(const QString& path)
     sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
     for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumnCount; ++column) {
-            const auto value = cellValue(row, column);
-            if (const auto* text = std::get_if<std::string>(&value)) {
-                sqlite3_bind_text(insert, column + 1, text->c_str(), static_cast<int>(text->size()),
-                                  SQLITE_TRANSIENT);
-            } else if (const auto* number = std::get_if<int>(&value)) {
-                sqlite3_bind_int(insert, column + 1, *number);
-            } else {
-                sqlite3_bind_double(insert, column + 1, std::get<double>(value));
+            const QVariant& value = values.At(row, column);
+            switch (kColumns[column].kind) {
+            case Kind::Text:
+            case Kind::LongText: {
+                const QString& text = *static_cast<const QString*>(value.constData());
+                sqlite3_bind_text16(insert, column + 1, text.utf16(),
+                                    static_cast<int>(text.size() * 2), SQLITE_STATIC);
+                break;
+            }
+            case Kind::Int:
+                sqlite3_bind_int(insert, column + 1, *static_cast<const int*>(value.constData()));
+                break;
+            case Kind::Real:
+                sqlite3_bind_double(insert, column + 1,
+                                    *static_cast<const double*>(value.constData()));
+                break;
             }
         }
         if (sqlite3_step(insert) != SQLITE_DONE) {
@@ -189,6 +235,22 @@ void insertThroughSqlite(const QString& path)
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+/// Stops the run unless the table holds every row, so a path that loses its rows cannot pass
+/// for a fast one.
+void checkRowCount(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT count(*) FROM TREC_BENCH", -1, &count, nullptr);
+    const int rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(handle);
+    if (rows != kRows) {
+        qFatal("the table holds %d rows", rows);
+    }
 }
 
 /// One database filled once for the reading benchmarks.
@@ -202,120 +264,372 @@ BenchDatabase& filledDatabase()
     return *db;
 }
 
-void BM_RecordsetInsert(benchmark::State& state)
+/// One row as a reader keeps it: texts, whole numbers and reals, in column order within each.
+struct DecodedRow {
+    std::array<QString, 10> texts;
+    std::array<int, 13> ints;
+    std::array<double, 2> reals;
+};
+
+/// Where each column lands in a DecodedRow.
+struct Slot {
+    Kind kind;
+    int index;
+};
+
+std::array<Slot, kColumnCount> makeSlots()
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = std::make_unique<BenchDatabase>();
-        state.ResumeTiming();
-        insertThroughRecordset(*db);
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
+    std::array<Slot, kColumnCount> places{};
+    int texts = 0;
+    int ints = 0;
+    int reals = 0;
+    for (int column = 0; column < kColumnCount; ++column) {
+        const Kind kind = kColumns[column].kind;
+        const int index = kind == Kind::Int ? ints++ : kind == Kind::Real ? reals++ : texts++;
+        places[column] = Slot{kind, index};
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    return places;
 }
 
-void BM_SqliteInsert(benchmark::State& state)
+const std::array<Slot, kColumnCount> kSlots = makeSlots();
+
+/// Keeps one value read through the library as a reader of the recordset does.
+void decodeVariant(DecodedRow& row, int column, const QVariant& value)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto db = std::make_unique<BenchDatabase>();
-        state.ResumeTiming();
-        insertThroughSqlite(db->path);
-        state.PauseTiming();
-        db.reset();
-        state.ResumeTiming();
+    const Slot slot = kSlots[column];
+    switch (slot.kind) {
+    case Kind::Text:
+    case Kind::LongText:
+        row.texts[slot.index] = value.toString();
+        break;
+    case Kind::Int:
+        row.ints[slot.index] = static_cast<int>(value.toLongLong());
+        break;
+    case Kind::Real:
+        row.reals[slot.index] = value.toDouble();
+        break;
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_RecordsetGetRows(benchmark::State& state)
+using Rows = std::vector<DecodedRow>;
+
+void checkRows(const Rows& rows)
 {
-    BenchDatabase& db = filledDatabase();
-    CVOConnection connection(db.locator);
-    for (auto _ : state) {
-        CVORecordset set(connection);
-        set.Open(QStringLiteral("TREC_BENCH"), adOpenForwardOnly, adLockReadOnly, adCmdTable);
-        CVORowArray rows;
-        set.GetRows(rows);
-        if (rows.RowCount() != kRows) {
-            state.SkipWithError("wrong row count");
-        }
-        benchmark::DoNotOptimize(rows);
+    if (rows.size() != static_cast<size_t>(kRows) || rows.back().texts[0].isEmpty()) {
+        qFatal("read %zu rows", rows.size());
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_RecordsetFieldByField(benchmark::State& state)
+/// The raw baseline: the SQLite C API, every column decoded into a QString or a number.
+Rows readThroughSqlite(const QString& path)
 {
-    BenchDatabase& db = filledDatabase();
-    CVOConnection connection(db.locator);
-    for (auto _ : state) {
-        CVORecordset set(connection);
-        set.Open(QStringLiteral("TREC_BENCH"), adOpenForwardOnly, adLockReadOnly, adCmdTable);
-        std::vector<QVariant> values;
-        values.reserve(static_cast<size_t>(kRows) * kColumnCount);
-        while (!set.IsEOF()) {
-            for (int column = 0; column < kColumnCount; ++column) {
-                values.push_back(set.GetFieldValue(column));
+    Rows rows;
+    rows.reserve(kRows);
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT * FROM TREC_BENCH", -1, &select, nullptr);
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        DecodedRow& row = rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column) {
+            const Slot slot = kSlots[column];
+            switch (slot.kind) {
+            case Kind::Text:
+            case Kind::LongText:
+                row.texts[slot.index] = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                    sqlite3_column_bytes(select, column));
+                break;
+            case Kind::Int:
+                row.ints[slot.index] = sqlite3_column_int(select, column);
+                break;
+            case Kind::Real:
+                row.reals[slot.index] = sqlite3_column_double(select, column);
+                break;
             }
-            set.MoveNext();
         }
-        if (values.size() != static_cast<size_t>(kRows) * kColumnCount) {
-            state.SkipWithError("wrong value count");
-        }
-        benchmark::DoNotOptimize(values);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    sqlite3_finalize(select);
+    sqlite3_close(handle);
+    return rows;
 }
 
-void BM_SqliteRead(benchmark::State& state)
+/// The library, row by row: MoveNext and GetFieldValue by index.
+Rows readFieldByField(CVOConnection& connection)
 {
-    BenchDatabase& db = filledDatabase();
-    for (auto _ : state) {
-        sqlite3* handle = nullptr;
-        sqlite3_open_v2(QFile::encodeName(db.path).constData(), &handle, SQLITE_OPEN_READONLY,
-                        nullptr);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT * FROM TREC_BENCH", -1, &select, nullptr);
-        // Column by column, as the recordset's grid holds them.
-        std::vector<std::vector<std::variant<std::string, int, double>>> columns(kColumnCount);
-        for (auto& column : columns) {
-            column.reserve(kRows);
+    Rows rows;
+    rows.reserve(kRows);
+    CVORecordset set(connection);
+    set.Open(QStringLiteral("TREC_BENCH"), adOpenForwardOnly, adLockReadOnly, adCmdTable);
+    while (!set.IsEOF()) {
+        DecodedRow& row = rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column) {
+            decodeVariant(row, column, set.GetFieldValue(column));
         }
-        while (sqlite3_step(select) == SQLITE_ROW) {
-            for (int column = 0; column < kColumnCount; ++column) {
-                switch (sqlite3_column_type(select, column)) {
-                case SQLITE_INTEGER:
-                    columns[column].emplace_back(sqlite3_column_int(select, column));
-                    break;
-                case SQLITE_FLOAT:
-                    columns[column].emplace_back(sqlite3_column_double(select, column));
-                    break;
-                default:
-                    columns[column].emplace_back(std::string(
-                        reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
-                        static_cast<size_t>(sqlite3_column_bytes(select, column))));
-                    break;
+        set.MoveNext();
+    }
+    return rows;
+}
+
+/// The library, all rows at once in a row array, then decoded from it.
+Rows readWithGetRows(CVOConnection& connection)
+{
+    CVORecordset set(connection);
+    set.Open(QStringLiteral("TREC_BENCH"), adOpenForwardOnly, adLockReadOnly, adCmdTable);
+    CVORowArray grid;
+    set.GetRows(grid);
+    Rows rows(static_cast<size_t>(grid.RowCount()));
+    for (int column = 0; column < kColumnCount; ++column) {
+        const QVariantList& values = grid.Columns().at(column);
+        for (int row = 0; row < grid.RowCount(); ++row) {
+            decodeVariant(rows[row], column, values.at(row));
+        }
+    }
+    return rows;
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+/// Runs `library` and `raw` in turn, `repetitions` times, alternating which goes first;
+/// `prepare` runs untimed before each of them. Reports the medians and the ratios.
+void compare(benchmark::State& state, int repetitions, const std::function<void()>& prepare,
+             const std::function<void()>& library, const std::function<void()>& raw)
+{
+    std::vector<double> libraryTimes;
+    std::vector<double> rawTimes;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        for (int repetition = 0; repetition < repetitions; ++repetition) {
+            double libraryTime = 0;
+            double rawTime = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                prepare();
+                if ((turn == 0) == (repetition % 2 == 0)) {
+                    libraryTime = millisecondsOf(library);
+                } else {
+                    rawTime = millisecondsOf(raw);
                 }
             }
+            libraryTimes.push_back(libraryTime);
+            rawTimes.push_back(rawTime);
+            ratios.push_back(libraryTime / rawTime);
         }
-        sqlite3_finalize(select);
-        sqlite3_close(handle);
-        if (columns[0].size() != static_cast<size_t>(kRows)) {
-            state.SkipWithError("wrong row count");
-        }
-        benchmark::DoNotOptimize(columns);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["library_ms"] = median(libraryTimes);
+    state.counters["raw_ms"] = median(rawTimes);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
-BENCHMARK(BM_RecordsetInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RecordsetGetRows)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_RecordsetFieldByField)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SqliteRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_InsertRecordsetVsSqlite(benchmark::State& state)
+{
+    cellValues();
+    std::unique_ptr<BenchDatabase> db;
+    compare(
+        state, kInsertRepetitions,
+        [&] {
+            if (db) {
+                checkRowCount(db->path);
+            }
+            db = std::make_unique<BenchDatabase>();
+        },
+        [&] { insertThroughRecordset(*db); }, [&] { insertThroughSqlite(db->path); });
+    checkRowCount(db->path);
+}
+
+void BM_ReadFieldByFieldVsSqlite(benchmark::State& state)
+{
+    BenchDatabase& db = filledDatabase();
+    CVOConnection connection(db.locator);
+    compare(
+        state, kReadRepetitions, [] {}, [&] { checkRows(readFieldByField(connection)); },
+        [&] { checkRows(readThroughSqlite(db.path)); });
+}
+
+void BM_ReadGetRowsVsSqlite(benchmark::State& state)
+{
+    BenchDatabase& db = filledDatabase();
+    CVOConnection connection(db.locator);
+    compare(
+        state, kReadRepetitions, [] {}, [&] { checkRows(readWithGetRows(connection)); },
+        [&] { checkRows(readThroughSqlite(db.path)); });
+}
+
+/// A private PostgreSQL server, started by the tests' own script on first use and stopped
+/// when the program ends; holds a database with the table filled with the same rows.
+class BenchServer {
+public:
+    static BenchServer& Instance()
+    {
+        static BenchServer server;
+        return server;
+    }
+
+    ~BenchServer()
+    {
+        if (m_started) {
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
+                                                       QStringLiteral("stop"), m_envFile});
+        }
+    }
+
+    /// Empty when the server runs and holds the rows; otherwise why not.
+    const QString& Problem() const { return m_problem; }
+    CVOLocator& Locator() { return m_locator; }
+    /// The libpq connection string of the database.
+    const QByteArray& ConnInfo() const { return m_connInfo; }
+
+private:
+    BenchServer()
+        : m_envFile(QDir(m_dir.path()).filePath(QStringLiteral("pg.env")))
+    {
+        m_started =
+            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
+                                                       QStringLiteral("start"), m_envFile}) == 0;
+        QFile env(m_envFile);
+        if (!m_started || !env.open(QIODevice::ReadOnly)) {
+            m_problem = QStringLiteral("the server script did not run");
+            return;
+        }
+        QHash<QString, QString> values;
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals > 0) {
+                values.insert(QString::fromUtf8(line.left(equals)),
+                              QString::fromUtf8(line.mid(equals + 1)));
+            }
+        }
+        if (values.contains(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"))) {
+            m_problem = values.value(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
+            return;
+        }
+        const QString host = values.value(QStringLiteral("HOURLOOM_TEST_PG_HOST"));
+        const QString port = values.value(QStringLiteral("HOURLOOM_TEST_PG_PORT"));
+        const QString user = values.value(QStringLiteral("HOURLOOM_TEST_PG_USER"));
+        m_locator = CVOLocator(QStringLiteral("Provider=SQLOLEDB;Data Source=%1:%2;Initial "
+                                              "Catalog=hourloom_bench;User ID=%3;Password=;")
+                                   .arg(host, port, user),
+                               eADODbSQLServer);
+        m_connInfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=hourloom_bench")
+                         .arg(host, port, user)
+                         .toUtf8();
+        CVOConnection connection(m_locator);
+        if (!connection.CreateDataSrc() || !connection.Execute(createStatement())) {
+            m_problem = connection.GetLastErrorInfo();
+            return;
+        }
+        Fill();
+    }
+
+    /// The rows, copied in through libpq.
+    void Fill()
+    {
+        PGconn* conn = PQconnectdb(m_connInfo.constData());
+        PGresult* result = PQexec(conn, "COPY TREC_BENCH FROM STDIN");
+        PQclear(result);
+        const CellValues& values = cellValues();
+        QByteArray line;
+        for (int row = 0; row < kRows; ++row) {
+            line.clear();
+            for (int column = 0; column < kColumnCount; ++column) {
+                line += column ? "\t" : "";
+                line += values.At(row, column).toString().toUtf8();
+            }
+            line += '\n';
+            PQputCopyData(conn, line.constData(), static_cast<int>(line.size()));
+        }
+        PQputCopyEnd(conn, nullptr);
+        result = PQgetResult(conn);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            m_problem = QString::fromUtf8(PQerrorMessage(conn));
+        }
+        PQclear(result);
+        PQfinish(conn);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_envFile;
+    bool m_started = false;
+    QString m_problem;
+    CVOLocator m_locator;
+    QByteArray m_connInfo;
+};
+
+template <typename T>
+T numberOf(const char* text, int length)
+{
+    T value{};
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
+/// The raw baseline on the server: libpq's whole result, every column decoded into a QString
+/// or a number.
+Rows readThroughLibpq(const QByteArray& connInfo)
+{
+    Rows rows;
+    rows.reserve(kRows);
+    PGconn* conn = PQconnectdb(connInfo.constData());
+    PGresult* result = PQexec(conn, "SELECT * FROM TREC_BENCH");
+    const int count = PQntuples(result);
+    for (int index = 0; index < count; ++index) {
+        DecodedRow& row = rows.emplace_back();
+        for (int column = 0; column < kColumnCount; ++column) {
+            const char* text = PQgetvalue(result, index, column);
+            const int length = PQgetlength(result, index, column);
+            const Slot slot = kSlots[column];
+            switch (slot.kind) {
+            case Kind::Text:
+            case Kind::LongText:
+                row.texts[slot.index] = QString::fromUtf8(text, length);
+                break;
+            case Kind::Int:
+                row.ints[slot.index] = numberOf<int>(text, length);
+                break;
+            case Kind::Real:
+                row.reals[slot.index] = numberOf<double>(text, length);
+                break;
+            }
+        }
+    }
+    PQclear(result);
+    PQfinish(conn);
+    return rows;
+}
+
+void BM_ServerReadFieldByFieldVsLibpq(benchmark::State& state)
+{
+    BenchServer& server = BenchServer::Instance();
+    if (!server.Problem().isEmpty()) {
+        state.SkipWithError(qPrintable(server.Problem()));
+        for (auto _ : state) {
+        }
+        return;
+    }
+    CVOConnection connection(server.Locator());
+    compare(
+        state, kReadRepetitions, [] {}, [&] { checkRows(readFieldByField(connection)); },
+        [&] { checkRows(readThroughLibpq(server.ConnInfo())); });
+}
+
+BENCHMARK(BM_InsertRecordsetVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadFieldByFieldVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadGetRowsVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ServerReadFieldByFieldVsLibpq)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -55,7 +55,6 @@ int CVOConnection::Execute(const QString& sql, CursorTypeEnum cursor, LockTypeEn
                            const QVariantList& values)
 {
     CVORecordset set(*this);
-    set.SetStreaming(true);
     if (set.Open(sql, cursor, lock, adCmdUnknown, values)) {
         return 1;
     }

@@ -6,11 +6,12 @@
 #include "data_access/sql_dialect.h"
 #include "resources/string_ids.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,15 +42,18 @@ QVariant boundValue(const QVariant& value)
 struct CVORecordset::State {
     CVOConnection* connection = nullptr;
     std::unique_ptr<SqlConnectionHandle> ownConnection;
-    QSqlDatabase db;
+    SqlConnectionHandle* handle = nullptr;
     const SqlDialect* dialect = nullptr;
-    std::unique_ptr<QSqlQuery> query;
-    std::unique_ptr<QSqlQuery> insertQuery;
+    std::unique_ptr<SqlStatement> query;
+    std::unique_ptr<SqlStatement> insertQuery;
     QList<bool> insertColumns; ///< the columns the prepared INSERT sets
+    QVariantList bound;        ///< the values of one statement run, reused from row to row
 
     QString statement;
     QVariantList parameters;
     QStringList names;
+    QHash<QString, int> exactIndex;  ///< field name -> first column of that name
+    QHash<QString, int> foldedIndex; ///< the same, names case-folded
     QVariantList row;
     bool open = false;
     bool eof = true;
@@ -59,7 +63,6 @@ struct CVORecordset::State {
 
     QString table;
     bool updatable = false;
-    bool streamRows = false;
 
     enum class Edit { None, Add, Change };
     Edit edit = Edit::None;
@@ -70,6 +73,23 @@ struct CVORecordset::State {
     QVariant value;
     QString valueText;
     QString nameText;
+
+    /// Statements of this set, on the connection it reads.
+    std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool stream, QSqlError& error)
+    {
+        return handle->Session().Prepare(sql, stream, error);
+    }
+
+    /// Looks names up by hash from now on; the first of equal names wins.
+    void IndexNames()
+    {
+        exactIndex.clear();
+        foldedIndex.clear();
+        for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
+            exactIndex.insert(names.at(i), i);
+            foldedIndex.insert(names.at(i).toCaseFolded(), i);
+        }
+    }
 };
 
 CVORecordset::CVORecordset(CVOConnection& connection)
@@ -121,8 +141,8 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
     }
 
     if (d->connection->IsOpen()) {
-        d->db = d->connection->Handle()->Database();
-        d->dialect = &d->connection->Handle()->Dialect();
+        d->handle = d->connection->Handle();
+        d->dialect = &d->handle->Dialect();
     } else {
         // The connection is not open: connect with its text for this opening alone.
         auto own = std::make_unique<SqlConnectionHandle>();
@@ -131,10 +151,11 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
             ProcessErrors(error);
             return 0;
         }
-        d->db = own->Database();
+        d->handle = own.get();
         d->dialect = &own->Dialect();
         d->ownConnection = std::move(own);
     }
+    d->query.reset();
     d->statement = statement;
     d->parameters = values;
     d->table = table;
@@ -149,36 +170,39 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
 
 bool CVORecordset::RunQuery()
 {
-    d->query = std::make_unique<QSqlQuery>(d->db);
     // SQLite reads row by row. A server connection streaming a result can run nothing else,
-    // and keeps its table locked against changes of its structure, until that result is read
-    // to its end; so the server's rows stream only for a probe that is closed at once, on a
-    // connection of its own. Other server results are fetched whole.
-    d->query->setForwardOnly(d->dialect->Engine() == VOEngine::SQLite ||
-                             (d->streamRows && d->ownConnection && !d->updatable));
-    bool ok = false;
-    if (d->parameters.isEmpty()) {
-        ok = d->query->exec(d->statement);
-    } else if (d->query->prepare(d->statement)) {
-        for (const QVariant& v : std::as_const(d->parameters)) {
-            d->query->addBindValue(boundValue(v));
+    // and keeps the table from changing its structure, until that result is read to its end
+    // or the set closes; so the server's rows stream for read-only sets on a connection of
+    // their own, where nothing else runs. Results on a shared connection, and those of
+    // editable sets, which run statements of their own between reads, are fetched whole.
+    const bool stream =
+        d->dialect->Engine() == VOEngine::SQLite || (d->ownConnection && !d->updatable);
+    // A statement run again (MoveFirst) keeps its prepared form.
+    if (!d->query) {
+        QSqlError error;
+        d->query = d->Prepare(d->statement, stream, error);
+        if (!d->query) {
+            ProcessSqlError(error, d->dialect->Engine());
+            return false;
         }
-        ok = d->query->exec();
     }
-    if (!ok) {
-        ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+    d->bound.clear();
+    for (const QVariant& v : std::as_const(d->parameters)) {
+        d->bound.append(boundValue(v));
+    }
+    if (!d->query->Execute(d->bound)) {
+        ProcessSqlError(d->query->LastError(), d->dialect->Engine());
         d->query.reset();
         return false;
     }
-    const QSqlRecord record = d->query->record();
-    d->names.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        d->names.append(record.fieldName(i));
+    if (d->names != d->query->ColumnNames()) {
+        d->names = d->query->ColumnNames();
+        d->IndexNames();
     }
     d->position = -1;
     d->deleted = false;
     d->edit = State::Edit::None;
-    if (d->query->isSelect()) {
+    if (d->query->IsSelect()) {
         FetchRow();
     } else {
         d->eof = true;
@@ -191,20 +215,16 @@ bool CVORecordset::RunQuery()
 void CVORecordset::FetchRow()
 {
     d->deleted = false;
-    if (d->query->next()) {
-        const int count = static_cast<int>(d->names.size());
-        d->row.resize(count);
-        for (int i = 0; i < count; ++i) {
-            d->row[i] = d->query->value(i);
-        }
+    if (d->query->Next()) {
+        d->query->ReadRow(d->row);
         d->eof = false;
         ++d->position;
         return;
     }
     d->eof = true;
     d->row.clear();
-    if (d->query->lastError().isValid()) {
-        ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+    if (d->query->LastError().isValid()) {
+        ProcessSqlError(d->query->LastError(), d->dialect->Engine());
     }
 }
 
@@ -213,7 +233,7 @@ int CVORecordset::Close()
     d->insertQuery.reset();
     d->insertColumns.clear();
     d->query.reset();
-    d->db = QSqlDatabase();
+    d->handle = nullptr;
     d->ownConnection.reset();
     d->open = false;
     d->eof = true;
@@ -222,11 +242,6 @@ int CVORecordset::Close()
     d->row.clear();
     d->pending.clear();
     return 1;
-}
-
-void CVORecordset::SetStreaming(bool stream)
-{
-    d->streamRows = stream;
 }
 
 int CVORecordset::IsOpen() const
@@ -293,9 +308,12 @@ int CVORecordset::AddNew()
                       QStringLiteral("Current Recordset does not support updating."));
         return 0;
     }
+    // The lists of the previous new row are reused when nothing else shares them.
     const qsizetype count = d->names.size();
-    d->pending = QVariantList(count);
-    d->changed = QList<bool>(count, false);
+    d->pending.resize(count);
+    std::fill(d->pending.begin(), d->pending.end(), QVariant());
+    d->changed.resize(count);
+    std::fill(d->changed.begin(), d->changed.end(), false);
     d->edit = State::Edit::Add;
     return 1;
 }
@@ -343,12 +361,11 @@ bool CVORecordset::CommitPending()
         return false;
     }
     // The committed row is the current one.
-    d->row = d->pending;
+    d->row.swap(d->pending);
     d->eof = false;
     d->empty = false;
     d->deleted = false;
     d->edit = State::Edit::None;
-    d->pending.clear();
     return true;
 }
 
@@ -383,22 +400,32 @@ bool CVORecordset::InsertPending()
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(d->table, columns.join(u','),
                            QStringList(columns.size(), QStringLiteral("?")).join(u','));
-        d->insertQuery = std::make_unique<QSqlQuery>(d->db);
-        if (!d->insertQuery->prepare(sql)) {
-            ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
-            d->insertQuery.reset();
+        d->insertQuery.reset();
+        QSqlError error;
+        d->insertQuery = d->Prepare(sql, false, error);
+        if (!d->insertQuery) {
+            ProcessSqlError(error, d->dialect->Engine());
             return false;
         }
         d->insertColumns = d->changed;
     }
-    int position = 0;
-    for (int i = 0; i < d->pending.size(); ++i) {
-        if (d->changed.at(i)) {
-            d->insertQuery->bindValue(position++, boundValue(d->pending.at(i)));
+    // A row that sets every column, none of them a flag, is bound as it stands.
+    const bool asItStands =
+        std::all_of(d->changed.cbegin(), d->changed.cend(), [](bool set) { return set; }) &&
+        std::none_of(d->pending.cbegin(), d->pending.cend(),
+                     [](const QVariant& value) { return value.typeId() == QMetaType::Bool; });
+    if (!asItStands) {
+        d->bound.clear();
+        for (int i = 0; i < d->pending.size(); ++i) {
+            if (d->changed.at(i)) {
+                d->bound.append(boundValue(d->pending.at(i)));
+            }
         }
     }
-    if (!d->insertQuery->exec()) {
-        ProcessSqlError(d->insertQuery->lastError(), d->dialect->Engine());
+    const bool ok = d->insertQuery->Execute(asItStands ? d->pending : d->bound);
+    d->bound.clear();
+    if (!ok) {
+        ProcessSqlError(d->insertQuery->LastError(), d->dialect->Engine());
         return false;
     }
     return true;
@@ -417,24 +444,26 @@ bool CVORecordset::UpdatePending()
     for (const QString& column : std::as_const(columns)) {
         assignments.append(column + QStringLiteral(" = ?"));
     }
-    QSqlQuery update(d->db);
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(d->table, assignments.join(u','), KeyColumnName());
-    bool ok = update.prepare(sql);
-    if (ok) {
-        for (int i = 0; i < d->pending.size(); ++i) {
-            if (d->changed.at(i)) {
-                update.addBindValue(boundValue(d->pending.at(i)));
-            }
-        }
-        update.addBindValue(d->editKey);
-        ok = update.exec();
-    }
-    if (!ok) {
-        ProcessSqlError(update.lastError(), d->dialect->Engine());
+    QSqlError error;
+    const std::unique_ptr<SqlStatement> update = d->Prepare(sql, false, error);
+    if (!update) {
+        ProcessSqlError(error, d->dialect->Engine());
         return false;
     }
-    if (update.numRowsAffected() == 0) {
+    QVariantList values;
+    for (int i = 0; i < d->pending.size(); ++i) {
+        if (d->changed.at(i)) {
+            values.append(boundValue(d->pending.at(i)));
+        }
+    }
+    values.append(d->editKey);
+    if (!update->Execute(values)) {
+        ProcessSqlError(update->LastError(), d->dialect->Engine());
+        return false;
+    }
+    if (update->RowsAffected() == 0) {
         RecordFailure(vo_hr::kRowNotFound,
                       QStringLiteral("Row cannot be located for updating. Some values may have "
                                      "been changed since it was last read."));
@@ -475,18 +504,18 @@ int CVORecordset::Delete()
         return 0;
     }
     d->edit = State::Edit::None;
-    QSqlQuery remove(d->db);
-    bool ok = remove.prepare(
-        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d->table, KeyColumnName()));
-    if (ok) {
-        remove.addBindValue(d->editKey);
-        ok = remove.exec();
-    }
-    if (!ok) {
-        ProcessSqlError(remove.lastError(), d->dialect->Engine());
+    QSqlError error;
+    const std::unique_ptr<SqlStatement> remove = d->Prepare(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d->table, KeyColumnName()), false, error);
+    if (!remove) {
+        ProcessSqlError(error, d->dialect->Engine());
         return 0;
     }
-    if (remove.numRowsAffected() == 0) {
+    if (!remove->Execute({d->editKey})) {
+        ProcessSqlError(remove->LastError(), d->dialect->Engine());
+        return 0;
+    }
+    if (remove->RowsAffected() == 0) {
         RecordFailure(vo_hr::kRowNotFound,
                       QStringLiteral("Row cannot be located for deleting. Some values may have "
                                      "been changed since it was last read."));
@@ -508,22 +537,23 @@ int CVORecordset::GetRows(CVORowArray& rows)
     QList<QVariantList> columns(count);
     int rowCount = 0;
     if (!d->eof) {
-        // The current row first, then the rest straight from the query.
-        for (int i = 0; i < count; ++i) {
-            columns[i].append(d->row.at(i));
-        }
-        ++rowCount;
-        while (d->query->next()) {
+        // The current row first, then the rest straight from the query; each value is
+        // read once and moved into its column.
+        do {
             for (int i = 0; i < count; ++i) {
-                columns[i].append(d->query->value(i));
+                columns[i].append(std::move(d->row[i]));
             }
             ++rowCount;
-        }
+            if (!d->query->Next()) {
+                break;
+            }
+            d->query->ReadRow(d->row);
+        } while (true);
         d->position += rowCount;
         d->eof = true;
         d->row.clear();
-        if (d->query->lastError().isValid()) {
-            ProcessSqlError(d->query->lastError(), d->dialect->Engine());
+        if (d->query->LastError().isValid()) {
+            ProcessSqlError(d->query->LastError(), d->dialect->Engine());
             return 0;
         }
     }
@@ -565,21 +595,23 @@ const QString& CVORecordset::GetFieldName(int index)
 
 const QVariant& CVORecordset::GetFieldValue(int index)
 {
+    // The usual case first: a value of the current row, handed out as it is held.
+    if (d->open && d->edit == State::Edit::None && !d->eof && !d->deleted && index >= 0 &&
+        index < d->row.size()) {
+        return d->row.at(index);
+    }
     if (!FieldExists(index)) {
         d->value = QVariant(0);
         return d->value;
     }
-    d->value = RowmillString(ids::IDS_EMPTY_23324);
     if (d->edit != State::Edit::None) {
-        d->value = d->pending.at(index);
-    } else if (d->eof || d->deleted) {
-        RecordFailure(vo_hr::kNoCurrentRecord,
-                      QStringLiteral("Either BOF or EOF is True, or the current record has "
-                                     "been deleted. Requested operation requires a current "
-                                     "record."));
-    } else {
-        d->value = d->row.at(index);
+        return d->pending.at(index);
     }
+    RecordFailure(vo_hr::kNoCurrentRecord,
+                  QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                 "been deleted. Requested operation requires a current "
+                                 "record."));
+    d->value = RowmillString(ids::IDS_EMPTY_23324);
     return d->value;
 }
 
@@ -602,17 +634,12 @@ const QString& CVORecordset::GetFieldValueString(int index)
 
 int CVORecordset::FindField(const QString& name) const
 {
-    const int exact = static_cast<int>(d->names.indexOf(name));
-    if (exact >= 0) {
-        return exact;
+    if (const auto exact = d->exactIndex.constFind(name); exact != d->exactIndex.cend()) {
+        return *exact;
     }
     // The server database folds unquoted names to lower case.
-    for (int i = 0; i < d->names.size(); ++i) {
-        if (d->names.at(i).compare(name, Qt::CaseInsensitive) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    const auto folded = d->foldedIndex.constFind(name.toCaseFolded());
+    return folded != d->foldedIndex.cend() ? *folded : -1;
 }
 
 const QVariant& CVORecordset::GetFieldValue(const QString& name)

@@ -93,11 +93,7 @@ public:
     int FindField(const QString& name) const;
 
 private:
-    friend class CVOConnection;
     struct State;
-
-    /// For sets that are closed right after opening: server rows may stream.
-    void SetStreaming(bool stream);
 
     bool CheckOpen();
     bool RunQuery();

@@ -48,11 +48,14 @@ bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error)
         Close();
         return false;
     }
+    m_session = m_dialect->OpenSession(m_db);
     return true;
 }
 
 void SqlConnectionHandle::Close()
 {
+    // Prepared statements go first: a connection with live statements cannot close.
+    m_session.reset();
     if (!m_db.isValid()) {
         return;
     }

@@ -6,8 +6,11 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 /// One Qt Sql connection under a name of its own, closed and removed from Qt's connection list
-/// when the handle goes. Queries on it must be gone before the handle.
+/// when the handle goes. Queries on it must be gone before the handle; statements still held
+/// when it closes fail from then on.
 class SqlConnectionHandle {
 public:
     SqlConnectionHandle();
@@ -21,9 +24,12 @@ public:
 
     QSqlDatabase& Database() { return m_db; }
     const SqlDialect& Dialect() const { return *m_dialect; }
+    /// The open connection's statements; only valid while it is open.
+    SqlSession& Session() { return *m_session; }
 
 private:
     QString m_name;
     QSqlDatabase m_db;
+    std::unique_ptr<SqlSession> m_session;
     const SqlDialect* m_dialect = &SqlDialect::For(VOEngine::SQLite);
 };

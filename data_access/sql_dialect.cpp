@@ -2,13 +2,23 @@
 
 #include "data_access/sql_connection.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -33,6 +43,447 @@ bool isPlainDatabaseName(const QString& name)
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_]{1,63}$"));
     return plain.match(name).hasMatch();
 }
+
+class SQLiteSession;
+
+/// Puts `value` into `slot`, in place when the slot holds a non-null value of the same type.
+template <typename T>
+void overwrite(QVariant& slot, T&& value)
+{
+    using Type = std::decay_t<T>;
+    if (!slot.isNull() && slot.metaType() == QMetaType::fromType<Type>()) {
+        *static_cast<Type*>(slot.data()) = std::forward<T>(value);
+    } else {
+        slot = QVariant::fromValue(std::forward<T>(value));
+    }
+}
+
+/// The value a variant holds, read without conversion; the caller has checked its type.
+template <typename T>
+const T& held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
+/// A statement run through the SQLite C API on the connection's own handle. Text is read as
+/// UTF-8 straight into QString, and values come out as Qt's SQLite driver gives them
+/// (integers as qlonglong, reals as double, NULL as a null text), so callers see no
+/// difference from reads through Qt Sql.
+class SQLiteStatement final : public SqlStatement {
+public:
+    SQLiteStatement(SQLiteSession* session, QString sql, sqlite3_stmt* statement)
+        : m_session(session)
+        , m_sql(std::move(sql))
+        , m_statement(statement)
+    {
+    }
+    ~SQLiteStatement() override;
+
+    bool Execute(const QVariantList& values) override;
+    bool Next() override;
+    bool IsSelect() const override { return !m_names.isEmpty(); }
+    const QStringList& ColumnNames() const override { return m_names; }
+    void ReadRow(QVariantList& row) override;
+    qint64 RowsAffected() const override { return m_changes; }
+    const QSqlError& LastError() const override { return m_error; }
+
+    /// The session is closing: the statement is finalised and fails from now on.
+    void Detach();
+
+private:
+    bool Bind(const QVariantList& values);
+    int Step();
+    void Fail(const QString& context, int code);
+    void ReadNames();
+
+    SQLiteSession* m_session;
+    QString m_sql;
+    sqlite3_stmt* m_statement;
+    QVariantList m_bound; ///< keeps bound texts alive while the statement uses them
+    QStringList m_names;
+    QSqlError m_error;
+    qint64 m_changes = 0;
+    bool m_firstRowPending = false;
+    bool m_done = true;
+};
+
+/// The prepared statements of one SQLite connection. Statements that are no longer used wait
+/// here, reset, for the next use of the same text; a bounded number are kept.
+class SQLiteSession final : public SqlSession {
+public:
+    explicit SQLiteSession(sqlite3* db)
+        : m_db(db)
+    {
+    }
+    ~SQLiteSession() override
+    {
+        for (SQLiteStatement* statement : m_live) {
+            statement->Detach();
+        }
+        for (const std::vector<sqlite3_stmt*>& statements : std::as_const(m_idle)) {
+            for (sqlite3_stmt* statement : statements) {
+                sqlite3_finalize(statement);
+            }
+        }
+    }
+
+    std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool, QSqlError& error) override
+    {
+        sqlite3_stmt* statement = nullptr;
+        auto idle = m_idle.find(sql);
+        if (idle != m_idle.end() && !idle->empty()) {
+            statement = idle->back();
+            idle->pop_back();
+            --m_idleCount;
+        } else if (!PrepareNew(sql, statement, error)) {
+            return nullptr;
+        }
+        auto prepared = std::make_unique<SQLiteStatement>(this, sql, statement);
+        m_live.insert(prepared.get());
+        return prepared;
+    }
+
+    sqlite3* Handle() const { return m_db; }
+
+    /// A statement's owner is done with it: kept for reuse, or finalised when enough wait.
+    void Release(SQLiteStatement* owner, const QString& sql, sqlite3_stmt* statement)
+    {
+        m_live.erase(owner);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        if (m_idleCount >= kMaxIdle) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        m_idle[sql].push_back(statement);
+        ++m_idleCount;
+    }
+
+private:
+    static constexpr int kMaxIdle = 64;
+
+    bool PrepareNew(const QString& sql, sqlite3_stmt*& statement, QSqlError& error)
+    {
+        const QByteArray text = sql.toUtf8();
+        const char* tail = nullptr;
+        const int code = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, &tail);
+        if (code != SQLITE_OK) {
+            error = QSqlError(QStringLiteral("Unable to execute statement"),
+                              QString::fromUtf8(sqlite3_errmsg(m_db)), QSqlError::StatementError,
+                              QString::number(code));
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return false;
+        }
+        // Only one statement at a time: a second one after the first would silently not run.
+        const bool onlyBlanksFollow =
+            tail == nullptr ||
+            QByteArrayView(tail, text.constData() + text.size() - tail).trimmed().isEmpty();
+        if (statement == nullptr || !onlyBlanksFollow) {
+            error = QSqlError(QStringLiteral("Unable to execute statement"),
+                              statement ? QStringLiteral("Unable to execute multiple "
+                                                         "statements at a time")
+                                        : QStringLiteral("the statement is empty"),
+                              QSqlError::StatementError);
+            sqlite3_finalize(statement);
+            statement = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    sqlite3* m_db;
+    QHash<QString, std::vector<sqlite3_stmt*>> m_idle;
+    int m_idleCount = 0;
+    std::unordered_set<SQLiteStatement*> m_live;
+};
+
+SQLiteStatement::~SQLiteStatement()
+{
+    if (m_session) {
+        m_session->Release(this, m_sql, m_statement);
+    }
+}
+
+void SQLiteStatement::Detach()
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_session = nullptr;
+    m_done = true;
+    m_firstRowPending = false;
+}
+
+void SQLiteStatement::Fail(const QString& context, int code)
+{
+    const QString text = m_session ? QString::fromUtf8(sqlite3_errmsg(m_session->Handle()))
+                                   : QStringLiteral("the connection is closed");
+    m_error = QSqlError(context, text, QSqlError::StatementError, QString::number(code));
+}
+
+bool SQLiteStatement::Bind(const QVariantList& values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(m_statement)) {
+        m_error = QSqlError(QStringLiteral("Unable to bind parameters"),
+                            QStringLiteral("Parameter count mismatch"), QSqlError::StatementError);
+        return false;
+    }
+    m_bound = values;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = m_bound.at(i);
+        const int position = i + 1;
+        int code = SQLITE_OK;
+        // Null texts, dates and times are stored as NULL, as Qt Sql binds them.
+        const bool isNull =
+            value.isNull() ||
+            (value.typeId() == QMetaType::QString && held<QString>(value).isNull()) ||
+            (value.typeId() == QMetaType::QByteArray && held<QByteArray>(value).isNull()) ||
+            (value.typeId() == QMetaType::QDateTime && !held<QDateTime>(value).isValid()) ||
+            (value.typeId() == QMetaType::QDate && held<QDate>(value).isNull()) ||
+            (value.typeId() == QMetaType::QTime && !held<QTime>(value).isValid());
+        if (isNull) {
+            code = sqlite3_bind_null(m_statement, position);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::QString: {
+                const QString& text = held<QString>(value);
+                code = sqlite3_bind_text16(m_statement, position, text.utf16(),
+                                           int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray& bytes = held<QByteArray>(value);
+                code = sqlite3_bind_blob(m_statement, position, bytes.constData(),
+                                         int(bytes.size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                code = sqlite3_bind_int(m_statement, position, value.toInt());
+                break;
+            case QMetaType::Double:
+                code = sqlite3_bind_double(m_statement, position, value.toDouble());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                code = sqlite3_bind_int64(m_statement, position, value.toLongLong());
+                break;
+            default: {
+                const QString text = value.typeId() == QMetaType::QDateTime
+                                         ? held<QDateTime>(value).toString(Qt::ISODateWithMs)
+                                     : value.typeId() == QMetaType::QTime
+                                         ? held<QTime>(value).toString(u"hh:mm:ss.zzz")
+                                         : value.toString();
+                code = sqlite3_bind_text16(m_statement, position, text.utf16(),
+                                           int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (code != SQLITE_OK) {
+            Fail(QStringLiteral("Unable to bind parameters"), code);
+            return false;
+        }
+    }
+    return true;
+}
+
+int SQLiteStatement::Step()
+{
+    const int code = sqlite3_step(m_statement);
+    if (code != SQLITE_ROW) {
+        // Done or failed: a reset statement holds no read lock on the file.
+        m_done = true;
+        if (code != SQLITE_DONE) {
+            Fail(QStringLiteral("Unable to fetch row"), code);
+        }
+        sqlite3_reset(m_statement);
+    }
+    return code;
+}
+
+void SQLiteStatement::ReadNames()
+{
+    const int count = sqlite3_column_count(m_statement);
+    if (count == m_names.size()) {
+        bool same = true;
+        for (int i = 0; i < count && same; ++i) {
+            same = m_names.at(i) == QString::fromUtf8(sqlite3_column_name(m_statement, i));
+        }
+        if (same) {
+            return;
+        }
+    }
+    m_names.clear();
+    for (int i = 0; i < count; ++i) {
+        m_names.append(QString::fromUtf8(sqlite3_column_name(m_statement, i)));
+    }
+}
+
+bool SQLiteStatement::Execute(const QVariantList& values)
+{
+    m_error = QSqlError();
+    m_firstRowPending = false;
+    m_changes = 0;
+    if (!m_session) {
+        Fail(QStringLiteral("Unable to execute statement"), SQLITE_MISUSE);
+        return false;
+    }
+    sqlite3_reset(m_statement);
+    if (!Bind(values)) {
+        return false;
+    }
+    m_done = false;
+    const int code = Step();
+    if (code != SQLITE_ROW && code != SQLITE_DONE) {
+        return false;
+    }
+    // Names are read after the first step: a statement prepared before a change of the
+    // table's columns is prepared again by that step.
+    ReadNames();
+    m_firstRowPending = code == SQLITE_ROW;
+    if (code == SQLITE_DONE) {
+        // Nothing more is read, so the bound values are let go.
+        m_changes = sqlite3_changes(m_session->Handle());
+        m_bound.clear();
+    }
+    return true;
+}
+
+bool SQLiteStatement::Next()
+{
+    if (m_firstRowPending) {
+        m_firstRowPending = false;
+        return true;
+    }
+    if (m_done) {
+        return false;
+    }
+    return Step() == SQLITE_ROW;
+}
+
+void SQLiteStatement::ReadRow(QVariantList& row)
+{
+    const int count = int(m_names.size());
+    if (row.size() != count) {
+        row.resize(count);
+    }
+    QVariant* values = row.data();
+    for (int i = 0; i < count; ++i) {
+        // A slot that already holds a value of the same type, as the previous row's usually
+        // does, is written in place rather than built anew.
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            overwrite(values[i], qlonglong(sqlite3_column_int64(m_statement, i)));
+            break;
+        case SQLITE_FLOAT:
+            overwrite(values[i], sqlite3_column_double(m_statement, i));
+            break;
+        case SQLITE_NULL:
+            values[i] = QVariant(QMetaType::fromType<QString>());
+            break;
+        case SQLITE_BLOB:
+            values[i] =
+                QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, i)),
+                                    sqlite3_column_bytes(m_statement, i)));
+            break;
+        default: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+            overwrite(values[i], QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i)));
+            break;
+        }
+        }
+    }
+}
+
+/// A statement run through Qt Sql's own query.
+class QtQueryStatement final : public SqlStatement {
+public:
+    QtQueryStatement(QSqlDatabase& db, QString sql, bool stream)
+        : m_query(db)
+        , m_sql(std::move(sql))
+    {
+        m_query.setForwardOnly(stream);
+    }
+
+    bool Execute(const QVariantList& values) override
+    {
+        bool ok = false;
+        if (values.isEmpty() && !m_prepared) {
+            ok = m_query.exec(m_sql);
+        } else {
+            if (!m_prepared) {
+                m_prepared = m_query.prepare(m_sql);
+            }
+            if (m_prepared) {
+                for (int i = 0; i < values.size(); ++i) {
+                    m_query.bindValue(i, values.at(i));
+                }
+                ok = m_query.exec();
+            }
+        }
+        m_error = m_query.lastError();
+        m_names.clear();
+        if (ok) {
+            const QSqlRecord record = m_query.record();
+            for (int i = 0; i < record.count(); ++i) {
+                m_names.append(record.fieldName(i));
+            }
+        }
+        return ok;
+    }
+
+    bool Next() override
+    {
+        if (m_query.next()) {
+            return true;
+        }
+        m_error = m_query.lastError();
+        return false;
+    }
+
+    bool IsSelect() const override { return m_query.isSelect(); }
+    const QStringList& ColumnNames() const override { return m_names; }
+
+    void ReadRow(QVariantList& row) override
+    {
+        const int count = int(m_names.size());
+        if (row.size() != count) {
+            row.resize(count);
+        }
+        for (int i = 0; i < count; ++i) {
+            row[i] = m_query.value(i);
+        }
+    }
+
+    qint64 RowsAffected() const override { return m_query.numRowsAffected(); }
+    const QSqlError& LastError() const override { return m_error; }
+
+private:
+    QSqlQuery m_query;
+    QString m_sql;
+    QStringList m_names;
+    QSqlError m_error;
+    bool m_prepared = false;
+};
+
+/// Statements on a connection whose driver is used through Qt Sql alone.
+class QtQuerySession final : public SqlSession {
+public:
+    explicit QtQuerySession(QSqlDatabase db)
+        : m_db(std::move(db))
+    {
+    }
+
+    std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool stream, QSqlError&) override
+    {
+        return std::make_unique<QtQueryStatement>(m_db, sql, stream);
+    }
+
+private:
+    QSqlDatabase m_db;
+};
 
 class SQLiteDialect final : public SqlDialect {
 public:
@@ -64,6 +515,19 @@ public:
             return false;
         }
         return true;
+    }
+
+    std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const override
+    {
+        // The driver's own handle: statements prepared once and read without Qt Sql's
+        // per-row copies. Qt's SQLite driver and this library share the one system SQLite.
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && std::strcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3* native = *static_cast<sqlite3* const*>(handle.constData())) {
+                return std::make_unique<SQLiteSession>(native);
+            }
+        }
+        return std::make_unique<QtQuerySession>(db);
     }
 
     bool IsMissing(const ConnectionSpec& spec) const override
@@ -127,6 +591,11 @@ public:
     }
 
     bool AfterOpen(QSqlDatabase&, VOErrorReport&) const override { return true; }
+
+    std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const override
+    {
+        return std::make_unique<QtQuerySession>(db);
+    }
 
     bool IsMissing(const ConnectionSpec& spec) const override
     {

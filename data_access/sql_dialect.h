@@ -8,12 +8,15 @@
 #include "data_access/error_holder.h"
 #include "rowmill_export.h"
 
+#include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
+#include <memory>
 #include <optional>
 
 class QSqlDatabase;
-class QSqlError;
 
 enum class VOEngine { SQLite, PostgreSQL };
 
@@ -35,6 +38,39 @@ struct ConnectionSpec {
 /// key to the next ";".
 ROWMILL_EXPORT ConnectionSpec ParseConnectionText(const QString& text, VOLocatorADODbType type);
 
+/// One statement prepared on a connection: values bound by position, rows read one at a time.
+/// It can run again with other values; it must be gone before its connection closes.
+class SqlStatement {
+public:
+    virtual ~SqlStatement() = default;
+
+    /// Binds `values` to the "?" placeholders in order and runs the statement; on failure
+    /// false, with the reason in LastError().
+    virtual bool Execute(const QVariantList& values) = 0;
+    /// Moves to the next row; false past the last row, or on failure with LastError() set.
+    virtual bool Next() = 0;
+    /// True when the statement gives rows (its result has columns).
+    virtual bool IsSelect() const = 0;
+    /// The result's column names, known after Execute.
+    virtual const QStringList& ColumnNames() const = 0;
+    /// The current row's values, one per column, written over `row`'s slots.
+    virtual void ReadRow(QVariantList& row) = 0;
+    virtual qint64 RowsAffected() const = 0;
+    virtual const QSqlError& LastError() const = 0;
+};
+
+/// Engine state that lives as long as an open connection: statements kept for reuse.
+class SqlSession {
+public:
+    virtual ~SqlSession() = default;
+
+    /// A statement for `sql`, reused from an earlier one with the same text when one is idle.
+    /// `stream` asks for rows read from the engine as they are needed; otherwise a result may
+    /// be fetched whole at once. Null on failure, with the reason in `error`.
+    virtual std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool stream,
+                                                  QSqlError& error) = 0;
+};
+
 class SqlDialect {
 public:
     virtual ~SqlDialect() = default;
@@ -49,6 +85,9 @@ public:
                            VOErrorReport& error) const = 0;
     /// Runs once on every newly opened connection; false when the database is unusable.
     virtual bool AfterOpen(QSqlDatabase& db, VOErrorReport& error) const = 0;
+    /// The statement state of a newly opened connection; it must go before the connection
+    /// closes.
+    virtual std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const = 0;
     /// True when the database is known not to be there; false when it is, or when that cannot
     /// be told.
     virtual bool IsMissing(const ConnectionSpec& spec) const = 0;

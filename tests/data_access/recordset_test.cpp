@@ -370,6 +370,44 @@ TEST_P(RecordsetTest, UsesTheOpenConnectionInsideItsTransaction)
     EXPECT_EQ(NameOf(QStringLiteral("Z")), u"(none)");
 }
 
+TEST_P(RecordsetTest, ReadingAgainAfterTheTableGainsAColumnShowsIt)
+{
+    // The same statement text is read once before and once after the change, so a kept
+    // statement must not answer with the old columns.
+    ASSERT_EQ(m_connection->Connect(), 1);
+    {
+        auto before = OpenAll();
+        EXPECT_EQ(before->GetFieldCount(), 5);
+    }
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("ALTER TABLE T ADD FLD_EXTRA Varchar (8)")), 1)
+        << m_connection->GetLastErrorInfo().toStdString();
+    auto after = OpenAll();
+    ASSERT_EQ(after->GetFieldCount(), 6);
+    EXPECT_EQ(after->GetFieldName(5).toUpper(), u"FLD_EXTRA");
+    EXPECT_EQ(after->FindField(QStringLiteral("FLD_EXTRA")), 5);
+    EXPECT_EQ(after->GetFieldValueString(5), u"Empty");
+}
+
+TEST_P(RecordsetTest, ANullTextIsStoredAsNullAndAnEmptyOneAsEmpty)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("T"), adOpenDynamic, adLockOptimistic, adCmdTable), 1);
+    const struct {
+        const char* key;
+        QString name;
+        const char16_t* readBack;
+    } cases[] = {{"N", QString(), u"Empty"}, {"E", QStringLiteral(""), u""}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(set.AddNew(), 1);
+        ASSERT_EQ(set.SetFieldValue(0, QString::fromLatin1(c.key)), 1);
+        ASSERT_EQ(set.SetFieldValue(1, c.name), 1);
+        ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    }
+    for (const auto& c : cases) {
+        EXPECT_EQ(NameOf(QString::fromLatin1(c.key)), QStringView(c.readBack)) << c.key;
+    }
+}
+
 HOURLOOM_BOTH_ENGINES(RecordsetTest);
 
 } // namespace
