@@ -31,7 +31,7 @@ ConnectionSpec CVOConnection::Spec() const
 int CVOConnection::Connect()
 {
     m_handle.reset();
-    auto handle = std::make_unique<SqlConnectionHandle>();
+    auto handle = std::make_shared<SqlConnectionHandle>();
     VOErrorReport error;
     if (!handle->Open(Spec(), error)) {
         ProcessErrors(error);
@@ -46,9 +46,12 @@ int CVOConnection::IsOpen() const
     return m_handle && m_handle->IsOpen() ? 1 : 0;
 }
 
-SqlConnectionHandle* CVOConnection::Handle() const
+std::weak_ptr<SqlConnectionHandle> CVOConnection::Handle() const
 {
-    return IsOpen() ? m_handle.get() : nullptr;
+    if (!IsOpen()) {
+        return {};
+    }
+    return m_handle;
 }
 
 int CVOConnection::Execute(const QString& sql, CursorTypeEnum cursor, LockTypeEnum lock,

@@ -52,12 +52,14 @@ public:
     int CommitTrans();
     int RollbackTrans();
 
-    /// The open Qt Sql connection; null when not connected. For the library's own sets.
-    SqlConnectionHandle* Handle() const;
+    /// The open Qt Sql connection; empty when not connected. For the library's own sets, which
+    /// hold it weakly: once the connection closes or connects again, a set that still holds the
+    /// old one finds it gone instead of using it.
+    std::weak_ptr<SqlConnectionHandle> Handle() const;
 
 private:
     CVOLocator* m_locator;
-    std::unique_ptr<SqlConnectionHandle> m_handle;
+    std::shared_ptr<SqlConnectionHandle> m_handle;
 };
 
 /// A transaction on a connected CVOConnection that is rolled back unless committed.

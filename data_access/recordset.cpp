@@ -42,8 +42,9 @@ QVariant boundValue(const QVariant& value)
 struct CVORecordset::State {
     CVOConnection* connection = nullptr;
     std::unique_ptr<SqlConnectionHandle> ownConnection;
-    SqlConnectionHandle* handle = nullptr;
-    const SqlDialect* dialect = nullptr;
+    /// The shared connection a set opened on; gone once that connection closes or reconnects.
+    std::weak_ptr<SqlConnectionHandle> sharedConnection;
+    VOEngine engine = VOEngine::SQLite; ///< the engine of the connection the set opened on
     std::unique_ptr<SqlStatement> query;
     std::unique_ptr<SqlStatement> insertQuery;
     QList<bool> insertColumns; ///< the columns the prepared INSERT sets
@@ -77,6 +78,12 @@ struct CVORecordset::State {
     /// Statements of this set, on the connection it reads.
     std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool stream, QSqlError& error)
     {
+        const std::shared_ptr<SqlConnectionHandle> shared = sharedConnection.lock();
+        SqlConnectionHandle* handle = ownConnection ? ownConnection.get() : shared.get();
+        if (!handle || !handle->IsOpen()) {
+            error = QSqlError(QStringLiteral("not connected"), {}, QSqlError::ConnectionError);
+            return nullptr;
+        }
         return handle->Session().Prepare(sql, stream, error);
     }
 
@@ -141,8 +148,8 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
     }
 
     if (d->connection->IsOpen()) {
-        d->handle = d->connection->Handle();
-        d->dialect = &d->handle->Dialect();
+        d->sharedConnection = d->connection->Handle();
+        d->engine = d->sharedConnection.lock()->Dialect().Engine();
     } else {
         // The connection is not open: connect with its text for this opening alone.
         auto own = std::make_unique<SqlConnectionHandle>();
@@ -151,8 +158,7 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
             ProcessErrors(error);
             return 0;
         }
-        d->handle = own.get();
-        d->dialect = &own->Dialect();
+        d->engine = own->Dialect().Engine();
         d->ownConnection = std::move(own);
     }
     d->query.reset();
@@ -175,14 +181,13 @@ bool CVORecordset::RunQuery()
     // or the set closes; so the server's rows stream for read-only sets on a connection of
     // their own, where nothing else runs. Results on a shared connection, and those of
     // editable sets, which run statements of their own between reads, are fetched whole.
-    const bool stream =
-        d->dialect->Engine() == VOEngine::SQLite || (d->ownConnection && !d->updatable);
+    const bool stream = d->engine == VOEngine::SQLite || (d->ownConnection && !d->updatable);
     // A statement run again (MoveFirst) keeps its prepared form.
     if (!d->query) {
         QSqlError error;
         d->query = d->Prepare(d->statement, stream, error);
         if (!d->query) {
-            ProcessSqlError(error, d->dialect->Engine());
+            ProcessSqlError(error, d->engine);
             return false;
         }
     }
@@ -191,7 +196,7 @@ bool CVORecordset::RunQuery()
         d->bound.append(boundValue(v));
     }
     if (!d->query->Execute(d->bound)) {
-        ProcessSqlError(d->query->LastError(), d->dialect->Engine());
+        ProcessSqlError(d->query->LastError(), d->engine);
         d->query.reset();
         return false;
     }
@@ -224,7 +229,7 @@ void CVORecordset::FetchRow()
     d->eof = true;
     d->row.clear();
     if (d->query->LastError().isValid()) {
-        ProcessSqlError(d->query->LastError(), d->dialect->Engine());
+        ProcessSqlError(d->query->LastError(), d->engine);
     }
 }
 
@@ -233,7 +238,7 @@ int CVORecordset::Close()
     d->insertQuery.reset();
     d->insertColumns.clear();
     d->query.reset();
-    d->handle = nullptr;
+    d->sharedConnection.reset();
     d->ownConnection.reset();
     d->open = false;
     d->eof = true;
@@ -404,7 +409,7 @@ bool CVORecordset::InsertPending()
         QSqlError error;
         d->insertQuery = d->Prepare(sql, false, error);
         if (!d->insertQuery) {
-            ProcessSqlError(error, d->dialect->Engine());
+            ProcessSqlError(error, d->engine);
             return false;
         }
         d->insertColumns = d->changed;
@@ -425,7 +430,7 @@ bool CVORecordset::InsertPending()
     const bool ok = d->insertQuery->Execute(asItStands ? d->pending : d->bound);
     d->bound.clear();
     if (!ok) {
-        ProcessSqlError(d->insertQuery->LastError(), d->dialect->Engine());
+        ProcessSqlError(d->insertQuery->LastError(), d->engine);
         return false;
     }
     return true;
@@ -449,7 +454,7 @@ bool CVORecordset::UpdatePending()
     QSqlError error;
     const std::unique_ptr<SqlStatement> update = d->Prepare(sql, false, error);
     if (!update) {
-        ProcessSqlError(error, d->dialect->Engine());
+        ProcessSqlError(error, d->engine);
         return false;
     }
     QVariantList values;
@@ -460,7 +465,7 @@ bool CVORecordset::UpdatePending()
     }
     values.append(d->editKey);
     if (!update->Execute(values)) {
-        ProcessSqlError(update->LastError(), d->dialect->Engine());
+        ProcessSqlError(update->LastError(), d->engine);
         return false;
     }
     if (update->RowsAffected() == 0) {
@@ -508,11 +513,11 @@ int CVORecordset::Delete()
     const std::unique_ptr<SqlStatement> remove = d->Prepare(
         QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d->table, KeyColumnName()), false, error);
     if (!remove) {
-        ProcessSqlError(error, d->dialect->Engine());
+        ProcessSqlError(error, d->engine);
         return 0;
     }
     if (!remove->Execute({d->editKey})) {
-        ProcessSqlError(remove->LastError(), d->dialect->Engine());
+        ProcessSqlError(remove->LastError(), d->engine);
         return 0;
     }
     if (remove->RowsAffected() == 0) {
@@ -553,7 +558,7 @@ int CVORecordset::GetRows(CVORowArray& rows)
         d->eof = true;
         d->row.clear();
         if (d->query->LastError().isValid()) {
-            ProcessSqlError(d->query->LastError(), d->dialect->Engine());
+            ProcessSqlError(d->query->LastError(), d->engine);
             return 0;
         }
     }

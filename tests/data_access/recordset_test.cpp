@@ -370,6 +370,23 @@ TEST_P(RecordsetTest, UsesTheOpenConnectionInsideItsTransaction)
     EXPECT_EQ(NameOf(QStringLiteral("Z")), u"(none)");
 }
 
+TEST_P(RecordsetTest, ASetOnAConnectionThatConnectedAgainFailsItsChangesAndKeepsTheRows)
+{
+    ASSERT_EQ(m_connection->Connect(), 1);
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("SELECT * FROM T ORDER BY FLD_GUID"), adOpenDynamic,
+                       adLockOptimistic, adCmdUnknown),
+              1);
+    // The connection the set opened on goes away; the set must not use it any more.
+    ASSERT_EQ(m_connection->Connect(), 1);
+    EXPECT_EQ(set.Delete(), 0);
+    EXPECT_NE(set.GetLastError(), 0);
+    ASSERT_EQ(set.SetFieldValue(1, QStringLiteral("changed")), 1);
+    EXPECT_EQ(set.SetUpdate(), 0);
+    EXPECT_EQ(NameOf(QStringLiteral("A")), u"alpha");
+    EXPECT_EQ(NameOf(QStringLiteral("B")), u"beta");
+}
+
 TEST_P(RecordsetTest, ReadingAgainAfterTheTableGainsAColumnShowsIt)
 {
     // The same statement text is read once before and once after the change, so a kept
