@@ -13,6 +13,63 @@ CVORowArray::CVORowArray(QList<QVariantList> columns, int rows)
 {
 }
 
+bool RowValueText(const QVariant& value, QString& out)
+{
+    if (value.isNull() || value.typeId() != QMetaType::QString) {
+        return false;
+    }
+    out = value.toString();
+    return true;
+}
+
+bool RowValueInt(const QVariant& value, int& out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: {
+        if (value.isNull()) {
+            return false;
+        }
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok || number < INT_MIN || number > INT_MAX) {
+            return false;
+        }
+        out = static_cast<int>(number);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool RowValueDouble(const QVariant& value, double& out)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: {
+        if (value.isNull()) {
+            return false;
+        }
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (ok) {
+            out = number;
+        }
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
 bool CVORowArray::Has(int column, int row) const
 {
     return column >= 0 && column < ColumnCount() && row >= 0 && row < m_rows;
@@ -28,12 +85,7 @@ bool CVORowArray::GetText(int column, int row, QString& value) const
     if (!Has(column, row)) {
         return false;
     }
-    const QVariant& v = m_columns.at(column).at(row);
-    if (v.isNull() || v.typeId() != QMetaType::QString) {
-        return false;
-    }
-    value = v.toString();
-    return true;
+    return RowValueText(m_columns.at(column).at(row), value);
 }
 
 bool CVORowArray::GetInt(int column, int row, int& value) const
@@ -41,28 +93,7 @@ bool CVORowArray::GetInt(int column, int row, int& value) const
     if (!Has(column, row)) {
         return false;
     }
-    const QVariant& v = m_columns.at(column).at(row);
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: {
-        if (v.isNull()) {
-            return false;
-        }
-        bool ok = false;
-        const qlonglong number = v.toLongLong(&ok);
-        if (!ok || number < INT_MIN || number > INT_MAX) {
-            return false;
-        }
-        value = static_cast<int>(number);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return RowValueInt(m_columns.at(column).at(row), value);
 }
 
 bool CVORowArray::GetDouble(int column, int row, double& value) const
@@ -70,23 +101,7 @@ bool CVORowArray::GetDouble(int column, int row, double& value) const
     if (!Has(column, row)) {
         return false;
     }
-    const QVariant& v = m_columns.at(column).at(row);
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong: {
-        if (v.isNull()) {
-            return false;
-        }
-        bool ok = false;
-        value = v.toDouble(&ok);
-        return ok;
-    }
-    default:
-        return false;
-    }
+    return RowValueDouble(m_columns.at(column).at(row), value);
 }
 
 void CVORowArray::AppendRow(const QList<QVariant>& values)

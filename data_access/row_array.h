@@ -6,6 +6,13 @@
 #include <QString>
 #include <QVariant>
 
+/// The strict reads of one value, as the row array's typed reads make them: false for a NULL or
+/// a value that is not of the asked kind (an integer out of `int`'s range included), with `out`
+/// unchanged.
+ROWMILL_EXPORT bool RowValueText(const QVariant& value, QString& out);
+ROWMILL_EXPORT bool RowValueInt(const QVariant& value, int& out);
+ROWMILL_EXPORT bool RowValueDouble(const QVariant& value, double& out);
+
 /// All rows of a recordset at once, column by column: Value(column, row), as records load
 /// from it. The typed reads fail (false) on a position outside the grid, a NULL, or a value
 /// that is not of the asked kind, so a damaged row is noticed rather than read as zero.

@@ -11,6 +11,7 @@
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
 #include "data_access/recordset.h"
+#include "data_access/row_array.h"
 #include "resources/string_ids.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ qsizetype CHourloomDoc::CountRows(const QString& table)
     }
     int count = 0;
     CVORecordset* set = manager->GetActiveSet();
-    if (!set || set->IsEOF() || !StrictInt(set->GetFieldValue(0), count)) {
+    if (!set || set->IsEOF() || !RowValueInt(set->GetFieldValue(0), count)) {
         return 0;
     }
     return count;

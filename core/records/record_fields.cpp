@@ -270,55 +270,10 @@ QString SharedTextPool::Share(const QString& text)
     return text;
 }
 
-bool StrictInt(const QVariant& value, int& out)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool: {
-        if (value.isNull()) {
-            return false;
-        }
-        bool ok = false;
-        const qlonglong number = value.toLongLong(&ok);
-        if (!ok || number < INT_MIN || number > INT_MAX) {
-            return false;
-        }
-        out = static_cast<int>(number);
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool StrictDouble(const QVariant& value, double& out)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::LongLong: {
-        if (value.isNull()) {
-            return false;
-        }
-        bool ok = false;
-        out = value.toDouble(&ok);
-        return ok;
-    }
-    default:
-        return false;
-    }
-}
-
 int RowFieldReader::Int()
 {
     int value = 0;
-    if (!StrictInt(m_set->GetFieldValue(m_column++), value)) {
+    if (!RowValueInt(m_set->GetFieldValue(m_column++), value)) {
         m_failed = true;
         return 0;
     }
@@ -333,7 +288,7 @@ bool RowFieldReader::Flag()
 float RowFieldReader::Float()
 {
     double value = 0;
-    if (!StrictDouble(m_set->GetFieldValue(m_column++), value)) {
+    if (!RowValueDouble(m_set->GetFieldValue(m_column++), value)) {
         m_failed = true;
         return 0;
     }
@@ -342,12 +297,11 @@ float RowFieldReader::Float()
 
 QString RowFieldReader::Text()
 {
-    const QVariant& value = m_set->GetFieldValue(m_column++);
-    if (value.isNull() || value.typeId() != QMetaType::QString) {
+    QString value;
+    if (!RowValueText(m_set->GetFieldValue(m_column++), value)) {
         m_failed = true;
-        return {};
     }
-    return value.toString();
+    return value;
 }
 
 QString RowFieldReader::SharedText()

@@ -187,11 +187,6 @@ private:
     bool m_failed = false;
 };
 
-/// The row array's rules for one value: an integer of any width within int, a number of any
-/// kind, a text; never NULL.
-bool StrictInt(const QVariant& value, int& out);
-bool StrictDouble(const QVariant& value, double& out);
-
 /// Writes the items of a record blob with the same calls as a RecordFieldWriter, so that a
 /// record's field groups are written by one piece of code in both forms.
 class BlobFieldWriter {
