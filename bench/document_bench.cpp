@@ -4,6 +4,7 @@
 // same process, repetitions interleaved, so the ratio is the figure; so is the memory the
 // loaded records hold against the bytes of their values.
 
+#include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/record_comparators.h"
 #include "core/records/data_source_mixin.h"
@@ -43,103 +44,11 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-constexpr int kClients = 200;
+using benchsupport::kRecords;
 
-/// A progress window that shows nothing.
-class QuietProgress final : public ProgressWindow {
-public:
-    bool BeginModal(const QString&, bool) override { return true; }
-    void SetRange(int, int, int) override {}
-    void SetCycling(bool) override {}
-    int StepIt() override { return 0; }
-    int SetPos(int) override { return 0; }
-    void Show() override {}
-    void Hide() override {}
-    void PumpMessages(bool) override {}
-    bool IsCancelled() const override { return false; }
-    bool DestroyWindow() override { return true; }
-
-protected:
-    void ShowText(const QString&) override {}
-};
-
-/// An SQLite database with the time table holding kRecords records spread over three years
-/// and 200 clients, its manager installed as the program's, and a document.
-struct Fixture {
-    QTemporaryDir dir;
-    QString file;
-    std::unique_ptr<CVOSrcMgr> manager;
-    CHourloomDoc doc;
-
-    Fixture()
-    {
-        const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
-        file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
-        RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
-        store.WriteProfileString(
-            "DataSources", "MasterDbLocator",
-            QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file));
-        store.WriteProfileString("DataSources", "MasterDbType",
-                                 QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                              QStringLiteral("Hourloom Data Source"));
-        manager->SetProfileFile(profile);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        CTRecord prototype;
-        if (!manager->InitDataSrc(disposition, source) ||
-            !manager->InitDataSrcTable(table_names::MakeTableName(0), prototype)) {
-            qFatal("bench database: %s", qPrintable(manager->GetLastErrorInfo()));
-        }
-        SetAppDataSrcMgr(manager.get());
-        Fill();
-    }
-
-    ~Fixture() { SetAppDataSrcMgr(nullptr); }
-
-    void Fill()
-    {
-        CVOConnection& connection = *manager->GetConnection();
-        connection.Connect();
-        VOTransaction transaction(connection);
-        if (!manager->OpenTable(table_names::MakeTableName(0), 1)) {
-            qFatal("open: %s", qPrintable(manager->GetLastErrorInfo()));
-        }
-        quint32 seed = 12345;
-        const auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) & 0xFFFFFF;
-        };
-        for (int i = 0; i < kRecords; ++i) {
-            CTRecord record;
-            record.GenUnique();
-            const QDate date = QDate(2002, 1, 1).addDays(next() % (3 * 365));
-            record.m_Date.Set(date.month(), date.day(), date.year());
-            record.m_strClient = QStringLiteral("Client %1 Ltd").arg(next() % kClients);
-            record.m_strProject = QStringLiteral("Project %1").arg(next() % 40);
-            record.m_strSubproject = QStringLiteral("Phase %1").arg(next() % 6);
-            record.m_strTask = QStringLiteral("Task %1").arg(next() % 12);
-            record.m_strCurrency = QStringLiteral("USD");
-            record.m_strNote = QStringLiteral("Call %1: agreed the next steps").arg(next() % 9000);
-            record.SetBillable(true);
-            record.SetStartTime(static_cast<int>(next() % 12) + 1, static_cast<int>(next() % 60),
-                                next() % 2 == 1);
-            record.SetDuration(static_cast<int>(next() % 8), static_cast<int>(next() % 60), false);
-            record.SetBreak(0, static_cast<int>(next() % 4) * 15);
-            record.SetRate(static_cast<float>(40 + next() % 80));
-            if (!manager->Insert(record) || !manager->Update()) {
-                qFatal("insert: %s", qPrintable(manager->GetLastErrorInfo()));
-            }
-        }
-        manager->GetActiveSet()->Close();
-        transaction.Commit();
-    }
-};
-
-Fixture& fixture()
+benchsupport::TimeRecordDatabase& fixture()
 {
-    static Fixture made;
+    static benchsupport::TimeRecordDatabase made;
     return made;
 }
 
@@ -345,7 +254,7 @@ void resetPeakResident()
 /// cache) against the bytes of their values, with the peak resident growth during the load.
 void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
 {
-    Fixture& made = fixture();
+    benchsupport::TimeRecordDatabase& made = fixture();
     CHourloomDoc& doc = made.doc;
     std::vector<double> loads;
     std::vector<double> raws;
@@ -473,26 +382,5 @@ BENCHMARK(BM_DocumentSortByClient)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ResourceLibrary library;
-    if (!library.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(library.ErrorString()));
-        return 1;
-    }
-    SetResourceModule(library.Module());
-    SetLocaleInfoSource(
-        std::make_shared<QLocaleInfoSource>(QLocale(QLocale::English, QLocale::UnitedStates)));
-    const SettableClock clock(QDateTime(QDate(2003, 5, 14), QTime(12, 0)));
-    SetClock(&clock);
-    SetProgressFactory([](QWidget*, const QString&, bool) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<QuietProgress>();
-    });
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetProgressFactory({});
-    SetClock(nullptr);
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, true);
 }

@@ -2,6 +2,7 @@
 // the records of one month, the records of one client, and the whole set ordered by date and by
 // client.
 
+#include "bench/bench_support.h"
 #include "core/document/record_comparators.h"
 #include "core/document/record_filters.h"
 #include "core/records/time_record.h"
@@ -141,21 +142,5 @@ BENCHMARK(BM_SortByClientThenDate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ResourceLibrary library;
-    if (!library.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(library.ErrorString()));
-        return 1;
-    }
-    SetResourceModule(library.Module());
-    SetLocaleInfoSource(
-        std::make_shared<QLocaleInfoSource>(QLocale(QLocale::English, QLocale::UnitedStates)));
-    const SettableClock clock(QDateTime(QDate(2003, 5, 14), QTime(12, 0)));
-    SetClock(&clock);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetClock(nullptr);
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, false);
 }

@@ -2,6 +2,7 @@
 // QSettings write-and-sync of the same keys on a copy of the same file, at three file sizes
 // (a new user's file, a well-used one, a very large one), and reads of an unchanged file.
 
+#include "bench/bench_support.h"
 #include "core/config/app_config.h"
 #include "core/values/resource_strings.h"
 #include "platform/ini_document.h"
@@ -133,16 +134,5 @@ BENCHMARK(BM_ReadOfAnUnchangedFile)->FILE_SIZES->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ResourceLibrary library;
-    if (!library.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(library.ErrorString()));
-        return 1;
-    }
-    SetResourceModule(library.Module());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, true);
 }

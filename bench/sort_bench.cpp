@@ -3,6 +3,7 @@
 // record and, for reference, by comparing record pairs. The load, the sorts and their ratios
 // are reported as medians over the repetitions, with the lowest and highest ratio seen.
 
+#include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/record_comparators.h"
 #include "core/records/data_source_mixin.h"
@@ -32,103 +33,11 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
-constexpr int kClients = 200;
+using benchsupport::kRecords;
 
-/// A progress window that shows nothing.
-class SilentProgress final : public ProgressWindow {
-public:
-    bool BeginModal(const QString&, bool) override { return true; }
-    void SetRange(int, int, int) override {}
-    void SetCycling(bool) override {}
-    int StepIt() override { return 0; }
-    int SetPos(int) override { return 0; }
-    void Show() override {}
-    void Hide() override {}
-    void PumpMessages(bool) override {}
-    bool IsCancelled() const override { return false; }
-    bool DestroyWindow() override { return true; }
-
-protected:
-    void ShowText(const QString&) override {}
-};
-
-/// An SQLite database whose time table holds kRecords records over three years and 200
-/// clients, with subprojects and notes filled, its manager installed as the program's, and a
-/// document.
-struct SortFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<CVOSrcMgr> manager;
-    CHourloomDoc doc;
-
-    SortFixture()
-    {
-        const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
-        const QString file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
-        RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
-        store.WriteProfileString(
-            "DataSources", "MasterDbLocator",
-            QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file));
-        store.WriteProfileString("DataSources", "MasterDbType",
-                                 QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-        manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
-                                              QStringLiteral("Hourloom Data Source"));
-        manager->SetProfileFile(profile);
-        CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
-        CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
-        CTRecord prototype;
-        if (!manager->InitDataSrc(disposition, source) ||
-            !manager->InitDataSrcTable(table_names::MakeTableName(0), prototype)) {
-            qFatal("bench database: %s", qPrintable(manager->GetLastErrorInfo()));
-        }
-        SetAppDataSrcMgr(manager.get());
-        Fill();
-    }
-
-    ~SortFixture() { SetAppDataSrcMgr(nullptr); }
-
-    void Fill()
-    {
-        CVOConnection& connection = *manager->GetConnection();
-        connection.Connect();
-        VOTransaction transaction(connection);
-        if (!manager->OpenTable(table_names::MakeTableName(0), 1)) {
-            qFatal("open: %s", qPrintable(manager->GetLastErrorInfo()));
-        }
-        quint32 seed = 12345;
-        const auto next = [&seed] {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) & 0xFFFFFF;
-        };
-        for (int i = 0; i < kRecords; ++i) {
-            CTRecord record;
-            record.GenUnique();
-            const QDate date = QDate(2002, 1, 1).addDays(next() % (3 * 365));
-            record.m_Date.Set(date.month(), date.day(), date.year());
-            // Clients in mixed letter case, so the sort folds case as it does for users.
-            record.m_strClient = next() % 2
-                                     ? QStringLiteral("Client %1 Ltd").arg(next() % kClients)
-                                     : QStringLiteral("CLIENT %1 LTD").arg(next() % kClients);
-            record.m_strProject = QStringLiteral("Project %1").arg(next() % 40);
-            record.m_strSubproject = QStringLiteral("Phase %1").arg(next() % 6);
-            record.m_strTask = QStringLiteral("Task %1").arg(next() % 12);
-            record.m_strCurrency = QStringLiteral("USD");
-            record.m_strNote = QStringLiteral("Worked through item %1 of the list").arg(next());
-            record.SetStartTime(static_cast<int>(next() % 12) + 1, static_cast<int>(next() % 60),
-                                next() % 2 == 1);
-            record.SetDuration(static_cast<int>(next() % 8), static_cast<int>(next() % 60), false);
-            if (!manager->Insert(record) || !manager->Update()) {
-                qFatal("insert: %s", qPrintable(manager->GetLastErrorInfo()));
-            }
-        }
-        manager->GetActiveSet()->Close();
-        transaction.Commit();
-    }
-};
-
-SortFixture& sortFixture()
+benchsupport::TimeRecordDatabase& sortFixture()
 {
-    static SortFixture made;
+    static benchsupport::TimeRecordDatabase made(true);
     return made;
 }
 
@@ -222,26 +131,5 @@ BENCHMARK(BM_SortAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->I
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ResourceLibrary library;
-    if (!library.Load()) {
-        std::fprintf(stderr, "%s\n", qPrintable(library.ErrorString()));
-        return 1;
-    }
-    SetResourceModule(library.Module());
-    SetLocaleInfoSource(
-        std::make_shared<QLocaleInfoSource>(QLocale(QLocale::English, QLocale::UnitedStates)));
-    const SettableClock clock(QDateTime(QDate(2003, 5, 14), QTime(12, 0)));
-    SetClock(&clock);
-    SetProgressFactory([](QWidget*, const QString&, bool) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<SilentProgress>();
-    });
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SetProgressFactory({});
-    SetClock(nullptr);
-    return 0;
+    return benchsupport::RunBenchmarks(argc, argv, true);
 }

@@ -1,0 +1,151 @@
+#include "bench/bench_support.h"
+
+#include "core/records/data_source_mixin.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "core/values/clock.h"
+#include "core/values/locale_source.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/progress_window.h"
+#include "data_access/connection.h"
+#include "platform/registry_profile.h"
+#include "platform/resource_library.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace benchsupport {
+
+namespace {
+
+/// A progress window that shows nothing.
+class SilentProgress final : public ProgressWindow {
+public:
+    bool BeginModal(const QString&, bool) override { return true; }
+    void SetRange(int, int, int) override {}
+    void SetCycling(bool) override {}
+    int StepIt() override { return 0; }
+    int SetPos(int) override { return 0; }
+    void Show() override {}
+    void Hide() override {}
+    void PumpMessages(bool) override {}
+    bool IsCancelled() const override { return false; }
+    bool DestroyWindow() override { return true; }
+
+protected:
+    void ShowText(const QString&) override {}
+};
+
+int RunInApplication(int argc, char** argv)
+{
+    ResourceLibrary library;
+    if (!library.Load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(library.ErrorString()));
+        return 1;
+    }
+    SetResourceModule(library.Module());
+    SetLocaleInfoSource(
+        std::make_shared<QLocaleInfoSource>(QLocale(QLocale::English, QLocale::UnitedStates)));
+    const SettableClock clock(QDateTime(QDate(2003, 5, 14), QTime(12, 0)));
+    SetClock(&clock);
+    SetProgressFactory([](QWidget*, const QString&, bool) -> std::unique_ptr<ProgressWindow> {
+        return std::make_unique<SilentProgress>();
+    });
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SetProgressFactory({});
+    SetClock(nullptr);
+    return 0;
+}
+
+} // namespace
+
+TimeRecordDatabase::TimeRecordDatabase(bool mixedCaseClients)
+{
+    const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
+    file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
+    RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
+    store.WriteProfileString(
+        "DataSources", "MasterDbLocator",
+        QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file));
+    store.WriteProfileString("DataSources", "MasterDbType",
+                             QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
+    manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
+                                          QStringLiteral("Hourloom Data Source"));
+    manager->SetProfileFile(profile);
+    CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
+    CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
+    CTRecord prototype;
+    if (!manager->InitDataSrc(disposition, source) ||
+        !manager->InitDataSrcTable(table_names::MakeTableName(0), prototype)) {
+        qFatal("bench database: %s", qPrintable(manager->GetLastErrorInfo()));
+    }
+    SetAppDataSrcMgr(manager.get());
+    Fill(mixedCaseClients);
+}
+
+TimeRecordDatabase::~TimeRecordDatabase()
+{
+    SetAppDataSrcMgr(nullptr);
+}
+
+void TimeRecordDatabase::Fill(bool mixedCaseClients)
+{
+    CVOConnection& connection = *manager->GetConnection();
+    connection.Connect();
+    VOTransaction transaction(connection);
+    if (!manager->OpenTable(table_names::MakeTableName(0), 1)) {
+        qFatal("open: %s", qPrintable(manager->GetLastErrorInfo()));
+    }
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    for (int i = 0; i < kRecords; ++i) {
+        CTRecord record;
+        record.GenUnique();
+        const QDate date = QDate(2002, 1, 1).addDays(next() % (3 * 365));
+        record.m_Date.Set(date.month(), date.day(), date.year());
+        record.m_strClient = mixedCaseClients && next() % 2
+                                 ? QStringLiteral("CLIENT %1 LTD").arg(next() % kClients)
+                                 : QStringLiteral("Client %1 Ltd").arg(next() % kClients);
+        record.m_strProject = QStringLiteral("Project %1").arg(next() % 40);
+        record.m_strSubproject = QStringLiteral("Phase %1").arg(next() % 6);
+        record.m_strTask = QStringLiteral("Task %1").arg(next() % 12);
+        record.m_strCurrency = QStringLiteral("USD");
+        record.m_strNote = QStringLiteral("Call %1: agreed the next steps").arg(next() % 9000);
+        record.SetBillable(true);
+        record.SetStartTime(static_cast<int>(next() % 12) + 1, static_cast<int>(next() % 60),
+                            next() % 2 == 1);
+        record.SetDuration(static_cast<int>(next() % 8), static_cast<int>(next() % 60), false);
+        record.SetBreak(0, static_cast<int>(next() % 4) * 15);
+        record.SetRate(static_cast<float>(40 + next() % 80));
+        if (!manager->Insert(record) || !manager->Update()) {
+            qFatal("insert: %s", qPrintable(manager->GetLastErrorInfo()));
+        }
+    }
+    manager->GetActiveSet()->Close();
+    transaction.Commit();
+}
+
+int RunBenchmarks(int argc, char** argv, bool widgets)
+{
+    if (widgets) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return RunInApplication(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    return RunInApplication(argc, argv);
+}
+
+} // namespace benchsupport
