@@ -442,8 +442,16 @@ int buttonCount(const ToolbarResource& toolbar)
 
 const QList<BitmapInfo>& Bitmaps()
 {
+    using desktop_glyphs::kRecordImageCount;
     static const QList<BitmapInfo> bitmaps = [] {
-        QList<BitmapInfo> list;
+        QList<BitmapInfo> list = {
+            {IDB_RECORD_LIST_IMAGES, kRecordImageCount * 16, 16, 24},
+            {IDB_RECORD_ICONS, kRecordImageCount * 32, 32, 24},
+            {IDB_SORT_ASCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
+             24},
+            {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
+             24},
+        };
         for (const StripInfo& strip : kStrips) {
             const ToolbarResource* toolbar = findById(Toolbars(), strip.toolbarId);
             list.append({strip.bitmapId, buttonCount(*toolbar) * toolbar->buttonWidth,
@@ -456,6 +464,17 @@ const QList<BitmapInfo>& Bitmaps()
 
 QImage LoadBitmap(int id)
 {
+    switch (id) {
+    case IDB_RECORD_LIST_IMAGES:
+        return desktop_glyphs::RecordImages(16);
+    case IDB_RECORD_ICONS:
+        return desktop_glyphs::RecordImages(32);
+    case IDB_SORT_ASCENDING:
+    case IDB_SORT_DESCENDING:
+        return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);
+    default:
+        break;
+    }
     const StripInfo* strip = findStrip(id);
     if (!strip) {
         return {};

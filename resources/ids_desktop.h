@@ -140,6 +140,13 @@ inline constexpr int IDR_TRAY_MENU = 136;
 inline constexpr int IDR_QUICKNAV_TOOLBAR = 163;
 inline constexpr int IDR_REPORT_TOOLBAR = 164;
 
+// Image lists of the record list: 16 x 16 cells, record icons in 32 x 32 cells, and the
+// column header's sort marks
+inline constexpr int IDB_RECORD_LIST_IMAGES = 124;
+inline constexpr int IDB_SORT_ASCENDING = 168;
+inline constexpr int IDB_SORT_DESCENDING = 169;
+inline constexpr int IDB_RECORD_ICONS = 275;
+
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;
 inline constexpr int IDB_QUICKNAV_TOOLBAR = 173;

@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -309,6 +311,67 @@ TEST_F(DesktopResourcesTest, TrayMenuRestoresAndHidesWithTheHideItemAsDefault)
     ASSERT_GT(items.size(), 3);
     EXPECT_EQ(items.at(3).kind, MenuItemResource::Kind::Command);
     EXPECT_EQ(items.at(3).commandId, 40014);
+}
+
+struct ImageListCase {
+    int bitmap;
+    int cell;
+};
+
+// The record list shows images 0-3, 5, 6 and 8-11 of its two image lists; 4 and 7 are unused.
+const ImageListCase kImageLists[] = {{124, 16}, {275, 32}};
+const int kUsedRecordImages[] = {0, 1, 2, 3, 5, 6, 8, 9, 10, 11};
+
+TEST_F(DesktopResourcesTest, RecordListImagesHaveTwelveSquareCellsDistinctWhereUsed)
+{
+    for (const auto& list : kImageLists) {
+        const BitmapInfo* info = module->FindBitmap(list.bitmap);
+        ASSERT_NE(info, nullptr) << list.bitmap;
+        EXPECT_EQ(QSize(info->width, info->height), QSize(12 * list.cell, list.cell));
+        EXPECT_EQ(info->bitsPerPixel, 24);
+        const QImage image = module->LoadBitmap(list.bitmap);
+        ASSERT_EQ(image.size(), QSize(info->width, info->height)) << list.bitmap;
+        const int area = list.cell * list.cell;
+        for (const int index : kUsedRecordImages) {
+            const QRect cell(index * list.cell, 0, list.cell, list.cell);
+            const int ink = inkPixels(image, cell);
+            EXPECT_GT(ink, area / 16) << "bitmap " << list.bitmap << " image " << index;
+            EXPECT_LT(ink, area) << "bitmap " << list.bitmap << " image " << index;
+            for (const int other : kUsedRecordImages) {
+                if (other > index) {
+                    EXPECT_NE(image.copy(cell),
+                              image.copy(other * list.cell, 0, list.cell, list.cell))
+                        << "bitmap " << list.bitmap << " images " << index << " and " << other;
+                }
+            }
+        }
+    }
+}
+
+/// Ink pixels in each row of `image`, top to bottom.
+QList<int> inkPerRow(const QImage& image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows << inkPixels(image, QRect(0, y, image.width(), 1));
+    }
+    return rows;
+}
+
+TEST_F(DesktopResourcesTest, SortMarksPointUpForAscendingAndDownForDescending)
+{
+    for (const int id : {168, 169}) {
+        const BitmapInfo* info = module->FindBitmap(id);
+        ASSERT_NE(info, nullptr) << id;
+        const QImage mark = module->LoadBitmap(id);
+        ASSERT_EQ(mark.size(), QSize(info->width, info->height)) << id;
+        ASSERT_GE(mark.height(), 3) << id;
+        const QList<int> rows = inkPerRow(mark);
+        const bool widensDownwards = rows.first() < rows.last();
+        EXPECT_EQ(widensDownwards, id == 168) << id;
+        EXPECT_GT(std::min(rows.first(), rows.last()), 0) << id;
+        EXPECT_LT(inkPixels(mark, mark.rect()), mark.width() * mark.height()) << id;
+    }
 }
 
 TEST_F(DesktopResourcesTest, IconsComeInBothSquareSizes)
