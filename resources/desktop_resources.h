@@ -3,9 +3,10 @@
 #include "resources/resource_module.h"
 
 /// The desktop program's window menus ("Main" 128, "Reports" 134), the drop-down menus of the
-/// main toolbar, the tray menu, the three toolbars with their normal, hot and disabled image
-/// strips, the record list's images, and the program's icons. The desktop program has no menu
-/// bar or accelerator resources: its keys are the keyboard contexts' tables.
+/// main toolbar, the tray menu, the record list's context menu, the three toolbars with their
+/// normal, hot and disabled image strips, the record list's images, and the program's icons.
+/// The desktop program has no menu bar or accelerator resources: its keys are the keyboard
+/// contexts' tables.
 namespace desktop_resources {
 
 const QList<MenuResource>& Menus();

@@ -130,6 +130,7 @@ inline constexpr int ID_MOVE_RECORDS = 40144;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 
 // Menus and toolbars
+inline constexpr int IDR_RECORD_LIST_POPUP = 104;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_MAIN_TOOLBAR = 128;
 inline constexpr int IDR_NEW_RECORD_DROPDOWN = 129;

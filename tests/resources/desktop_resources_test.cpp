@@ -1,6 +1,7 @@
 #include "platform/resource_library.h"
 #include "tests/support/qt_print.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -250,7 +251,7 @@ TEST_F(DesktopResourcesTest, WindowMenusOfferTheCommandTable)
 
 TEST_F(DesktopResourcesTest, NoMenuHoldsACommandTwice)
 {
-    for (const int id : {128, 129, 131, 132, 134, 136}) {
+    for (const int id : {104, 128, 129, 131, 132, 134, 136}) {
         QList<int> commands;
         collectCommands(menu(id).items, commands);
         QSet<int> seen;
@@ -291,7 +292,7 @@ void checkTexts(int menuId, const QList<MenuItemResource>& items)
 
 TEST_F(DesktopResourcesTest, MenuTextsHaveOneFreeMnemonicAndNoKeyText)
 {
-    for (const int id : {128, 129, 131, 132, 134, 136}) {
+    for (const int id : {104, 128, 129, 131, 132, 134, 136}) {
         checkTexts(id, menu(id).items);
     }
 }
@@ -311,6 +312,44 @@ TEST_F(DesktopResourcesTest, TrayMenuRestoresAndHidesWithTheHideItemAsDefault)
     ASSERT_GT(items.size(), 3);
     EXPECT_EQ(items.at(3).kind, MenuItemResource::Kind::Command);
     EXPECT_EQ(items.at(3).commandId, 40014);
+}
+
+void collectTexts(const QList<MenuItemResource>& items, QHash<int, QString>& out)
+{
+    for (const auto& item : items) {
+        if (item.kind == MenuItemResource::Kind::Command) {
+            out.insert(item.commandId, QString(item.text).remove('&'));
+        } else if (item.kind == MenuItemResource::Kind::Popup) {
+            collectTexts(item.items, out);
+        }
+    }
+}
+
+TEST_F(DesktopResourcesTest, RecordListPopupOffersTheListCommandsInOrderWithMainMenuTexts)
+{
+    const MenuResource& popupMenu = menu(104);
+    ASSERT_EQ(popupMenu.items.size(), 1);
+    ASSERT_EQ(popupMenu.items.first().kind, MenuItemResource::Kind::Popup);
+    const QList<MenuItemResource>& items = popupMenu.items.first().items;
+    // 0 stands for a separator.
+    const QList<int> expected = {32874, 32876, 32877, 0,   32847, 32848, 40025, 40026, 0,    40111,
+                                 40112, 40113, 0,     115, 32859, 0,     40052, 0,     32810};
+    QList<int> actual;
+    for (const auto& item : items) {
+        EXPECT_NE(item.kind, MenuItemResource::Kind::Popup) << item.text.toStdString();
+        actual << (item.kind == MenuItemResource::Kind::Separator ? 0 : item.commandId);
+    }
+    EXPECT_EQ(actual, expected);
+
+    // A command reads the same in the context menu as in the main menu; only the mnemonic
+    // may sit elsewhere.
+    QHash<int, QString> mainTexts;
+    collectTexts(menu(128).items, mainTexts);
+    QHash<int, QString> popupTexts;
+    collectTexts(items, popupTexts);
+    for (auto it = popupTexts.cbegin(); it != popupTexts.cend(); ++it) {
+        EXPECT_EQ(it.value(), mainTexts.value(it.key())) << "command " << it.key();
+    }
 }
 
 struct ImageListCase {
