@@ -31,12 +31,11 @@ namespace {
 
 CHourloomView* g_pHourloomView = nullptr;
 
-constexpr int kListPopupMenu = 104;
 constexpr QRgb kMaskGreen = qRgb(0, 255, 0);
-constexpr int kSmallImageBitmap = 124;
-constexpr int kLargeImageBitmap = 275;
 /// Toolbars whose button images the context menu shows: {toolbar, bitmap, images}.
-constexpr int kMenuImageSources[][3] = {{128, 172, 35}, {163, 173, 22}, {164, 174, 24}};
+constexpr int kMenuImageSources[][3] = {{ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
+                                        {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
+                                        {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24}};
 
 QString ViewSection()
 {
@@ -267,9 +266,9 @@ void CHourloomView::ApplyFontsAndImages()
     const CHLMAppCfg* config = GetAppCfg();
     m_look.altDrawing = config && config->m_bAltListDrawing;
     m_look.smallImages =
-        CreateImageListFromBitmap(kSmallImageBitmap, 16, 16, 2, QColor(kMaskGreen));
+        CreateImageListFromBitmap(ids::IDB_RECORD_LIST_IMAGES, 16, 16, 2, QColor(kMaskGreen));
     m_look.largeImages =
-        CreateImageListFromBitmap(kLargeImageBitmap, 32, 32, 2, QColor(kMaskGreen));
+        CreateImageListFromBitmap(ids::IDB_RECORD_ICONS, 32, 32, 2, QColor(kMaskGreen));
     m_tree->doItemsLayout();
     m_icons->doItemsLayout();
     ShownView()->viewport()->update();
@@ -542,7 +541,8 @@ void CHourloomView::DoContextMenu(const QPoint& globalPoint)
 {
     window()->activateWindow();
     COfficeXPMenu menu(this);
-    if (!menu.LoadMenu(kListPopupMenu, [this](int id) { return m_host.CommandAction(id); }))
+    if (!menu.LoadMenu(ids::IDR_RECORD_LIST_POPUP,
+                       [this](int id) { return m_host.CommandAction(id); }))
         return;
     for (const auto& source : kMenuImageSources)
         menu.LoadToolbarImages(source[0], source[1], source[2], QColor(kMaskGreen));
