@@ -140,45 +140,47 @@ TEST(ListSortSavedColumn, AHiddenOrForeignSavedColumnGivesTheFirstShownOne)
     EXPECT_EQ(listsort::SavedSortColumn(columns, true, 33), 33);
 }
 
+struct TextPair {
+    const char* a;
+    const char* b;
+    int result;
+};
+
+/// `compare` gives each pair's result, and its negation with the texts swapped.
+void expectPairs(int (*compare)(const QString&, const QString&),
+                 std::initializer_list<TextPair> pairs)
+{
+    for (const TextPair& pair : pairs) {
+        const QString a = QString::fromUtf8(pair.a);
+        const QString b = QString::fromUtf8(pair.b);
+        EXPECT_EQ(compare(a, b), pair.result) << pair.a << " / " << pair.b;
+        EXPECT_EQ(compare(b, a), -pair.result) << pair.b << " / " << pair.a;
+    }
+}
+
 TEST_F(ListSortTest, TextsIgnoreCaseAndCompareByCodePoint)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        int result;
-    };
-    const Case cases[] = {
-        {"acme", "ACME", 0}, {"alpha", "Beta", -1},   {"Zulu", "alpha", 1},  {"", "a", -1},
-        {"abc", "ab", 1},    {"éclair", "ÉCLAIR", 0}, {"Zulu", "Ébène", -1}, // code point order,
-                                                                             // not dictionary order
-    };
-    for (const Case& test : cases) {
-        const QString a = QString::fromUtf8(test.a);
-        const QString b = QString::fromUtf8(test.b);
-        EXPECT_EQ(listsort::CompareTextNoCase(a, b), test.result) << test.a << " / " << test.b;
-        EXPECT_EQ(listsort::CompareTextNoCase(b, a), -test.result) << test.b << " / " << test.a;
-    }
+    // "Zulu" before "Ébène": code point order, not dictionary order.
+    expectPairs(listsort::CompareTextNoCase, {{"acme", "ACME", 0},
+                                              {"alpha", "Beta", -1},
+                                              {"Zulu", "alpha", 1},
+                                              {"", "a", -1},
+                                              {"abc", "ab", 1},
+                                              {"éclair", "ÉCLAIR", 0},
+                                              {"Zulu", "Ébène", -1}});
 }
 
 TEST_F(ListSortTest, NumberTextsCompareAsNumbersWithUnreadableTextsFirst)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        int result;
-    };
-    const Case cases[] = {
-        {"9.50", "10.00", -1}, {"10", "10.00", 0}, {"", "0.00", -1},  {"", "", 0},
-        {"abc", "", 0},        {"abc", "-1", -1},  {"-0.00", "0", 0},
-    };
-    for (const Case& test : cases) {
-        const QString a = QString::fromUtf8(test.a);
-        const QString b = QString::fromUtf8(test.b);
-        EXPECT_EQ(listsort::CompareNumberTexts(a, b), test.result) << test.a << " / " << test.b;
-        EXPECT_EQ(listsort::CompareNumberTexts(b, a), -test.result) << test.b << " / " << test.a;
-    }
+    expectPairs(listsort::CompareNumberTexts, {{"9.50", "10.00", -1},
+                                               {"10", "10.00", 0},
+                                               {"", "0.00", -1},
+                                               {"", "", 0},
+                                               {"abc", "", 0},
+                                               {"abc", "-1", -1},
+                                               {"-0.00", "0", 0}});
     testlocale::ScopedLocale german(testlocale::Germany());
-    EXPECT_EQ(listsort::CompareNumberTexts(QStringLiteral("9,50"), QStringLiteral("10,00")), -1);
+    expectPairs(listsort::CompareNumberTexts, {{"9,50", "10,00", -1}, {"9.50", "10,00", -1}});
 }
 
 TEST_F(ListSortTest, TimesRunFromMidnightAndInvalidTimesComeFirst)
@@ -193,12 +195,12 @@ TEST_F(ListSortTest, TimesRunFromMidnightAndInvalidTimesComeFirst)
         {{12, 30, false}, {1, 0, false}, -1}, // 12:30 AM is just past midnight
         {{11, 59, false}, {12, 0, true}, -1}, // morning before noon
         {{12, 0, true}, {1, 0, true}, -1},    // noon before 1 PM
-        {{1, 0, true}, {1, 0, true}, 0},      //
+        {{1, 0, true}, {1, 0, true}, 0},      // the same time
         {unset, {1, 0, false}, -1},           // unset first
         {unset, {0, 10, false}, 0},           // hour 0 does not count
         {{13, 0, false}, {1, 0, false}, -1},  // nor does hour 13
         {{5, 60, false}, {1, 0, false}, -1},  // nor minute 60
-        {{5, 60, false}, {12, -1, true}, 0},  //
+        {{5, 60, false}, {12, -1, true}, 0},  // two times that do not count
     };
     for (const Case& test : cases) {
         EXPECT_EQ(listsort::CompareTimes(test.a, test.b), test.result)
