@@ -295,6 +295,7 @@ int CHourloomDoc::CollectExpenseFilterMatches(UnivDataRefCol& ids,
 
 const CVORec* CHourloomDoc::FindRecord(const QString& id) const
 {
+    // The look-up gives null for an identifier the cache does not hold: one search, not two.
     return m_cache.Lookup(Key(id));
 }
 
