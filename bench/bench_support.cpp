@@ -1,5 +1,9 @@
 #include "bench/bench_support.h"
 
+#include "core/records/record_pool.h"
+
+#include <malloc.h>
+
 #include "core/records/data_source_mixin.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -136,6 +140,12 @@ void TimeRecordDatabase::Fill(bool mixedCaseClients)
     }
     manager->GetActiveSet()->Close();
     transaction.Commit();
+}
+
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
 }
 
 double Median(std::vector<double> values)

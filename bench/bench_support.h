@@ -60,6 +60,9 @@ double MillisecondsOf(Work work)
 
 double Median(std::vector<double> values);
 
+/// Bytes the heap and the record pools hold now.
+qint64 HeapInUse();
+
 /// The times of one measured path in every repetition, each with its ratio to the baseline
 /// measured in the same repetition.
 struct TimesAgainstBaseline {

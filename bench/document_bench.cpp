@@ -187,12 +187,6 @@ qint64 recordsetScan(CHourloomDoc& doc)
 }
 
 /// Bytes the allocator hands out now, with the record pools' own mappings.
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
-}
-
 /// A field of /proc/self/status in kB, or -1.
 qint64 statusKilobytes(const char* field)
 {
@@ -262,7 +256,7 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         doc.LoadRecords(0, 0); // leaves the cache full; emptied below, untimed
         doc.GetCache().RemoveAll();
         malloc_trim(0);
-        const qint64 heapBefore = heapInUse();
+        const qint64 heapBefore = benchsupport::HeapInUse();
         const qint64 residentBefore = statusKilobytes("VmRSS");
         resetPeakResident();
 
@@ -272,7 +266,7 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         const double load = millisecondsSince(start);
         faults.push_back(static_cast<double>(minorFaults() - faultsBefore));
         touches.push_back(pageFirstTouchMicroseconds());
-        heldBytes = heapInUse() - heapBefore;
+        heldBytes = benchsupport::HeapInUse() - heapBefore;
         peakKilobytes = statusKilobytes("VmHWM") - residentBefore;
 
         start = Clock::now();
