@@ -352,21 +352,15 @@ int CHourloomView::SortByColumn(int columnId, int ascending)
 
 void CHourloomView::SetHeaderSortMark(int columnId, int ascending)
 {
-    QHeaderView* header = m_tree->header();
-    const int section = m_model->ColumnOf(columnId);
-    header->setSortIndicatorShown(section > 0);
-    if (section > 0)
-        header->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    auto* header = static_cast<RecordHeaderView*>(m_tree->header());
+    header->SetSortMark(m_model->ColumnOf(columnId), ascending != 0);
 }
 
 void CHourloomView::OnHeaderItemClick(int section)
 {
     const int columnId = m_model->ColumnIdAt(section);
-    if (section == 0 || columnId < 0 || columnId == listsort::kNoColumn) {
-        // The header moves its own arrow on any click; the sort did not change.
-        SetHeaderSortMark(m_model->Rows().m_sortColumn, m_model->Rows().m_sortAscending);
+    if (section == 0 || columnId < 0 || columnId == listsort::kNoColumn)
         return;
-    }
     const CHLMAppCfg* config = GetAppCfg();
     const int saved = !config        ? listsort::kNoColumn
                       : IsTimeKind() ? config->m_nTimeSortColumn

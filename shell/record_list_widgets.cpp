@@ -1,6 +1,8 @@
 #include "shell/record_list_widgets.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/window_helpers.h"
+#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "shell/record_list_cells.h"
 #include "shell/record_list_model.h"
@@ -188,10 +190,42 @@ QSize RecordListDelegate::sizeHint(const QStyleOptionViewItem& option,
     return {kListItemWidth, std::max(18, line + 2)};
 }
 
+RecordHeaderView::RecordHeaderView(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    const QColor mask(0, 255, 0);
+    const QList<QPixmap> up = CreateImageListFromBitmap(ids::IDB_SORT_ASCENDING, 9, 5, 1, mask);
+    const QList<QPixmap> down = CreateImageListFromBitmap(ids::IDB_SORT_DESCENDING, 9, 5, 1, mask);
+    m_ascendingMark = up.value(0);
+    m_descendingMark = down.value(0);
+}
+
+void RecordHeaderView::SetSortMark(int section, bool ascending)
+{
+    m_sortSection = section;
+    m_ascending = ascending;
+    viewport()->update();
+}
+
+void RecordHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (logicalIndex != m_sortSection)
+        return;
+    const QPixmap& mark = m_ascending ? m_ascendingMark : m_descendingMark;
+    if (mark.isNull())
+        return;
+    painter->save();
+    painter->drawPixmap(rect.right() - mark.width() - 5,
+                        rect.top() + (rect.height() - mark.height()) / 2, mark);
+    painter->restore();
+}
+
 RecordTreeView::RecordTreeView(const RecordListLook& look, QWidget* parent)
     : QTreeView(parent)
     , m_look(look)
 {
+    setHeader(new RecordHeaderView(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

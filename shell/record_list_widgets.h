@@ -3,6 +3,7 @@
 // (light zebra rows and row lines, or the alternative drawing with the record's note as a second
 // line under each row), the icon and list views, and the delegate that paints every cell.
 
+#include <QHeaderView>
 #include <QListView>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -57,6 +58,29 @@ private:
                    const QPoint& at) const;
 
     const RecordListLook& m_look;
+};
+
+/// The details table's header: the column the rows are sorted by shows the ascending or the
+/// descending mark at its right edge.
+class RecordHeaderView : public QHeaderView {
+    Q_OBJECT
+
+public:
+    explicit RecordHeaderView(QWidget* parent = nullptr);
+
+    /// Marks `section` (none for -1) as sorted in the given direction.
+    void SetSortMark(int section, bool ascending);
+    int SortMarkSection() const { return m_sortSection; }
+    bool SortMarkAscending() const { return m_ascending; }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QPixmap m_ascendingMark;
+    QPixmap m_descendingMark;
+    int m_sortSection = -1;
+    bool m_ascending = true;
 };
 
 /// The details table: the delegate paints the cells, the table adds the row line and, in the

@@ -9,6 +9,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
+#include "core/values/time_rounder.h"
 #include "core/widgets/app_profile.h"
 #include "reporting/list_print_job.h"
 #include "resources/command_ids.h"
@@ -19,6 +20,7 @@
 #include "shell/record_list_timers.h"
 #include "shell/splitter_window.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QHeaderView>
 #include <QListView>
@@ -376,6 +378,99 @@ TEST_F(RecordListViewTest, ASaveDuringARunningStopwatchLeavesEveryRowShowingTheN
     EXPECT_EQ(Model().data(Model().index(row, clientColumn), Qt::DisplayRole).toString(),
               QStringLiteral("New client"));
     EXPECT_EQ(m_list->CheckedRecordCount(), 1) << "a change keeps the check marks";
+}
+
+TEST_F(RecordListViewTest, AStopwatchTicksInItsDurationCellAndStopsIntoARoundedDuration)
+{
+    SettableClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0, 0)));
+    const testsupport::ScopedSlot<&SetClock> pinned(&clock);
+    const QStringList ids = AddAndRefresh({TimeRecord("A")});
+    const QModelIndex duration = Model().index(0, Model().ColumnOf(1));
+    ASSERT_TRUE(duration.isValid());
+    ClickRow(0, 2);
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_TIMER_START));
+    EXPECT_EQ(duration.data().toString(), QStringLiteral("00:00:00"));
+
+    clock.Set(clock.Now().addSecs(7 * 60 + 59));
+    QTest::qWait(1200);
+    EXPECT_EQ(duration.data().toString(), QStringLiteral("00:07:59"));
+
+    GetAppCfg()->m_nDurationRoundMode = TimeRounder::kUp;
+    GetAppCfg()->m_nDurationRoundMinutes = 15;
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_TIMER_STOP));
+    const auto* saved = dynamic_cast<const CTRecord*>(Document().FindRecord(ids[0]));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Spans().Duration().Hours(), 0);
+    EXPECT_EQ(saved->Spans().Duration().Minutes(), 15);
+    EXPECT_EQ(duration.data().toString(), saved->Spans().Duration().DecimalText());
+}
+
+TEST_F(RecordListViewTest, AHeaderClickSortsAscendingThenTheOtherWayAndIsKept)
+{
+    AddAndRefresh({TimeRecord("b"), TimeRecord("A"), TimeRecord("c")});
+    QHeaderView* header = m_list->DetailsView()->header();
+    auto* marks = static_cast<RecordHeaderView*>(header);
+    const int client = Model().ColumnOf(4);
+    ASSERT_GT(client, 0);
+    const auto clickHeader = [header](int section, Qt::MouseButton button) {
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), button, {}, at);
+    };
+    const auto clients = [this, client] {
+        QStringList shown;
+        for (int row = 0; row < Model().rowCount(); ++row)
+            shown << Model().index(row, client).data().toString();
+        return shown.join(u',');
+    };
+
+    clickHeader(client, Qt::LeftButton);
+    EXPECT_EQ(clients(), QStringLiteral("A,b,c"));
+    EXPECT_EQ(marks->SortMarkSection(), client);
+    EXPECT_TRUE(marks->SortMarkAscending());
+    EXPECT_EQ(GetAppCfg()->m_nTimeSortColumn, 4);
+    EXPECT_TRUE(GetAppCfg()->m_bTimeSortDirection);
+
+    clickHeader(client, Qt::LeftButton);
+    EXPECT_EQ(clients(), QStringLiteral("c,b,A"));
+    EXPECT_FALSE(marks->SortMarkAscending());
+
+    clickHeader(0, Qt::LeftButton);
+    clickHeader(client, Qt::RightButton);
+    EXPECT_EQ(clients(), QStringLiteral("c,b,A")) << "the check column and the right button";
+    EXPECT_EQ(marks->SortMarkSection(), client);
+
+    // A rebuild sorts by the saved column and direction.
+    m_frame->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+    EXPECT_EQ(clients(), QStringLiteral("c,b,A"));
+}
+
+TEST_F(RecordListViewTest, ATickRedrawsTheDurationCellsOfTheStopwatchesOnScreenOnly)
+{
+    std::vector<CTRecord> records;
+    for (int n = 0; n < 200; ++n)
+        records.push_back(TimeRecord(QStringLiteral("Client %1").arg(n, 3, 10, QChar(u'0'))));
+    const QStringList ids = AddAndRefresh(records);
+    const auto [first, last] = m_list->DetailsView()->VisibleRows();
+    ASSERT_GE(first, 0);
+    ASSERT_LT(last, 150) << "the test needs rows off screen";
+    // Two stopwatches on screen, one below it.
+    for (const int row : {first, first + 1, 190}) {
+        ASSERT_EQ(list_timers::StartRecordTimer(Document(), Model().Rows().GuidAt(row)), 1);
+    }
+    m_list->UpdateListTimer();
+
+    const int duration = Model().ColumnOf(1);
+    QList<std::pair<int, int>> touched;
+    QObject::connect(&Model(), &QAbstractItemModel::dataChanged, &Model(),
+                     [&touched](const QModelIndex& from, const QModelIndex& to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             for (int column = from.column(); column <= to.column(); ++column)
+                                 touched.append({row, column});
+                     });
+    QTest::qWait(1100);
+    const QList<std::pair<int, int>> expected = {{first, duration}, {first + 1, duration}};
+    EXPECT_EQ(touched, expected);
 }
 
 TEST(RecordListPaint, ALongTextEndsInAnEllipsisAtAWordBoundary)
