@@ -1,5 +1,9 @@
 #include "bench/bench_support.h"
 
+#include "core/records/record_pool.h"
+
+#include <malloc.h>
+
 #include "core/records/data_source_mixin.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -18,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace benchsupport {
@@ -135,6 +140,38 @@ void TimeRecordDatabase::Fill(bool mixedCaseClients)
     }
     manager->GetActiveSet()->Close();
     transaction.Commit();
+}
+
+qint64 HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void TimesAgainstBaseline::Add(double pathMs, double baselineMs)
+{
+    milliseconds.push_back(pathMs);
+    ratios.push_back(pathMs / baselineMs);
+}
+
+void TimesAgainstBaseline::Report(benchmark::State& state, const std::string& name,
+                                  const std::string& baseline) const
+{
+    if (ratios.empty()) {
+        return;
+    }
+    const std::string ratio = name + "/" + baseline;
+    state.counters[name + "_ms"] = Median(milliseconds);
+    state.counters[ratio] = Median(ratios);
+    state.counters[ratio + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[ratio + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 int RunBenchmarks(int argc, char** argv, bool widgets)

@@ -9,7 +9,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace benchsupport {
 
@@ -40,5 +47,33 @@ private:
 /// with `argc`/`argv`. `widgets` makes a widget application (offscreen) instead of a core one.
 /// The exit status: 1 when the resource library does not load, else 0.
 int RunBenchmarks(int argc, char** argv, bool widgets);
+
+/// The wall-clock time `work` takes, in milliseconds.
+template <class Work>
+double MillisecondsOf(Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Median(std::vector<double> values);
+
+/// Bytes the heap and the record pools hold now.
+qint64 HeapInUse();
+
+/// The times of one measured path in every repetition, each with its ratio to the baseline
+/// measured in the same repetition.
+struct TimesAgainstBaseline {
+    std::vector<double> milliseconds;
+    std::vector<double> ratios;
+
+    void Add(double pathMs, double baselineMs);
+    /// Counters `<name>_ms` (median), `<name>/<baseline>` (median ratio) and its `_min` and
+    /// `_max` over the repetitions.
+    void Report(benchmark::State& state, const std::string& name,
+                const std::string& baseline) const;
+};
 
 } // namespace benchsupport

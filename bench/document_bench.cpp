@@ -117,13 +117,6 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 /// What the raw scan read: rows, and the bytes of their values as a program holds them
 /// decoded (2 per text character, 4 per integer, 8 per real).
 struct RawScan {
@@ -194,12 +187,6 @@ qint64 recordsetScan(CHourloomDoc& doc)
 }
 
 /// Bytes the allocator hands out now, with the record pools' own mappings.
-qint64 heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<qint64>(info.uordblks + info.hblkhd + RecordPool::MappedBytes());
-}
-
 /// A field of /proc/self/status in kB, or -1.
 qint64 statusKilobytes(const char* field)
 {
@@ -269,7 +256,7 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         doc.LoadRecords(0, 0); // leaves the cache full; emptied below, untimed
         doc.GetCache().RemoveAll();
         malloc_trim(0);
-        const qint64 heapBefore = heapInUse();
+        const qint64 heapBefore = benchsupport::HeapInUse();
         const qint64 residentBefore = statusKilobytes("VmRSS");
         resetPeakResident();
 
@@ -279,7 +266,7 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         const double load = millisecondsSince(start);
         faults.push_back(static_cast<double>(minorFaults() - faultsBefore));
         touches.push_back(pageFirstTouchMicroseconds());
-        heldBytes = heapInUse() - heapBefore;
+        heldBytes = benchsupport::HeapInUse() - heapBefore;
         peakKilobytes = statusKilobytes("VmHWM") - residentBefore;
 
         start = Clock::now();
@@ -304,12 +291,12 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     }
     const double perRecord = static_cast<double>(heldBytes) / kRecords;
     const double valuesPerRecord = static_cast<double>(scan.valueBytes) / kRecords;
-    state.counters["load_ms"] = median(loads);
-    state.counters["raw_ms"] = median(raws);
-    state.counters["recordset_ms"] = median(recordsets);
-    state.counters["load_page_faults"] = median(faults);
-    state.counters["page_touch_us"] = median(touches);
-    state.counters["ratio"] = median(loads) / median(raws);
+    state.counters["load_ms"] = benchsupport::Median(loads);
+    state.counters["raw_ms"] = benchsupport::Median(raws);
+    state.counters["recordset_ms"] = benchsupport::Median(recordsets);
+    state.counters["load_page_faults"] = benchsupport::Median(faults);
+    state.counters["page_touch_us"] = benchsupport::Median(touches);
+    state.counters["ratio"] = benchsupport::Median(loads) / benchsupport::Median(raws);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
     state.counters["bytes_per_record"] = perRecord;

@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -41,42 +40,9 @@ benchsupport::TimeRecordDatabase& sortFixture()
     return made;
 }
 
-using Clock = std::chrono::steady_clock;
-
-template <class Work>
-double millisecondsOf(Work work)
-{
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-/// The times of one sort in every repetition, and its ratio to that repetition's load.
-struct SortTimes {
-    std::vector<double> milliseconds;
-    std::vector<double> ratios;
-
-    void Add(double sortMs, double loadMs)
-    {
-        milliseconds.push_back(sortMs);
-        ratios.push_back(sortMs / loadMs);
-    }
-    void Report(benchmark::State& state, const char* name) const
-    {
-        const std::string prefix(name);
-        state.counters[prefix + "_ms"] = median(milliseconds);
-        state.counters[prefix + "/load"] = median(ratios);
-        state.counters[prefix + "/load_min"] = *std::min_element(ratios.begin(), ratios.end());
-        state.counters[prefix + "/load_max"] = *std::max_element(ratios.begin(), ratios.end());
-    }
-};
+using benchsupport::Median;
+using benchsupport::MillisecondsOf;
+using benchsupport::TimesAgainstBaseline;
 
 /// The visible records sorted by one column, ascending; by keys or by comparing pairs.
 double sortMilliseconds(const CHourloomDoc& doc, quint32 column, bool pairwise)
@@ -88,7 +54,7 @@ double sortMilliseconds(const CHourloomDoc& doc, quint32 column, bool pairwise)
         qFatal("visible records: %lld", static_cast<long long>(list.size()));
     }
     std::vector<const CVORec*> aux(static_cast<size_t>(list.size()));
-    const double milliseconds = millisecondsOf([&] {
+    const double milliseconds = MillisecondsOf([&] {
         if (pairwise) {
             MergeSortRange(list.data(), aux.data(), comparator, 0, list.size() - 1);
         } else {
@@ -104,12 +70,12 @@ void BM_SortAgainstLoad(benchmark::State& state)
 {
     CHourloomDoc& doc = sortFixture().doc;
     std::vector<double> loads;
-    SortTimes byDate;
-    SortTimes byClient;
-    SortTimes byDatePairwise;
-    SortTimes byClientPairwise;
+    TimesAgainstBaseline byDate;
+    TimesAgainstBaseline byClient;
+    TimesAgainstBaseline byDatePairwise;
+    TimesAgainstBaseline byClientPairwise;
     for (auto _ : state) {
-        const double load = millisecondsOf([&doc] { doc.LoadRecords(0, 0); });
+        const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
         doc.SetTimeFilter(TimeRecordFilter());
         loads.push_back(load);
         byDate.Add(sortMilliseconds(doc, sortcol::kDate, false), load);
@@ -118,11 +84,11 @@ void BM_SortAgainstLoad(benchmark::State& state)
         byClientPairwise.Add(sortMilliseconds(doc, sortcol::kTimeClient, true), load);
         state.SetIterationTime(load / 1000);
     }
-    state.counters["load_ms"] = median(loads);
-    byDate.Report(state, "date");
-    byClient.Report(state, "client");
-    byDatePairwise.Report(state, "date_pairwise");
-    byClientPairwise.Report(state, "client_pairwise");
+    state.counters["load_ms"] = Median(loads);
+    byDate.Report(state, "date", "load");
+    byClient.Report(state, "client", "load");
+    byDatePairwise.Report(state, "date_pairwise", "load");
+    byClientPairwise.Report(state, "client_pairwise", "load");
 }
 
 BENCHMARK(BM_SortAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

@@ -117,16 +117,7 @@ int StartRecordTimer(const QString& id, StopwatchDialog& dialog)
     if (entry.m_nState == kTimerRunning) {
         return 1;
     }
-    if (entry.m_nState == kTimerIdle) {
-        const CTSpan& duration = dialog.WorkingTimeRecord().Spans().Duration();
-        entry.ClearTime();
-        if (duration.IsSet()) {
-            entry.m_nHours = static_cast<quint16>(duration.Hours());
-            entry.m_nMinutes = static_cast<quint16>(duration.Minutes());
-        }
-    }
-    entry.m_lastTick = CurrentClock().Now();
-    entry.m_nState = kTimerRunning;
+    entry.Start(dialog.WorkingTimeRecord().Spans().Duration());
     ShowRunning(id, dialog);
     if (!StartClock(dialog)) {
         return 0;

@@ -17,6 +17,11 @@ ListPrintJobFactory SetListPrintJobFactory(ListPrintJobFactory factory)
     return std::exchange(installedPrintFactory(), std::move(factory));
 }
 
+bool HasListPrintJobFactory()
+{
+    return static_cast<bool>(installedPrintFactory());
+}
+
 std::unique_ptr<GPrintJob> MakeListPrintJob(QAbstractItemView* list, int showDialog)
 {
     const ListPrintJobFactory& factory = installedPrintFactory();

@@ -29,5 +29,7 @@ using ListPrintJobFactory =
 /// The installed factory (empty until the printing code installs one); installing returns the
 /// one replaced.
 ListPrintJobFactory SetListPrintJobFactory(ListPrintJobFactory factory);
+/// Whether printing code has installed a factory.
+bool HasListPrintJobFactory();
 /// A job from the installed factory, or null when none is installed.
 std::unique_ptr<GPrintJob> MakeListPrintJob(QAbstractItemView* list, int showDialog);

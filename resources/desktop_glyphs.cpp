@@ -795,6 +795,68 @@ void drawGlyph(QPainter& p, int command, const Ink& ink)
     }
 }
 
+/// A stopwatch: a round face under its winding crown, with nothing on the face yet.
+void stopwatch(QPainter& p, const Ink& ink)
+{
+    fill(p, ink.line, 6, 0, 4, 2);
+    ellipse(p, ink.line, ink.paper, 1, 2, 14, 14);
+}
+
+void car(QPainter& p, const Ink& ink)
+{
+    polygon(p, ink.line, ink.blue.lighter(170),
+            {QPointF(3.5, 7.5), QPointF(5.5, 3.5), QPointF(10.5, 3.5), QPointF(12.5, 7.5)});
+    box(p, ink.line, ink.red, 0, 7, 16, 5);
+    ellipse(p, ink.line, ink.line.lighter(200), 2, 10, 5, 5);
+    ellipse(p, ink.line, ink.line.lighter(200), 9, 10, 5, 5);
+}
+
+/// Draws record list image `index` into the cell at the painter's origin. The list never shows
+/// indexes 4 and 7, so they stay blank.
+void drawRecordImage(QPainter& p, int index, const Ink& ink)
+{
+    switch (index) {
+    case 0: // yes
+        checkMark(p, ink.green, 2, 3, 12, 2.5);
+        break;
+    case 1: // no
+        crossMark(p, ink.red, 4, 4, 8);
+        break;
+    case 2: // note present
+        page(p, ink, 3, 1, 11, 14);
+        textLines(p, ink.blue, 5, 5, 7, 4, 2);
+        break;
+    case 3: // time record
+        clock(p, ink, ink.paper, 1, 1, 14);
+        break;
+    case 5: // running stopwatch
+        stopwatch(p, ink);
+        polygon(p, ink.green.darker(130), ink.green,
+                {QPointF(6.5, 5.5), QPointF(11.5, 9), QPointF(6.5, 12.5)});
+        break;
+    case 6: // paused stopwatch
+        stopwatch(p, ink);
+        fill(p, ink.orange.darker(120), 5, 6, 2, 6);
+        fill(p, ink.orange.darker(120), 9, 6, 2, 6);
+        break;
+    case 8: // expense
+        banknote(p, ink, 0, 3, 16, 10);
+        break;
+    case 9: // distance expense
+        car(p, ink);
+        break;
+    case 10: // check box, clear
+        box(p, ink.line, ink.paper, 2, 2, 12, 12);
+        break;
+    case 11: // check box, set
+        box(p, ink.line, ink.paper, 2, 2, 12, 12);
+        checkMark(p, ink.green, 4, 4, 8);
+        break;
+    default:
+        break;
+    }
+}
+
 /// The look's final colours on opaque pixels: everything becomes grey for the disabled look,
 /// and a glyph pixel never takes the transparent colour.
 QRgb finalColour(QRgb pixel, Look look)
@@ -807,29 +869,32 @@ QRgb finalColour(QRgb pixel, Look look)
     return rgb == kTransparentColour ? qRgb(0, 0xFE, 0) : rgb;
 }
 
-} // namespace
-
-QImage Strip(const QList<int>& commands, Look look)
+/// `count` glyphs side by side in square cells of `cellSize` pixels. `draw` paints glyph i in
+/// the coordinates of a 16 x 16 cell, which larger cells scale up.
+template <typename Draw>
+QImage drawStrip(int count, int cellSize, Look look, Draw draw)
 {
-    const int width = std::max<int>(1, commands.size()) * kCell;
-    QImage glyphs(width, kCell, QImage::Format_ARGB32);
+    const int width = std::max(1, count) * cellSize;
+    QImage glyphs(width, cellSize, QImage::Format_ARGB32);
     glyphs.fill(Qt::transparent);
     {
         QPainter p(&glyphs);
         p.setRenderHint(QPainter::Antialiasing);
         const Ink ink = inkFor(look);
-        for (int i = 0; i < commands.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             p.save();
-            p.translate(i * kCell, 0);
+            p.translate(i * cellSize, 0);
+            p.scale(cellSize / qreal(kCell), cellSize / qreal(kCell));
             p.setClipRect(0, 0, kCell, kCell);
-            drawGlyph(p, commands[i], ink);
+            draw(p, i, ink);
             p.restore();
         }
     }
-    // The toolbars mask by one exact colour, so every pixel is either fully part of the glyph
-    // or the transparent colour: half-covered edge pixels are decided by their coverage.
-    QImage strip(width, kCell, QImage::Format_RGB32);
-    for (int y = 0; y < kCell; ++y) {
+    // The toolbars and image lists mask by one exact colour, so every pixel is either fully
+    // part of the glyph or the transparent colour: half-covered edge pixels are decided by
+    // their coverage.
+    QImage strip(width, cellSize, QImage::Format_RGB32);
+    for (int y = 0; y < cellSize; ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(strip.scanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -837,6 +902,36 @@ QImage Strip(const QList<int>& commands, Look look)
         }
     }
     return strip;
+}
+
+} // namespace
+
+QImage Strip(const QList<int>& commands, Look look)
+{
+    return drawStrip(
+        static_cast<int>(commands.size()), kCell, look,
+        [&commands](QPainter& p, int i, const Ink& ink) { drawGlyph(p, commands[i], ink); });
+}
+
+QImage RecordImages(int cellSize)
+{
+    return drawStrip(kRecordImageCount, cellSize, Look::Normal, drawRecordImage);
+}
+
+QImage SortMark(bool ascending)
+{
+    // Drawn pixel by pixel: at this size a smoothed edge would only blur the point.
+    QImage mark(kSortMarkWidth, kSortMarkHeight, QImage::Format_RGB32);
+    mark.fill(kTransparentColour);
+    const QRgb ink = qRgb(0x60, 0x60, 0x60);
+    const int centre = kSortMarkWidth / 2;
+    for (int row = 0; row < kSortMarkHeight; ++row) {
+        const int y = ascending ? row : kSortMarkHeight - 1 - row;
+        for (int x = centre - row; x <= centre + row; ++x) {
+            mark.setPixel(x, y, ink);
+        }
+    }
+    return mark;
 }
 
 } // namespace desktop_glyphs

@@ -3,7 +3,8 @@
 #include <QImage>
 #include <QList>
 
-/// The desktop toolbars' button images: one 16 x 16 glyph per command, drawn in code.
+/// The desktop toolbars' button images, one 16 x 16 glyph per command, and the record list's
+/// images, all drawn in code.
 namespace desktop_glyphs {
 
 /// The three image lists of a toolbar: normal, under the cursor, and disabled (grey only).
@@ -14,5 +15,18 @@ inline constexpr QRgb kTransparentColour = 0xFF00FF00;
 
 /// The glyphs of `commands` side by side in 16 x 16 cells on the transparent colour.
 QImage Strip(const QList<int>& commands, Look look);
+
+/// The record list's twelve images side by side in square cells of `cellSize` pixels (16 for
+/// the list's rows, 32 for the record icons) on the transparent colour. By index: yes, no, note
+/// present, time record, (blank), running stopwatch, paused stopwatch, (blank), expense,
+/// distance expense, check box clear, check box set.
+QImage RecordImages(int cellSize);
+inline constexpr int kRecordImageCount = 12;
+
+/// A column header's sort mark on the transparent colour: a triangle pointing up for an
+/// ascending sort, down for a descending one.
+QImage SortMark(bool ascending);
+inline constexpr int kSortMarkWidth = 9;
+inline constexpr int kSortMarkHeight = 5;
 
 } // namespace desktop_glyphs

@@ -257,14 +257,34 @@ QList<MenuItemResource> trayMenu()
                  sep(), cmd(ID_ABOUT, "&About Hourloom...")})};
 }
 
+// The record list's context menu: its first pop-up is shown. Items keep the main menu's texts,
+// with mnemonics moved where two would clash in this one pop-up.
+QList<MenuItemResource> recordListPopup()
+{
+    return {popup(
+        "Record List",
+        {cmd(ID_VIEW_LARGE_ICONS, "&Large Icons"), cmd(ID_VIEW_SMALL_ICONS, "S&mall Icons"),
+         cmd(ID_VIEW_DETAILS, "&Details"), sep(), cmd(ID_CHECK_ALL, "Check &All"),
+         cmd(ID_UNCHECK_ALL, "U&ncheck All"), cmd(ID_CHECK_SELECTED, "Chec&k Selected"),
+         cmd(ID_UNCHECK_SELECTED, "Uncheck S&elected"), sep(), cmd(ID_TIMER_STOP, "St&op Timer"),
+         cmd(ID_TIMER_START, "S&tart Timer"), cmd(ID_TIMER_PAUSE, "Pause Time&r"), sep(),
+         cmd(ID_TOGGLE_ALT_DRAWING, "Note Pre&view"), cmd(ID_PRINT, "&Print List"), sep(),
+         cmd(ID_RECORD_LIST_COLUMNS, "Record List &Columns..."), sep(),
+         cmd(ID_REBUILD_VIEW, "Re&build View")})};
+}
+
 } // namespace
 
 const QList<MenuResource>& Menus()
 {
     static const QList<MenuResource> menus = {
-        {IDR_MAINFRAME, mainMenu()},         {IDR_NEW_RECORD_DROPDOWN, newRecordDropDown()},
-        {IDR_MARK_DROPDOWN, markDropDown()}, {IDR_COPY_DROPDOWN, copyDropDown()},
-        {IDR_REPORTS, reportViewMenu()},     {IDR_TRAY_MENU, trayMenu()},
+        {IDR_RECORD_LIST_POPUP, recordListPopup()},
+        {IDR_MAINFRAME, mainMenu()},
+        {IDR_NEW_RECORD_DROPDOWN, newRecordDropDown()},
+        {IDR_MARK_DROPDOWN, markDropDown()},
+        {IDR_COPY_DROPDOWN, copyDropDown()},
+        {IDR_REPORTS, reportViewMenu()},
+        {IDR_TRAY_MENU, trayMenu()},
     };
     return menus;
 }
@@ -442,8 +462,16 @@ int buttonCount(const ToolbarResource& toolbar)
 
 const QList<BitmapInfo>& Bitmaps()
 {
+    using desktop_glyphs::kRecordImageCount;
     static const QList<BitmapInfo> bitmaps = [] {
-        QList<BitmapInfo> list;
+        QList<BitmapInfo> list = {
+            {IDB_RECORD_LIST_IMAGES, kRecordImageCount * 16, 16, 24},
+            {IDB_RECORD_ICONS, kRecordImageCount * 32, 32, 24},
+            {IDB_SORT_ASCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
+             24},
+            {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
+             24},
+        };
         for (const StripInfo& strip : kStrips) {
             const ToolbarResource* toolbar = findById(Toolbars(), strip.toolbarId);
             list.append({strip.bitmapId, buttonCount(*toolbar) * toolbar->buttonWidth,
@@ -456,6 +484,17 @@ const QList<BitmapInfo>& Bitmaps()
 
 QImage LoadBitmap(int id)
 {
+    switch (id) {
+    case IDB_RECORD_LIST_IMAGES:
+        return desktop_glyphs::RecordImages(16);
+    case IDB_RECORD_ICONS:
+        return desktop_glyphs::RecordImages(32);
+    case IDB_SORT_ASCENDING:
+    case IDB_SORT_DESCENDING:
+        return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);
+    default:
+        break;
+    }
     const StripInfo* strip = findStrip(id);
     if (!strip) {
         return {};

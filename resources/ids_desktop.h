@@ -130,6 +130,7 @@ inline constexpr int ID_MOVE_RECORDS = 40144;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 
 // Menus and toolbars
+inline constexpr int IDR_RECORD_LIST_POPUP = 104;
 inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr int IDR_MAIN_TOOLBAR = 128;
 inline constexpr int IDR_NEW_RECORD_DROPDOWN = 129;
@@ -139,6 +140,13 @@ inline constexpr int IDR_REPORTS = 134;
 inline constexpr int IDR_TRAY_MENU = 136;
 inline constexpr int IDR_QUICKNAV_TOOLBAR = 163;
 inline constexpr int IDR_REPORT_TOOLBAR = 164;
+
+// Image lists of the record list: 16 x 16 cells, record icons in 32 x 32 cells, and the
+// column header's sort marks
+inline constexpr int IDB_RECORD_LIST_IMAGES = 124;
+inline constexpr int IDB_SORT_ASCENDING = 168;
+inline constexpr int IDB_SORT_DESCENDING = 169;
+inline constexpr int IDB_RECORD_ICONS = 275;
 
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;

@@ -53,11 +53,7 @@ void FrameTray::Create()
     if (!NotificationAreaAvailable())
         return;
     m_icon = new QSystemTrayIcon(&m_window);
-    if (const ResourceModule* module = GetResourceModule()) {
-        const QImage image = module->LoadIcon(ids::IDI_TRAY, 16);
-        if (!image.isNull())
-            m_icon->setIcon(QIcon(QPixmap::fromImage(image)));
-    }
+    ShowIcon(ids::IDI_TRAY);
     m_icon->setToolTip(GetResString(ids::IDS_HOURLOOM_25662));
     m_icon->setContextMenu(m_menu.get());
     QObject::connect(m_icon, &QSystemTrayIcon::activated, &m_window,
@@ -66,6 +62,18 @@ void FrameTray::Create()
                              m_execute(command);
                      });
     m_icon->show();
+}
+
+void FrameTray::ShowIcon(int iconId)
+{
+    m_iconId = iconId;
+    if (!m_icon)
+        return;
+    if (const ResourceModule* module = GetResourceModule()) {
+        const QImage image = module->LoadIcon(iconId, 16);
+        if (!image.isNull())
+            m_icon->setIcon(QIcon(QPixmap::fromImage(image)));
+    }
 }
 
 void FrameTray::Hide(const QList<QDockWidget*>& floatingPanes)

@@ -38,6 +38,10 @@ public:
     void Create();
 
     QSystemTrayIcon* Icon() const { return m_icon; }
+    /// Shows icon `iconId` of the resource library in the tray (where there is one).
+    void ShowIcon(int iconId);
+    /// The icon shown last (or to be shown once there is a notification area).
+    int IconId() const { return m_iconId; }
     TrayMenu* Menu() const { return m_menu.get(); }
     bool IsHidden() const { return m_hidden; }
 
@@ -54,5 +58,6 @@ private:
     std::unique_ptr<TrayMenu> m_menu;
     QSystemTrayIcon* m_icon = nullptr;
     bool m_hidden = false;
+    int m_iconId = 0;
     QList<QDockWidget*> m_panesInTray;
 };

@@ -231,6 +231,8 @@ void CMainFrame::HideToTray()
 void CMainFrame::RestoreFromTray()
 {
     ShowFloatingPanes(m_tray->Restore());
+    if (m_listView)
+        m_listView->UpdateListTimer();
 }
 
 bool CMainFrame::IsHiddenInTray() const
@@ -241,6 +243,11 @@ bool CMainFrame::IsHiddenInTray() const
 QSystemTrayIcon* CMainFrame::TrayIcon() const
 {
     return m_tray->Icon();
+}
+
+int CMainFrame::TrayIconId() const
+{
+    return m_tray->IconId();
 }
 
 TrayMenu* CMainFrame::GetTrayMenu() const
@@ -473,7 +480,10 @@ void CMainFrame::CreateClient()
         };
     };
     m_splitter->CreateSplit(view(m_treeView, QStringLiteral("Context tree")), nullptr, sideBySide);
-    m_splitter->AddView(1, view(m_listView, QStringLiteral("Record list")));
+    m_splitter->AddView(1, [this](QWidget* parent) {
+        m_listView = new CHourloomView(m_document, *this, parent);
+        return m_listView;
+    });
     m_splitter->AddView(1, view(m_htmlView, QStringLiteral("HTML report")));
     m_splitter->AddView(1, view(m_chartView, QStringLiteral("Chart")));
     m_splitter->LoadState();
@@ -506,6 +516,8 @@ void CMainFrame::SaveLayout()
     WriteProfileInt(kSplitterSection, kSplitVertically, m_splitter->IsSideBySide() ? 1 : 0);
     if (m_splitter->GetShownView(1) == RecordListView)
         WriteProfileInt(kSplitterSection, kVisibleViewIndex, RecordListView);
+    if (m_listView)
+        m_listView->SaveViewType();
     WriteProfileInt(kMainToolBarSection, kVisible, m_mainToolBar->isVisibleTo(this) ? 1 : 0);
     for (const QuickNavPeriodName& period : kQuickNavPeriods) {
         if (!IsQuickNavPeriod(period.kind))
@@ -829,6 +841,18 @@ int CMainFrame::CountActiveTimers()
 }
 
 // ---- report mode ---------------------------------------------------------------------------
+
+void CMainFrame::EditRecord(const QString& /*guid*/) {}
+
+void CMainFrame::ShowTrayIcon(int iconId)
+{
+    m_tray->ShowIcon(iconId);
+}
+
+bool CMainFrame::IsActiveView(const QWidget* view) const
+{
+    return m_splitter && view && m_splitter->GetActivePane() == view;
+}
 
 std::optional<int> CMainFrame::CheckedRecordCount() const
 {

@@ -3,6 +3,7 @@
 #include "core/document/update_hints.h"
 #include "shell/command_table.h"
 #include "shell/keyboard_manager.h"
+#include "shell/record_list_view.h"
 #include "shell/toolbar_arrangement.h"
 
 #include <QMainWindow>
@@ -33,7 +34,7 @@ class QSystemTrayIcon;
 /// and the splitter with the context tree and the switchable record views. It is the hub of
 /// the change broadcast, reloads everything on refresh, hides to and comes back from the
 /// system tray, and keeps its layout in the profile between runs.
-class CMainFrame : public QMainWindow, public UpdateBroadcast {
+class CMainFrame : public QMainWindow, public UpdateBroadcast, public RecordListHost {
     Q_OBJECT
 
 public:
@@ -70,9 +71,9 @@ public:
     /// Whether something on the command route carries the command out now.
     bool IsCommandEnabled(int commandId) const { return m_route.State(commandId).enabled; }
     /// The action of a command, shared by the menus, toolbars and keys.
-    QAction* CommandAction(int commandId);
+    QAction* CommandAction(int commandId) override;
     /// Brings every action's enabled, checked and text state up to date.
-    void UpdateCommandStates();
+    void UpdateCommandStates() override;
     /// Asks about running or paused stopwatches before closing: IDYES when there are none.
     int CountActiveTimers();
     CKeyboardMgr& KeyboardManager() { return m_keyboard; }
@@ -89,6 +90,14 @@ public:
     void ShowReportView(int view);
     void OnCloseReportView();
     bool IsReportViewActive() const;
+    // What the record list asks of the window.
+    UpdateBroadcast& ListBroadcast() override { return *this; }
+    /// Opening a record for editing comes with the record commands; until then nothing opens.
+    void EditRecord(const QString& guid) override;
+    void ShowTrayIcon(int iconId) override;
+    bool IsActiveView(const QWidget* view) const override;
+    CHourloomView* RecordList() const { return m_listView; }
+
     /// Checked rows of the record list while it is the active view; nothing otherwise.
     std::optional<int> CheckedRecordCount() const;
 
@@ -119,6 +128,8 @@ public:
     QDockWidget* CalendarPane() const { return m_calendarDock; }
     QDockWidget* DayViewPane() const { return m_dayViewDock; }
     QSystemTrayIcon* TrayIcon() const;
+    /// The resource id of the icon the tray shows (or would show with a notification area).
+    int TrayIconId() const;
     /// The tray icon's menu; it exists also where the desktop has no notification area.
     TrayMenu* GetTrayMenu() const;
 
@@ -190,7 +201,7 @@ private:
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;
     PlaceholderPanel* m_treeView = nullptr;
-    PlaceholderPanel* m_listView = nullptr;
+    CHourloomView* m_listView = nullptr;
     PlaceholderPanel* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;
     bool m_created = false;

@@ -316,6 +316,13 @@ void CColSet::UpdateColumn(int id, const QString& name, int width, int position,
     RebuildOrder(IsExpense(id));
 }
 
+void CColSet::SetColumnWidth(int id, int width)
+{
+    if (id >= 0 && id < kColumnCount) {
+        m_columns[id].width = width;
+    }
+}
+
 void CColSet::UpdateTimeColumnAtPosition(const QString& name, int width, int position, int visible)
 {
     if (const int id = IdAtPosition(false, position); id != NoColumn) {

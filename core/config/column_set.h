@@ -68,6 +68,8 @@ public:
 
     void UpdateTimeColumnAtPosition(const QString& name, int width, int position, int visible);
     void UpdateExpenseColumnAtPosition(const QString& name, int width, int position, int visible);
+    /// The width of column `id` alone; nothing for an id outside 0 to 33.
+    void SetColumnWidth(int id, int width);
     void UpdateTimeColumnByName(const QString& name, int width, int position, int visible);
     void UpdateExpenseColumnByName(const QString& name, int width, int position, int visible);
 

@@ -295,8 +295,8 @@ int CHourloomDoc::CollectExpenseFilterMatches(UnivDataRefCol& ids,
 
 const CVORec* CHourloomDoc::FindRecord(const QString& id) const
 {
-    const QString key = Key(id);
-    return m_cache.Contains(key) ? m_cache.Lookup(key) : nullptr;
+    // The look-up gives null for an identifier the cache does not hold: one search, not two.
+    return m_cache.Lookup(Key(id));
 }
 
 std::unique_ptr<CVORec> CHourloomDoc::CloneRecord(const CVORec& record)

@@ -1,5 +1,6 @@
 #include "core/document/record_comparators.h"
 
+#include "core/document/sort_keys.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
 #include "core/values/date_time_value.h"
@@ -7,35 +8,23 @@
 #include "core/values/record_date.h"
 #include "core/values/time_span.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <functional>
 #include <limits>
-#include <numeric>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
 
+using recordsort::FloatOrdinal;
+using recordsort::kPrefetchAhead;
+using recordsort::Ordinals;
+using recordsort::Prefetch;
+using recordsort::TextRanks;
+
 constexpr qint64 kNoInstant = std::numeric_limits<qint64>::min();
 constexpr qint64 kSecondsPerDay = 86400;
-
-/// The code point at `index` upper-cased character by character, as the multibyte upper-casing
-/// does (one character never becomes two); `index` moves past it.
-char32_t upperCodePoint(const QString& text, qsizetype& index)
-{
-    const char16_t unit = text.at(index++).unicode();
-    char32_t codePoint = unit;
-    if (QChar::isHighSurrogate(unit) && index < text.size() &&
-        QChar::isLowSurrogate(text.at(index).unicode())) {
-        codePoint = QChar::surrogateToUcs4(unit, text.at(index++).unicode());
-    }
-    return QChar::toUpper(codePoint);
-}
 
 int compareNumbers(float a, float b)
 {
@@ -218,96 +207,6 @@ const Record* asRecord(const CVORec* record, const VORuntimeClass& runtimeClass)
 // whose order is exactly the column's comparison over those records. Where a column's
 // comparison is no total order over them, it gives none, and the sort compares record pairs.
 
-using Ordinals = std::vector<qint64>;
-
-/// How many records ahead a pass over them asks for the memory it will read. The records lie
-/// scattered over the heap, so without this every record costs a full memory round trip.
-constexpr size_t kPrefetchAhead = 16;
-
-void prefetch(const void* address)
-{
-    __builtin_prefetch(address);
-}
-
-/// The text as `CEvaluator::CompareText` sees it: its upper-cased code points.
-std::u32string foldText(const QString& text)
-{
-    std::u32string folded;
-    folded.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype index = 0; index < text.size();) {
-        folded.push_back(upperCodePoint(text, index));
-    }
-    return folded;
-}
-
-/// Each folded text's rank among them in text order, equal texts sharing one rank.
-std::vector<qint64> denseRanks(const std::vector<std::u32string>& folded)
-{
-    std::vector<qint64> order(folded.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [&folded](qint64 a, qint64 b) { return folded[a] < folded[b]; });
-    std::vector<qint64> rank(folded.size());
-    qint64 current = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i > 0 && folded[order[i - 1]] != folded[order[i]]) {
-            ++current;
-        }
-        rank[order[i]] = current;
-    }
-    return rank;
-}
-
-/// Each record's text as its rank among the distinct folded texts. Texts repeat (clients,
-/// projects and tasks come from short lists), so each distinct text is folded once, and a text
-/// that shares its storage with the record before is not even looked up.
-template <class Record, class Field>
-Ordinals textRanks(const std::vector<const Record*>& records, Field field)
-{
-    QHash<QString, qint64> groupOfText;
-    std::vector<std::u32string> folded;
-    Ordinals values(records.size());
-    const QChar* lastData = nullptr;
-    qsizetype lastSize = -1;
-    qint64 lastGroup = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        if (i + kPrefetchAhead < records.size()) {
-            prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
-        }
-        if (i + kPrefetchAhead / 2 < records.size()) {
-            prefetch(std::invoke(field, *records[i + kPrefetchAhead / 2]).constData());
-        }
-        const QString& text = std::invoke(field, *records[i]);
-        if (text.constData() != lastData || text.size() != lastSize) {
-            QHash<QString, qint64>::const_iterator found = groupOfText.constFind(text);
-            if (found == groupOfText.constEnd()) {
-                found = groupOfText.insert(text, qint64(folded.size()));
-                folded.push_back(foldText(text));
-            }
-            lastData = text.constData();
-            lastSize = text.size();
-            lastGroup = *found;
-        }
-        values[i] = lastGroup;
-    }
-    const std::vector<qint64> rank = denseRanks(folded);
-    for (qint64& value : values) {
-        value = rank[static_cast<size_t>(value)];
-    }
-    return values;
-}
-
-/// A float as an integer of the same order, -0 equal to 0. None for NaN, which compares as
-/// greater both ways and so has no place in an order.
-std::optional<qint64> floatOrdinal(float value)
-{
-    if (std::isnan(value)) {
-        return std::nullopt;
-    }
-    const quint32 bits = std::bit_cast<quint32>(value == 0 ? 0.0f : value);
-    return (bits & 0x80000000u) ? -qint64(bits & 0x7FFFFFFFu) : qint64(bits);
-}
-
 /// Set flags first.
 qint64 flagOrdinal(bool flag)
 {
@@ -338,7 +237,7 @@ std::optional<Ordinals> ordinals(const std::vector<const Record*>& records, Fiel
     Ordinals values(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         if (i + kPrefetchAhead < records.size()) {
-            prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
+            Prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
         }
         const std::optional<qint64> value = ordinal(std::invoke(field, *records[i]));
         if (!value) {
@@ -359,7 +258,7 @@ std::optional<Ordinals> distanceOrdinals(const std::vector<const CERecord*>& rec
     for (size_t i = 0; i < records.size(); ++i) {
         float number = 0;
         if (locale.ParseFloat(records[i]->m_strMiles, number) == 1) {
-            const std::optional<qint64> value = floatOrdinal(number);
+            const std::optional<qint64> value = FloatOrdinal(number);
             if (!value) {
                 return std::nullopt;
             }
@@ -371,7 +270,7 @@ std::optional<Ordinals> distanceOrdinals(const std::vector<const CERecord*>& rec
         return values;
     }
     if (numbers == 0) {
-        return textRanks(records, &CERecord::m_strMiles);
+        return TextRanks(records, &CERecord::m_strMiles);
     }
     return std::nullopt;
 }
@@ -381,26 +280,26 @@ std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& r
 {
     switch (column) {
     case sortcol::kTimeClient:
-        return textRanks(records, &CTRecord::m_strClient);
+        return TextRanks(records, &CTRecord::m_strClient);
     case sortcol::kTimeProject:
-        return textRanks(records, &CTRecord::m_strProject);
+        return TextRanks(records, &CTRecord::m_strProject);
     case sortcol::kTimeSubproject:
-        return textRanks(records, &CTRecord::m_strSubproject);
+        return TextRanks(records, &CTRecord::m_strSubproject);
     case sortcol::kTimeTask:
-        return textRanks(records, &CTRecord::m_strTask);
+        return TextRanks(records, &CTRecord::m_strTask);
     case sortcol::kTimeCurrency:
-        return textRanks(records, &CTRecord::m_strCurrency);
+        return TextRanks(records, &CTRecord::m_strCurrency);
     case sortcol::kTimeRate:
         return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
             float value = 0;
             r.GetRate(value);
-            return floatOrdinal(value);
+            return FloatOrdinal(value);
         });
     case sortcol::kTimeAmount:
         return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
             float value = 0;
             r.GetAmount(value);
-            return floatOrdinal(value);
+            return FloatOrdinal(value);
         });
     case sortcol::kTimeBillable:
         return ordinals(records, &CTRecord::m_bBillable, flagOrdinal);
@@ -438,20 +337,20 @@ std::optional<Ordinals> expenseColumnOrdinals(const std::vector<const CERecord*>
 {
     switch (column) {
     case sortcol::kExpClient:
-        return textRanks(records, &CERecord::m_strClient);
+        return TextRanks(records, &CERecord::m_strClient);
     case sortcol::kExpProject:
-        return textRanks(records, &CERecord::m_strProject);
+        return TextRanks(records, &CERecord::m_strProject);
     case sortcol::kExpDescription:
-        return textRanks(records, &CERecord::m_strDescription);
+        return TextRanks(records, &CERecord::m_strDescription);
     case sortcol::kExpPayment:
-        return textRanks(records, &CERecord::m_strPayment);
+        return TextRanks(records, &CERecord::m_strPayment);
     case sortcol::kExpCurrency:
-        return textRanks(records, &CERecord::m_strCurrency);
+        return TextRanks(records, &CERecord::m_strCurrency);
     case sortcol::kExpAmount:
         return ordinals(records, wholeRecord<CERecord>, [](const CERecord& r) {
             float value = 0;
             r.GetAmount(value);
-            return floatOrdinal(value);
+            return FloatOrdinal(value);
         });
     case sortcol::kExpBillable:
         return ordinals(records, &CERecord::m_bBillable, flagOrdinal);
@@ -521,7 +420,7 @@ bool packKeys(const QList<SortOrderSpec>& keys, recordsort::KeyedRecord* items, 
     std::vector<const Record*> records(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         if (i + qsizetype(kPrefetchAhead) < count) {
-            prefetch(items[i + qsizetype(kPrefetchAhead)].record);
+            Prefetch(items[i + qsizetype(kPrefetchAhead)].record);
         }
         records[static_cast<size_t>(i)] = asRecord<Record>(items[i].record, runtimeClass);
         if (!records[static_cast<size_t>(i)]) {
@@ -548,8 +447,8 @@ int CEvaluator::CompareText(const QString& a, const QString& b)
     qsizetype indexA = 0;
     qsizetype indexB = 0;
     while (indexA < a.size() && indexB < b.size()) {
-        const char32_t upperA = upperCodePoint(a, indexA);
-        const char32_t upperB = upperCodePoint(b, indexB);
+        const char32_t upperA = recordsort::UpperCodePoint(a, indexA);
+        const char32_t upperB = recordsort::UpperCodePoint(b, indexB);
         if (upperA != upperB) {
             return upperA < upperB ? -1 : 1;
         }

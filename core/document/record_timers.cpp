@@ -73,6 +73,19 @@ void GlobalTimerEntry::ClearTime()
     m_nSeconds = 0;
 }
 
+void GlobalTimerEntry::Start(const CTSpan& duration)
+{
+    if (m_nState == kTimerIdle) {
+        ClearTime();
+        if (duration.IsSet()) {
+            m_nHours = static_cast<quint16>(duration.Hours());
+            m_nMinutes = static_cast<quint16>(duration.Minutes());
+        }
+    }
+    m_lastTick = CurrentClock().Now();
+    m_nState = kTimerRunning;
+}
+
 GlobalTimerEntry& GlobalTimerManager::FindOrAdd(const QString& id)
 {
     const qsizetype index = Find(id);

@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 class CHourloomDoc;
+class CTSpan;
 
 inline constexpr int kTimerIdle = 0;
 inline constexpr int kTimerPaused = 1;
@@ -38,6 +39,9 @@ struct GlobalTimerEntry {
     void AddSeconds(int n);
     /// Hours, minutes and seconds back to 0:00:00.
     void ClearTime();
+    /// Runs from now on: an idle entry first takes the hours and minutes of `duration` (zero
+    /// when it is not set), a paused one keeps its time, so the time it waited is not counted.
+    void Start(const CTSpan& duration);
 
     QString m_strRecordId;
     quint16 m_nHours = 0;

@@ -159,24 +159,30 @@ int GetDlgItemString(const QWidget* dialog, int controlId, QString& text, int /*
     return static_cast<int>(text.size());
 }
 
-QList<QPixmap> CreateImageListFromBitmap(int bitmapId, int width, int height, int initialCount,
-                                         const QColor& maskColor)
+QList<QPixmap> CutImageList(const QImage& bitmap, int width, int height, const QColor& maskColor)
 {
     QList<QPixmap> images;
-    const ResourceModule* module = GetResourceModule();
-    if (!module || width <= 0 || height <= 0) {
+    if (bitmap.isNull() || width <= 0 || height <= 0) {
         return images;
     }
-    const QImage bitmap = module->LoadBitmap(bitmapId);
-    if (bitmap.isNull()) {
-        return images;
-    }
-    images.reserve(std::max(initialCount, bitmap.width() / width));
+    images.reserve(bitmap.width() / width);
     for (int x = 0; x + width <= bitmap.width(); x += width) {
         QPixmap cell = QPixmap::fromImage(bitmap.copy(x, 0, width, height));
         cell.setMask(cell.createMaskFromColor(maskColor, Qt::MaskInColor));
         images.append(cell);
     }
+    return images;
+}
+
+QList<QPixmap> CreateImageListFromBitmap(int bitmapId, int width, int height, int initialCount,
+                                         const QColor& maskColor)
+{
+    const ResourceModule* module = GetResourceModule();
+    if (!module) {
+        return {};
+    }
+    QList<QPixmap> images = CutImageList(module->LoadBitmap(bitmapId), width, height, maskColor);
+    images.reserve(std::max<qsizetype>(initialCount, images.size()));
     return images;
 }
 

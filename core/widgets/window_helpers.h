@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -59,6 +60,10 @@ int GetDlgItemTextSafe(const QWidget* dialog, int controlId, QString& buffer, in
 /// The whole text of the dialog's control `controlId` into `text`; its length, 0 when there is no
 /// such control. `maxLength` is not applied.
 int GetDlgItemString(const QWidget* dialog, int controlId, QString& text, int maxLength);
+
+/// `bitmap` cut into cells of `width` x `height` left to right, with `maskColor` transparent.
+/// Empty for a null bitmap or a cell size that is not positive.
+QList<QPixmap> CutImageList(const QImage& bitmap, int width, int height, const QColor& maskColor);
 
 /// The images of bitmap `bitmapId` of the resource module, cut into cells of `width` x `height`
 /// left to right, with `maskColor` transparent. Empty when the module has no such bitmap.

@@ -1,7 +1,10 @@
 #include "platform/resource_library.h"
 #include "tests/support/qt_print.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -248,7 +251,7 @@ TEST_F(DesktopResourcesTest, WindowMenusOfferTheCommandTable)
 
 TEST_F(DesktopResourcesTest, NoMenuHoldsACommandTwice)
 {
-    for (const int id : {128, 129, 131, 132, 134, 136}) {
+    for (const int id : {104, 128, 129, 131, 132, 134, 136}) {
         QList<int> commands;
         collectCommands(menu(id).items, commands);
         QSet<int> seen;
@@ -289,7 +292,7 @@ void checkTexts(int menuId, const QList<MenuItemResource>& items)
 
 TEST_F(DesktopResourcesTest, MenuTextsHaveOneFreeMnemonicAndNoKeyText)
 {
-    for (const int id : {128, 129, 131, 132, 134, 136}) {
+    for (const int id : {104, 128, 129, 131, 132, 134, 136}) {
         checkTexts(id, menu(id).items);
     }
 }
@@ -309,6 +312,105 @@ TEST_F(DesktopResourcesTest, TrayMenuRestoresAndHidesWithTheHideItemAsDefault)
     ASSERT_GT(items.size(), 3);
     EXPECT_EQ(items.at(3).kind, MenuItemResource::Kind::Command);
     EXPECT_EQ(items.at(3).commandId, 40014);
+}
+
+void collectTexts(const QList<MenuItemResource>& items, QHash<int, QString>& out)
+{
+    for (const auto& item : items) {
+        if (item.kind == MenuItemResource::Kind::Command) {
+            out.insert(item.commandId, QString(item.text).remove('&'));
+        } else if (item.kind == MenuItemResource::Kind::Popup) {
+            collectTexts(item.items, out);
+        }
+    }
+}
+
+TEST_F(DesktopResourcesTest, RecordListPopupOffersTheListCommandsInOrderWithMainMenuTexts)
+{
+    const MenuResource& popupMenu = menu(104);
+    ASSERT_EQ(popupMenu.items.size(), 1);
+    ASSERT_EQ(popupMenu.items.first().kind, MenuItemResource::Kind::Popup);
+    const QList<MenuItemResource>& items = popupMenu.items.first().items;
+    // 0 stands for a separator.
+    const QList<int> expected = {32874, 32876, 32877, 0,   32847, 32848, 40025, 40026, 0,    40111,
+                                 40112, 40113, 0,     115, 32859, 0,     40052, 0,     32810};
+    QList<int> actual;
+    for (const auto& item : items) {
+        EXPECT_NE(item.kind, MenuItemResource::Kind::Popup) << item.text.toStdString();
+        actual << (item.kind == MenuItemResource::Kind::Separator ? 0 : item.commandId);
+    }
+    EXPECT_EQ(actual, expected);
+
+    // A command reads the same in the context menu as in the main menu; only the mnemonic
+    // may sit elsewhere.
+    QHash<int, QString> mainTexts;
+    collectTexts(menu(128).items, mainTexts);
+    QHash<int, QString> popupTexts;
+    collectTexts(items, popupTexts);
+    for (auto it = popupTexts.cbegin(); it != popupTexts.cend(); ++it) {
+        EXPECT_EQ(it.value(), mainTexts.value(it.key())) << "command " << it.key();
+    }
+}
+
+struct ImageListCase {
+    int bitmap;
+    int cell;
+};
+
+// The record list shows images 0-3, 5, 6 and 8-11 of its two image lists; 4 and 7 are unused.
+const ImageListCase kImageLists[] = {{124, 16}, {275, 32}};
+const int kUsedRecordImages[] = {0, 1, 2, 3, 5, 6, 8, 9, 10, 11};
+
+TEST_F(DesktopResourcesTest, RecordListImagesHaveTwelveSquareCellsDistinctWhereUsed)
+{
+    for (const auto& list : kImageLists) {
+        const BitmapInfo* info = module->FindBitmap(list.bitmap);
+        ASSERT_NE(info, nullptr) << list.bitmap;
+        EXPECT_EQ(QSize(info->width, info->height), QSize(12 * list.cell, list.cell));
+        EXPECT_EQ(info->bitsPerPixel, 24);
+        const QImage image = module->LoadBitmap(list.bitmap);
+        ASSERT_EQ(image.size(), QSize(info->width, info->height)) << list.bitmap;
+        const int area = list.cell * list.cell;
+        for (const int index : kUsedRecordImages) {
+            const QRect cell(index * list.cell, 0, list.cell, list.cell);
+            const int ink = inkPixels(image, cell);
+            EXPECT_GT(ink, area / 16) << "bitmap " << list.bitmap << " image " << index;
+            EXPECT_LT(ink, area) << "bitmap " << list.bitmap << " image " << index;
+            for (const int other : kUsedRecordImages) {
+                if (other > index) {
+                    EXPECT_NE(image.copy(cell),
+                              image.copy(other * list.cell, 0, list.cell, list.cell))
+                        << "bitmap " << list.bitmap << " images " << index << " and " << other;
+                }
+            }
+        }
+    }
+}
+
+/// Ink pixels in each row of `image`, top to bottom.
+QList<int> inkPerRow(const QImage& image)
+{
+    QList<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        rows << inkPixels(image, QRect(0, y, image.width(), 1));
+    }
+    return rows;
+}
+
+TEST_F(DesktopResourcesTest, SortMarksPointUpForAscendingAndDownForDescending)
+{
+    for (const int id : {168, 169}) {
+        const BitmapInfo* info = module->FindBitmap(id);
+        ASSERT_NE(info, nullptr) << id;
+        const QImage mark = module->LoadBitmap(id);
+        ASSERT_EQ(mark.size(), QSize(info->width, info->height)) << id;
+        ASSERT_GE(mark.height(), 3) << id;
+        const QList<int> rows = inkPerRow(mark);
+        const bool widensDownwards = rows.first() < rows.last();
+        EXPECT_EQ(widensDownwards, id == 168) << id;
+        EXPECT_GT(std::min(rows.first(), rows.last()), 0) << id;
+        EXPECT_LT(inkPixels(mark, mark.rect()), mark.width() * mark.height()) << id;
+    }
 }
 
 TEST_F(DesktopResourcesTest, IconsComeInBothSquareSizes)

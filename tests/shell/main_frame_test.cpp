@@ -283,6 +283,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
         const auto record = [&order, name](QObject*, int) { order << name; };
         if (auto* panel = qobject_cast<PlaceholderPanel*>(receiver))
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
+        else if (auto* records = qobject_cast<CHourloomView*>(receiver))
+            QObject::connect(records, &CHourloomView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
         else
@@ -312,9 +314,9 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
 TEST_F(MainFrameTest, RefreshWithoutTermsStopsBeforeTheBroadcast)
 {
     int notices = 0;
-    auto* list = qobject_cast<PlaceholderPanel*>(m_frame->Splitter()->GetView(1, 0));
+    auto* list = qobject_cast<CHourloomView*>(m_frame->Splitter()->GetView(1, 0));
     ASSERT_NE(list, nullptr);
-    QObject::connect(list, &PlaceholderPanel::updateReceived, [&notices](QObject*, int hint) {
+    QObject::connect(list, &CHourloomView::updateReceived, [&notices](QObject*, int hint) {
         notices += hint == HINT_REFRESH_ALL ? 1 : 0;
     });
     m_frame->RefreshAll();

@@ -1,5 +1,6 @@
 #include "shell/toolbar_arrangement.h"
 
+#include "tests/shell/toolbar_test_support.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@ namespace {
 /// Three commands, one of them a drop-down button, with images 0 to 2.
 const ToolbarButtons kCatalogue = {
     {0, 101, false, {}}, {-1, 0, false, {}}, {1, 102, true, {}}, {2, 103, false, {}}};
-
-const ToolbarButtonInfo kSeparator{};
 
 /// Bytes of the stored form with the given header fields and command ids.
 QByteArray Stored(const char* magic, quint16 version, quint16 count, const QList<quint32>& ids)
@@ -33,13 +32,14 @@ QByteArray Stored(const char* magic, quint16 version, quint16 count, const QList
 
 TEST(ToolbarArrangement, StoredFormIsMagicVersionCountAndLittleEndianIds)
 {
-    const ToolbarButtons buttons = {kCatalogue[3], kSeparator, kCatalogue[0]};
+    const ToolbarButtons buttons = {kCatalogue[3], kSeparatorButton, kCatalogue[0]};
     EXPECT_EQ(EncodeToolbarArrangement(buttons), Stored("HLTB", 1, 3, {103, 0, 101}));
 }
 
 TEST(ToolbarArrangement, DecodedButtonsTakeImageAndDropDownFromTheCatalogue)
 {
-    const ToolbarButtons arranged = {kCatalogue[2], kSeparator, kSeparator, kCatalogue[0]};
+    const ToolbarButtons arranged = {kCatalogue[2], kSeparatorButton, kSeparatorButton,
+                                     kCatalogue[0]};
     const std::optional<ToolbarButtons> decoded =
         DecodeToolbarArrangement(EncodeToolbarArrangement(arranged), kCatalogue);
     ASSERT_TRUE(decoded);

@@ -3,6 +3,7 @@
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 #include "shell/customize_toolbar_dialog.h"
+#include "tests/shell/toolbar_test_support.h"
 
 #include <QIcon>
 #include <QListWidget>
@@ -17,8 +18,6 @@ ToolbarButtonInfo Button(int command, int image)
 {
     return {image, command, false, QStringLiteral("Command %1").arg(command)};
 }
-
-const ToolbarButtonInfo kSeparator{};
 
 /// A host offering buttons 1 to 4 (and a separator, which the customizer must not list twice),
 /// recording what reaches it.
@@ -43,7 +42,8 @@ public:
     QList<ToolbarButtons> ended;
 
 private:
-    ToolbarButtons m_offered = {Button(1, 0), Button(2, 1), kSeparator, Button(3, 2), Button(4, 3)};
+    ToolbarButtons m_offered = {Button(1, 0), Button(2, 1), kSeparatorButton, Button(3, 2),
+                                Button(4, 3)};
 };
 
 QList<int> Commands(const ToolbarButtons& buttons)

@@ -3,6 +3,7 @@
 // Small stand-ins shared by the toolbar and menu tests: a command registry and image strips.
 
 #include "shell/command_actions.h"
+#include "shell/toolbar_arrangement.h"
 
 #include <QAction>
 #include <QHash>
@@ -24,6 +25,9 @@ public:
 private:
     QHash<int, std::shared_ptr<QAction>> m_actions;
 };
+
+/// A separator in a toolbar's button list.
+inline const ToolbarButtonInfo kSeparatorButton{};
 
 /// The colour that toolbar strips mark transparent.
 inline constexpr QRgb kStripTransparent = 0xFF00FF00;
