@@ -209,16 +209,17 @@ void RecordHeaderView::SetSortMark(int section, bool ascending)
 
 void RecordHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    // The style leaves the painter clipped to nothing when it had no clip before, so the mark
+    // is drawn with the painter as it was.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (logicalIndex != m_sortSection)
         return;
     const QPixmap& mark = m_ascending ? m_ascendingMark : m_descendingMark;
-    if (mark.isNull())
-        return;
-    painter->save();
-    painter->drawPixmap(rect.right() - mark.width() - 5,
-                        rect.top() + (rect.height() - mark.height()) / 2, mark);
-    painter->restore();
+    if (!mark.isNull())
+        painter->drawPixmap(rect.right() - mark.width() - 5,
+                            rect.top() + (rect.height() - mark.height()) / 2, mark);
 }
 
 RecordTreeView::RecordTreeView(const RecordListLook& look, QWidget* parent)

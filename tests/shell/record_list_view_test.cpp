@@ -443,6 +443,22 @@ TEST_F(RecordListViewTest, AHeaderClickSortsAscendingThenTheOtherWayAndIsKept)
     // A rebuild sorts by the saved column and direction.
     m_frame->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
     EXPECT_EQ(clients(), QStringLiteral("c,b,A"));
+
+    // The mark is drawn at the right edge of the sorted column's header only.
+    clickHeader(1, Qt::LeftButton);
+    QImage shown = header->grab().toImage();
+    const auto darkPixels = [&shown, header](int section) {
+        int dark = 0;
+        const int right = header->sectionViewportPosition(section) + header->sectionSize(section);
+        for (int x = right - 16; x < right - 4; ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                dark += qGray(shown.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(1), 0);
+    clickHeader(client, Qt::LeftButton);
+    shown = header->grab().toImage();
+    EXPECT_EQ(darkPixels(1), 0);
 }
 
 TEST_F(RecordListViewTest, ATickRedrawsTheDurationCellsOfTheStopwatchesOnScreenOnly)
