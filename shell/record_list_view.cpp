@@ -480,12 +480,20 @@ void CHourloomView::OnRecordsRemoving(const VORecPtrCol& ids)
 
 void CHourloomView::OnCurrentChanged(const QModelIndex& current)
 {
-    if (m_selectingFromHint || !current.isValid())
-        return;
+    // A row is announced when it becomes the selected current row, once: a row that already
+    // is (clicked again, or its selection and focus arriving one after the other) says nothing.
     QItemSelectionModel* selection = m_tree->selectionModel();
-    if (!selection->isRowSelected(current.row(), {}))
+    if (!current.isValid() || !selection->isRowSelected(current.row(), {})) {
+        m_announcedGuid.clear();
         return;
-    const VORecPtrCol one{m_model->Rows().GuidAt(current.row())};
+    }
+    const QString& guid = m_model->Rows().GuidAt(current.row());
+    if (guid == m_announcedGuid)
+        return;
+    m_announcedGuid = guid;
+    if (m_selectingFromHint)
+        return;
+    const VORecPtrCol one{guid};
     m_host.ListBroadcast().BroadcastUpdate(this, HINT_RECORD_SELECTED, &one);
 }
 

@@ -142,6 +142,8 @@ private:
     QList<int> m_resizedSections;
     bool m_buildingColumns = false;
     bool m_selectingFromHint = false;
+    /// The record last announced as the selected row.
+    QString m_announcedGuid;
 };
 
 /// Stores the configuration's binary values, first taking the record list's column widths

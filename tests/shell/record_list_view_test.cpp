@@ -203,8 +203,13 @@ TEST_F(RecordListViewTest, ARowTheUserSelectsIsAnnouncedToThePanes)
 {
     const QStringList ids = AddAndRefresh({TimeRecord("A"), TimeRecord("B")});
     PaneNotices notices(*m_frame, *m_list);
+    const QString selected = QStringLiteral("self %1").arg(HINT_RECORD_SELECTED);
     ClickRow(RowOf(ids[1]), 60);
-    EXPECT_TRUE(notices.hints.contains(QStringLiteral("self %1").arg(HINT_RECORD_SELECTED)));
+    EXPECT_EQ(notices.hints.count(selected), 1);
+    ClickRow(RowOf(ids[1]), 60);
+    EXPECT_EQ(notices.hints.count(selected), 1) << "a click on the selected row says nothing new";
+    ClickRow(RowOf(ids[0]), 60);
+    EXPECT_EQ(notices.hints.count(selected), 2);
 }
 
 TEST_F(RecordListViewTest, RemovingACheckedRowLowersTheCountAndUnknownIdsChangeNothing)
