@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 class CHourloomDoc;
 class QObject;
@@ -31,6 +32,15 @@ public:
     virtual ~RecordListAccess() = default;
     /// Rows whose check box is set.
     virtual int CheckedRecordCount() const = 0;
+};
+
+/// What the context tree tells the main window: the texts of the selected node's path.
+class ContextTreeAccess {
+public:
+    virtual ~ContextTreeAccess() = default;
+    /// Empties `path`, then fills it with the item texts from the level below the root down to
+    /// the selected item; false when nothing or only the root is selected.
+    virtual bool GetSelectionPath(QStringList& path) const = 0;
 };
 
 /// A plain panel standing for a view or pane whose full form is not in the program yet: it

@@ -854,6 +854,15 @@ bool CMainFrame::IsActiveView(const QWidget* view) const
     return m_splitter && view && m_splitter->GetActivePane() == view;
 }
 
+bool CMainFrame::GetTreeSelectionPath(QStringList& path) const
+{
+    path.clear();
+    if (!m_splitter || m_splitter->IsPaneHidden(0))
+        return false;
+    const auto* tree = dynamic_cast<const ContextTreeAccess*>(m_splitter->GetPaneWnd(0));
+    return tree && tree->GetSelectionPath(path);
+}
+
 std::optional<int> CMainFrame::CheckedRecordCount() const
 {
     if (!m_splitter || m_splitter->GetActivePane() != m_splitter->GetView(1, RecordListView))

@@ -98,6 +98,10 @@ public:
     bool IsActiveView(const QWidget* view) const override;
     CHourloomView* RecordList() const { return m_listView; }
 
+    /// Empties `path`, then takes the context tree's selection path; false when the tree pane
+    /// is hidden, its view is no context tree, or the tree has no path.
+    bool GetTreeSelectionPath(QStringList& path) const;
+
     /// Checked rows of the record list while it is the active view; nothing otherwise.
     std::optional<int> CheckedRecordCount() const;
 
