@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <charconv>
+
 namespace benchsupport {
 
 class BenchServer {
@@ -36,5 +38,14 @@ private:
     QString m_port;
     QString m_user;
 };
+
+/// The number in a value libpq gives as text; 0 when it holds none.
+template <typename T>
+T NumberOf(const char* text, int length)
+{
+    T value{};
+    std::from_chars(text, text + length, value);
+    return value;
+}
 
 } // namespace benchsupport

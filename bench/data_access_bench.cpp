@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -535,14 +534,6 @@ private:
     QByteArray m_connInfo;
 };
 
-template <typename T>
-T numberOf(const char* text, int length)
-{
-    T value{};
-    std::from_chars(text, text + length, value);
-    return value;
-}
-
 /// The raw baseline on the server: libpq's whole result, every column decoded into a QString
 /// or a number.
 Rows readThroughLibpq(const QByteArray& connInfo)
@@ -564,10 +555,10 @@ Rows readThroughLibpq(const QByteArray& connInfo)
                 row.texts[slot.index] = QString::fromUtf8(text, length);
                 break;
             case Kind::Int:
-                row.ints[slot.index] = numberOf<int>(text, length);
+                row.ints[slot.index] = benchsupport::NumberOf<int>(text, length);
                 break;
             case Kind::Real:
-                row.reals[slot.index] = numberOf<double>(text, length);
+                row.reals[slot.index] = benchsupport::NumberOf<double>(text, length);
                 break;
             }
         }

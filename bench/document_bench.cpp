@@ -38,7 +38,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -195,14 +194,6 @@ RawScan rawScan(const QString& file)
     return scan;
 }
 
-template <typename T>
-T numberOf(const char* text, int length)
-{
-    T value{};
-    std::from_chars(text, text + length, value);
-    return value;
-}
-
 /// The baseline on the server: the time table's rows through libpq on an open connection, each
 /// column decoded by its type into a QString or a number, as the SQLite scan does. The rows come
 /// one result per row (libpq's single-row mode), which reuses the same memory from row to row;
@@ -242,12 +233,12 @@ RawScan rawFetch(PGconn* conn)
             case kInt2:
             case kInt4:
             case kInt8:
-                numbers[slot] = numberOf<int>(text, length);
+                numbers[slot] = benchsupport::NumberOf<int>(text, length);
                 scan.valueBytes += 4;
                 break;
             case kFloat4:
             case kFloat8:
-                numbers[slot] = numberOf<double>(text, length);
+                numbers[slot] = benchsupport::NumberOf<double>(text, length);
                 scan.valueBytes += 8;
                 break;
             default:
