@@ -694,9 +694,13 @@ bool PostgreSQLStatement::RunNative()
     if (!PQsendQuery(conn, text.constData())) {
         return false;
     }
-    PQsetSingleRowMode(conn);
     m_streaming = true;
     m_session->SetStreaming(this);
+    if (!PQsetSingleRowMode(conn)) {
+        // The rows would come whole: the statement runs through Qt Sql instead.
+        Discard();
+        return false;
+    }
     PGresult* first = PQgetResult(conn);
     const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
     if ((status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) && !ReadKinds(first)) {
