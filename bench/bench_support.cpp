@@ -75,14 +75,24 @@ int RunInApplication(int argc, char** argv)
 
 TimeRecordDatabase::TimeRecordDatabase(bool mixedCaseClients)
 {
-    const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
     file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
+    Open(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file),
+         QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
+    Fill(mixedCaseClients);
+}
+
+TimeRecordDatabase::TimeRecordDatabase(const QString& serverText)
+{
+    Open(serverText, QStringLiteral("Microsoft SQL Server 7.x/2000"));
+    Fill(false);
+}
+
+void TimeRecordDatabase::Open(const QString& locator, const QString& type)
+{
+    const QString profile = QDir(dir.path()).filePath(QStringLiteral("registry.ini"));
     RegistryProfile store(RegistryStore(profile), QStringLiteral("Quillbrook\\HourloomKQ"));
-    store.WriteProfileString(
-        "DataSources", "MasterDbLocator",
-        QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file));
-    store.WriteProfileString("DataSources", "MasterDbType",
-                             QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
+    store.WriteProfileString("DataSources", "MasterDbLocator", locator);
+    store.WriteProfileString("DataSources", "MasterDbType", type);
     manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
                                           QStringLiteral("Hourloom Data Source"));
     manager->SetProfileFile(profile);
@@ -94,7 +104,6 @@ TimeRecordDatabase::TimeRecordDatabase(bool mixedCaseClients)
         qFatal("bench database: %s", qPrintable(manager->GetLastErrorInfo()));
     }
     SetAppDataSrcMgr(manager.get());
-    Fill(mixedCaseClients);
 }
 
 TimeRecordDatabase::~TimeRecordDatabase()

@@ -29,16 +29,20 @@ inline constexpr int kClients = 200;
 /// a sort by client folds case as it does for users.
 struct TimeRecordDatabase {
     explicit TimeRecordDatabase(bool mixedCaseClients = false);
+    /// The same records in a new database on a PostgreSQL server, named by the program's
+    /// connection text of it.
+    explicit TimeRecordDatabase(const QString& serverText);
     ~TimeRecordDatabase();
     TimeRecordDatabase(const TimeRecordDatabase&) = delete;
     TimeRecordDatabase& operator=(const TimeRecordDatabase&) = delete;
 
     QTemporaryDir dir;
-    QString file; ///< the database file
+    QString file; ///< the database file; empty for a server database
     std::unique_ptr<CVOSrcMgr> manager;
     CHourloomDoc doc;
 
 private:
+    void Open(const QString& locator, const QString& type);
     void Fill(bool mixedCaseClients);
 };
 

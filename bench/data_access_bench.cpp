@@ -4,6 +4,7 @@
 // benchmark runs the library path and its raw baseline in turn, several times, and reports the
 // medians and the ratio library / raw (median, lowest and highest of the repetitions).
 
+#include "bench/bench_server.h"
 #include "data_access/connection.h"
 #include "data_access/data_source_locator.h"
 #include "data_access/recordset.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -469,22 +468,14 @@ void BM_ReadGetRowsVsSqlite(benchmark::State& state)
         [&] { checkRows(readThroughSqlite(db.path)); });
 }
 
-/// A private PostgreSQL server, started by the tests' own script on first use and stopped
-/// when the program ends; holds a database with the table filled with the same rows.
-class BenchServer {
+/// The private server's database with the table filled with the same rows, made on first
+/// use.
+class ServerDatabase {
 public:
-    static BenchServer& Instance()
+    static ServerDatabase& Instance()
     {
-        static BenchServer server;
-        return server;
-    }
-
-    ~BenchServer()
-    {
-        if (m_started) {
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
-                                                       QStringLiteral("stop"), m_envFile});
-        }
+        static ServerDatabase made;
+        return made;
     }
 
     /// Empty when the server runs and holds the rows; otherwise why not.
@@ -494,39 +485,16 @@ public:
     const QByteArray& ConnInfo() const { return m_connInfo; }
 
 private:
-    BenchServer()
-        : m_envFile(QDir(m_dir.path()).filePath(QStringLiteral("pg.env")))
+    ServerDatabase()
     {
-        m_started =
-            QProcess::execute(QStringLiteral("bash"), {QStringLiteral(HOURLOOM_PG_SERVER_SCRIPT),
-                                                       QStringLiteral("start"), m_envFile}) == 0;
-        QFile env(m_envFile);
-        if (!m_started || !env.open(QIODevice::ReadOnly)) {
-            m_problem = QStringLiteral("the server script did not run");
+        const benchsupport::BenchServer& server = benchsupport::BenchServer::Instance();
+        m_problem = server.Problem();
+        if (!m_problem.isEmpty()) {
             return;
         }
-        QHash<QString, QString> values;
-        for (const QByteArray& line : env.readAll().split('\n')) {
-            const qsizetype equals = line.indexOf('=');
-            if (equals > 0) {
-                values.insert(QString::fromUtf8(line.left(equals)),
-                              QString::fromUtf8(line.mid(equals + 1)));
-            }
-        }
-        if (values.contains(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"))) {
-            m_problem = values.value(QStringLiteral("HOURLOOM_TEST_PG_UNAVAILABLE"));
-            return;
-        }
-        const QString host = values.value(QStringLiteral("HOURLOOM_TEST_PG_HOST"));
-        const QString port = values.value(QStringLiteral("HOURLOOM_TEST_PG_PORT"));
-        const QString user = values.value(QStringLiteral("HOURLOOM_TEST_PG_USER"));
-        m_locator = CVOLocator(QStringLiteral("Provider=SQLOLEDB;Data Source=%1:%2;Initial "
-                                              "Catalog=hourloom_bench;User ID=%3;Password=;")
-                                   .arg(host, port, user),
-                               eADODbSQLServer);
-        m_connInfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=hourloom_bench")
-                         .arg(host, port, user)
-                         .toUtf8();
+        const QString database = QStringLiteral("hourloom_bench");
+        m_locator = CVOLocator(server.ConnectionText(database), eADODbSQLServer);
+        m_connInfo = server.ConnInfo(database);
         CVOConnection connection(m_locator);
         if (!connection.CreateDataSrc() || !connection.Execute(createStatement())) {
             m_problem = connection.GetLastErrorInfo();
@@ -561,21 +529,10 @@ private:
         PQfinish(conn);
     }
 
-    QTemporaryDir m_dir;
-    QString m_envFile;
-    bool m_started = false;
     QString m_problem;
     CVOLocator m_locator;
     QByteArray m_connInfo;
 };
-
-template <typename T>
-T numberOf(const char* text, int length)
-{
-    T value{};
-    std::from_chars(text, text + length, value);
-    return value;
-}
 
 /// The raw baseline on the server: libpq's whole result, every column decoded into a QString
 /// or a number.
@@ -598,10 +555,10 @@ Rows readThroughLibpq(const QByteArray& connInfo)
                 row.texts[slot.index] = QString::fromUtf8(text, length);
                 break;
             case Kind::Int:
-                row.ints[slot.index] = numberOf<int>(text, length);
+                row.ints[slot.index] = benchsupport::NumberOf<int>(text, length);
                 break;
             case Kind::Real:
-                row.reals[slot.index] = numberOf<double>(text, length);
+                row.reals[slot.index] = benchsupport::NumberOf<double>(text, length);
                 break;
             }
         }
@@ -613,7 +570,7 @@ Rows readThroughLibpq(const QByteArray& connInfo)
 
 void BM_ServerReadFieldByFieldVsLibpq(benchmark::State& state)
 {
-    BenchServer& server = BenchServer::Instance();
+    ServerDatabase& server = ServerDatabase::Instance();
     if (!server.Problem().isEmpty()) {
         state.SkipWithError(qPrintable(server.Problem()));
         for (auto _ : state) {

@@ -2,8 +2,10 @@
 // narrowing the visible list to one month and to one client, and ordering it by date and by
 // client. The load is measured beside a raw scan of the same rows with the SQLite C API in the
 // same process, repetitions interleaved, so the ratio is the figure; so is the memory the
-// loaded records hold against the bytes of their values.
+// loaded records hold against the bytes of their values. The load from a PostgreSQL server
+// (a private one, started for the run) is measured the same way beside a raw libpq fetch.
 
+#include "bench/bench_server.h"
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/record_comparators.h"
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -38,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,10 +50,27 @@ namespace {
 
 using benchsupport::kRecords;
 
+/// The SQLite database, installed as the program's.
 benchsupport::TimeRecordDatabase& fixture()
 {
     static benchsupport::TimeRecordDatabase made;
+    SetAppDataSrcMgr(made.manager.get());
     return made;
+}
+
+const QString kServerDatabase = QStringLiteral("hourloom_bench_document");
+
+/// The same records on the private server, installed as the program's; null when no server
+/// runs.
+benchsupport::TimeRecordDatabase* serverFixture()
+{
+    const benchsupport::BenchServer& server = benchsupport::BenchServer::Instance();
+    if (!server.Problem().isEmpty()) {
+        return nullptr;
+    }
+    static benchsupport::TimeRecordDatabase made(server.ConnectionText(kServerDatabase));
+    SetAppDataSrcMgr(made.manager.get());
+    return &made;
 }
 
 /// The document loaded and showing every record.
@@ -166,6 +187,67 @@ RawScan rawScan(const QString& file)
     return scan;
 }
 
+/// The baseline on the server: the time table's rows through libpq on an open connection, each
+/// column decoded by its type into a QString or a number, as the SQLite scan does. The rows come
+/// one result per row (libpq's single-row mode), which reuses the same memory from row to row;
+/// a whole result of 100,000 rows takes fresh pages for every fetch and is slower here.
+RawScan rawFetch(PGconn* conn)
+{
+    constexpr Oid kInt2 = 21;
+    constexpr Oid kInt4 = 23;
+    constexpr Oid kInt8 = 20;
+    constexpr Oid kFloat4 = 700;
+    constexpr Oid kFloat8 = 701;
+    RawScan scan;
+    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    if (!PQsendQuery(conn, sql.constData()) || !PQsetSingleRowMode(conn)) {
+        return scan;
+    }
+    std::vector<Oid> types;
+    std::vector<QString> texts;
+    std::vector<double> numbers;
+    while (PGresult* result = PQgetResult(conn)) {
+        if (PQresultStatus(result) != PGRES_SINGLE_TUPLE) {
+            PQclear(result);
+            continue;
+        }
+        if (types.empty()) {
+            for (int column = 0; column < PQnfields(result); ++column) {
+                types.push_back(PQftype(result, column));
+            }
+            texts.resize(types.size());
+            numbers.resize(types.size());
+        }
+        for (size_t slot = 0; slot < types.size(); ++slot) {
+            const int column = static_cast<int>(slot);
+            const char* text = PQgetvalue(result, 0, column);
+            const int length = PQgetlength(result, 0, column);
+            switch (types[slot]) {
+            case kInt2:
+            case kInt4:
+            case kInt8:
+                numbers[slot] = benchsupport::NumberOf<int>(text, length);
+                scan.valueBytes += 4;
+                break;
+            case kFloat4:
+            case kFloat8:
+                numbers[slot] = benchsupport::NumberOf<double>(text, length);
+                scan.valueBytes += 8;
+                break;
+            default:
+                texts[slot] = QString::fromUtf8(text, length);
+                scan.valueBytes += 2 * texts[slot].size();
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(texts.data());
+        benchmark::DoNotOptimize(numbers.data());
+        ++scan.rows;
+        PQclear(result);
+    }
+    return scan;
+}
+
 /// The rows through the data-access library alone: every value of every row read from the
 /// recordset the document loads from, nothing built. What the load adds to this is the
 /// document's own cost.
@@ -235,19 +317,19 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-/// The document load against the raw scan, interleaved pair by pair (with the recordset scan
-/// beside them); the counters give the medians and the ratio of the medians, the least and greatest
-/// ratio of a pair, and the memory the loaded records hold (the heap grown by a load into an empty
-/// cache) against the bytes of their values, with the peak resident growth during the load.
-void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
+/// The document load against a raw read of the same rows, interleaved pair by pair (with the
+/// recordset scan beside them); the counters give the medians and the ratio of the medians, the
+/// least and greatest ratio of a pair, and the memory the loaded records hold (the heap grown by
+/// a load into an empty cache) against the bytes of their values, with the peak resident growth
+/// during the load.
+void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function<RawScan()>& raw)
 {
-    benchsupport::TimeRecordDatabase& made = fixture();
-    CHourloomDoc& doc = made.doc;
     std::vector<double> loads;
     std::vector<double> raws;
     std::vector<double> ratios;
     std::vector<double> recordsets;
     std::vector<double> faults;
+    std::vector<double> rawFaults;
     std::vector<double> touches;
     RawScan scan;
     qint64 heldBytes = 0;
@@ -269,9 +351,11 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
         heldBytes = benchsupport::HeapInUse() - heapBefore;
         peakKilobytes = statusKilobytes("VmHWM") - residentBefore;
 
+        const qint64 rawFaultsBefore = minorFaults();
         start = Clock::now();
-        scan = rawScan(made.file);
-        const double raw = millisecondsSince(start);
+        scan = raw();
+        const double rawTime = millisecondsSince(start);
+        rawFaults.push_back(static_cast<double>(minorFaults() - rawFaultsBefore));
 
         start = Clock::now();
         const qint64 read = recordsetScan(doc);
@@ -283,8 +367,8 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
             break;
         }
         loads.push_back(load);
-        raws.push_back(raw);
-        ratios.push_back(load / raw);
+        raws.push_back(rawTime);
+        ratios.push_back(load / rawTime);
     }
     if (loads.empty()) {
         return;
@@ -295,6 +379,7 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     state.counters["raw_ms"] = benchsupport::Median(raws);
     state.counters["recordset_ms"] = benchsupport::Median(recordsets);
     state.counters["load_page_faults"] = benchsupport::Median(faults);
+    state.counters["raw_page_faults"] = benchsupport::Median(rawFaults);
     state.counters["page_touch_us"] = benchsupport::Median(touches);
     state.counters["ratio"] = benchsupport::Median(loads) / benchsupport::Median(raws);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
@@ -304,6 +389,28 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     state.counters["memory_ratio"] = perRecord / valuesPerRecord;
     state.counters["peak_rss_growth_per_record"] =
         static_cast<double>(peakKilobytes) * 1024 / kRecords;
+}
+
+void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& made = fixture();
+    compareLoad(state, made.doc, [&made] { return rawScan(made.file); });
+}
+
+void BM_ServerDocumentLoadAgainstLibpq(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase* made = serverFixture();
+    if (!made) {
+        state.SkipWithError(qPrintable(benchsupport::BenchServer::Instance().Problem()));
+        for (auto _ : state) {
+        }
+        return;
+    }
+    // Both sides read on a connection that is already open.
+    PGconn* conn =
+        PQconnectdb(benchsupport::BenchServer::Instance().ConnInfo(kServerDatabase).constData());
+    compareLoad(state, made->doc, [conn] { return rawFetch(conn); });
+    PQfinish(conn);
 }
 
 void filterBy(benchmark::State& state, const TimeRecordFilter& filter)
@@ -357,6 +464,7 @@ void BM_DocumentSortByClient(benchmark::State& state)
 }
 
 BENCHMARK(BM_DocumentLoadAgainstRawScan)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ServerDocumentLoadAgainstLibpq)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_DocumentLoadBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadByRow)->Unit(benchmark::kMillisecond)->Iterations(3);

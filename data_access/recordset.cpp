@@ -178,9 +178,10 @@ bool CVORecordset::RunQuery()
 {
     // SQLite reads row by row. A server connection streaming a result can run nothing else,
     // and keeps the table from changing its structure, until that result is read to its end
-    // or the set closes; so the server's rows stream for read-only sets on a connection of
-    // their own, where nothing else runs. Results on a shared connection, and those of
-    // editable sets, which run statements of their own between reads, are fetched whole.
+    // or the set closes; so streaming is asked for only for read-only sets on a connection of
+    // their own, where nothing else runs. Other results may be fetched whole; the server
+    // session streams them too, but takes the rows not yet read off the connection before
+    // anything else runs.
     const bool stream = d->engine == VOEngine::SQLite || (d->ownConnection && !d->updatable);
     // A statement run again (MoveFirst) keeps its prepared form.
     if (!d->query) {

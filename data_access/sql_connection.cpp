@@ -52,6 +52,14 @@ bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error)
     return true;
 }
 
+QSqlDatabase& SqlConnectionHandle::Database()
+{
+    if (m_session) {
+        m_session->Settle();
+    }
+    return m_db;
+}
+
 void SqlConnectionHandle::Close()
 {
     // Prepared statements go first: a connection with live statements cannot close.

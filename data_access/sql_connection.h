@@ -22,7 +22,8 @@ public:
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
 
-    QSqlDatabase& Database() { return m_db; }
+    /// The Qt Sql connection, ready to run a command of its own.
+    QSqlDatabase& Database();
     const SqlDialect& Dialect() const { return *m_dialect; }
     /// The open connection's statements; only valid while it is open.
     SqlSession& Session() { return *m_session; }

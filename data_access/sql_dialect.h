@@ -69,6 +69,9 @@ public:
     /// be fetched whole at once. Null on failure, with the reason in `error`.
     virtual std::unique_ptr<SqlStatement> Prepare(const QString& sql, bool stream,
                                                   QSqlError& error) = 0;
+    /// Makes the connection ready to run another command: a result whose rows are still
+    /// arriving is taken off it first (its statement still reads every row).
+    virtual void Settle() {}
 };
 
 class SqlDialect {

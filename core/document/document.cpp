@@ -160,16 +160,15 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
     m_cache.Reserve(m_cache.GetCount() + rowCount);
     // The rows stream from the statement into the records; pick-list texts are shared.
     SharedTextPool texts;
+    ProgressPump pump(progress.get());
     for (int row = 0; !set->IsEOF(); ++row) {
         if (!LoadRow(kindIndex, set, texts)) {
             return 0;
         }
-        if (progress) {
-            if (row % kBulkRowsPerStep == 0) {
-                progress->StepIt();
-            }
-            progress->PumpMessages(false);
+        if (progress && row % kBulkRowsPerStep == 0) {
+            progress->StepIt();
         }
+        pump.Pass();
         if (!set->MoveNext()) {
             return 0;
         }
@@ -214,18 +213,17 @@ int CHourloomDoc::LoadRecordsByRow(int kindIndex, int archive)
         return 1;
     }
     m_cache.Add(std::move(record));
+    ProgressPump pump(progress.get());
     for (int counter = 0;; ++counter) {
         record = NewRecord(kindIndex);
         const int fetched = GetQueryRecord(*record, id, 1);
         if (fetched) {
             m_cache.Add(std::move(record));
         }
-        if (progress) {
-            if (counter % kFetchedRowsPerStep == 0) {
-                progress->StepIt();
-            }
-            progress->PumpMessages(false);
+        if (progress && counter % kFetchedRowsPerStep == 0) {
+            progress->StepIt();
         }
+        pump.Pass();
         if (!fetched) {
             break;
         }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -176,6 +177,34 @@ std::unique_ptr<ProgressWindow> OpenProgressWnd(QWidget* parent, const QString& 
 ProgressFactory SetProgressFactory(ProgressFactory factory)
 {
     return std::exchange(installedFactory(), std::move(factory));
+}
+
+ProgressPump::ProgressPump(ProgressWindow* window, int intervalMs, int passesPerCheck, Clock clock)
+    : m_window(window)
+    , m_intervalMs(intervalMs)
+    , m_passesPerCheck(std::max(passesPerCheck, 1))
+    , m_clock(std::move(clock))
+{
+    if (!m_clock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        m_clock = [timer] { return timer->elapsed(); };
+    }
+}
+
+bool ProgressPump::Pass(bool escapeCancels)
+{
+    if (!m_window || --m_passesLeft > 0) {
+        return false;
+    }
+    m_passesLeft = m_passesPerCheck;
+    const qint64 now = m_clock();
+    if (m_lastPump && now - *m_lastPump < m_intervalMs) {
+        return false;
+    }
+    m_lastPump = now;
+    m_window->PumpMessages(escapeCancels);
+    return true;
 }
 
 qint64 ProgressPercent(qint64 position, qint64 lower, qint64 upper)

@@ -66,6 +66,34 @@ protected:
 std::unique_ptr<ProgressWindow> OpenProgressWnd(QWidget* parent, const QString& title,
                                                 bool cancelButton);
 
+/// Lets a loop that does a small piece of work per pass keep its progress window responsive
+/// without handling events on every pass, which for a hundred thousand rows costs more than the
+/// rows: the window pumps on the first pass and then once at least `intervalMs` went by. The
+/// clock is read only every `passesPerCheck` passes, so a pass that pumps nothing costs a count.
+class ProgressPump {
+public:
+    /// Milliseconds from any fixed start.
+    using Clock = std::function<qint64()>;
+
+    static constexpr int kIntervalMs = 50;
+    static constexpr int kPassesPerCheck = 64;
+
+    /// A null `window` makes every pass a no-op; an empty `clock` uses a steady clock.
+    explicit ProgressPump(ProgressWindow* window, int intervalMs = kIntervalMs,
+                          int passesPerCheck = kPassesPerCheck, Clock clock = {});
+
+    /// One pass of the loop; pumps the window when due. True when it pumped.
+    bool Pass(bool escapeCancels = false);
+
+private:
+    ProgressWindow* m_window;
+    int m_intervalMs;
+    int m_passesPerCheck;
+    int m_passesLeft = 0; ///< passes until the clock is read again
+    Clock m_clock;
+    std::optional<qint64> m_lastPump;
+};
+
 using ProgressFactory = std::function<std::unique_ptr<ProgressWindow>(
     QWidget* parent, const QString& title, bool cancelButton)>;
 

@@ -425,6 +425,50 @@ TEST_P(RecordsetTest, ANullTextIsStoredAsNullAndAnEmptyOneAsEmpty)
     }
 }
 
+TEST_P(RecordsetTest, ASetReadHalfwayKeepsItsRowsWhileItsConnectionRunsOtherStatements)
+{
+    constexpr int kExtraRows = 200;
+    ASSERT_EQ(m_connection->Connect(), 1);
+    {
+        VOTransaction transaction(*m_connection);
+        for (int i = 0; i < kExtraRows; ++i) {
+            ASSERT_EQ(m_connection->Execute(QStringLiteral("INSERT INTO T (FLD_GUID,FLD_COUNT) "
+                                                           "VALUES (?,?)"),
+                                            adOpenForwardOnly, adLockReadOnly,
+                                            {QStringLiteral("X%1").arg(i, 3, 10, QChar(u'0')), i}),
+                      1);
+        }
+        ASSERT_EQ(transaction.Commit(), 1);
+    }
+    auto set = OpenAll();
+    QStringList keys;
+    for (int i = 0; i < 2; ++i) {
+        keys.append(set->GetFieldValueString(0));
+        ASSERT_EQ(set->MoveNext(), 1);
+    }
+    // The same connection runs a transaction and other statements before the set reads on.
+    {
+        VOTransaction transaction(*m_connection);
+        ASSERT_EQ(m_connection->Execute(QStringLiteral("CREATE TABLE U (FLD_N Smallint NULL)")), 1)
+            << m_connection->GetLastErrorInfo().toStdString();
+        ASSERT_EQ(transaction.Commit(), 1);
+    }
+    EXPECT_EQ(NameOf(QStringLiteral("C")), u"gamma");
+    if (IsServer()) {
+        // Another connection may change the table's structure: the half-read set holds it not.
+        CVOConnection other(m_locator);
+        EXPECT_EQ(other.Execute(QStringLiteral("ALTER TABLE T ADD FLD_EXTRA Varchar (8)")), 1)
+            << other.GetLastErrorInfo().toStdString();
+    }
+    for (; !set->IsEOF(); set->MoveNext()) {
+        keys.append(set->GetFieldValueString(0));
+    }
+    EXPECT_EQ(set->GetLastError(), 0) << set->GetLastErrorInfo().toStdString();
+    ASSERT_EQ(keys.size(), 3 + kExtraRows);
+    EXPECT_EQ(keys.mid(0, 4), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"X000"_qs}));
+    EXPECT_EQ(keys.back(), QStringLiteral("X%1").arg(kExtraRows - 1));
+}
+
 HOURLOOM_BOTH_ENGINES(RecordsetTest);
 
 } // namespace

@@ -157,6 +157,9 @@ TEST_P(DocumentTest, BulkLoadStepsOncePerHundredRows)
         ASSERT_EQ(m_doc.LoadRecords(0, 0), 1);
         ASSERT_EQ(m_progress.Opened().size(), opened + 1) << "the row loader ran";
         EXPECT_EQ(m_progress.Opened().back()->steps, c.steps) << c.rows;
+        // Events are handled by elapsed time, not on every row: the window pumps at the start.
+        EXPECT_GE(m_progress.Opened().back()->pumps, 1) << c.rows;
+        EXPECT_LT(m_progress.Opened().back()->pumps, c.rows / 10) << c.rows;
         EXPECT_EQ(m_doc.GetCache().GetCount(), c.rows);
     }
     EXPECT_EQ(ClientOf(stored[100].toLower()), QStringLiteral("C0"));

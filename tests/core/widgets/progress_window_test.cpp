@@ -106,6 +106,57 @@ TEST(ProgressState, StoredPositionMustLieOnTheScreen)
     }
 }
 
+// Pumping by elapsed time
+
+TEST(ProgressPump, PumpsOnTheFirstPassThenOnlyWhenTheIntervalWentBy)
+{
+    SilentProgress window(QStringLiteral("Loading"), true);
+    qint64 now = 1000;
+    int clockReads = 0;
+    ProgressPump pump(&window, 50, 4, [&] {
+        ++clockReads;
+        return now;
+    });
+    const auto pumpsIn = [&pump](int passes) {
+        int pumped = 0;
+        for (int pass = 0; pass < passes; ++pass) {
+            pumped += pump.Pass() ? 1 : 0;
+        }
+        return pumped;
+    };
+    EXPECT_EQ(pumpsIn(1), 1);
+    // Within the interval passes pump nothing and read the clock every fourth pass only.
+    now = 1049;
+    EXPECT_EQ(pumpsIn(40), 0);
+    EXPECT_EQ(clockReads, 1 + 40 / 4);
+    // Once due, the next pass that reads the clock pumps; the interval starts again there.
+    now = 1050;
+    EXPECT_EQ(pumpsIn(4), 1);
+    now = 1099;
+    EXPECT_EQ(pumpsIn(8), 0);
+    now = 1100;
+    EXPECT_EQ(pumpsIn(4), 1);
+    EXPECT_EQ(window.Log().pumps, 3);
+}
+
+TEST(ProgressPump, CancelDuringAPumpIsSeenByTheLoop)
+{
+    SilentProgress window(QStringLiteral("Loading"), true);
+    window.CancelAfterSteps(0);
+    qint64 now = 0;
+    ProgressPump pump(&window, 50, 1, [&] { return now; });
+    ASSERT_TRUE(pump.Pass());
+    EXPECT_TRUE(window.IsCancelled());
+}
+
+TEST(ProgressPump, WithoutAWindowNothingHappens)
+{
+    int clockReads = 0;
+    ProgressPump pump(nullptr, 50, 1, [&] { return ++clockReads; });
+    EXPECT_FALSE(pump.Pass());
+    EXPECT_EQ(clockReads, 0);
+}
+
 // The window, offscreen
 
 class ProgressWindowTest : public testing::Test {
