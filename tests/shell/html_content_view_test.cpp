@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <functional>
 
 namespace htmlcontentview_test {
 
@@ -64,12 +67,14 @@ public:
         printer.setPageOrientation(QPageLayout::Landscape);
         return true;
     }
-    std::optional<QFont> AskFont(const QFont&, QWidget*) override { return std::nullopt; }
-    std::optional<QString> AskImageFile(QWidget*) override { return std::nullopt; }
+    std::optional<QFont> AskFont(const QFont&, QWidget*) override { return font; }
+    std::optional<QString> AskImageFile(QWidget*) override { return imageFile; }
 
     QString File(const QString& name) const { return QDir(m_folder).filePath(name); }
 
     int printAsked = 0;
+    std::optional<QFont> font;
+    std::optional<QString> imageFile;
 
 private:
     bool ToPdf(QPrinter& printer, const QString& name) const
@@ -296,6 +301,75 @@ TEST_F(HtmlContentViewTest, EditingCommandsWorkOnlyInEditModeWhichTheMenuShowsCh
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_RELOAD));
     EXPECT_FALSE(m_view->IsEditMode());
     EXPECT_FALSE(State(ID_REPORT_EDIT_MODE).checked.value());
+}
+
+TEST_F(HtmlContentViewTest, EachStyleCommandTurnsItsStyleOnAndOffForTheSelection)
+{
+    ShowReport();
+    using Rules = HtmlContentRules;
+    const struct {
+        int command;
+        std::function<bool(const QTextCharFormat&)> isOn;
+    } cases[] = {
+        {Rules::kEditBold, [](const auto& f) { return f.fontWeight() >= QFont::Bold; }},
+        {Rules::kEditItalic, [](const auto& f) { return f.fontItalic(); }},
+        {Rules::kEditUnderline, [](const auto& f) { return f.fontUnderline(); }},
+        {Rules::kEditStrikeThrough, [](const auto& f) { return f.fontStrikeOut(); }},
+    };
+    for (const auto& [command, isOn] : cases) {
+        Select(QStringLiteral("Acme"));
+        ASSERT_FALSE(isOn(m_view->textCursor().charFormat())) << command;
+        EXPECT_TRUE(m_view->ExecEditCommand(command));
+        EXPECT_TRUE(isOn(m_view->textCursor().charFormat())) << command;
+        m_view->ExecEditCommand(command);
+        EXPECT_FALSE(isOn(m_view->textCursor().charFormat())) << command;
+    }
+}
+
+TEST_F(HtmlContentViewTest, IndentOutdentAndDeleteChangeThePage)
+{
+    ShowReport();
+    Select(QStringLiteral("Acme"));
+    m_view->ExecEditCommand(HtmlContentRules::kEditIndent);
+    m_view->ExecEditCommand(HtmlContentRules::kEditIndent);
+    m_view->ExecEditCommand(HtmlContentRules::kEditOutdent);
+    EXPECT_EQ(m_view->textCursor().blockFormat().indent(), 1);
+    m_view->ExecEditCommand(HtmlContentRules::kEditOutdent);
+    m_view->ExecEditCommand(HtmlContentRules::kEditOutdent);
+    EXPECT_EQ(m_view->textCursor().blockFormat().indent(), 0);
+
+    m_view->ExecEditCommand(HtmlContentRules::kEditDelete);
+    EXPECT_FALSE(m_view->toPlainText().contains(QStringLiteral("Acme")));
+    EXPECT_TRUE(m_view->IsPageEdited());
+}
+
+TEST_F(HtmlContentViewTest, FontAndImageComeFromTheirDialogsAndCancellingChangesNothing)
+{
+    PdfDialogs dialogs(m_scratch);
+    ShowReport();
+    Select(QStringLiteral("Acme"));
+    m_view->ExecEditCommand(HtmlContentRules::kEditFont);
+    m_view->ExecEditCommand(HtmlContentRules::kEditInsertImage);
+    EXPECT_FALSE(m_view->IsPageEdited());
+
+    dialogs.font = QFont(QStringLiteral("Courier"), 20);
+    Select(QStringLiteral("Acme"));
+    m_view->ExecEditCommand(HtmlContentRules::kEditFont);
+    EXPECT_EQ(m_view->textCursor().charFormat().fontPointSize(), 20);
+    EXPECT_TRUE(m_view->textCursor().charFormat().fontFamilies().toStringList().contains(
+        QStringLiteral("Courier")));
+
+    const QString image = QDir(m_scratch).filePath(QStringLiteral("logo.png"));
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::red);
+    ASSERT_TRUE(pixels.save(image));
+    dialogs.imageFile = image;
+    m_view->ExecEditCommand(HtmlContentRules::kEditInsertImage);
+    QString body;
+    ASSERT_TRUE(m_view->GetBodyHtml(body));
+    EXPECT_TRUE(
+        body.contains(QStringLiteral("<img src=\"") + QUrl::fromLocalFile(image).toString()))
+        << body.toStdString();
 }
 
 TEST_F(HtmlContentViewTest, SavingAnUneditedPageWritesTheReportUnchanged)
