@@ -26,6 +26,7 @@
 #include "shell/frame_menus.h"
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
+#include "shell/html_content_view.h"
 #include "shell/record_command_rules.h"
 #include "shell/report_mode.h"
 #include "shell/splitter_window.h"
@@ -484,7 +485,10 @@ void CMainFrame::CreateClient()
         m_listView = new CHourloomView(m_document, *this, parent);
         return m_listView;
     });
-    m_splitter->AddView(1, view(m_htmlView, QStringLiteral("HTML report")));
+    m_splitter->AddView(1, [this](QWidget* parent) {
+        m_htmlView = new CHTMLContentView([this] { return GetActiveDocument(); }, parent);
+        return m_htmlView;
+    });
     m_splitter->AddView(1, view(m_chartView, QStringLiteral("Chart")));
     m_splitter->LoadState();
     setCentralWidget(m_splitter);
@@ -896,6 +900,9 @@ void CMainFrame::ShowReportView(int view)
     else
         InstallMainMenu();
     m_splitter->ShowView(1, view);
+    // The report text is ready: the HTML view loads it.
+    if (view == HtmlView)
+        BroadcastUpdate(nullptr, HINT_SHOW_REPORT, nullptr);
 }
 
 void CMainFrame::OnCloseReportView()

@@ -14,6 +14,7 @@
 
 class CHourloomApp;
 class CHourloomDoc;
+class CHTMLContentView;
 class CommandActions;
 class CSlatecalPane;
 class CWrapFixedToolBar;
@@ -206,7 +207,7 @@ private:
     ST_SplitterWnd* m_splitter = nullptr;
     PlaceholderPanel* m_treeView = nullptr;
     CHourloomView* m_listView = nullptr;
-    PlaceholderPanel* m_htmlView = nullptr;
+    CHTMLContentView* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;
     bool m_created = false;
 };

@@ -1,6 +1,7 @@
 #include "core/document/html_report_buffer.h"
 #include "reporting/report_view_file.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -22,36 +23,7 @@ mode_t ModeOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-/// Sets an environment variable for the life of the object, or removes it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<QString>& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value) {
-            qputenv(name, QFile::encodeName(*value));
-        } else {
-            qunsetenv(name);
-        }
-    }
-    ~ScopedEnv()
-    {
-        if (m_had) {
-            qputenv(m_name, m_old);
-        } else {
-            qunsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
+using testsupport::ScopedEnv;
 
 QString PrivateFolderName()
 {

@@ -14,6 +14,7 @@
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
+#include "shell/html_content_view.h"
 #include "shell/keyboard_manager.h"
 #include "shell/splitter_window.h"
 #include "shell/wrap_fixed_toolbar.h"
@@ -285,6 +286,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
         else if (auto* records = qobject_cast<CHourloomView*>(receiver))
             QObject::connect(records, &CHourloomView::updateReceived, record);
+        else if (auto* report = qobject_cast<CHTMLContentView*>(receiver))
+            QObject::connect(report, &CHTMLContentView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
         else
