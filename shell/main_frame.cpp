@@ -459,7 +459,7 @@ bool CMainFrame::CreatePanes()
     m_calendarPanel = new CDatePickerPane(*this);
     m_calendarDock =
         CreatePane(ID_CALENDAR_PANE, ids::IDS_CALENDAR, m_calendarPanel, Qt::AllDockWidgetAreas);
-    m_dayViewPanel = new CSlatecalPane();
+    m_dayViewPanel = new CSlatecalPane(*this);
     m_dayViewDock =
         CreatePane(ID_DAY_VIEW_PANE, ids::IDS_DAY_VIEW, m_dayViewPanel, Qt::AllDockWidgetAreas);
     if (!m_dayViewPanel->Create())
