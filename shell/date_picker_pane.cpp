@@ -68,19 +68,20 @@ CDatePickerPane::~CDatePickerPane() = default;
 
 void CDatePickerPane::ApplyColours()
 {
+    // Under the themed look the title keeps the style's own background, on which the light hot
+    // colour reads; the classic look has a fixed set of blues.
     const bool themed = COfficeXPMenu::IsXPStyle();
     const QColor hot = COfficeXPMenu::GetXPHotColor();
-    const QColor background = themed ? hot : QColor(kClassicBackground);
-    const QColor titleBackground = themed ? hot : QColor(kClassicTitleBackground);
-    const QColor titleText = themed ? hot : QColor(kClassicTitleText);
     QPalette palette = m_calendar->palette();
-    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::Window, themed ? hot : QColor(kClassicBackground));
     m_calendar->setPalette(palette);
     m_calendar->setAutoFillBackground(true);
-    m_calendar->setStyleSheet(
-        QStringLiteral("#qt_calendar_navigationbar { background-color: %1; }"
-                       "#qt_calendar_navigationbar QToolButton { color: %2; }")
-            .arg(titleBackground.name(), titleText.name()));
+    QString titleStyle = QStringLiteral("#qt_calendar_navigationbar QToolButton { color: %1; }")
+                             .arg((themed ? hot : QColor(kClassicTitleText)).name());
+    if (!themed)
+        titleStyle += QStringLiteral("#qt_calendar_navigationbar { background-color: %1; }")
+                          .arg(QColor(kClassicTitleBackground).name());
+    m_calendar->setStyleSheet(titleStyle);
 }
 
 void CDatePickerPane::UpdateFont()
