@@ -5,9 +5,7 @@
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/values/clock.h"
-#include "core/values/resource_strings.h"
 #include "core/widgets/control_id.h"
-#include "resources/string_ids.h"
 #include "shell/main_frame.h"
 #include "shell/program_menu.h"
 
@@ -21,7 +19,6 @@
 namespace {
 
 constexpr QSize kFallbackMinimum(210, 160);
-constexpr int kFallbackFontPixels = 13;
 constexpr QRgb kClassicBackground = 0x7AA1E6;
 constexpr QRgb kClassicTitleBackground = 0xD6DFF7;
 constexpr QRgb kClassicTitleText = 0x215DC6;
@@ -86,16 +83,7 @@ void CDatePickerPane::ApplyColours()
 
 void CDatePickerPane::UpdateFont()
 {
-    const CHLMAppCfg* config = GetAppCfg();
-    QFont font;
-    if (config) {
-        font = config->m_font;
-    } else {
-        font = QFont(GetResString(ids::IDS_TAHOMA_23322));
-        font.setPixelSize(kFallbackFontPixels);
-        font.setWeight(QFont::Normal);
-    }
-    m_calendar->setFont(font);
+    m_calendar->setFont(PaneListFont());
     m_calendar->update();
 }
 

@@ -19,22 +19,14 @@ std::optional<double> DayFraction(int hour, int minute, bool pm)
     return (hour24 * 60 + minute) / kMinutesPerDay;
 }
 
-std::optional<double> StartOfDay(const CTRecord& record)
+/// One of the record's times as a fraction of the day; nothing when it is unset or unreadable.
+std::optional<double> TimeOfDay(const CTRecord& record,
+                                bool (CTRecord::*get)(int&, int&, bool&) const)
 {
     int hour = 0;
     int minute = 0;
     bool pm = false;
-    if (!record.GetStartTime(hour, minute, pm))
-        return std::nullopt;
-    return DayFraction(hour, minute, pm);
-}
-
-std::optional<double> EndOfDay(const CTRecord& record)
-{
-    int hour = 0;
-    int minute = 0;
-    bool pm = false;
-    if (!record.GetEndTime(hour, minute, pm))
+    if (!(record.*get)(hour, minute, pm))
         return std::nullopt;
     return DayFraction(hour, minute, pm);
 }
@@ -64,8 +56,9 @@ DayAppointments DayViewAppointments(const QList<DocItem>& visible, int recordKin
         if (!record)
             continue;
         DayAppointment appointment{AppointmentSubject(*record), record->GetId()};
-        const std::optional<double> start = StartOfDay(*record);
-        const std::optional<double> end = start ? EndOfDay(*record) : std::nullopt;
+        const std::optional<double> start = TimeOfDay(*record, &CTRecord::GetStartTime);
+        const std::optional<double> end =
+            start ? TimeOfDay(*record, &CTRecord::GetEndTime) : std::nullopt;
         if (start && end) {
             if (!result.earliestStart || *start < *result.earliestStart)
                 result.earliestStart = start;

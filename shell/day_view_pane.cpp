@@ -74,7 +74,6 @@ namespace {
 
 /// Property names are looked up in the system's default locale.
 constexpr LCID kSystemDefaultLocale = 0x0800;
-constexpr int kFallbackFontPixels = 13;
 
 QString ProgramControlPath()
 {
@@ -185,16 +184,7 @@ void CSlatecalPane::AdviseEvents()
 
 void CSlatecalPane::UpdateFont()
 {
-    const CHLMAppCfg* config = GetAppCfg();
-    QFont font;
-    if (config) {
-        font = config->m_font;
-    } else {
-        font = QFont(GetResString(ids::IDS_TAHOMA_23322));
-        font.setPixelSize(kFallbackFontPixels);
-        font.setWeight(QFont::Normal);
-    }
-    setFont(font);
+    setFont(PaneListFont());
 }
 
 bool CSlatecalPane::ApplySettings()
@@ -277,25 +267,27 @@ bool CSlatecalPane::ReadAppointment(IDispatch* appointment, QString& subject, QS
     return true;
 }
 
-void CSlatecalPane::OnAppointmentClick(IDispatch* appointment)
+QString CSlatecalPane::AppointmentRecordId(IDispatch* appointment)
 {
     QString subject;
     QString body;
     double from = 0;
     double to = 0;
-    if (!ReadAppointment(appointment, subject, body, from, to) || body.isEmpty())
+    return ReadAppointment(appointment, subject, body, from, to) ? body : QString();
+}
+
+void CSlatecalPane::OnAppointmentClick(IDispatch* appointment)
+{
+    const QString id = AppointmentRecordId(appointment);
+    if (id.isEmpty())
         return;
-    const VORecPtrCol selected{body};
+    const VORecPtrCol selected{id};
     m_frame.BroadcastUpdate(this, HINT_RECORD_SELECTED, &selected);
 }
 
 void CSlatecalPane::OnAppointmentDoubleClick(IDispatch* appointment)
 {
-    QString subject;
-    QString body;
-    double from = 0;
-    double to = 0;
-    if (!ReadAppointment(appointment, subject, body, from, to) || body.isEmpty())
-        return;
-    m_frame.EditRecord(body);
+    const QString id = AppointmentRecordId(appointment);
+    if (!id.isEmpty())
+        m_frame.EditRecord(id);
 }

@@ -45,6 +45,8 @@ public:
     /// The four properties of an appointment, read by name; false when a step fails.
     static bool ReadAppointment(IDispatch* appointment, QString& subject, QString& body,
                                 double& from, double& to);
+    /// The record identifier an appointment carries as its body; empty when it does not read.
+    static QString AppointmentRecordId(IDispatch* appointment);
     /// A click on an appointment: its record is the one selected (hint 10, this pane sending).
     void OnAppointmentClick(IDispatch* appointment);
     /// A double click: the record is opened for editing.
