@@ -3,12 +3,17 @@
 #include "core/records/record_id_lists.h"
 #include "shell/command_table.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QString>
 #include <QStringList>
 
 class CHourloomDoc;
 class QObject;
+
+/// The font of the panes: the configuration's list font, or Tahoma at 13 pixels without a
+/// configuration.
+QFont PaneListFont();
 
 /// A view or pane that follows the document through the main window's change broadcast.
 class UpdateReceiver {

@@ -20,6 +20,7 @@
 #include "shell/application.h"
 #include "shell/command_actions.h"
 #include "shell/customize_toolbar_dialog.h"
+#include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
 #include "shell/frame_ids.h"
@@ -456,10 +457,10 @@ bool CMainFrame::CreatePanes()
     m_previewPanel = new PlaceholderPanel(GetResString(ids::IDS_RECORD_PREVIEW), m_document);
     m_previewDock = CreatePane(ID_RECORD_PREVIEW_PANE, ids::IDS_RECORD_PREVIEW, m_previewPanel,
                                Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
-    m_calendarPanel = new PlaceholderPanel(GetResString(ids::IDS_CALENDAR), m_document);
+    m_calendarPanel = new CDatePickerPane(*this);
     m_calendarDock =
         CreatePane(ID_CALENDAR_PANE, ids::IDS_CALENDAR, m_calendarPanel, Qt::AllDockWidgetAreas);
-    m_dayViewPanel = new CSlatecalPane();
+    m_dayViewPanel = new CSlatecalPane(*this);
     m_dayViewDock =
         CreatePane(ID_DAY_VIEW_PANE, ids::IDS_DAY_VIEW, m_dayViewPanel, Qt::AllDockWidgetAreas);
     if (!m_dayViewPanel->Create())
@@ -629,6 +630,33 @@ bool CMainFrame::IsQuickNavPeriod(int kind) const
 {
     const CHourloomDoc* document = GetActiveDocument();
     return document && CurrentFilter(*document).m_nPeriodKind == kind;
+}
+
+void CMainFrame::ApplyTimeFilter(const TimeRecordFilter& filter)
+{
+    m_document.SetTimeFilter(filter);
+    m_document.RebuildVisibleList();
+    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+}
+
+void CMainFrame::ApplyExpenseFilter(const ExpenseRecordFilter& filter)
+{
+    m_document.SetExpenseFilter(filter);
+    m_document.RebuildVisibleList();
+    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+}
+
+void CMainFrame::SelectQuickNavRange(const QDateTime& first, const QDateTime& last)
+{
+    if (g_nRecordKind == kRecordKindTime) {
+        TimeRecordFilter filter = m_document.GetTimeFilter();
+        filter.SetDateRange(first, last);
+        ApplyTimeFilter(filter);
+    } else {
+        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
+        filter.SetDateRange(first, last);
+        ApplyExpenseFilter(filter);
+    }
 }
 
 // ---- commands --------------------------------------------------------------------------------

@@ -16,8 +16,11 @@ class CHourloomApp;
 class CHourloomDoc;
 class CHTMLContentView;
 class CommandActions;
+class CDatePickerPane;
 class CSlatecalPane;
 class CWrapFixedToolBar;
+class ExpenseRecordFilter;
+class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
 class PlaceholderPanel;
@@ -26,6 +29,7 @@ class ST_SplitterWnd;
 class TrayMenu;
 class UpdateReceiver;
 class QAction;
+class QDateTime;
 class QDockWidget;
 class QHelpEvent;
 class QMenuBar;
@@ -58,6 +62,13 @@ public:
     CHourloomDoc* GetActiveDocument() const;
     /// True when the current record kind's filter has the period `kind`.
     bool IsQuickNavPeriod(int kind) const;
+    /// The document takes the filter, rebuilds its visible list, and every view and pane
+    /// refreshes.
+    void ApplyTimeFilter(const TimeRecordFilter& filter);
+    void ApplyExpenseFilter(const ExpenseRecordFilter& filter);
+    /// The current record kind's filter shows the days from `first` to `last` (one day when
+    /// they are the same, the later day alone when they are reversed).
+    void SelectQuickNavRange(const QDateTime& first, const QDateTime& last);
 
     /// Builds the keyboard contexts from the two window menus and installs the main menu.
     int RestoreFrameState();
@@ -202,7 +213,7 @@ private:
     QDockWidget* m_calendarDock = nullptr;
     QDockWidget* m_dayViewDock = nullptr;
     PlaceholderPanel* m_previewPanel = nullptr;
-    PlaceholderPanel* m_calendarPanel = nullptr;
+    CDatePickerPane* m_calendarPanel = nullptr;
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;
     PlaceholderPanel* m_treeView = nullptr;

@@ -12,6 +12,7 @@
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
 #include "shell/customize_toolbar_dialog.h"
+#include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
@@ -290,6 +291,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(report, &CHTMLContentView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
+        else if (auto* calendar = qobject_cast<CDatePickerPane*>(receiver))
+            QObject::connect(calendar, &CDatePickerPane::updateReceived, record);
         else
             ADD_FAILURE() << name.toStdString() << " is no receiver";
     };
