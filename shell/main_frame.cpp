@@ -17,6 +17,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/app_object.h"
+#include "shell/app_status_bar.h"
 #include "shell/application.h"
 #include "shell/command_actions.h"
 #include "shell/customize_toolbar_dialog.h"
@@ -217,6 +218,7 @@ bool CMainFrame::Create()
     connect(refresh, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     refresh->start(kStateRefreshMs);
     m_created = true;
+    m_appStatusPanel->RefreshAll();
     UpdateCommandStates();
     return true;
 }
@@ -430,11 +432,9 @@ void CMainFrame::CreateBarsArea()
     layout->addWidget(m_menuBar);
     for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar})
         layout->addWidget(bar);
-    m_appStatusPanel = new PlaceholderPanel(QString(), m_document, area);
+    m_appStatusPanel = new CAppStatusBar(MakeFrameStatusContext(*this), area);
     m_appStatusPanel->setObjectName(QString::number(ID_APP_STATUS_BAR));
     SetCtlId(m_appStatusPanel, ID_APP_STATUS_BAR);
-    m_appStatusPanel->setMinimumHeight(20);
-    m_appStatusPanel->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_appStatusPanel);
     setMenuWidget(area);
 }

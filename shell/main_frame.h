@@ -13,6 +13,7 @@
 #include <optional>
 
 class CHourloomApp;
+class CAppStatusBar;
 class CHourloomDoc;
 class CommandActions;
 class CSlatecalPane;
@@ -196,7 +197,7 @@ private:
     ToolbarButtons m_savedButtons;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;
     CWrapFixedToolBar* m_reportToolBar = nullptr;
-    PlaceholderPanel* m_appStatusPanel = nullptr;
+    CAppStatusBar* m_appStatusPanel = nullptr;
     QDockWidget* m_previewDock = nullptr;
     QDockWidget* m_calendarDock = nullptr;
     QDockWidget* m_dayViewDock = nullptr;

@@ -11,6 +11,7 @@
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
+#include "shell/app_status_bar.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
@@ -283,6 +284,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
         const auto record = [&order, name](QObject*, int) { order << name; };
         if (auto* panel = qobject_cast<PlaceholderPanel*>(receiver))
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
+        else if (auto* bar = qobject_cast<CAppStatusBar*>(receiver))
+            QObject::connect(bar, &CAppStatusBar::updateReceived, record);
         else if (auto* records = qobject_cast<CHourloomView*>(receiver))
             QObject::connect(records, &CHourloomView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
