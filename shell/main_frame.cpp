@@ -28,6 +28,7 @@
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/record_command_rules.h"
+#include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
 #include "shell/splitter_window.h"
 #include "shell/toolbar_customizer.h"
@@ -452,7 +453,7 @@ QDockWidget* CMainFrame::CreatePane(int paneId, int titleId, QWidget* content,
 
 bool CMainFrame::CreatePanes()
 {
-    m_previewPanel = new PlaceholderPanel(GetResString(ids::IDS_RECORD_PREVIEW), m_document);
+    m_previewPanel = new CPaintRecordPane([this] { return GetActiveDocument(); });
     m_previewDock = CreatePane(ID_RECORD_PREVIEW_PANE, ids::IDS_RECORD_PREVIEW, m_previewPanel,
                                Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     m_calendarPanel = new PlaceholderPanel(GetResString(ids::IDS_CALENDAR), m_document);

@@ -16,6 +16,7 @@ class CHourloomApp;
 class CAppStatusBar;
 class CHourloomDoc;
 class CommandActions;
+class CPaintRecordPane;
 class CSlatecalPane;
 class CWrapFixedToolBar;
 class FrameMenus;
@@ -201,7 +202,7 @@ private:
     QDockWidget* m_previewDock = nullptr;
     QDockWidget* m_calendarDock = nullptr;
     QDockWidget* m_dayViewDock = nullptr;
-    PlaceholderPanel* m_previewPanel = nullptr;
+    CPaintRecordPane* m_previewPanel = nullptr;
     PlaceholderPanel* m_calendarPanel = nullptr;
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;

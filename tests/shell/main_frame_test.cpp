@@ -16,6 +16,7 @@
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
 #include "shell/keyboard_manager.h"
+#include "shell/record_preview_pane.h"
 #include "shell/splitter_window.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/menu_search.h"
@@ -286,6 +287,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
         else if (auto* bar = qobject_cast<CAppStatusBar*>(receiver))
             QObject::connect(bar, &CAppStatusBar::updateReceived, record);
+        else if (auto* preview = qobject_cast<CPaintRecordPane*>(receiver))
+            QObject::connect(preview, &CPaintRecordPane::updateReceived, record);
         else if (auto* records = qobject_cast<CHourloomView*>(receiver))
             QObject::connect(records, &CHourloomView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
