@@ -795,6 +795,15 @@ void drawGlyph(QPainter& p, int command, const Ink& ink)
     }
 }
 
+/// A check box filling the cell, as the record list and the preview card show flags.
+void listCheckBox(QPainter& p, const Ink& ink, bool checked)
+{
+    box(p, ink.line, ink.paper, 2, 2, 12, 12);
+    if (checked) {
+        checkMark(p, ink.green, 4, 4, 8);
+    }
+}
+
 /// A stopwatch: a round face under its winding crown, with nothing on the face yet.
 void stopwatch(QPainter& p, const Ink& ink)
 {
@@ -846,11 +855,8 @@ void drawRecordImage(QPainter& p, int index, const Ink& ink)
         car(p, ink);
         break;
     case 10: // check box, clear
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        break;
     case 11: // check box, set
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        checkMark(p, ink.green, 4, 4, 8);
+        listCheckBox(p, ink, index == 11);
         break;
     default:
         break;
@@ -906,12 +912,9 @@ void drawStatusImage(QPainter& p, int index, const Ink& ink)
     case 8: // tree path
         tree(p, ink);
         break;
-    case 9: // check box, clear
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        break;
+    case 9:  // check box, clear
     case 10: // check box, set
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        checkMark(p, ink.green, 4, 4, 8);
+        listCheckBox(p, ink, index == 10);
         break;
     case 12:
         count(p, ink.green);

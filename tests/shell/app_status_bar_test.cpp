@@ -4,7 +4,6 @@
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
-#include "core/values/clock.h"
 #include "resources/ids_desktop.h"
 #include "shell/app_status_stats.h"
 #include "shell/auto_paint.h"
@@ -13,6 +12,7 @@
 #include "shell/record_list_view.h"
 #include "shell/splitter_window.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/shell/todays_record.h"
 #include "tests/support/qt_print.h"
 
 #include <QTest>
@@ -184,10 +184,7 @@ TEST(AppStatusElementsTest, NoticesUpdateWhatTheyConcern)
 
 CTRecord TodaysRecord(const QString& currency, float amount)
 {
-    CTRecord record;
-    record.GenUnique();
-    const QDate today = Today();
-    record.m_Date.Set(today.month(), today.day(), today.year());
+    CTRecord record = TodaysTimeRecord();
     record.m_strCurrency = currency;
     record.m_fAmount = amount;
     return record;

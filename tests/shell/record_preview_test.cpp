@@ -6,13 +6,13 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
-#include "core/values/clock.h"
 #include "shell/frame_ids.h"
 #include "shell/record_list_model.h"
 #include "shell/record_list_view.h"
 #include "shell/record_preview_pane.h"
 #include "shell/splitter_window.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/shell/todays_record.h"
 #include "tests/support/qt_print.h"
 
 #include <QDockWidget>
@@ -122,10 +122,7 @@ TEST(RecordPreviewCardTest, AssignedTermsRenameTheirFieldsOnly)
 
 CTRecord TodaysRecord(const QString& client)
 {
-    CTRecord record;
-    record.GenUnique();
-    const QDate today = Today();
-    record.m_Date.Set(today.month(), today.day(), today.year());
+    CTRecord record = TodaysTimeRecord();
     record.m_strClient = client;
     return record;
 }
