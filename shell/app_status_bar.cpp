@@ -103,14 +103,7 @@ void CAppStatusBar::paintEvent(QPaintEvent*)
     QPainter& painter = memory.Painter();
     const Colours colours = BarColours(palette());
     const QRect client = rect();
-    painter.fillRect(client, colours.frame);
-    const QRect inner = client.adjusted(kInset, kInset, -kInset, -kInset);
-    painter.fillRect(inner, colours.inner);
-    // The inside's two top corners are rounded off by three frame pixels each.
-    painter.setPen(colours.frame);
-    painter.drawPoints(QPolygon(
-        {inner.topLeft(), inner.topLeft() + QPoint(1, 0), inner.topLeft() + QPoint(0, 1),
-         inner.topRight(), inner.topRight() - QPoint(1, 0), inner.topRight() + QPoint(0, 1)}));
+    PaintRoundedPanel(painter, client, kInset, colours.frame, colours.inner);
     CAutoPaint items;
     items.SetArea(client.adjusted(kInset, 0, -kInset, 0));
     items.SetGap(kInset);

@@ -201,14 +201,7 @@ void CPreviewWnd::Draw(QPainter& target)
     CMemDC memory(target);
     QPainter& painter = memory.Painter();
     const CardColours colours = cardColours();
-    painter.fillRect(rect(), colours.frame);
-    QRect card = rect().adjusted(kInset, kInset, -kInset, -kInset);
-    painter.fillRect(card, Qt::white);
-    // The card's top corners are cut off: the corner pixel and its two neighbours.
-    painter.setPen(colours.frame);
-    painter.drawPoints(QPolygon({card.topLeft(), card.topLeft() + QPoint(1, 0),
-                                 card.topLeft() + QPoint(0, 1), card.topRight(),
-                                 card.topRight() - QPoint(1, 0), card.topRight() + QPoint(0, 1)}));
+    QRect card = PaintRoundedPanel(painter, rect(), kInset, colours.frame, Qt::white);
     const QRect inner = card.adjusted(kInset, 0, -kInset, 0);
     const QRect position = card.adjusted(kInset, 0, 0, 0);
     const QColor text = CPreviewCardPainter::TextColour(palette());
