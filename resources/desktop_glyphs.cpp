@@ -795,6 +795,15 @@ void drawGlyph(QPainter& p, int command, const Ink& ink)
     }
 }
 
+/// A check box filling the cell, as the record list and the preview card show flags.
+void listCheckBox(QPainter& p, const Ink& ink, bool checked)
+{
+    box(p, ink.line, ink.paper, 2, 2, 12, 12);
+    if (checked) {
+        checkMark(p, ink.green, 4, 4, 8);
+    }
+}
+
 /// A stopwatch: a round face under its winding crown, with nothing on the face yet.
 void stopwatch(QPainter& p, const Ink& ink)
 {
@@ -846,11 +855,72 @@ void drawRecordImage(QPainter& p, int index, const Ink& ink)
         car(p, ink);
         break;
     case 10: // check box, clear
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        break;
     case 11: // check box, set
-        box(p, ink.line, ink.paper, 2, 2, 12, 12);
-        checkMark(p, ink.green, 4, 4, 8);
+        listCheckBox(p, ink, index == 11);
+        break;
+    default:
+        break;
+    }
+}
+
+/// A sum sign over a short rule: the totals of a set of records.
+void totals(QPainter& p, const QColor& c)
+{
+    p.setPen(pen(c, 2.0));
+    p.drawPolyline(QPolygonF(
+        {QPointF(12, 3), QPointF(4, 3), QPointF(8.5, 8), QPointF(4, 13), QPointF(12, 13)}));
+}
+
+/// A hash sign: a number of records.
+void count(QPainter& p, const QColor& c)
+{
+    line(p, c, 6, 2, 4, 13, 1.5);
+    line(p, c, 11, 2, 9, 13, 1.5);
+    line(p, c, 2, 5, 14, 5, 1.5);
+    line(p, c, 2, 10, 13, 10, 1.5);
+}
+
+/// Draws information bar image `index` into the cell at the painter's origin: the record kinds
+/// and sets, the filter, counts and totals (blue for all visible records, green for the
+/// checked rows), the tree path and the two check boxes. Indexes 6 and 11 stay blank.
+void drawStatusImage(QPainter& p, int index, const Ink& ink)
+{
+    switch (index) {
+    case 0: // time
+        clock(p, ink, ink.paper, 1, 1, 14);
+        break;
+    case 1: // expense
+        banknote(p, ink, 0, 3, 16, 10);
+        break;
+    case 2: // time archive
+        clock(p, ink, ink.paper, 0, 0, 11);
+        archiveBox(p, ink, 8, 8, 7, 8);
+        break;
+    case 3: // expense archive
+        banknote(p, ink, 0, 1, 12, 8);
+        archiveBox(p, ink, 8, 8, 7, 8);
+        break;
+    case 4:
+        count(p, ink.blue);
+        break;
+    case 5: // filter
+        funnel(p, ink, ink.teal.lighter(140), 1, 2, 14, 12);
+        break;
+    case 7:
+        totals(p, ink.blue);
+        break;
+    case 8: // tree path
+        tree(p, ink);
+        break;
+    case 9:  // check box, clear
+    case 10: // check box, set
+        listCheckBox(p, ink, index == 10);
+        break;
+    case 12:
+        count(p, ink.green);
+        break;
+    case 13:
+        totals(p, ink.green);
         break;
     default:
         break;
@@ -859,20 +929,21 @@ void drawRecordImage(QPainter& p, int index, const Ink& ink)
 
 /// The look's final colours on opaque pixels: everything becomes grey for the disabled look,
 /// and a glyph pixel never takes the transparent colour.
-QRgb finalColour(QRgb pixel, Look look)
+QRgb finalColour(QRgb pixel, Look look, QRgb transparent)
 {
     if (look == Look::Disabled) {
         const int grey = 96 + qGray(pixel) / 2;
         return qRgb(grey, grey, grey);
     }
     const QRgb rgb = qRgb(qRed(pixel), qGreen(pixel), qBlue(pixel));
-    return rgb == kTransparentColour ? qRgb(0, 0xFE, 0) : rgb;
+    return rgb == transparent ? (rgb & 0xFFFEFEFE) : rgb;
 }
 
-/// `count` glyphs side by side in square cells of `cellSize` pixels. `draw` paints glyph i in
-/// the coordinates of a 16 x 16 cell, which larger cells scale up.
+/// `count` glyphs side by side in square cells of `cellSize` pixels on `transparent`. `draw`
+/// paints glyph i in the coordinates of a 16 x 16 cell, which larger cells scale up.
 template <typename Draw>
-QImage drawStrip(int count, int cellSize, Look look, Draw draw)
+QImage drawStrip(int count, int cellSize, Look look, Draw draw,
+                 QRgb transparent = kTransparentColour)
 {
     const int width = std::max(1, count) * cellSize;
     QImage glyphs(width, cellSize, QImage::Format_ARGB32);
@@ -898,7 +969,7 @@ QImage drawStrip(int count, int cellSize, Look look, Draw draw)
         const auto* in = reinterpret_cast<const QRgb*>(glyphs.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(strip.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            out[x] = qAlpha(in[x]) >= 128 ? finalColour(in[x], look) : kTransparentColour;
+            out[x] = qAlpha(in[x]) >= 128 ? finalColour(in[x], look, transparent) : transparent;
         }
     }
     return strip;
@@ -916,6 +987,12 @@ QImage Strip(const QList<int>& commands, Look look)
 QImage RecordImages(int cellSize)
 {
     return drawStrip(kRecordImageCount, cellSize, Look::Normal, drawRecordImage);
+}
+
+QImage StatusImages()
+{
+    return drawStrip(kStatusImageCount, kCell, Look::Normal, drawStatusImage,
+                     kStatusTransparentColour);
 }
 
 QImage SortMark(bool ascending)

@@ -23,6 +23,14 @@ QImage Strip(const QList<int>& commands, Look look);
 QImage RecordImages(int cellSize);
 inline constexpr int kRecordImageCount = 12;
 
+/// The information bar's and the record preview's fourteen 16 x 16 images side by side on
+/// pure red, the colour they mask out. By index: time, expense, time archive, expense archive,
+/// record count, filter, (blank), totals, tree path, check box clear, check box set, (blank),
+/// count and totals of checked rows.
+QImage StatusImages();
+inline constexpr int kStatusImageCount = 14;
+inline constexpr QRgb kStatusTransparentColour = 0xFFFF0000;
+
 /// A column header's sort mark on the transparent colour: a triangle pointing up for an
 /// ascending sort, down for a descending one.
 QImage SortMark(bool ascending);

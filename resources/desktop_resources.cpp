@@ -467,6 +467,7 @@ const QList<BitmapInfo>& Bitmaps()
         QList<BitmapInfo> list = {
             {IDB_RECORD_LIST_IMAGES, kRecordImageCount * 16, 16, 24},
             {IDB_RECORD_ICONS, kRecordImageCount * 32, 32, 24},
+            {IDB_STATUS_ICONS, desktop_glyphs::kStatusImageCount * 16, 16, 24},
             {IDB_SORT_ASCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
              24},
             {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
@@ -489,6 +490,8 @@ QImage LoadBitmap(int id)
         return desktop_glyphs::RecordImages(16);
     case IDB_RECORD_ICONS:
         return desktop_glyphs::RecordImages(32);
+    case IDB_STATUS_ICONS:
+        return desktop_glyphs::StatusImages();
     case IDB_SORT_ASCENDING:
     case IDB_SORT_DESCENDING:
         return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);

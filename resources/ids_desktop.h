@@ -148,6 +148,9 @@ inline constexpr int IDB_SORT_ASCENDING = 168;
 inline constexpr int IDB_SORT_DESCENDING = 169;
 inline constexpr int IDB_RECORD_ICONS = 275;
 
+// The information bar's and the record preview's 16 x 16 icons, red masked out
+inline constexpr int IDB_STATUS_ICONS = 271;
+
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;
 inline constexpr int IDB_QUICKNAV_TOOLBAR = 173;

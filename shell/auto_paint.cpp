@@ -55,6 +55,21 @@ QFont itemFont(const CAutoPaintObject& item, const QPaintDevice& device)
 
 } // namespace
 
+QRect PaintRoundedPanel(QPainter& painter, const QRect& area, int inset, const QColor& frame,
+                        const QColor& inner)
+{
+    painter.fillRect(area, frame);
+    const QRect panel = area.adjusted(inset, inset, -inset, -inset);
+    painter.fillRect(panel, inner);
+    painter.save();
+    painter.setPen(frame);
+    painter.drawPoints(QPolygon(
+        {panel.topLeft(), panel.topLeft() + QPoint(1, 0), panel.topLeft() + QPoint(0, 1),
+         panel.topRight(), panel.topRight() - QPoint(1, 0), panel.topRight() + QPoint(0, 1)}));
+    painter.restore();
+    return panel;
+}
+
 int PointSizeToHeight(const QPaintDevice& device, int points)
 {
     return -mulDiv(points, device.logicalDpiY(), 72);

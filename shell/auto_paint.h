@@ -23,6 +23,11 @@ class QPainter;
 /// dots per inch over 72, rounded half away from zero, negated (a character height).
 int PointSizeToHeight(const QPaintDevice& device, int points);
 
+/// Fills `area` with `frame` and the rectangle `inset` pixels inside it with `inner`, whose two
+/// top corners are rounded off by three frame pixels each; gives that inner rectangle.
+QRect PaintRoundedPanel(QPainter& painter, const QRect& area, int inset, const QColor& frame,
+                        const QColor& inner);
+
 /// A font description that callers keep and copy into text items.
 struct CAutoPaintObjectFont {
     QString face;

@@ -17,6 +17,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/app_object.h"
+#include "shell/app_status_bar.h"
 #include "shell/application.h"
 #include "shell/command_actions.h"
 #include "shell/customize_toolbar_dialog.h"
@@ -29,6 +30,7 @@
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
 #include "shell/record_command_rules.h"
+#include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
 #include "shell/splitter_window.h"
 #include "shell/toolbar_customizer.h"
@@ -219,6 +221,7 @@ bool CMainFrame::Create()
     connect(refresh, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     refresh->start(kStateRefreshMs);
     m_created = true;
+    m_appStatusPanel->RefreshAll();
     UpdateCommandStates();
     return true;
 }
@@ -432,11 +435,9 @@ void CMainFrame::CreateBarsArea()
     layout->addWidget(m_menuBar);
     for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar})
         layout->addWidget(bar);
-    m_appStatusPanel = new PlaceholderPanel(QString(), m_document, area);
+    m_appStatusPanel = new CAppStatusBar(MakeFrameStatusContext(*this), area);
     m_appStatusPanel->setObjectName(QString::number(ID_APP_STATUS_BAR));
     SetCtlId(m_appStatusPanel, ID_APP_STATUS_BAR);
-    m_appStatusPanel->setMinimumHeight(20);
-    m_appStatusPanel->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_appStatusPanel);
     setMenuWidget(area);
 }
@@ -454,7 +455,7 @@ QDockWidget* CMainFrame::CreatePane(int paneId, int titleId, QWidget* content,
 
 bool CMainFrame::CreatePanes()
 {
-    m_previewPanel = new PlaceholderPanel(GetResString(ids::IDS_RECORD_PREVIEW), m_document);
+    m_previewPanel = new CPaintRecordPane([this] { return GetActiveDocument(); });
     m_previewDock = CreatePane(ID_RECORD_PREVIEW_PANE, ids::IDS_RECORD_PREVIEW, m_previewPanel,
                                Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
     m_calendarPanel = new CDatePickerPane(*this);

@@ -13,10 +13,12 @@
 #include <optional>
 
 class CHourloomApp;
+class CAppStatusBar;
 class CHourloomDoc;
 class CHTMLContentView;
 class CommandActions;
 class CDatePickerPane;
+class CPaintRecordPane;
 class CSlatecalPane;
 class CWrapFixedToolBar;
 class ExpenseRecordFilter;
@@ -208,11 +210,11 @@ private:
     ToolbarButtons m_savedButtons;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;
     CWrapFixedToolBar* m_reportToolBar = nullptr;
-    PlaceholderPanel* m_appStatusPanel = nullptr;
+    CAppStatusBar* m_appStatusPanel = nullptr;
     QDockWidget* m_previewDock = nullptr;
     QDockWidget* m_calendarDock = nullptr;
     QDockWidget* m_dayViewDock = nullptr;
-    PlaceholderPanel* m_previewPanel = nullptr;
+    CPaintRecordPane* m_previewPanel = nullptr;
     CDatePickerPane* m_calendarPanel = nullptr;
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;

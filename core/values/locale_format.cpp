@@ -93,7 +93,12 @@ int CLocaleFormat::ParseFloat(QStringView text, float& value) const
 
 QString CLocaleFormat::FormatFloat(float value) const
 {
-    QString text = FormatText(m_strFloatFormat, {static_cast<double>(value)});
+    return FormatDouble(value);
+}
+
+QString CLocaleFormat::FormatDouble(double value) const
+{
+    QString text = FormatText(m_strFloatFormat, {value});
     if (!m_bDotDecimal) {
         text.replace(u'.', m_cDecimal);
     }

@@ -25,6 +25,8 @@ public:
     int ParseFloat(QStringView text, float& value) const;
     /// The number with the locale's decimals and separator.
     QString FormatFloat(float value) const;
+    /// The same for a double, for totals that must keep every cent of a large sum.
+    QString FormatDouble(double value) const;
     /// The date in the locale's order and separator, each number at least two digits.
     QString FormatDate(int month, int day, int year) const;
     /// Reads three numbers in the locale's order into month, day and year, unchecked; 1 on

@@ -11,12 +11,14 @@
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
+#include "shell/app_status_bar.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
 #include "shell/keyboard_manager.h"
+#include "shell/record_preview_pane.h"
 #include "shell/splitter_window.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/menu_search.h"
@@ -285,6 +287,10 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
         const auto record = [&order, name](QObject*, int) { order << name; };
         if (auto* panel = qobject_cast<PlaceholderPanel*>(receiver))
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
+        else if (auto* bar = qobject_cast<CAppStatusBar*>(receiver))
+            QObject::connect(bar, &CAppStatusBar::updateReceived, record);
+        else if (auto* preview = qobject_cast<CPaintRecordPane*>(receiver))
+            QObject::connect(preview, &CPaintRecordPane::updateReceived, record);
         else if (auto* records = qobject_cast<CHourloomView*>(receiver))
             QObject::connect(records, &CHourloomView::updateReceived, record);
         else if (auto* report = qobject_cast<CHTMLContentView*>(receiver))

@@ -14,6 +14,7 @@
 #include "reporting/list_print_job.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
+#include "shell/app_status_bar.h"
 #include "shell/frame_views.h"
 #include "shell/record_list_model.h"
 #include "shell/record_list_rules.h"
@@ -34,8 +35,8 @@ class PaneNotices {
 public:
     PaneNotices(CMainFrame& frame, const CHourloomView& list)
     {
-        auto* status = qobject_cast<PlaceholderPanel*>(frame.AppStatusBar());
-        QObject::connect(status, &PlaceholderPanel::updateReceived, status,
+        auto* status = qobject_cast<CAppStatusBar*>(frame.AppStatusBar());
+        QObject::connect(status, &CAppStatusBar::updateReceived, status,
                          [this, &list](QObject* sender, int hint) {
                              hints << (sender == &list ? QStringLiteral("self %1").arg(hint)
                                                        : QString::number(hint));
