@@ -19,6 +19,7 @@
 #include "shell/app_object.h"
 #include "shell/application.h"
 #include "shell/command_actions.h"
+#include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
@@ -479,7 +480,12 @@ void CMainFrame::CreateClient()
             return member;
         };
     };
-    m_splitter->CreateSplit(view(m_treeView, QStringLiteral("Context tree")), nullptr, sideBySide);
+    m_splitter->CreateSplit(
+        [this](QWidget* parent) {
+            m_treeView = new CDataTreeView(m_document, *this, parent);
+            return m_treeView;
+        },
+        nullptr, sideBySide);
     m_splitter->AddView(1, [this](QWidget* parent) {
         m_listView = new CHourloomView(m_document, *this, parent);
         return m_listView;

@@ -14,6 +14,7 @@
 
 class CHourloomApp;
 class CHourloomDoc;
+class CDataTreeView;
 class CommandActions;
 class CSlatecalPane;
 class CWrapFixedToolBar;
@@ -204,7 +205,7 @@ private:
     PlaceholderPanel* m_calendarPanel = nullptr;
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;
-    PlaceholderPanel* m_treeView = nullptr;
+    CDataTreeView* m_treeView = nullptr;
     CHourloomView* m_listView = nullptr;
     PlaceholderPanel* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;
