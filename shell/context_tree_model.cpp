@@ -1,5 +1,7 @@
 #include "shell/context_tree_model.h"
 
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 
@@ -10,12 +12,19 @@ struct ContextTreeModel::Node {
     int count = 0;
     Node* parent = nullptr;
     /// In alphabetical order of their texts.
-    std::vector<std::unique_ptr<Node>> children;
-    /// The same children by exact text, so a record finds its branch without a scan.
+    std::vector<Node*> children;
+    /// Where each child's text keeps its characters, in the children's order: a scan for a
+    /// text shared with a record reads only this.
+    std::vector<const QChar*> childCharacters;
+    /// The same children by exact text once there are too many to scan.
     QHash<QString, Node*> byText;
 };
 
 namespace {
+
+/// Up to this many children a node finds a child by a scan, which for the few children of the
+/// deeper levels is quicker than a hash and needs no memory of its own.
+constexpr size_t kScannedChildren = 64;
 
 /// Alphabetical order: letters compare without regard to case first, so "acme" and "Acme"
 /// stand together; texts equal but for case then order case-sensitively, which keeps the
@@ -27,6 +36,11 @@ bool textLess(const QString& a, const QString& b)
 }
 
 } // namespace
+
+bool ContextTreeModel::SiblingLess(const Node* sibling, const QString& text)
+{
+    return textLess(sibling->text, text);
+}
 
 ContextTreeModel::ContextTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
@@ -41,10 +55,22 @@ void ContextTreeModel::SetIcons(const QIcon& root, const QIcon& node)
     m_nodeIcon = node;
 }
 
+void ContextTreeModel::SetLevels(context_tree::TreeLevels levels)
+{
+    m_levels = std::move(levels);
+    m_timeFields.clear();
+    for (const int column : m_levels.time)
+        m_timeFields.push_back(context_tree::TimeGroupingField(column));
+    m_expenseFields.clear();
+    for (const int column : m_levels.expense)
+        m_expenseFields.push_back(context_tree::ExpenseGroupingField(column));
+}
+
 void ContextTreeModel::Rebuild(const QList<const CVORec*>& records)
 {
     beginResetModel();
-    m_root = std::make_unique<Node>();
+    m_nodes.clear();
+    m_root = &m_nodes.emplace_back();
     m_root->text = GetResString(ids::IDS_MY_DATA);
     for (const CVORec* record : records) {
         if (record)
@@ -56,7 +82,8 @@ void ContextTreeModel::Rebuild(const QList<const CVORec*>& records)
 void ContextTreeModel::Clear()
 {
     beginResetModel();
-    m_root.reset();
+    m_root = nullptr;
+    m_nodes.clear();
     endResetModel();
 }
 
@@ -68,50 +95,101 @@ void ContextTreeModel::AddRecord(const CVORec& record)
 
 void ContextTreeModel::AddPath(const CVORec& record, bool announce)
 {
-    Node* node = m_root.get();
+    // The class is told by its runtime class, which costs far less than a cast that searches
+    // the hierarchy, once per record of a rebuild.
+    const VORuntimeClass* kind = record.GetRuntimeClass();
+    if (kind == &CTRecord::classCTRecord)
+        AddPathOf(static_cast<const CTRecord&>(record), m_timeFields, announce);
+    else if (kind == &CERecord::classCERecord)
+        AddPathOf(static_cast<const CERecord&>(record), m_expenseFields, announce);
+}
+
+template <class Record>
+void ContextTreeModel::AddPathOf(const Record& record,
+                                 const std::vector<context_tree::GroupingField<Record>>& fields,
+                                 bool announce)
+{
+    Node* node = m_root;
     ++node->count;
-    for (const int column : m_levels.For(record)) {
-        const QString text = context_tree::GroupingText(record, column);
-        if (Node* child = node->byText.value(text)) {
-            ++child->count;
-            if (announce) {
-                const QModelIndex changed = IndexOf(child);
-                emit dataChanged(changed, changed, {CountRole});
-            }
-            node = child;
-            continue;
+    for (const auto& field : fields) {
+        const QString& text = field.Of(record);
+        Node* child = FindChildNode(*node, text);
+        if (!child)
+            child = MakeChild(node, text, announce);
+        ++child->count;
+        if (announce) {
+            const QModelIndex changed = IndexOf(child);
+            emit dataChanged(changed, changed, {CountRole});
         }
-        const auto place =
-            std::lower_bound(node->children.begin(), node->children.end(), text,
-                             [](const std::unique_ptr<Node>& sibling, const QString& t) {
-                                 return textLess(sibling->text, t);
-                             });
-        const int row = static_cast<int>(place - node->children.begin());
-        if (announce)
-            beginInsertRows(IndexOf(node), row, row);
-        auto made = std::make_unique<Node>();
-        made->text = text;
-        made->count = 1;
-        made->parent = node;
-        Node* child = made.get();
-        node->children.insert(place, std::move(made));
-        node->byText.insert(text, child);
-        if (announce)
-            endInsertRows();
         node = child;
     }
+}
+
+ContextTreeModel::Node* ContextTreeModel::FindChildNode(const Node& parent, const QString& text)
+{
+    if (parent.children.size() > kScannedChildren)
+        return parent.byText.value(text);
+    // Records share the storage of equal texts, so the same characters are found first.
+    const QChar* characters = text.constData();
+    for (size_t i = 0; i < parent.childCharacters.size(); ++i) {
+        if (parent.childCharacters[i] == characters &&
+            parent.children[i]->text.size() == text.size())
+            return parent.children[i];
+    }
+    for (Node* child : parent.children) {
+        if (child->text == text)
+            return child;
+    }
+    return nullptr;
+}
+
+ContextTreeModel::Node* ContextTreeModel::MakeChild(Node* parent, const QString& text,
+                                                    bool announce)
+{
+    const auto place =
+        std::lower_bound(parent->children.begin(), parent->children.end(), text, SiblingLess);
+    const int row = static_cast<int>(place - parent->children.begin());
+    if (announce)
+        beginInsertRows(IndexOf(parent), row, row);
+    Node* child = &m_nodes.emplace_back();
+    child->text = text;
+    child->parent = parent;
+    parent->children.insert(place, child);
+    parent->childCharacters.insert(parent->childCharacters.begin() + row, child->text.constData());
+    if (parent->children.size() > kScannedChildren) {
+        if (parent->byText.isEmpty()) {
+            for (Node* sibling : parent->children)
+                parent->byText.insert(sibling->text, sibling);
+        } else {
+            parent->byText.insert(text, child);
+        }
+    }
+    if (announce)
+        endInsertRows();
+    return child;
 }
 
 void ContextTreeModel::RemoveRecord(const CVORec& record)
 {
     if (!m_root)
         return;
+    const VORuntimeClass* kind = record.GetRuntimeClass();
+    if (kind == &CTRecord::classCTRecord)
+        RemovePathOf(static_cast<const CTRecord&>(record), m_timeFields);
+    else if (kind == &CERecord::classCERecord)
+        RemovePathOf(static_cast<const CERecord&>(record), m_expenseFields);
+}
+
+template <class Record>
+void ContextTreeModel::RemovePathOf(const Record& record,
+                                    const std::vector<context_tree::GroupingField<Record>>& fields)
+{
     // The whole path is found before anything changes: a missing level means the record is
     // not counted where it groups now, and lowering the counts above it would miscount.
     std::vector<Node*> path;
-    const Node* node = m_root.get();
-    for (const int column : m_levels.For(record)) {
-        Node* child = node->byText.value(context_tree::GroupingText(record, column));
+    const Node* node = m_root;
+    for (const auto& field : fields) {
+        Node* child = FindChildNode(*node, field.Of(record));
         if (!child)
             return;
         path.push_back(child);
@@ -127,18 +205,22 @@ void ContextTreeModel::RemoveRecord(const CVORec& record)
             emit dataChanged(changed, changed, {CountRole});
             continue;
         }
+        // The node leaves the tree with its subtree; their memory goes with the next rebuild.
         Node* parent = step->parent;
         const int row = RowOf(step);
         beginRemoveRows(IndexOf(parent), row, row);
         parent->byText.remove(step->text);
         parent->children.erase(parent->children.begin() + row);
+        parent->childCharacters.erase(parent->childCharacters.begin() + row);
+        if (parent->children.size() <= kScannedChildren)
+            parent->byText.clear();
         endRemoveRows();
     }
 }
 
 QModelIndex ContextTreeModel::RootIndex() const
 {
-    return m_root ? createIndex(0, 0, m_root.get()) : QModelIndex();
+    return m_root ? createIndex(0, 0, m_root) : QModelIndex();
 }
 
 bool ContextTreeModel::BuildItemPath(const QModelIndex& item, QStringList& path) const
@@ -156,7 +238,7 @@ bool ContextTreeModel::BuildItemPath(const QModelIndex& item, QStringList& path)
 QModelIndex ContextTreeModel::FindChild(const QModelIndex& parent, const QString& text) const
 {
     const Node* node = NodeOf(parent);
-    return node ? IndexOf(node->byText.value(text)) : QModelIndex();
+    return node ? IndexOf(FindChildNode(*node, text)) : QModelIndex();
 }
 
 ContextTreeModel::Node* ContextTreeModel::NodeOf(const QModelIndex& index) const
@@ -176,10 +258,7 @@ int ContextTreeModel::RowOf(const Node* node)
     if (!node->parent)
         return 0;
     const auto& siblings = node->parent->children;
-    const auto place = std::lower_bound(siblings.begin(), siblings.end(), node->text,
-                                        [](const std::unique_ptr<Node>& sibling, const QString& t) {
-                                            return textLess(sibling->text, t);
-                                        });
+    const auto place = std::lower_bound(siblings.begin(), siblings.end(), node->text, SiblingLess);
     return static_cast<int>(place - siblings.begin());
 }
 
@@ -192,7 +271,7 @@ QModelIndex ContextTreeModel::index(int row, int column, const QModelIndex& pare
     const Node* node = NodeOf(parent);
     if (!node || row >= static_cast<int>(node->children.size()))
         return {};
-    return createIndex(row, 0, node->children[static_cast<size_t>(row)].get());
+    return createIndex(row, 0, node->children[static_cast<size_t>(row)]);
 }
 
 QModelIndex ContextTreeModel::parent(const QModelIndex& child) const

@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QIcon>
 
-#include <memory>
+#include <deque>
 #include <vector>
 
+class CERecord;
+class CTRecord;
 class CVORec;
 
 /// The nodes of the context tree: a root ("My Data") whose subtree groups records by the text
@@ -26,7 +28,7 @@ public:
     ~ContextTreeModel() override;
 
     /// The levels walked for each record class by the next rebuild, addition or removal.
-    void SetLevels(context_tree::TreeLevels levels) { m_levels = std::move(levels); }
+    void SetLevels(context_tree::TreeLevels levels);
     const context_tree::TreeLevels& Levels() const { return m_levels; }
     /// Images of the root and of the level nodes; the selected form is the icon's Selected mode.
     void SetIcons(const QIcon& root, const QIcon& node);
@@ -62,11 +64,28 @@ private:
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
     static int RowOf(const Node* node);
-    /// Counts the record along its path; `announce` tells attached views of new nodes.
+    /// Counts the record along its path; `announce` tells attached views of the changes.
     void AddPath(const CVORec& record, bool announce);
+    template <class Record>
+    void AddPathOf(const Record& record,
+                   const std::vector<context_tree::GroupingField<Record>>& fields, bool announce);
+    /// Alphabetical order of a sibling before a text.
+    static bool SiblingLess(const Node* sibling, const QString& text);
+    /// The child of `parent` with exactly `text`, or null.
+    static Node* FindChildNode(const Node& parent, const QString& text);
+    /// A new child with no record yet, in its alphabetical place.
+    Node* MakeChild(Node* parent, const QString& text, bool announce);
+    template <class Record>
+    void RemovePathOf(const Record& record,
+                      const std::vector<context_tree::GroupingField<Record>>& fields);
 
-    std::unique_ptr<Node> m_root;
+    /// Every node made since the last rebuild, in one store that a rebuild frees at once; a
+    /// node removed on a notice stays here, unreachable, until then.
+    std::deque<Node> m_nodes;
+    Node* m_root = nullptr;
     context_tree::TreeLevels m_levels;
+    std::vector<context_tree::GroupingField<CTRecord>> m_timeFields;
+    std::vector<context_tree::GroupingField<CERecord>> m_expenseFields;
     QIcon m_rootIcon;
     QIcon m_nodeIcon;
 };

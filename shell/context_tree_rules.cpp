@@ -87,13 +87,17 @@ const Column* find(const Column (&columns)[N], int id)
 }
 
 template <class Record, class Texts, class Flags>
-QString groupingText(const Record& record, int id, const Texts& texts, const Flags& flags)
+GroupingField<Record> groupingField(int id, const Texts& texts, const Flags& flags)
 {
-    if (const auto* text = find(texts, id))
-        return record.*(text->field);
-    if (const auto* flag = find(flags, id))
-        return GetResString(record.*(flag->field) ? flag->setText : flag->clearText);
-    return {};
+    GroupingField<Record> field;
+    if (const auto* text = find(texts, id)) {
+        field.text = text->field;
+    } else if (const auto* flag = find(flags, id)) {
+        field.flag = flag->field;
+        field.setText = &GetResString(flag->setText);
+        field.clearText = &GetResString(flag->clearText);
+    }
+    return field;
 }
 
 template <class Filter, class Texts, class Flags>
@@ -137,16 +141,6 @@ bool fillRecord(Record& record, const TreeSelection& selection, const QList<int>
 
 } // namespace
 
-const QList<int>& TreeLevels::For(const CVORec& record) const
-{
-    static const QList<int> none;
-    if (dynamic_cast<const CTRecord*>(&record))
-        return time;
-    if (dynamic_cast<const CERecord*>(&record))
-        return expense;
-    return none;
-}
-
 TreeLevels ReadLevels(CColSet& treeColumns)
 {
     TreeLevels levels;
@@ -163,12 +157,22 @@ TreeLevels ReadLevels(CColSet& treeColumns)
     return levels;
 }
 
+GroupingField<CTRecord> TimeGroupingField(int columnId)
+{
+    return groupingField<CTRecord>(columnId, kTimeTexts, kTimeFlags);
+}
+
+GroupingField<CERecord> ExpenseGroupingField(int columnId)
+{
+    return groupingField<CERecord>(columnId, kExpenseTexts, kExpenseFlags);
+}
+
 QString GroupingText(const CVORec& record, int columnId)
 {
     if (const auto* time = dynamic_cast<const CTRecord*>(&record))
-        return groupingText(*time, columnId, kTimeTexts, kTimeFlags);
+        return TimeGroupingField(columnId).Of(*time);
     if (const auto* expense = dynamic_cast<const CERecord*>(&record))
-        return groupingText(*expense, columnId, kExpenseTexts, kExpenseFlags);
+        return ExpenseGroupingField(columnId).Of(*expense);
     return {};
 }
 

@@ -21,17 +21,37 @@ namespace context_tree {
 struct TreeLevels {
     QList<int> time;
     QList<int> expense;
-
-    /// The levels of `record`'s own class; none for other classes.
-    const QList<int>& For(const CVORec& record) const;
 };
 
 /// The shown columns of each kind of the tree column set, walked with its position cursor from
 /// position 1 until no column holds the position.
 TreeLevels ReadLevels(CColSet& treeColumns);
 
-/// The text `record` groups under at level column `columnId`: a text field, or the set or clear
-/// text of a flag; empty for a column that does not group.
+/// How records of one class give their grouping text for a level column: a text field, or the
+/// set or clear text of a flag; the empty text for a column that does not group. Resolved once
+/// per column, it reads a record without a copy.
+template <class Record>
+struct GroupingField {
+    QString Record::*text = nullptr;
+    bool Record::*flag = nullptr;
+    const QString* setText = nullptr;
+    const QString* clearText = nullptr;
+
+    const QString& Of(const Record& record) const
+    {
+        static const QString none;
+        if (text)
+            return record.*text;
+        if (flag)
+            return record.*flag ? *setText : *clearText;
+        return none;
+    }
+};
+
+GroupingField<CTRecord> TimeGroupingField(int columnId);
+GroupingField<CERecord> ExpenseGroupingField(int columnId);
+
+/// The text `record` groups under at level column `columnId`.
 QString GroupingText(const CVORec& record, int columnId);
 
 /// What is selected in the tree: nothing, the root, or a node with its path (the texts from the

@@ -81,6 +81,30 @@ TEST_F(ContextTreeModelTest, TextsThatDifferOnlyInCaseAreSiblingsInAlphabeticalP
     EXPECT_EQ(Children(), (QStringList{"(1)", "Acme(2)", "acme(1)", "beta(1)"}));
 }
 
+TEST_F(ContextTreeModelTest, EqualTextsStoredApartShareANodeUnderManySiblingsToo)
+{
+    // A hundred clients, each text made on its own, and the last one again from other storage:
+    // a node with many children looks them up by text, not by where the text is kept.
+    std::vector<CTRecord> records;
+    for (int client = 99; client >= 0; --client)
+        records.push_back(Time(QStringLiteral("C%1").arg(client, 3, 10, QChar('0')), "p"));
+    records.push_back(Time(QString::fromLatin1("C000"), "p"));
+    Build(records);
+    const QStringList clients = Children();
+    ASSERT_EQ(clients.size(), 100);
+    EXPECT_EQ(clients.first(), "C000(2)");
+    EXPECT_EQ(clients.last(), "C099(1)");
+
+    m_model.RemoveRecord(Time(QString::fromLatin1("C050"), "p"));
+    m_model.RemoveRecord(Time(QString::fromLatin1("C000"), "p"));
+    EXPECT_EQ(Children().size(), 99);
+    EXPECT_EQ(Children().first(), "C000(1)");
+    EXPECT_FALSE(m_model.FindChild(m_model.RootIndex(), "C050").isValid());
+    m_model.AddRecord(Time(QString::fromLatin1("C050"), "q"));
+    EXPECT_EQ(Children()[50], "C050(1)");
+    EXPECT_EQ(Children({"C050"}), QStringList{"q(1)"});
+}
+
 TEST_F(ContextTreeModelTest, AFlagLevelGroupsUnderItsSetOrClearText)
 {
     m_model.SetLevels({{kTimeBillable}, {}});

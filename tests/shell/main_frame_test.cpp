@@ -11,6 +11,7 @@
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
+#include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/day_view_pane.h"
 #include "shell/frame_views.h"
@@ -285,6 +286,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
         else if (auto* records = qobject_cast<CHourloomView*>(receiver))
             QObject::connect(records, &CHourloomView::updateReceived, record);
+        else if (auto* tree = qobject_cast<CDataTreeView*>(receiver))
+            QObject::connect(tree, &CDataTreeView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
         else
