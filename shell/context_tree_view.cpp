@@ -22,12 +22,6 @@
 namespace {
 
 constexpr QRgb kTreeBackground = qRgb(250, 250, 250);
-constexpr QRgb kMaskGreen = qRgb(0, 255, 0);
-/// Toolbars whose button images the context menu shows: {toolbar, bitmap, images}.
-constexpr int kTreeMenuImageSources[][3] = {
-    {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
-    {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
-    {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24}};
 
 /// A closed image that shows open while its item is selected.
 QIcon selectableIcon(const QStyle& style, QStyle::StandardPixmap normal,
@@ -222,13 +216,7 @@ void CDataTreeView::DoContextMenu(const QPoint& globalPoint)
     if (!hit.isValid())
         return;
     setCurrentIndex(hit);
-    COfficeXPMenu menu(this);
-    if (!menu.LoadMenu(ids::IDR_CONTEXT_TREE_POPUP,
-                       [this](int id) { return m_host.CommandAction(id); }))
-        return;
-    for (const auto& source : kTreeMenuImageSources)
-        menu.LoadToolbarImages(source[0], source[1], source[2], QColor(kMaskGreen));
-    m_host.UpdateCommandStates();
-    if (QMenu* popup = menu.GetSubMenu(0))
-        popup->exec(globalPoint);
+    TrackViewPopup(
+        this, ids::IDR_CONTEXT_TREE_POPUP, [this](int id) { return m_host.CommandAction(id); },
+        [this] { m_host.UpdateCommandStates(); }, globalPoint);
 }

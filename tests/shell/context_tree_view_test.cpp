@@ -50,17 +50,6 @@ protected:
     CHourloomDoc& Document() { return *m_frame->GetActiveDocument(); }
     ContextTreeModel& Model() { return m_tree->Model(); }
 
-    QStringList AddAndRefresh(const std::vector<CTRecord>& records)
-    {
-        QStringList ids;
-        for (const CTRecord& record : records) {
-            EXPECT_EQ(Document().AddRecord(record, 0, 0, 0), 1);
-            ids << record.GetId();
-        }
-        m_frame->RefreshAll();
-        return ids;
-    }
-
     QModelIndex Node(const QStringList& path)
     {
         QModelIndex node = Model().RootIndex();
