@@ -273,6 +273,15 @@ QList<MenuItemResource> recordListPopup()
          cmd(ID_REBUILD_VIEW, "Re&build View")})};
 }
 
+// The context tree's menu: its first pop-up is shown.
+QList<MenuItemResource> contextTreePopup()
+{
+    return {popup("Context Tree", {cmd(ID_EXPAND_COLLAPSE, "E&xpand/Collapse"), sep(),
+                                   cmd(ID_TOGGLE_CONTEXT_TREE, "&Visible"), sep(),
+                                   cmd(ID_CONTEXT_TREE_LAYOUT, "&Customize..."), sep(),
+                                   cmd(ID_REBUILD_VIEW, "&Refresh")})};
+}
+
 } // namespace
 
 const QList<MenuResource>& Menus()
@@ -284,6 +293,7 @@ const QList<MenuResource>& Menus()
         {IDR_MARK_DROPDOWN, markDropDown()},
         {IDR_COPY_DROPDOWN, copyDropDown()},
         {IDR_REPORTS, reportViewMenu()},
+        {IDR_CONTEXT_TREE_POPUP, contextTreePopup()},
         {IDR_TRAY_MENU, trayMenu()},
     };
     return menus;

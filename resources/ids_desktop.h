@@ -137,6 +137,7 @@ inline constexpr int IDR_NEW_RECORD_DROPDOWN = 129;
 inline constexpr int IDR_MARK_DROPDOWN = 131;
 inline constexpr int IDR_COPY_DROPDOWN = 132;
 inline constexpr int IDR_REPORTS = 134;
+inline constexpr int IDR_CONTEXT_TREE_POPUP = 135;
 inline constexpr int IDR_TRAY_MENU = 136;
 inline constexpr int IDR_QUICKNAV_TOOLBAR = 163;
 inline constexpr int IDR_REPORT_TOOLBAR = 164;

@@ -20,6 +20,7 @@
 #include "shell/app_status_bar.h"
 #include "shell/application.h"
 #include "shell/command_actions.h"
+#include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
@@ -482,7 +483,12 @@ void CMainFrame::CreateClient()
             return member;
         };
     };
-    m_splitter->CreateSplit(view(m_treeView, QStringLiteral("Context tree")), nullptr, sideBySide);
+    m_splitter->CreateSplit(
+        [this](QWidget* parent) {
+            m_treeView = new CDataTreeView(m_document, *this, parent);
+            return m_treeView;
+        },
+        nullptr, sideBySide);
     m_splitter->AddView(1, [this](QWidget* parent) {
         m_listView = new CHourloomView(m_document, *this, parent);
         return m_listView;

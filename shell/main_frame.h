@@ -15,6 +15,7 @@
 class CHourloomApp;
 class CAppStatusBar;
 class CHourloomDoc;
+class CDataTreeView;
 class CHTMLContentView;
 class CommandActions;
 class CDatePickerPane;
@@ -218,7 +219,7 @@ private:
     CDatePickerPane* m_calendarPanel = nullptr;
     CSlatecalPane* m_dayViewPanel = nullptr;
     ST_SplitterWnd* m_splitter = nullptr;
-    PlaceholderPanel* m_treeView = nullptr;
+    CDataTreeView* m_treeView = nullptr;
     CHourloomView* m_listView = nullptr;
     CHTMLContentView* m_htmlView = nullptr;
     PlaceholderPanel* m_chartView = nullptr;

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QMenu>
 
+#include <functional>
+
 struct MenuItemResource;
 
 /// `colour` lightened towards white: each of its red, green and blue parts p becomes
@@ -57,3 +59,10 @@ private:
     QStyle* m_style;
     QHash<int, QAction*> m_commands;
 };
+
+/// A view's context menu: the first pop-up of menu resource `menuId`, its items the command
+/// actions of `actions` with the images of the main, QuickNav and report toolbars, shown at
+/// `globalPoint` after `refresh` brought the actions' states up to date. False without the
+/// resource.
+bool TrackViewPopup(QWidget* owner, int menuId, const CommandActionLookup& actions,
+                    const std::function<void()>& refresh, const QPoint& globalPoint);

@@ -32,10 +32,6 @@ namespace {
 CHourloomView* g_pHourloomView = nullptr;
 
 constexpr QRgb kMaskGreen = qRgb(0, 255, 0);
-/// Toolbars whose button images the context menu shows: {toolbar, bitmap, images}.
-constexpr int kMenuImageSources[][3] = {{ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
-                                        {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
-                                        {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24}};
 
 QString ViewSection()
 {
@@ -542,15 +538,9 @@ bool CHourloomView::eventFilter(QObject* watched, QEvent* event)
 void CHourloomView::DoContextMenu(const QPoint& globalPoint)
 {
     window()->activateWindow();
-    COfficeXPMenu menu(this);
-    if (!menu.LoadMenu(ids::IDR_RECORD_LIST_POPUP,
-                       [this](int id) { return m_host.CommandAction(id); }))
-        return;
-    for (const auto& source : kMenuImageSources)
-        menu.LoadToolbarImages(source[0], source[1], source[2], QColor(kMaskGreen));
-    m_host.UpdateCommandStates();
-    if (QMenu* popup = menu.GetSubMenu(0))
-        popup->exec(globalPoint);
+    TrackViewPopup(
+        this, ids::IDR_RECORD_LIST_POPUP, [this](int id) { return m_host.CommandAction(id); },
+        [this] { m_host.UpdateCommandStates(); }, globalPoint);
 }
 
 // ---- column widths -----------------------------------------------------------------------------

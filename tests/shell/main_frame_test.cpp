@@ -12,6 +12,7 @@
 #include "resources/command_ids.h"
 #include "shell/app_object.h"
 #include "shell/app_status_bar.h"
+#include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
@@ -295,6 +296,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(records, &CHourloomView::updateReceived, record);
         else if (auto* report = qobject_cast<CHTMLContentView*>(receiver))
             QObject::connect(report, &CHTMLContentView::updateReceived, record);
+        else if (auto* tree = qobject_cast<CDataTreeView*>(receiver))
+            QObject::connect(tree, &CDataTreeView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
         else if (auto* calendar = qobject_cast<CDatePickerPane*>(receiver))

@@ -72,18 +72,6 @@ protected:
 
     CHourloomDoc& Document() { return *m_frame->GetActiveDocument(); }
 
-    /// Adds records dated today without notices and shows them all through a refresh.
-    QStringList AddAndRefresh(const std::vector<CTRecord>& records)
-    {
-        QStringList ids;
-        for (const CTRecord& record : records) {
-            EXPECT_EQ(Document().AddRecord(record, 0, 0, 0), 1);
-            ids << record.GetId();
-        }
-        m_frame->RefreshAll();
-        return ids;
-    }
-
     RecordListModel& Model() { return m_list->Model(); }
     int RowOf(const QString& id) { return Model().Rows().FindRow(id); }
 

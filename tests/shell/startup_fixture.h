@@ -3,7 +3,9 @@
 // Starting and closing the desktop program in a test, as a new user each time: own settings,
 // components and database.
 
+#include "core/document/document.h"
 #include "core/document/record_timers.h"
+#include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
@@ -22,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /// A database path that cannot be created: its folder would lie below a plain file.
 inline QString UncreatablePath()
@@ -109,6 +112,18 @@ protected:
         if (m_app)
             Close(m_app);
         StartupTest::TearDown();
+    }
+
+    /// Adds records without notices and shows them all through a refresh; their identifiers.
+    QStringList AddAndRefresh(const std::vector<CTRecord>& records)
+    {
+        QStringList ids;
+        for (const CTRecord& record : records) {
+            EXPECT_EQ(m_frame->GetActiveDocument()->AddRecord(record, 0, 0, 0), 1);
+            ids << record.GetId();
+        }
+        m_frame->RefreshAll();
+        return ids;
     }
 
     std::unique_ptr<CHourloomApp> m_app;

@@ -1,0 +1,311 @@
+#include "shell/context_tree_model.h"
+
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "resources/string_ids.h"
+
+#include <algorithm>
+
+struct ContextTreeModel::Node {
+    QString text;
+    int count = 0;
+    Node* parent = nullptr;
+    /// In alphabetical order of their texts.
+    std::vector<Node*> children;
+    /// Where each child's text keeps its characters, in the children's order: a scan for a
+    /// text shared with a record reads only this.
+    std::vector<const QChar*> childCharacters;
+    /// The same children by exact text once there are too many to scan.
+    QHash<QString, Node*> byText;
+};
+
+namespace {
+
+/// Up to this many children a node finds a child by a scan, which for the few children of the
+/// deeper levels is quicker than a hash and needs no memory of its own.
+constexpr size_t kScannedChildren = 64;
+
+/// Alphabetical order: letters compare without regard to case first, so "acme" and "Acme"
+/// stand together; texts equal but for case then order case-sensitively, which keeps the
+/// order total and the same on every rebuild.
+bool textLess(const QString& a, const QString& b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+} // namespace
+
+bool ContextTreeModel::SiblingLess(const Node* sibling, const QString& text)
+{
+    return textLess(sibling->text, text);
+}
+
+ContextTreeModel::ContextTreeModel(QObject* parent)
+    : QAbstractItemModel(parent)
+{
+}
+
+ContextTreeModel::~ContextTreeModel() = default;
+
+void ContextTreeModel::SetIcons(const QIcon& root, const QIcon& node)
+{
+    m_rootIcon = root;
+    m_nodeIcon = node;
+}
+
+void ContextTreeModel::SetLevels(context_tree::TreeLevels levels)
+{
+    m_levels = std::move(levels);
+    m_timeFields.clear();
+    for (const int column : m_levels.time)
+        m_timeFields.push_back(context_tree::TimeGroupingField(column));
+    m_expenseFields.clear();
+    for (const int column : m_levels.expense)
+        m_expenseFields.push_back(context_tree::ExpenseGroupingField(column));
+}
+
+void ContextTreeModel::Rebuild(const QList<const CVORec*>& records)
+{
+    beginResetModel();
+    m_nodes.clear();
+    m_root = &m_nodes.emplace_back();
+    m_root->text = GetResString(ids::IDS_MY_DATA);
+    for (const CVORec* record : records) {
+        if (record)
+            AddPath(*record, false);
+    }
+    endResetModel();
+}
+
+void ContextTreeModel::Clear()
+{
+    beginResetModel();
+    m_root = nullptr;
+    m_nodes.clear();
+    endResetModel();
+}
+
+void ContextTreeModel::AddRecord(const CVORec& record)
+{
+    if (m_root)
+        AddPath(record, true);
+}
+
+void ContextTreeModel::AddPath(const CVORec& record, bool announce)
+{
+    // The class is told by its runtime class, which costs far less than a cast that searches
+    // the hierarchy, once per record of a rebuild.
+    const VORuntimeClass* kind = record.GetRuntimeClass();
+    if (kind == &CTRecord::classCTRecord)
+        AddPathOf(static_cast<const CTRecord&>(record), m_timeFields, announce);
+    else if (kind == &CERecord::classCERecord)
+        AddPathOf(static_cast<const CERecord&>(record), m_expenseFields, announce);
+}
+
+template <class Record>
+void ContextTreeModel::AddPathOf(const Record& record,
+                                 const std::vector<context_tree::GroupingField<Record>>& fields,
+                                 bool announce)
+{
+    Node* node = m_root;
+    ++node->count;
+    for (const auto& field : fields) {
+        const QString& text = field.Of(record);
+        Node* child = FindChildNode(*node, text);
+        if (!child)
+            child = MakeChild(node, text, announce);
+        ++child->count;
+        if (announce) {
+            const QModelIndex changed = IndexOf(child);
+            emit dataChanged(changed, changed, {CountRole});
+        }
+        node = child;
+    }
+}
+
+ContextTreeModel::Node* ContextTreeModel::FindChildNode(const Node& parent, const QString& text)
+{
+    if (parent.children.size() > kScannedChildren)
+        return parent.byText.value(text);
+    // Records share the storage of equal texts, so the same characters are found first.
+    const QChar* characters = text.constData();
+    for (size_t i = 0; i < parent.childCharacters.size(); ++i) {
+        if (parent.childCharacters[i] == characters &&
+            parent.children[i]->text.size() == text.size())
+            return parent.children[i];
+    }
+    for (Node* child : parent.children) {
+        if (child->text == text)
+            return child;
+    }
+    return nullptr;
+}
+
+ContextTreeModel::Node* ContextTreeModel::MakeChild(Node* parent, const QString& text,
+                                                    bool announce)
+{
+    const auto place =
+        std::lower_bound(parent->children.begin(), parent->children.end(), text, SiblingLess);
+    const int row = static_cast<int>(place - parent->children.begin());
+    if (announce)
+        beginInsertRows(IndexOf(parent), row, row);
+    Node* child = &m_nodes.emplace_back();
+    child->text = text;
+    child->parent = parent;
+    parent->children.insert(place, child);
+    parent->childCharacters.insert(parent->childCharacters.begin() + row, child->text.constData());
+    if (parent->children.size() > kScannedChildren) {
+        if (parent->byText.isEmpty()) {
+            for (Node* sibling : parent->children)
+                parent->byText.insert(sibling->text, sibling);
+        } else {
+            parent->byText.insert(text, child);
+        }
+    }
+    if (announce)
+        endInsertRows();
+    return child;
+}
+
+void ContextTreeModel::RemoveRecord(const CVORec& record)
+{
+    if (!m_root)
+        return;
+    const VORuntimeClass* kind = record.GetRuntimeClass();
+    if (kind == &CTRecord::classCTRecord)
+        RemovePathOf(static_cast<const CTRecord&>(record), m_timeFields);
+    else if (kind == &CERecord::classCERecord)
+        RemovePathOf(static_cast<const CERecord&>(record), m_expenseFields);
+}
+
+template <class Record>
+void ContextTreeModel::RemovePathOf(const Record& record,
+                                    const std::vector<context_tree::GroupingField<Record>>& fields)
+{
+    // The whole path is found before anything changes: a missing level means the record is
+    // not counted where it groups now, and lowering the counts above it would miscount.
+    std::vector<Node*> path;
+    const Node* node = m_root;
+    for (const auto& field : fields) {
+        Node* child = FindChildNode(*node, field.Of(record));
+        if (!child)
+            return;
+        path.push_back(child);
+        if (child->count == 1)
+            break;
+        node = child;
+    }
+    --m_root->count;
+    for (Node* step : path) {
+        if (step->count > 1) {
+            --step->count;
+            const QModelIndex changed = IndexOf(step);
+            emit dataChanged(changed, changed, {CountRole});
+            continue;
+        }
+        // The node leaves the tree with its subtree; their memory goes with the next rebuild.
+        Node* parent = step->parent;
+        const int row = RowOf(step);
+        beginRemoveRows(IndexOf(parent), row, row);
+        parent->byText.remove(step->text);
+        parent->children.erase(parent->children.begin() + row);
+        parent->childCharacters.erase(parent->childCharacters.begin() + row);
+        if (parent->children.size() <= kScannedChildren)
+            parent->byText.clear();
+        endRemoveRows();
+    }
+}
+
+QModelIndex ContextTreeModel::RootIndex() const
+{
+    return m_root ? createIndex(0, 0, m_root) : QModelIndex();
+}
+
+bool ContextTreeModel::BuildItemPath(const QModelIndex& item, QStringList& path) const
+{
+    const Node* node = NodeOf(item);
+    if (!node || !node->parent)
+        return false;
+    QStringList texts;
+    for (; node->parent; node = node->parent)
+        texts.prepend(node->text);
+    path.append(texts);
+    return true;
+}
+
+QModelIndex ContextTreeModel::FindChild(const QModelIndex& parent, const QString& text) const
+{
+    const Node* node = NodeOf(parent);
+    return node ? IndexOf(FindChildNode(*node, text)) : QModelIndex();
+}
+
+ContextTreeModel::Node* ContextTreeModel::NodeOf(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    return static_cast<Node*>(index.internalPointer());
+}
+
+QModelIndex ContextTreeModel::IndexOf(const Node* node) const
+{
+    return node ? createIndex(RowOf(node), 0, const_cast<Node*>(node)) : QModelIndex();
+}
+
+int ContextTreeModel::RowOf(const Node* node)
+{
+    if (!node->parent)
+        return 0;
+    const auto& siblings = node->parent->children;
+    const auto place = std::lower_bound(siblings.begin(), siblings.end(), node->text, SiblingLess);
+    return static_cast<int>(place - siblings.begin());
+}
+
+QModelIndex ContextTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (column != 0 || row < 0)
+        return {};
+    if (!parent.isValid())
+        return row == 0 ? RootIndex() : QModelIndex();
+    const Node* node = NodeOf(parent);
+    if (!node || row >= static_cast<int>(node->children.size()))
+        return {};
+    return createIndex(row, 0, node->children[static_cast<size_t>(row)]);
+}
+
+QModelIndex ContextTreeModel::parent(const QModelIndex& child) const
+{
+    const Node* node = NodeOf(child);
+    return node ? IndexOf(node->parent) : QModelIndex();
+}
+
+int ContextTreeModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return m_root ? 1 : 0;
+    const Node* node = NodeOf(parent);
+    return node ? static_cast<int>(node->children.size()) : 0;
+}
+
+int ContextTreeModel::columnCount(const QModelIndex& /*parent*/) const
+{
+    return 1;
+}
+
+QVariant ContextTreeModel::data(const QModelIndex& index, int role) const
+{
+    const Node* node = NodeOf(index);
+    if (!node)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return node->text;
+    case Qt::DecorationRole:
+        return node->parent ? m_nodeIcon : m_rootIcon;
+    case CountRole:
+        return node->parent ? QVariant(node->count) : QVariant();
+    default:
+        return {};
+    }
+}
