@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 class CERecord;
@@ -60,6 +61,7 @@ public:
 
 private:
     struct Node;
+    class ChildMemo;
 
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
@@ -69,12 +71,23 @@ private:
     template <class Record>
     void AddPathOf(const Record& record,
                    const std::vector<context_tree::GroupingField<Record>>& fields, bool announce);
+    /// A rebuild's step for one record: as AddPathOf with nothing announced, finding children
+    /// through `memo` first.
+    template <class Record>
+    void RebuildPathOf(const Record& record,
+                       const std::vector<context_tree::GroupingField<Record>>& fields,
+                       ChildMemo& memo);
     /// Alphabetical order of a sibling before a text.
     static bool SiblingLess(const Node* sibling, const QString& text);
     /// The child of `parent` with exactly `text`, or null.
     static Node* FindChildNode(const Node& parent, const QString& text);
     /// A new child with no record yet, in its alphabetical place.
     Node* MakeChild(Node* parent, const QString& text, bool announce);
+    /// The same at `row`, which must be that place.
+    Node* MakeChildAt(Node* parent, int row, const QString& text, bool announce);
+    /// The child of `parent` with exactly `text`, made if it lacks one, found by its
+    /// alphabetical place; nothing is announced.
+    Node* FindOrMakeChild(Node* parent, const QString& text);
     template <class Record>
     void RemovePathOf(const Record& record,
                       const std::vector<context_tree::GroupingField<Record>>& fields);
@@ -82,6 +95,8 @@ private:
     /// Every node made since the last rebuild, in one store that a rebuild frees at once; a
     /// node removed on a notice stays here, unreachable, until then.
     std::deque<Node> m_nodes;
+    /// The children found while rebuilding, kept between rebuilds only for its memory.
+    std::unique_ptr<ChildMemo> m_memo;
     Node* m_root = nullptr;
     context_tree::TreeLevels m_levels;
     std::vector<context_tree::GroupingField<CTRecord>> m_timeFields;
