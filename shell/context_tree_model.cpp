@@ -30,6 +30,9 @@ constexpr size_t kScannedChildren = 64;
 /// records are fetched this many ahead, so the grouping does not stall on each one.
 constexpr qsizetype kPrefetchDistance = 8;
 
+/// The nodes of one block of the node store.
+constexpr size_t kNodesPerBlock = 4096;
+
 /// The memory a rebuild reads of a record: its class, and the texts the levels read, which the
 /// record classes keep within their first three cache lines.
 void prefetchGroupedParts(const CVORec* record)
@@ -138,6 +141,14 @@ private:
     size_t m_used = 0;
 };
 
+ContextTreeModel::Node* ContextTreeModel::NewNode()
+{
+    if (m_nodeCount == m_nodeBlocks.size() * kNodesPerBlock)
+        m_nodeBlocks.push_back(std::make_unique<Node[]>(kNodesPerBlock));
+    const size_t index = m_nodeCount++;
+    return &m_nodeBlocks[index / kNodesPerBlock][index % kNodesPerBlock];
+}
+
 ContextTreeModel::ContextTreeModel(QObject* parent)
     : QAbstractItemModel(parent)
 {
@@ -165,8 +176,9 @@ void ContextTreeModel::SetLevels(context_tree::TreeLevels levels)
 void ContextTreeModel::Rebuild(const QList<const CVORec*>& records)
 {
     beginResetModel();
-    m_nodes.clear();
-    m_root = &m_nodes.emplace_back();
+    m_nodeBlocks.clear();
+    m_nodeCount = 0;
+    m_root = NewNode();
     m_root->text = GetResString(ids::IDS_MY_DATA);
     if (!m_memo)
         m_memo = std::make_unique<ChildMemo>();
@@ -192,7 +204,8 @@ void ContextTreeModel::Clear()
 {
     beginResetModel();
     m_root = nullptr;
-    m_nodes.clear();
+    m_nodeBlocks.clear();
+    m_nodeCount = 0;
     endResetModel();
 }
 
@@ -296,7 +309,7 @@ ContextTreeModel::Node* ContextTreeModel::MakeChildAt(Node* parent, int row, con
 {
     if (announce)
         beginInsertRows(IndexOf(parent), row, row);
-    Node* child = &m_nodes.emplace_back();
+    Node* child = NewNode();
     child->text = text;
     child->parent = parent;
     parent->children.insert(parent->children.begin() + row, child);

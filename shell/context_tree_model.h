@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QIcon>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -92,9 +91,14 @@ private:
     void RemovePathOf(const Record& record,
                       const std::vector<context_tree::GroupingField<Record>>& fields);
 
-    /// Every node made since the last rebuild, in one store that a rebuild frees at once; a
-    /// node removed on a notice stays here, unreachable, until then.
-    std::deque<Node> m_nodes;
+    /// A node of the store, default.
+    Node* NewNode();
+    /// Every node made since the last rebuild, in blocks of many that a rebuild frees at once;
+    /// a node removed on a notice stays here, unreachable, until then. Blocks this large spare
+    /// a rebuild most of the allocations of one node at a time.
+    std::vector<std::unique_ptr<Node[]>> m_nodeBlocks;
+    /// How many nodes of the blocks are in use.
+    size_t m_nodeCount = 0;
     /// The children found while rebuilding, kept between rebuilds only for its memory.
     std::unique_ptr<ChildMemo> m_memo;
     Node* m_root = nullptr;
