@@ -26,6 +26,22 @@ namespace {
 /// deeper levels is quicker than a hash and needs no memory of its own.
 constexpr size_t kScannedChildren = 64;
 
+/// Records lie apart in memory, and each step of a rebuild waits on the one before: the
+/// records are fetched this many ahead, so the grouping does not stall on each one.
+constexpr qsizetype kPrefetchDistance = 8;
+
+/// The nodes of one block of the node store.
+constexpr size_t kNodesPerBlock = 4096;
+
+/// The memory a rebuild reads of a record: its class, and the texts the levels read, which the
+/// record classes keep within their first three cache lines.
+void prefetchGroupedParts(const CVORec* record)
+{
+    const char* start = reinterpret_cast<const char*>(record);
+    for (int line = 0; line < 3; ++line)
+        __builtin_prefetch(start + line * 64);
+}
+
 /// Alphabetical order: letters compare without regard to case first, so "acme" and "Acme"
 /// stand together; texts equal but for case then order case-sensitively, which keeps the
 /// order total and the same on every rebuild.
@@ -40,6 +56,97 @@ bool textLess(const QString& a, const QString& b)
 bool ContextTreeModel::SiblingLess(const Node* sibling, const QString& text)
 {
     return textLess(sibling->text, text);
+}
+
+/// The children a rebuild has found, by their parent and by where the looked-up text keeps its
+/// characters. Records share the storage of equal texts, so nearly every step of a rebuild is
+/// one probe here instead of a scan of the siblings or a hash of the characters. The same
+/// storage and length mean the same text, and every text looked up lives as long as the
+/// rebuild, so a hit is the child a comparison of texts finds; on a miss the texts are
+/// compared, which also finds equal texts kept apart.
+class ContextTreeModel::ChildMemo {
+public:
+    /// Empties the memo for a new rebuild, whose nodes and texts lie elsewhere; its memory is
+    /// kept, sized for a tree like the last one, which spares the next rebuild the growing.
+    void Reset()
+    {
+        if (m_entries.empty())
+            Grow();
+        else
+            std::fill(m_entries.begin(), m_entries.end(), Entry());
+        m_used = 0;
+    }
+
+    Node* Find(const Node* parent, const QString& text) const
+    {
+        const QChar* characters = text.constData();
+        for (size_t slot = SlotOf(parent, characters);; slot = (slot + 1) & m_mask) {
+            const Entry& entry = m_entries[slot];
+            if (!entry.child)
+                return nullptr;
+            if (entry.parent == parent && entry.characters == characters &&
+                entry.size == text.size())
+                return entry.child;
+        }
+    }
+
+    void Add(const Node* parent, const QString& text, Node* child)
+    {
+        // Kept at most half full, so a probe stops at an empty slot within a few steps.
+        if ((m_used + 1) * 2 > m_entries.size())
+            Grow();
+        Place({parent, text.constData(), text.size(), child});
+        ++m_used;
+    }
+
+private:
+    struct Entry {
+        const Node* parent = nullptr;
+        const QChar* characters = nullptr;
+        qsizetype size = 0;
+        Node* child = nullptr;
+    };
+
+    size_t SlotOf(const Node* parent, const QChar* characters) const
+    {
+        quint64 key = quint64(quintptr(parent)) * 0x9E3779B97F4A7C15ull ^
+                      quint64(quintptr(characters)) * 0xC2B2AE3D27D4EB4Full;
+        key ^= key >> 29;
+        key *= 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 32;
+        return static_cast<size_t>(key) & m_mask;
+    }
+
+    void Place(const Entry& entry)
+    {
+        size_t slot = SlotOf(entry.parent, entry.characters);
+        while (m_entries[slot].child)
+            slot = (slot + 1) & m_mask;
+        m_entries[slot] = entry;
+    }
+
+    void Grow()
+    {
+        std::vector<Entry> old(std::max<size_t>(m_entries.size() * 2, 1024));
+        old.swap(m_entries);
+        m_mask = m_entries.size() - 1;
+        for (const Entry& entry : old) {
+            if (entry.child)
+                Place(entry);
+        }
+    }
+
+    std::vector<Entry> m_entries;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+};
+
+ContextTreeModel::Node* ContextTreeModel::NewNode()
+{
+    if (m_nodeCount == m_nodeBlocks.size() * kNodesPerBlock)
+        m_nodeBlocks.push_back(std::make_unique<Node[]>(kNodesPerBlock));
+    const size_t index = m_nodeCount++;
+    return &m_nodeBlocks[index / kNodesPerBlock][index % kNodesPerBlock];
 }
 
 ContextTreeModel::ContextTreeModel(QObject* parent)
@@ -69,12 +176,26 @@ void ContextTreeModel::SetLevels(context_tree::TreeLevels levels)
 void ContextTreeModel::Rebuild(const QList<const CVORec*>& records)
 {
     beginResetModel();
-    m_nodes.clear();
-    m_root = &m_nodes.emplace_back();
+    m_nodeBlocks.clear();
+    m_nodeCount = 0;
+    m_root = NewNode();
     m_root->text = GetResString(ids::IDS_MY_DATA);
-    for (const CVORec* record : records) {
-        if (record)
-            AddPath(*record, false);
+    if (!m_memo)
+        m_memo = std::make_unique<ChildMemo>();
+    ChildMemo& memo = *m_memo;
+    memo.Reset();
+    const qsizetype count = records.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + kPrefetchDistance < count && records[i + kPrefetchDistance])
+            prefetchGroupedParts(records[i + kPrefetchDistance]);
+        const CVORec* record = records[i];
+        if (!record)
+            continue;
+        const VORuntimeClass* kind = record->GetRuntimeClass();
+        if (kind == &CTRecord::classCTRecord)
+            RebuildPathOf(static_cast<const CTRecord&>(*record), m_timeFields, memo);
+        else if (kind == &CERecord::classCERecord)
+            RebuildPathOf(static_cast<const CERecord&>(*record), m_expenseFields, memo);
     }
     endResetModel();
 }
@@ -83,7 +204,8 @@ void ContextTreeModel::Clear()
 {
     beginResetModel();
     m_root = nullptr;
-    m_nodes.clear();
+    m_nodeBlocks.clear();
+    m_nodeCount = 0;
     endResetModel();
 }
 
@@ -125,6 +247,25 @@ void ContextTreeModel::AddPathOf(const Record& record,
     }
 }
 
+template <class Record>
+void ContextTreeModel::RebuildPathOf(const Record& record,
+                                     const std::vector<context_tree::GroupingField<Record>>& fields,
+                                     ChildMemo& memo)
+{
+    Node* node = m_root;
+    ++node->count;
+    for (const auto& field : fields) {
+        const QString& text = field.Of(record);
+        Node* child = memo.Find(node, text);
+        if (!child) {
+            child = FindOrMakeChild(node, text);
+            memo.Add(node, text, child);
+        }
+        ++child->count;
+        node = child;
+    }
+}
+
 ContextTreeModel::Node* ContextTreeModel::FindChildNode(const Node& parent, const QString& text)
 {
     if (parent.children.size() > kScannedChildren)
@@ -143,18 +284,35 @@ ContextTreeModel::Node* ContextTreeModel::FindChildNode(const Node& parent, cons
     return nullptr;
 }
 
+ContextTreeModel::Node* ContextTreeModel::FindOrMakeChild(Node* parent, const QString& text)
+{
+    // Siblings are distinct and in an order where only equal texts tie, so the place a text
+    // would go holds the child with that text when there is one. The search reads a few
+    // siblings where a scan for the text reads each.
+    const auto place =
+        std::lower_bound(parent->children.begin(), parent->children.end(), text, SiblingLess);
+    if (place != parent->children.end() && (*place)->text == text)
+        return *place;
+    return MakeChildAt(parent, static_cast<int>(place - parent->children.begin()), text, false);
+}
+
 ContextTreeModel::Node* ContextTreeModel::MakeChild(Node* parent, const QString& text,
                                                     bool announce)
 {
     const auto place =
         std::lower_bound(parent->children.begin(), parent->children.end(), text, SiblingLess);
-    const int row = static_cast<int>(place - parent->children.begin());
+    return MakeChildAt(parent, static_cast<int>(place - parent->children.begin()), text, announce);
+}
+
+ContextTreeModel::Node* ContextTreeModel::MakeChildAt(Node* parent, int row, const QString& text,
+                                                      bool announce)
+{
     if (announce)
         beginInsertRows(IndexOf(parent), row, row);
-    Node* child = &m_nodes.emplace_back();
+    Node* child = NewNode();
     child->text = text;
     child->parent = parent;
-    parent->children.insert(place, child);
+    parent->children.insert(parent->children.begin() + row, child);
     parent->childCharacters.insert(parent->childCharacters.begin() + row, child->text.constData());
     if (parent->children.size() > kScannedChildren) {
         if (parent->byText.isEmpty()) {

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QIcon>
 
-#include <deque>
+#include <memory>
 #include <vector>
 
 class CERecord;
@@ -60,6 +60,7 @@ public:
 
 private:
     struct Node;
+    class ChildMemo;
 
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
@@ -69,19 +70,37 @@ private:
     template <class Record>
     void AddPathOf(const Record& record,
                    const std::vector<context_tree::GroupingField<Record>>& fields, bool announce);
+    /// A rebuild's step for one record: as AddPathOf with nothing announced, finding children
+    /// through `memo` first.
+    template <class Record>
+    void RebuildPathOf(const Record& record,
+                       const std::vector<context_tree::GroupingField<Record>>& fields,
+                       ChildMemo& memo);
     /// Alphabetical order of a sibling before a text.
     static bool SiblingLess(const Node* sibling, const QString& text);
     /// The child of `parent` with exactly `text`, or null.
     static Node* FindChildNode(const Node& parent, const QString& text);
     /// A new child with no record yet, in its alphabetical place.
     Node* MakeChild(Node* parent, const QString& text, bool announce);
+    /// The same at `row`, which must be that place.
+    Node* MakeChildAt(Node* parent, int row, const QString& text, bool announce);
+    /// The child of `parent` with exactly `text`, made if it lacks one, found by its
+    /// alphabetical place; nothing is announced.
+    Node* FindOrMakeChild(Node* parent, const QString& text);
     template <class Record>
     void RemovePathOf(const Record& record,
                       const std::vector<context_tree::GroupingField<Record>>& fields);
 
-    /// Every node made since the last rebuild, in one store that a rebuild frees at once; a
-    /// node removed on a notice stays here, unreachable, until then.
-    std::deque<Node> m_nodes;
+    /// A node of the store, default.
+    Node* NewNode();
+    /// Every node made since the last rebuild, in blocks of many that a rebuild frees at once;
+    /// a node removed on a notice stays here, unreachable, until then. Blocks this large spare
+    /// a rebuild most of the allocations of one node at a time.
+    std::vector<std::unique_ptr<Node[]>> m_nodeBlocks;
+    /// How many nodes of the blocks are in use.
+    size_t m_nodeCount = 0;
+    /// The children found while rebuilding, kept between rebuilds only for its memory.
+    std::unique_ptr<ChildMemo> m_memo;
     Node* m_root = nullptr;
     context_tree::TreeLevels m_levels;
     std::vector<context_tree::GroupingField<CTRecord>> m_timeFields;

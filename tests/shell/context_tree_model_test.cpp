@@ -105,6 +105,20 @@ TEST_F(ContextTreeModelTest, EqualTextsStoredApartShareANodeUnderManySiblingsToo
     EXPECT_EQ(Children({"C050"}), QStringList{"q(1)"});
 }
 
+TEST_F(ContextTreeModelTest, ARebuildOfTheSameRecordsCountsThemOnceInAFreshTree)
+{
+    // The second rebuild reads texts kept where the first read them, into nodes made anew.
+    Build({Time("A", "X"), Time("B", "X"), Time("A", "Y"), Time("A", "X")});
+    QList<const CVORec*> visible;
+    for (const CTRecord& record : m_records)
+        visible.append(&record);
+    visible.removeLast();
+    m_model.Rebuild(visible);
+    EXPECT_EQ(Children(), (QStringList{"A(2)", "B(1)"}));
+    EXPECT_EQ(Children({"A"}), (QStringList{"X(1)", "Y(1)"}));
+    EXPECT_EQ(Children({"B"}), QStringList{"X(1)"});
+}
+
 TEST_F(ContextTreeModelTest, AFlagLevelGroupsUnderItsSetOrClearText)
 {
     m_model.SetLevels({{kTimeBillable}, {}});
