@@ -172,19 +172,36 @@ int RecordListModel::AppendRow(const QString& guid)
 
 bool RecordListModel::RemoveRows(const QStringList& guids)
 {
-    bool removed = false;
+    // The first row of each non-empty identifier, each row once, in ascending order.
+    QStringList named;
     for (const QString& guid : guids) {
-        if (guid.isEmpty())
-            continue;
-        const int row = m_rows.FindRow(guid);
-        if (row < 0)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_rows.RemoveRow(row);
-        endRemoveRows();
-        removed = true;
+        if (!guid.isEmpty())
+            named.append(guid);
     }
-    return removed;
+    std::vector<int> rows;
+    for (const int row : m_rows.FindRows(named)) {
+        if (row >= 0)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return false;
+    // A few rows go one by one, so the views keep their selection; many go in one pass, as
+    // removing them one by one would move the rows behind them once per removed row.
+    constexpr size_t kOneByOneUpTo = 64;
+    if (rows.size() <= kOneByOneUpTo) {
+        for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+            beginRemoveRows({}, *row, *row);
+            m_rows.RemoveRow(*row);
+            endRemoveRows();
+        }
+        return true;
+    }
+    beginResetModel();
+    m_rows.RemoveRowsAt(rows);
+    endResetModel();
+    return true;
 }
 
 bool RecordListModel::SetChecked(int row, bool checked)

@@ -36,6 +36,13 @@ public:
     int AppendRow(const QString& guid);
     /// The first row of `guid`, or -1.
     int FindRow(const QString& guid) const;
+    /// The first row of each identifier, in the order given (-1 where there is none). A long
+    /// list is matched in one pass over the rows, so a notice about thousands of records does
+    /// not scan every row once per record.
+    std::vector<int> FindRows(const QStringList& guids) const;
+    /// Removes the rows whose indexes `remove` holds (ascending, each once) in one pass; their
+    /// checks leave the count.
+    void RemoveRowsAt(const std::vector<int>& remove);
     /// Sets or clears one row's mark; true when it changed.
     bool SetChecked(qsizetype row, bool checked);
     /// Every row's mark set or cleared.

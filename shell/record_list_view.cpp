@@ -430,11 +430,10 @@ void CHourloomView::OnRecordsAdded(const VORecPtrCol& ids)
 void CHourloomView::OnRecordsChanged(const VORecPtrCol& ids)
 {
     int found = -1;
-    for (const QString& id : ids) {
-        if (!m_document.FindRecord(id))
-            continue;
-        if (const int row = m_model->Rows().FindRow(id); row >= 0)
-            found = row;
+    const std::vector<int> rows = m_model->Rows().FindRows(ids);
+    for (qsizetype n = 0; n < ids.size(); ++n) {
+        if (rows[static_cast<size_t>(n)] >= 0 && m_document.FindRecord(ids[n]))
+            found = rows[static_cast<size_t>(n)];
     }
     m_model->RefreshAll();
     if (found < 0)
@@ -445,13 +444,14 @@ void CHourloomView::OnRecordsChanged(const VORecPtrCol& ids)
 
 void CHourloomView::OnTimerChanged(const VORecPtrCol& ids)
 {
-    for (const QString& id : ids) {
-        if (!m_document.FindRecord(id))
+    const int duration = m_model->ColumnOf(CColSet::FirstTimeCol + 1);
+    const std::vector<int> rows = m_model->Rows().FindRows(ids);
+    for (qsizetype n = 0; n < ids.size(); ++n) {
+        const int row = rows[static_cast<size_t>(n)];
+        if (row < 0 || !m_document.FindRecord(ids[n]))
             continue;
-        if (const int row = m_model->Rows().FindRow(id); row >= 0) {
-            m_model->RefreshCells(row, row, 0);
-            m_model->RefreshCells(row, row, m_model->ColumnOf(CColSet::FirstTimeCol + 1));
-        }
+        m_model->RefreshCells(row, row, 0);
+        m_model->RefreshCells(row, row, duration);
     }
     UpdateTrayTimerIcon();
 }

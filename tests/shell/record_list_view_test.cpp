@@ -17,6 +17,7 @@
 #include "shell/app_status_bar.h"
 #include "shell/frame_views.h"
 #include "shell/record_list_model.h"
+#include "shell/record_list_rows.h"
 #include "shell/record_list_rules.h"
 #include "shell/record_list_timers.h"
 #include "shell/splitter_window.h"
@@ -481,6 +482,58 @@ TEST_F(RecordListViewTest, ATickRedrawsTheDurationCellsOfTheStopwatchesOnScreenO
     QTest::qWait(1100);
     const QList<std::pair<int, int>> expected = {{first, duration}, {first + 1, duration}};
     EXPECT_EQ(touched, expected);
+}
+
+TEST(RecordListRows, ALongIdentifierListFindsTheFirstRowOfEachInOnePass)
+{
+    CListViewRecInfoObjCollection rows;
+    QStringList ids;
+    for (int n = 0; n < 20; ++n)
+        ids << QStringLiteral("ID%1").arg(n);
+    for (const QString& id : ids)
+        rows.AppendRow(id);
+    rows.AppendRow(ids[3]); // a second row of one record: the first counts
+    const QStringList asked = {ids[19], QStringLiteral("unknown"),
+                               ids[3],  ids[0],
+                               ids[7],  ids[19],
+                               ids[12], ids[5],
+                               ids[9],  ids[1]};
+    const std::vector<int> expected = {19, -1, 3, 0, 7, 19, 12, 5, 9, 1};
+    EXPECT_EQ(rows.FindRows(asked), expected);
+    EXPECT_EQ(rows.FindRows(asked.mid(0, 3)),
+              std::vector<int>(expected.begin(), expected.begin() + 3));
+
+    rows.SetChecked(0, true);
+    rows.SetChecked(4, true);
+    rows.SetChecked(20, true);
+    rows.RemoveRowsAt({0, 3, 20});
+    EXPECT_EQ(rows.GetCount(), 18);
+    EXPECT_EQ(rows.GetCheckedCount(), 1);
+    EXPECT_EQ(rows.GuidAt(0), ids[1]);
+    EXPECT_EQ(rows.GuidAt(2), ids[4]);
+    EXPECT_TRUE(rows.IsChecked(2));
+}
+
+TEST_F(RecordListViewTest, RemovingManyRowsAtOnceKeepsTheOthersInOrderWithTheirMarks)
+{
+    std::vector<CTRecord> records;
+    for (int n = 0; n < 150; ++n)
+        records.push_back(TimeRecord(QStringLiteral("Client %1").arg(n, 3, 10, QChar(u'0'))));
+    AddAndRefresh(records);
+    ASSERT_EQ(Model().rowCount(), 150);
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_CHECK_ALL));
+    UnivDataRefCol shown;
+    m_list->GetViewRecordGuids(shown);
+    // Every other row goes: far more than are removed one by one.
+    VORecPtrCol removed;
+    QStringList kept;
+    for (qsizetype n = 0; n < shown.size(); ++n)
+        (n % 2 ? kept : removed).append(shown[n]);
+    m_frame->BroadcastUpdate(nullptr, HINT_RECORDS_REMOVING, &removed);
+    UnivDataRefCol left;
+    m_list->GetViewRecordGuids(left);
+    EXPECT_EQ(left, kept);
+    EXPECT_EQ(m_list->CheckedRecordCount(), 75);
 }
 
 TEST(RecordListPaint, ALongTextEndsInAnEllipsisAtAWordBoundary)
