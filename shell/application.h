@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/document/app_object.h"
 #include "core/pulldowns/command_info_map.h"
 #include "core/pulldowns/terminology_map.h"
 #include "data_access/data_source_manager.h"
 #include "platform/resource_library.h"
-#include "shell/app_object.h"
 #include "shell/command_table.h"
 
 #include <QObject>

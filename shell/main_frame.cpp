@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/config/column_set.h"
+#include "core/document/app_object.h"
 #include "core/document/document.h"
 #include "core/document/record_query.h"
 #include "core/document/record_timers.h"
@@ -16,7 +17,6 @@
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
-#include "shell/app_object.h"
 #include "shell/app_status_bar.h"
 #include "shell/application.h"
 #include "shell/command_actions.h"

@@ -1,6 +1,7 @@
 #include "shell/record_preview_pane.h"
 
 #include "core/config/app_config.h"
+#include "core/document/app_object.h"
 #include "core/document/update_hints.h"
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
@@ -9,7 +10,6 @@
 #include "core/widgets/control_id.h"
 #include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
-#include "shell/app_object.h"
 #include "shell/auto_paint.h"
 #include "shell/memory_dc.h"
 #include "shell/program_menu.h"

@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "core/config/app_config.h"
+#include "core/document/app_object.h"
 #include "core/document/document.h"
 #include "core/document/record_filters.h"
 #include "core/document/record_query.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
-#include "shell/app_object.h"
 #include "shell/app_status_bar.h"
 #include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"

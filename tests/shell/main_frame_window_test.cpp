@@ -2,8 +2,8 @@
 // the tray, its menus' check marks and its tool tips.
 
 #include "core/config/app_config.h"
+#include "core/document/app_object.h"
 #include "resources/command_ids.h"
-#include "shell/app_object.h"
 #include "shell/splitter_window.h"
 #include "shell/tray_menu.h"
 #include "shell/wrap_fixed_toolbar.h"

@@ -1,4 +1,4 @@
-#include "shell/app_object.h"
+#include "core/document/app_object.h"
 
 #include "core/config/app_config.h"
 #include "core/config/column_set.h"
