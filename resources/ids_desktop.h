@@ -152,6 +152,9 @@ inline constexpr int IDB_RECORD_ICONS = 275;
 // The information bar's and the record preview's 16 x 16 icons, red masked out
 inline constexpr int IDB_STATUS_ICONS = 271;
 
+// The pulldown picker's 16 x 16 images: a pulldown value, an entry of a caller's list
+inline constexpr int IDB_PICKER_IMAGES = 285;
+
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;
 inline constexpr int IDB_QUICKNAV_TOOLBAR = 173;
