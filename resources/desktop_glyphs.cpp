@@ -975,6 +975,22 @@ QImage drawStrip(int count, int cellSize, Look look, Draw draw,
     return strip;
 }
 
+/// The pulldown picker's images: a pulldown value (a drop-down box with its list below) and an
+/// entry of a caller's list of names (a named sheet).
+void drawPickerImage(QPainter& p, int index, const Ink& ink)
+{
+    if (index == 0) {
+        box(p, ink.line, ink.paper, 1, 1, 14, 5);
+        polygon(p, ink.blue, ink.blue, {QPointF(10.5, 2.5), QPointF(13.5, 2.5), QPointF(12, 4.5)});
+        box(p, ink.line, ink.paper, 1, 7, 11, 8);
+        textLines(p, ink.blue, 3, 9, 7, 3, 2);
+        return;
+    }
+    page(p, ink, 3, 1, 11, 14);
+    fill(p, ink.orange, 5, 4, 6, 2);
+    textLines(p, ink.line, 5, 8, 7, 3, 2);
+}
+
 } // namespace
 
 QImage Strip(const QList<int>& commands, Look look)
@@ -993,6 +1009,11 @@ QImage StatusImages()
 {
     return drawStrip(kStatusImageCount, kCell, Look::Normal, drawStatusImage,
                      kStatusTransparentColour);
+}
+
+QImage PickerImages()
+{
+    return drawStrip(kPickerImageCount, kCell, Look::Normal, drawPickerImage);
 }
 
 QImage SortMark(bool ascending)

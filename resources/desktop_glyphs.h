@@ -31,6 +31,11 @@ QImage StatusImages();
 inline constexpr int kStatusImageCount = 14;
 inline constexpr QRgb kStatusTransparentColour = 0xFFFF0000;
 
+/// The pulldown picker's two 16 x 16 images side by side on the transparent colour: a pulldown
+/// value, then an entry of a caller's list of names.
+QImage PickerImages();
+inline constexpr int kPickerImageCount = 2;
+
 /// A column header's sort mark on the transparent colour: a triangle pointing up for an
 /// ascending sort, down for a descending one.
 QImage SortMark(bool ascending);

@@ -482,6 +482,7 @@ const QList<BitmapInfo>& Bitmaps()
             {IDB_RECORD_LIST_IMAGES, kRecordImageCount * 16, 16, 24},
             {IDB_RECORD_ICONS, kRecordImageCount * 32, 32, 24},
             {IDB_STATUS_ICONS, desktop_glyphs::kStatusImageCount * 16, 16, 24},
+            {IDB_PICKER_IMAGES, desktop_glyphs::kPickerImageCount * 16, 16, 24},
             {IDB_SORT_ASCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
              24},
             {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
@@ -510,6 +511,8 @@ QImage LoadBitmap(int id)
         return desktop_glyphs::RecordImages(32);
     case IDB_STATUS_ICONS:
         return desktop_glyphs::StatusImages();
+    case IDB_PICKER_IMAGES:
+        return desktop_glyphs::PickerImages();
     case IDB_SORT_ASCENDING:
     case IDB_SORT_DESCENDING:
         return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);

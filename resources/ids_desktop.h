@@ -161,6 +161,9 @@ inline constexpr int IDB_STOPWATCH_START_ACTIVE = 204;
 inline constexpr int IDB_STOPWATCH_PAUSE = 206;
 inline constexpr int IDB_STOPWATCH_PAUSE_ACTIVE = 202;
 
+// The pulldown picker's 16 x 16 images: a pulldown value, an entry of a caller's list
+inline constexpr int IDB_PICKER_IMAGES = 285;
+
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;
 inline constexpr int IDB_QUICKNAV_TOOLBAR = 173;

@@ -413,6 +413,22 @@ TEST_F(DesktopResourcesTest, SortMarksPointUpForAscendingAndDownForDescending)
     }
 }
 
+TEST_F(DesktopResourcesTest, PickerImagesAreTwoDistinctCellsOnTheMaskColour)
+{
+    const BitmapInfo* info = module->FindBitmap(285);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(QSize(info->width, info->height), QSize(32, 16));
+    const QImage image = module->LoadBitmap(285);
+    ASSERT_EQ(image.size(), QSize(32, 16));
+    const QRect value(0, 0, 16, 16);
+    const QRect entry(16, 0, 16, 16);
+    for (const QRect& cell : {value, entry}) {
+        EXPECT_GT(inkPixels(image, cell), 256 / 8) << cell.x();
+        EXPECT_LT(inkPixels(image, cell), 256) << cell.x();
+    }
+    EXPECT_NE(image.copy(value), image.copy(entry));
+}
+
 TEST_F(DesktopResourcesTest, IconsComeInBothSquareSizes)
 {
     for (const int id : {101, 241}) {

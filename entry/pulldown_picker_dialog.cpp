@@ -1,0 +1,143 @@
+#include "entry/pulldown_picker_dialog.h"
+
+#include "core/document/app_object.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/control_id.h"
+#include "core/widgets/window_helpers.h"
+#include "entry/pulldown_combo.h"
+#include "resources/string_ids.h"
+#include "ui_pulldown_picker_dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace {
+
+/// Rows are separated by a thin line, the way a list with grid lines shows them.
+constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }";
+
+/// The user's term of a field, or nothing without a pulldown cache.
+bool LookupFieldTerm(int fieldId, QString& term)
+{
+    HourloomAppObject* app = GetAppObject();
+    if (!app || !app->GetPulldownCache() || !app->GetTerminologyMap()) {
+        return false;
+    }
+    term = app->GetTerminologyMap()->GetTermText(fieldId);
+    return true;
+}
+
+} // namespace
+
+PulldownPickerDlg::PulldownPickerDlg(QWidget* parent, int mode)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::PulldownPickerDlg>())
+    , m_nMode(mode)
+{
+    m_ui->setupUi(this);
+    SetCtlId(this, kDialogId);
+    SetCtlId(m_ui->pickList, kListId);
+    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), Cancel);
+    setWindowTitle(GetResString(ids::IDS_ITEM_PICKER));
+    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancel); });
+
+    QTreeWidget* list = m_ui->pickList;
+    list->setStyleSheet(QString::fromLatin1(kGridLines));
+    // Track select: the entry under the mouse becomes the selected one, so the click that
+    // follows picks what the user points at.
+    list->setMouseTracking(true);
+    connect(list, &QTreeWidget::itemEntered, list, [list](QTreeWidgetItem* item) {
+        if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
+            list->setCurrentItem(item);
+        }
+    });
+    connect(list, &QTreeWidget::itemClicked, this, [this] { ChooseSelected(); });
+    list->installEventFilter(this);
+}
+
+PulldownPickerDlg::~PulldownPickerDlg() = default;
+
+QTreeWidget* PulldownPickerDlg::List() const
+{
+    return m_ui->pickList;
+}
+
+int PulldownPickerDlg::DoModal()
+{
+    InitDialog();
+    return exec() == Ok ? Ok : Cancel;
+}
+
+void PulldownPickerDlg::SetHeading(const QString& heading, bool titleTheDialog)
+{
+    QTreeWidget* list = m_ui->pickList;
+    list->setHeaderLabels({heading});
+    if (titleTheDialog) {
+        setWindowTitle(heading + GetResString(ids::IDS_PICKER_TITLE_SUFFIX));
+    }
+    layout()->activate();
+    list->setColumnWidth(0, std::max(0, list->viewport()->width() - 20));
+}
+
+void PulldownPickerDlg::InitDialog()
+{
+    QTreeWidget* list = m_ui->pickList;
+    list->clear();
+    if (m_nMode != PulldownMode) {
+        SetHeading(m_strTitle, true);
+        for (const QString& entry : m_strList) {
+            list->addTopLevelItem(new QTreeWidgetItem(QStringList{entry}));
+        }
+    } else {
+        QString term;
+        if (LookupFieldTerm(m_nFieldId, term)) {
+            SetHeading(term, true);
+        } else {
+            SetHeading(GetResString(ids::IDS_PICKER_COLUMN_ITEM), false);
+        }
+        FillPickerList(list, m_nListId);
+    }
+
+    const QList<QPixmap> images =
+        CreateImageListFromBitmap(kImagesBitmapId, 16, 16, 2, QColor(0, 255, 0));
+    const int image = m_nMode != PulldownMode ? 1 : 0;
+    if (image < images.size()) {
+        const QIcon icon(images.at(image));
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            list->topLevelItem(row)->setIcon(0, icon);
+        }
+    }
+    // The keyboard starts on the first entry, so arrows and Enter work at once.
+    if (list->topLevelItemCount() > 0) {
+        list->setCurrentItem(list->topLevelItem(0));
+    }
+    list->setFocus();
+}
+
+void PulldownPickerDlg::ChooseSelected()
+{
+    const QList<QTreeWidgetItem*> selected = m_ui->pickList->selectedItems();
+    if (selected.size() != 1) {
+        return;
+    }
+    m_strResult = selected.first()->text(0).left(kMaxResultChars);
+    done(Ok);
+}
+
+bool PulldownPickerDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->pickList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem() &&
+            m_ui->pickList->hasFocus()) {
+            ChooseSelected();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
