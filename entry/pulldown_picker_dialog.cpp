@@ -18,8 +18,11 @@
 
 namespace {
 
-/// Rows are separated by a thin line, the way a list with grid lines shows them.
-constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }";
+/// Rows are separated by a thin line, the way a list with grid lines shows them. A style sheet
+/// that styles the rows must paint their selection too.
+constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }"
+                              "QTreeWidget::item:selected { background: palette(highlight);"
+                              " color: palette(highlighted-text); }";
 
 /// The user's term of a field, or nothing without a pulldown cache.
 bool LookupFieldTerm(int fieldId, QString& term)
@@ -131,10 +134,10 @@ void PulldownPickerDlg::ChooseSelected()
 
 bool PulldownPickerDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // Key presses reach the list only while it has the keyboard focus.
     if (watched == m_ui->pickList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem() &&
-            m_ui->pickList->hasFocus()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem()) {
             ChooseSelected();
             return true;
         }
