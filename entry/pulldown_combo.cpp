@@ -4,6 +4,7 @@
 #include "core/document/app_object.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/text_input_dialog.h"
 #include "resources/string_ids.h"
 
 #include <QComboBox>
@@ -134,7 +135,7 @@ void RefillComboOnDropDown(QComboBox* combo, int listId, int series, const QStri
     if (!combo) {
         return;
     }
-    const QString typed = combo->currentText().left(kMaxTypedChars);
+    const QString typed = CutDialogText(combo->currentText(), kMaxTypedChars);
     const CHLMAppCfg* config = GetAppCfg();
     HourloomAppObject* app = GetAppObject();
     PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;

@@ -4,6 +4,7 @@
 #include "core/pulldowns/terminology_map.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/control_id.h"
+#include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/pulldown_combo.h"
 #include "resources/string_ids.h"
@@ -128,7 +129,7 @@ void PulldownPickerDlg::ChooseSelected()
     if (selected.size() != 1) {
         return;
     }
-    m_strResult = selected.first()->text(0).left(kMaxResultChars);
+    m_strResult = CutDialogText(selected.first()->text(0), kMaxResultChars);
     done(Ok);
 }
 

@@ -316,7 +316,9 @@ TEST_F(PickerDialog, StringListModeOffersTheCallersNamesUnderItsTitle)
 {
     PulldownPickerDlg picker(nullptr, PulldownPickerDlg::StringListMode);
     picker.m_strTitle = "Report";
-    picker.m_strList = {"Monthly", "Weekly", QString(600, 'n')};
+    // A long name is cut to 512 characters, never through a surrogate pair.
+    const QString longName = QString(511, 'n') + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+    picker.m_strList = {"Monthly", "Weekly", longName};
     Shown shown;
     QIcon valueIcon;
     const testsupport::NextModalDialog next([&](QDialog* dialog) {
@@ -324,10 +326,10 @@ TEST_F(PickerDialog, StringListModeOffersTheCallersNamesUnderItsTitle)
         ClickRow(PickList(dialog), 2);
     });
     EXPECT_EQ(picker.DoModal(), PulldownPickerDlg::Ok);
-    EXPECT_EQ(picker.m_strResult, QString(512, 'n'));
+    EXPECT_EQ(picker.m_strResult, QString(511, 'n'));
     EXPECT_EQ(shown.title, "Report Picker");
     EXPECT_EQ(shown.heading, "Report");
-    EXPECT_EQ(shown.rows, QStringList({"Monthly", "Weekly", QString(600, 'n')}));
+    EXPECT_EQ(shown.rows, QStringList({"Monthly", "Weekly", longName}));
     EXPECT_TRUE(shown.everyRowHasAnImage);
 }
 
