@@ -1,8 +1,10 @@
 #include "entry/pulldown_combo.h"
 
+#include "core/config/app_config.h"
 #include "core/document/app_object.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/text_input_dialog.h"
 #include "resources/string_ids.h"
 
 #include <QComboBox>
@@ -13,6 +15,9 @@
 #include <iterator>
 
 namespace {
+
+/// What a record dialog keeps of the typed text while it refills a combo.
+constexpr int kMaxTypedChars = 255;
 
 const PulldownItemList* CachedList(int listId)
 {
@@ -47,6 +52,13 @@ void AppendQuietly(QComboBox* combo, const QStringList& texts)
     }
 }
 
+/// Empties list and edit text, as a Windows combo's reset does, without a change signal.
+void EmptyQuietly(QComboBox* combo)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+}
+
 void AppendRow(QTreeWidget* list, const QString& text)
 {
     list->addTopLevelItem(new QTreeWidgetItem(QStringList{text}));
@@ -69,10 +81,7 @@ int FillDependentCombo(QComboBox* combo, const CPRecordTree* tree, const QString
     if (!combo) {
         return 0;
     }
-    {
-        const QSignalBlocker quiet(combo);
-        combo->clear();
-    }
+    EmptyQuietly(combo);
     if (!tree) {
         return 1;
     }
@@ -119,6 +128,24 @@ bool SelectComboText(QComboBox* combo, const QString& text)
         combo->setEditText(text);
     }
     return true;
+}
+
+void RefillComboOnDropDown(QComboBox* combo, int listId, int series, const QStringList& path)
+{
+    if (!combo) {
+        return;
+    }
+    const QString typed = CutDialogText(combo->currentText(), kMaxTypedChars);
+    const CHLMAppCfg* config = GetAppCfg();
+    HourloomAppObject* app = GetAppObject();
+    PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;
+    if (series != 0 && config && config->m_bUseDependencies && cache) {
+        FillDependentCombo(combo, &cache->GetTree(series), path);
+    } else {
+        EmptyQuietly(combo);
+        FillPulldownCombo(combo, listId);
+    }
+    SelectComboText(combo, typed);
 }
 
 bool IsPickerFlagCode(int code)

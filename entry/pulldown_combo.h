@@ -30,6 +30,12 @@ const CCTreeNode* FindDependencyChild(const CCTreeNode* node, const QString& tex
 /// makes it the edit text. An empty text changes nothing. Always true.
 bool SelectComboText(QComboBox* combo, const QString& text);
 
+/// Refills a record dialog's combo as its list drops down, keeping what the user typed (its
+/// first 255 characters): with dependent pulldowns on (configuration item 45) and a cache, the
+/// values below `path` in the dependency tree of `series` (55 time, 66 expense); otherwise, and
+/// always for a combo outside the trees (`series` 0), the whole list `listId`.
+void RefillComboOnDropDown(QComboBox* combo, int listId, int series, const QStringList& path);
+
 /// The flag codes for which the picker offers "... any", "yes" and "no" instead of a list:
 /// time billable 35 and billed 36, expense billable 56 and billed 57, reimbursable 64,
 /// reimbursed 65, receipt 66 and exported 99.

@@ -4,6 +4,7 @@
 #include "core/pulldowns/terminology_map.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/control_id.h"
+#include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/pulldown_combo.h"
 #include "resources/string_ids.h"
@@ -18,8 +19,11 @@
 
 namespace {
 
-/// Rows are separated by a thin line, the way a list with grid lines shows them.
-constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }";
+/// Rows are separated by a thin line, the way a list with grid lines shows them. A style sheet
+/// that styles the rows must paint their selection too.
+constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }"
+                              "QTreeWidget::item:selected { background: palette(highlight);"
+                              " color: palette(highlighted-text); }";
 
 /// The user's term of a field, or nothing without a pulldown cache.
 bool LookupFieldTerm(int fieldId, QString& term)
@@ -125,16 +129,16 @@ void PulldownPickerDlg::ChooseSelected()
     if (selected.size() != 1) {
         return;
     }
-    m_strResult = selected.first()->text(0).left(kMaxResultChars);
+    m_strResult = CutDialogText(selected.first()->text(0), kMaxResultChars);
     done(Ok);
 }
 
 bool PulldownPickerDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // Key presses reach the list only while it has the keyboard focus.
     if (watched == m_ui->pickList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem() &&
-            m_ui->pickList->hasFocus()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem()) {
             ChooseSelected();
             return true;
         }

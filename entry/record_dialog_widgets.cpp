@@ -3,26 +3,9 @@
 #include "core/widgets/control_id.h"
 #include "entry/dialog_timer.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-
-PulldownComboBox::PulldownComboBox(QWidget* parent)
-    : QComboBox(parent)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    setCompleter(nullptr);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(12);
-}
-
-void PulldownComboBox::showPopup()
-{
-    emit dropDown();
-    QComboBox::showPopup();
-}
 
 StopwatchButton::StopwatchButton(QWidget* parent)
     : QPushButton(parent)

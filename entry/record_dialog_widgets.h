@@ -1,26 +1,10 @@
 #pragma once
 
-// Controls of the record dialogs that Qt has no exact match for: a pulldown combo that says
-// when its list is about to drop down, and a stopwatch button drawn with the picture of its
-// stopwatch's state.
+// The stopwatch button of the time record dialog, drawn with the picture of its stopwatch's
+// state.
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QString>
-
-/// An editable combo that takes typed text as it is (no completion, no insertion) and signals
-/// before its list opens, so the list can be filled from the current pulldown values.
-class PulldownComboBox : public QComboBox {
-    Q_OBJECT
-
-public:
-    explicit PulldownComboBox(QWidget* parent = nullptr);
-
-    void showPopup() override;
-
-signals:
-    void dropDown();
-};
 
 /// One of the three stopwatch buttons (stop, start, pause): it shows the bitmap that the state
 /// of its record's stopwatch calls for, pressed or not.

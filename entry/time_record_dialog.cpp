@@ -4,6 +4,7 @@
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
 #include "core/widgets/control_id.h"
+#include "core/widgets/drop_down_combo_box.h"
 #include "entry/dialog_timer.h"
 #include "entry/record_dialog_widgets.h"
 #include "entry/time_picker_dialog.h"
@@ -70,9 +71,13 @@ void TimeRecordDialog::ConnectControls()
 {
     using namespace time_dialog;
     for (const ComboList& entry : kComboLists) {
-        auto* combo = FindCtl<PulldownComboBox>(this, entry.controlId);
+        auto* combo = FindCtl<DropDownComboBox>(this, entry.controlId);
         const int id = entry.controlId;
-        connect(combo, &PulldownComboBox::dropDown, this, [this, id] { m_rules.OnComboDropDown(id); });
+        // Typed text stays as typed: no completion, and nothing typed joins the list.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        connect(combo, &DropDownComboBox::droppingDown, this,
+                [this, id] { m_rules.OnComboDropDown(id); });
         connect(combo, &QComboBox::activated, this, [this, id] { m_rules.OnComboActivated(id); });
         connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                 [this, id] { m_rules.OnComboTextEdited(id); });

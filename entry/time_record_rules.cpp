@@ -214,31 +214,19 @@ void TimeRecordDlgRules::EnableBilling(bool billable)
 
 void TimeRecordDlgRules::OnComboDropDown(int controlId)
 {
-    QComboBox* combo = m_view.Combo(controlId);
-    if (!combo || ListOfCombo(controlId) == 0) {
+    const int listId = ListOfCombo(controlId);
+    if (listId == 0) {
         return;
     }
-    const QString typed = record_dialog::CutText(combo->currentText(), record_dialog::kMaxFieldChars);
-    RefillCombo(controlId);
-    SelectComboText(combo, typed);
-}
-
-void TimeRecordDlgRules::RefillCombo(int controlId)
-{
-    QComboBox* combo = m_view.Combo(controlId);
-    HourloomAppObject* app = GetAppObject();
-    PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;
+    // A combo of the dependency tree offers what lies below the values typed on the levels
+    // above it, when the user has dependent pulldowns on.
     const int level = TreeLevel(controlId);
-    if (ConfigFlag(&CHLMAppCfg::m_bUseDependencies) && cache && level >= 0) {
-        QStringList path;
-        for (int above = 0; above < level; ++above) {
-            path << m_view.ControlText(kTreeLevels[above]);
-        }
-        FillDependentCombo(combo, &cache->GetTree(PulldownInfoCache::kTimeSeries), path);
-        return;
+    QStringList path;
+    for (int above = 0; above < level; ++above) {
+        path << m_view.ControlText(kTreeLevels[above]);
     }
-    combo->clear();
-    FillPulldownCombo(combo, ListOfCombo(controlId));
+    RefillComboOnDropDown(m_view.Combo(controlId), listId,
+                          level >= 0 ? PulldownInfoCache::kTimeSeries : 0, path);
 }
 
 void TimeRecordDlgRules::OnComboActivated(int controlId)

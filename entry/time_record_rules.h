@@ -160,7 +160,6 @@ private:
     void ShowMoney();
     void ShowFields();
     void EnableBilling(bool billable);
-    void RefillCombo(int controlId);
     void PickTime(int which);
     void EditDuration();
     void EditBreak();

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/records/dependency_record.h"
 #include "core/records/expense_record.h"
+#include "core/records/quickbooks_transaction.h"
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -39,12 +40,6 @@ constexpr int kIgnoredB = 144;
 constexpr int kItemColumns = 5;
 
 constexpr unsigned kWarning = MB_ICONEXCLAMATION;
-
-const char* const kTransactionTypes[] = {
-    "BEGINBALCHECK", "BILL",      "BILLCCARD",    "BILLPMT", "BILL REFUND",
-    "CASH REFUND",   "CASH SALE", "CCARD REFUND", "CHECK",   "CREDIT CARD",
-    "CREDIT MEMO",   "DEPOSIT",   "ESTIMATES",    "GENERAL", "JOURNAL",
-    "INVOICE",       "PAYMENT",   "PURCHORD",     "TRANSFER"};
 
 /// A string-table statement whose values (a quoted '%s', a %d) become bound placeholders; the
 /// remaining %s, the table name, is filled with `table`.
@@ -577,9 +572,9 @@ int PulldownInfoCache::CheckValueInList(int listId, const QString& text) const
     if (text.startsWith(GetResString(ids::IDS_SPLIT_21156))) {
         return ValueNotNew;
     }
-    for (const char* type : kTransactionTypes) {
+    for (const QuickBooksTransactionType& type : QuickBooksTransactionTypes) {
         if (text.startsWith(
-                FormatText(GetResString(ids::IDS_FMT_21210), {QString::fromLatin1(type)}))) {
+                FormatText(GetResString(ids::IDS_FMT_21210), {TransactionTypeKeyword(type)}))) {
             return ValueNotNew;
         }
     }

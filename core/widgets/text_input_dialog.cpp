@@ -41,12 +41,15 @@ int Run(QDialog& dialog)
 
 } // namespace
 
-QString CutDialogText(const QString& text)
+QString CutDialogText(const QString& text, int maxChars)
 {
-    if (text.size() <= TextInputDlg::kMaxChars) {
+    if (text.size() <= maxChars) {
         return text;
     }
-    qsizetype end = TextInputDlg::kMaxChars;
+    if (maxChars <= 0) {
+        return {};
+    }
+    qsizetype end = maxChars;
     if (text.at(end - 1).isHighSurrogate()) {
         --end;
     }

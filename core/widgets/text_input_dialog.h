@@ -7,9 +7,9 @@
 
 class QWidget;
 
-/// `text` cut to what the dialogs read back from an edit: its first 1023 characters, never
-/// half of a surrogate pair.
-QString CutDialogText(const QString& text);
+/// `text` cut to what the dialogs read back from an edit: its first `maxChars` characters
+/// (1023 unless a dialog reads less), never half of a surrogate pair.
+QString CutDialogText(const QString& text, int maxChars = 1023);
 
 class TextInputDlg {
 public:

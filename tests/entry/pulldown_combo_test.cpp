@@ -1,6 +1,7 @@
 #include "core/widgets/control_id.h"
 #include "entry/pulldown_combo.h"
 #include "entry/pulldown_picker_dialog.h"
+#include "tests/entry/combo_entries.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_app_object.h"
@@ -17,15 +18,6 @@
 using testsupport::TestAppObject;
 
 namespace pulldown_combo_test {
-
-QStringList Entries(const QComboBox& combo)
-{
-    QStringList entries;
-    for (int i = 0; i < combo.count(); ++i) {
-        entries << combo.itemText(i);
-    }
-    return entries;
-}
 
 QStringList Rows(const QTreeWidget& list)
 {
@@ -98,7 +90,7 @@ TEST_F(DependencyTree, TheDependentComboListsTheChildrenReachedThroughThePath)
         m_combo.setEditText("typed");
         ComboSignals spy(&m_combo);
         EXPECT_EQ(FillDependentCombo(&m_combo, Tree(), c.path), 1) << c.what;
-        EXPECT_EQ(Entries(m_combo), c.expected) << c.what;
+        EXPECT_EQ(entrytest::ComboEntries(m_combo), c.expected) << c.what;
         EXPECT_EQ(m_combo.currentIndex(), -1) << c.what;
         EXPECT_EQ(spy.Count(), 0) << c.what;
     }
@@ -109,7 +101,7 @@ TEST_F(DependencyTree, ChildrenAreVisitedFromTheHeadWhereverTheChildLinkPoints)
     CCTreeNode* root = m_app.GetPulldownCache()->GetTree(66).GetRoot();
     root->pFirstChild = m_zetaNode;
     EXPECT_EQ(FillDependentCombo(&m_combo, Tree(), {}), 1);
-    EXPECT_EQ(Entries(m_combo), QStringList({"Acme", "Zeta"}));
+    EXPECT_EQ(entrytest::ComboEntries(m_combo), QStringList({"Acme", "Zeta"}));
     ASSERT_NE(FindDependencyChild(root, "Acme"), nullptr);
     EXPECT_EQ(FindDependencyChild(root, "Acme")->data->GetText(), "Acme");
 }
@@ -139,7 +131,7 @@ TEST(FillPulldownCombo, AppendsTheListInCacheOrderKeepingWhatTheComboShows)
     ComboSignals spy(&combo);
 
     EXPECT_TRUE(FillPulldownCombo(&combo, 71));
-    EXPECT_EQ(Entries(combo), QStringList({"... any", "Zulu", "Alpha", "Mike"}));
+    EXPECT_EQ(entrytest::ComboEntries(combo), QStringList({"... any", "Zulu", "Alpha", "Mike"}));
     EXPECT_EQ(combo.currentText(), "typed");
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_EQ(spy.Count(), 0);
@@ -165,7 +157,7 @@ TEST(FillPulldownCombo, NoCacheOrNoListLeavesTheComboAsItWas)
         EXPECT_FALSE(FillPulldownCombo(&combo, 16));
     }
     EXPECT_FALSE(FillPulldownCombo(&combo, 16)) << "no application object";
-    EXPECT_EQ(Entries(combo), QStringList({"kept"}));
+    EXPECT_EQ(entrytest::ComboEntries(combo), QStringList({"kept"}));
 }
 
 TEST(SelectComboText, SelectsAnEntryWithoutRegardToCaseElseKeepsTheTextAsTyped)
@@ -266,7 +258,7 @@ Shown Look(QDialog* dialog)
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         shown.everyRowHasAnImage &= !list->topLevelItem(i)->icon(0).isNull();
     }
-    shown.listHasFocus = list->hasFocus();
+    shown.listHasFocus = dialog->focusWidget() == list;
     return shown;
 }
 
@@ -324,7 +316,9 @@ TEST_F(PickerDialog, StringListModeOffersTheCallersNamesUnderItsTitle)
 {
     PulldownPickerDlg picker(nullptr, PulldownPickerDlg::StringListMode);
     picker.m_strTitle = "Report";
-    picker.m_strList = {"Monthly", "Weekly", QString(600, 'n')};
+    // A long name is cut to 512 characters, never through a surrogate pair.
+    const QString longName = QString(511, 'n') + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+    picker.m_strList = {"Monthly", "Weekly", longName};
     Shown shown;
     QIcon valueIcon;
     const testsupport::NextModalDialog next([&](QDialog* dialog) {
@@ -332,10 +326,10 @@ TEST_F(PickerDialog, StringListModeOffersTheCallersNamesUnderItsTitle)
         ClickRow(PickList(dialog), 2);
     });
     EXPECT_EQ(picker.DoModal(), PulldownPickerDlg::Ok);
-    EXPECT_EQ(picker.m_strResult, QString(512, 'n'));
+    EXPECT_EQ(picker.m_strResult, QString(511, 'n'));
     EXPECT_EQ(shown.title, "Report Picker");
     EXPECT_EQ(shown.heading, "Report");
-    EXPECT_EQ(shown.rows, QStringList({"Monthly", "Weekly", QString(600, 'n')}));
+    EXPECT_EQ(shown.rows, QStringList({"Monthly", "Weekly", longName}));
     EXPECT_TRUE(shown.everyRowHasAnImage);
 }
 
@@ -374,6 +368,29 @@ TEST_F(PickerDialog, NothingIsPickedWhileSeveralEntriesAreSelected)
     EXPECT_EQ(picker.DoModal(), PulldownPickerDlg::Cancel);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(picker.m_strResult, "");
+}
+
+TEST_F(PickerDialog, TheSelectedEntryIsDrawnHighlighted)
+{
+    PulldownPickerDlg picker(nullptr, PulldownPickerDlg::PulldownMode);
+    picker.SetFieldId(99);
+    picker.SetListId(16);
+    int highlighted = 0;
+    const testsupport::NextModalDialog next([&](QDialog* dialog) {
+        QTreeWidget* list = PickList(dialog);
+        list->setCurrentItem(list->topLevelItem(2));
+        const QRect row = list->visualItemRect(list->topLevelItem(2));
+        const QImage image = list->viewport()->grab(row).toImage();
+        const QRgb highlight = list->palette().color(QPalette::Highlight).rgb();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                highlighted += image.pixel(x, y) == highlight;
+            }
+        }
+        testsupport::Reject(dialog);
+    });
+    picker.DoModal();
+    EXPECT_GT(highlighted, 0) << "the row's style must still paint the selection";
 }
 
 TEST(PickerWithoutCache, ShowsTheItemHeadingAndOffersNothingForAList)
