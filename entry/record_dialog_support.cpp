@@ -1,5 +1,6 @@
 #include "entry/record_dialog_support.h"
 
+#include "core/document/app_object.h"
 #include "core/document/record_query.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/values/clock.h"
@@ -10,7 +11,6 @@
 #include "core/widgets/message_box_rules.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
-#include "core/document/app_object.h"
 
 namespace record_dialog {
 

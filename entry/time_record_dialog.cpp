@@ -6,9 +6,9 @@
 #include "core/widgets/control_id.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/dialog_timer.h"
+#include "entry/duration_entry_dialog.h"
 #include "entry/record_dialog_widgets.h"
 #include "entry/time_picker_dialog.h"
-#include "entry/duration_entry_dialog.h"
 #include "ui_time_record_dialog.h"
 
 #include <QCheckBox>
@@ -49,7 +49,8 @@ TimeRecordDialog::TimeRecordDialog(QWidget* parent, CTRecord& record, CTRecord& 
     // The dates a Windows date control holds; a record outside them is refused.
     m_ui->dateEdit->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
     m_ui->dateEdit->setDate(Today());
-    for (StopwatchButton* button : {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton})
+    for (StopwatchButton* button :
+         {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton})
         button->SetRecordId(record.GetId());
     SetStateIndicators();
     m_clock->setInterval(1000);
@@ -88,12 +89,13 @@ void TimeRecordDialog::ConnectControls()
             [this] { m_rules.OnOptionClicked(kCumulative); });
     connect(m_ui->lockDurationBox, &QCheckBox::clicked, this,
             [this] { m_rules.OnOptionClicked(kLockDuration); });
-    for (QPushButton* button : {m_ui->startButton, m_ui->endButton, m_ui->durationButton,
-                                m_ui->breakButton}) {
+    for (QPushButton* button :
+         {m_ui->startButton, m_ui->endButton, m_ui->durationButton, m_ui->breakButton}) {
         const int id = button->property(kCtlIdProperty).toInt();
         connect(button, &QPushButton::clicked, this, [this, id] { m_rules.OnTimeButton(id); });
     }
-    for (StopwatchButton* button : {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton}) {
+    for (StopwatchButton* button :
+         {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton}) {
         const int id = button->property(kCtlIdProperty).toInt();
         connect(button, &QPushButton::clicked, this, [this, id] { m_rules.OnStopwatchButton(id); });
     }

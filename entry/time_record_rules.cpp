@@ -28,9 +28,9 @@ using namespace time_dialog;
 
 namespace {
 
-constexpr int kStopwatchControls[] = {dialog_timer::kStopButton,     dialog_timer::kStartButton,
-                                      dialog_timer::kPauseButton,    dialog_timer::kIdleIndicator,
-                                      dialog_timer::kRunningIndicator, dialog_timer::kPausedIndicator};
+constexpr int kStopwatchControls[] = {
+    dialog_timer::kStopButton,    dialog_timer::kStartButton,      dialog_timer::kPauseButton,
+    dialog_timer::kIdleIndicator, dialog_timer::kRunningIndicator, dialog_timer::kPausedIndicator};
 
 const QString kNoTime = QStringLiteral("--:--");
 
@@ -125,7 +125,8 @@ void TimeRecordDlgRules::InitDialog()
     }
     if (TakesNewDate()) {
         const CHourloomDoc* document = GetActiveRecordDoc();
-        m_view.SetDate(record_dialog::NewRecordDate(document ? &document->GetTimeFilter() : nullptr));
+        m_view.SetDate(
+            record_dialog::NewRecordDate(document ? &document->GetTimeFilter() : nullptr));
     }
     if (StartsNow()) {
         SetRecordTimeToNow(m_record, kRecordTimeStart);
@@ -368,8 +369,7 @@ void TimeRecordDlgRules::PickTime(int which)
         bool otherPm = false;
         const bool otherSet = start ? m_record.GetEndTime(otherHour, otherMinute, otherPm)
                                     : m_record.GetStartTime(otherHour, otherMinute, otherPm);
-        if (m_record.Spans().Duration().IsSet() && otherSet &&
-            !m_view.IsChecked(kLockDuration)) {
+        if (m_record.Spans().Duration().IsSet() && otherSet && !m_view.IsChecked(kLockDuration)) {
             m_record.SetDurationSpan(-1, -1);
         }
         const CHLMAppCfg* config = GetAppCfg();
@@ -466,8 +466,8 @@ int TimeRecordDlgRules::OnOk()
     m_record.m_strProject = field(kProject);
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddTimeProject), m_record.m_strProject, 17);
     m_record.m_fRate = money(kRate);
-    AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddTimeRate) && !m_record.IsRateDerived(), m_record.GetRateText(),
-                  34);
+    AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddTimeRate) && !m_record.IsRateDerived(),
+                  m_record.GetRateText(), 34);
     m_record.m_strSubproject = field(kSubproject);
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddTimeSubproject), m_record.m_strSubproject, 32);
     m_record.m_strTask = field(kTask);

@@ -1056,8 +1056,9 @@ QImage StopwatchButton(int kind, bool active)
         fill(p, ink, 8 + shift, 5 + shift, 8, 8);
         break;
     case 1:
-        polygon(p, ink, ink, {QPointF(9 + shift, 4 + shift), QPointF(17 + shift, 9 + shift),
-                              QPointF(9 + shift, 14 + shift)});
+        polygon(p, ink, ink,
+                {QPointF(9 + shift, 4 + shift), QPointF(17 + shift, 9 + shift),
+                 QPointF(9 + shift, 14 + shift)});
         break;
     default:
         fill(p, ink, 8 + shift, 5 + shift, 3, 8);

@@ -190,8 +190,8 @@ protected:
     /// Rules over `record` in `mode`, already shown.
     TimeRecordDlgRules& Open(int mode, bool editsTemplate = false)
     {
-        m_rules = std::make_unique<TimeRecordDlgRules>(m_view, m_record, m_picker, m_duration,
-                                                       mode, editsTemplate);
+        m_rules = std::make_unique<TimeRecordDlgRules>(m_view, m_record, m_picker, m_duration, mode,
+                                                       editsTemplate);
         m_rules->InitDialog();
         return *m_rules;
     }
@@ -323,10 +323,10 @@ TEST_F(TimeRecordRulesTest, CancelLetsGoOfTheStopwatchAndTheRecordByMode)
         bool recordReset;
     };
     const Case cases[] = {
-        {kNextStartsNow, true, -1, true, true},  {kNew, true, -1, true, true},
-        {kEdit, true, kTimerRunning, false, false}, {kEdit, false, -1, false, false},
+        {kNextStartsNow, true, -1, true, true},      {kNew, true, -1, true, true},
+        {kEdit, true, kTimerRunning, false, false},  {kEdit, false, -1, false, false},
         {kTemplateStartsNow, true, -1, true, false}, {kFromTemplate, false, -1, true, false},
-        {kNextStartsAtEnd, true, -1, true, true}, {kTemplateStartsAtEnd, true, -1, true, false},
+        {kNextStartsAtEnd, true, -1, true, true},    {kTemplateStartsAtEnd, true, -1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << (c.running ? " running" : " idle"));
