@@ -139,7 +139,7 @@ void RefillComboOnDropDown(QComboBox* combo, int listId, int series, const QStri
     const CHLMAppCfg* config = GetAppCfg();
     HourloomAppObject* app = GetAppObject();
     PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;
-    if (config && config->m_bUseDependencies && cache) {
+    if (series != 0 && config && config->m_bUseDependencies && cache) {
         FillDependentCombo(combo, &cache->GetTree(series), path);
     } else {
         EmptyQuietly(combo);

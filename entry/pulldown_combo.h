@@ -32,8 +32,8 @@ bool SelectComboText(QComboBox* combo, const QString& text);
 
 /// Refills a record dialog's combo as its list drops down, keeping what the user typed (its
 /// first 255 characters): with dependent pulldowns on (configuration item 45) and a cache, the
-/// values below `path` in the dependency tree of `series` (55 time, 66 expense); otherwise the
-/// whole list `listId`.
+/// values below `path` in the dependency tree of `series` (55 time, 66 expense); otherwise, and
+/// always for a combo outside the trees (`series` 0), the whole list `listId`.
 void RefillComboOnDropDown(QComboBox* combo, int listId, int series, const QStringList& path);
 
 /// The flag codes for which the picker offers "... any", "yes" and "no" instead of a list:

@@ -470,6 +470,10 @@ int buttonCount(const ToolbarResource& toolbar)
 
 } // namespace
 
+constexpr int kStopwatchBitmaps[] = {IDB_STOPWATCH_STOP_PRESSED, IDB_STOPWATCH_PAUSE_ACTIVE,
+                                     IDB_STOPWATCH_START,        IDB_STOPWATCH_START_ACTIVE,
+                                     IDB_STOPWATCH_STOP,         IDB_STOPWATCH_PAUSE};
+
 const QList<BitmapInfo>& Bitmaps()
 {
     using desktop_glyphs::kRecordImageCount;
@@ -484,6 +488,10 @@ const QList<BitmapInfo>& Bitmaps()
             {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
              24},
         };
+        for (const int id : kStopwatchBitmaps) {
+            list.append({id, desktop_glyphs::kStopwatchButtonWidth,
+                         desktop_glyphs::kStopwatchButtonHeight, 24});
+        }
         for (const StripInfo& strip : kStrips) {
             const ToolbarResource* toolbar = findById(Toolbars(), strip.toolbarId);
             list.append({strip.bitmapId, buttonCount(*toolbar) * toolbar->buttonWidth,
@@ -508,6 +516,15 @@ QImage LoadBitmap(int id)
     case IDB_SORT_ASCENDING:
     case IDB_SORT_DESCENDING:
         return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);
+    case IDB_STOPWATCH_STOP:
+    case IDB_STOPWATCH_STOP_PRESSED:
+        return desktop_glyphs::StopwatchButton(0, id == IDB_STOPWATCH_STOP_PRESSED);
+    case IDB_STOPWATCH_START:
+    case IDB_STOPWATCH_START_ACTIVE:
+        return desktop_glyphs::StopwatchButton(1, id == IDB_STOPWATCH_START_ACTIVE);
+    case IDB_STOPWATCH_PAUSE:
+    case IDB_STOPWATCH_PAUSE_ACTIVE:
+        return desktop_glyphs::StopwatchButton(2, id == IDB_STOPWATCH_PAUSE_ACTIVE);
     default:
         break;
     }

@@ -152,6 +152,15 @@ inline constexpr int IDB_RECORD_ICONS = 275;
 // The information bar's and the record preview's 16 x 16 icons, red masked out
 inline constexpr int IDB_STATUS_ICONS = 271;
 
+// The time record dialog's stopwatch buttons, 24 x 18 each: stop, stop pressed, start, start
+// running or pressed, pause, pause active or pressed
+inline constexpr int IDB_STOPWATCH_STOP = 205;
+inline constexpr int IDB_STOPWATCH_STOP_PRESSED = 201;
+inline constexpr int IDB_STOPWATCH_START = 203;
+inline constexpr int IDB_STOPWATCH_START_ACTIVE = 204;
+inline constexpr int IDB_STOPWATCH_PAUSE = 206;
+inline constexpr int IDB_STOPWATCH_PAUSE_ACTIVE = 202;
+
 // The pulldown picker's 16 x 16 images: a pulldown value, an entry of a caller's list
 inline constexpr int IDB_PICKER_IMAGES = 285;
 

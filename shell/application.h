@@ -76,10 +76,10 @@ public:
     CVOSrcMgr& GetDataSrcMgr() { return m_srcMgr; }
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
     CHourloomDoc* GetDocument() const { return m_document.get(); }
-    CTRecord* GetWorkingTimeRecord() const { return m_workingTime.get(); }
-    CTRecord* GetTimePickerRecord() const { return m_timePicker.get(); }
-    CTRecord* GetDurationEntryRecord() const { return m_durationEntry.get(); }
-    CERecord* GetWorkingExpenseRecord() const { return m_workingExpense.get(); }
+    CTRecord* GetWorkingTimeRecord() const override { return m_workingTime.get(); }
+    CTRecord* GetTimePickerRecord() const override { return m_timePicker.get(); }
+    CTRecord* GetDurationEntryRecord() const override { return m_durationEntry.get(); }
+    CERecord* GetWorkingExpenseRecord() const override { return m_workingExpense.get(); }
     /// Frees the pulldown cache; the main window does so while closing.
     void FreePulldownCache();
     /// While the main window closes: frees the pulldown cache, then takes the window's

@@ -31,6 +31,7 @@
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
 #include "shell/record_command_rules.h"
+#include "shell/record_commands.h"
 #include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
 #include "shell/splitter_window.h"
@@ -744,6 +745,13 @@ void CMainFrame::BuildCommandTable()
         });
     }
     m_commands.On(
+        ID_NEW_RECORD,
+        [this](int) {
+            if (g_nRecordKind == kRecordKindTime)
+                DoMainWndNewTimeRecord(m_document, this);
+        },
+        [](int, CommandUpdate& update) { update.enabled = g_nRecordKind == kRecordKindTime; });
+    m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
 }
@@ -881,7 +889,10 @@ int CMainFrame::CountActiveTimers()
 
 // ---- report mode ---------------------------------------------------------------------------
 
-void CMainFrame::EditRecord(const QString& /*guid*/) {}
+void CMainFrame::EditRecord(const QString& guid)
+{
+    DoMainWndEditRecord(m_document, this, guid);
+}
 
 void CMainFrame::ShowTrayIcon(int iconId)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 class CCommandInfoMap;
+class CERecord;
+class CTRecord;
 class CHourloomDoc;
 class PulldownInfoCache;
 class TerminologyMap;
@@ -19,6 +21,14 @@ public:
     virtual CCommandInfoMap& GetCommandInfoMap() = 0;
     /// The document of the main window's active view; null without one.
     virtual CHourloomDoc* GetActiveDocument() = 0;
+
+    /// The records the record dialogs edit in place, made at start-up and kept until exit: the
+    /// working time record, the time picker's and the duration entry's scratch records, and the
+    /// working expense record. Null where the program keeps none.
+    virtual CTRecord* GetWorkingTimeRecord() const { return nullptr; }
+    virtual CTRecord* GetTimePickerRecord() const { return nullptr; }
+    virtual CTRecord* GetDurationEntryRecord() const { return nullptr; }
+    virtual CERecord* GetWorkingExpenseRecord() const { return nullptr; }
 };
 
 /// The running application object; null before it exists and after it is gone.

@@ -92,6 +92,12 @@ public:
     bool IsAmountDerived() const { return m_bAmountDerived; }
     /// The rate was computed from amount and hours (never stored).
     bool IsRateDerived() const { return m_bRateDerived; }
+    /// Forgets which of rate and amount was computed, as a dialog does before it shows them.
+    void ClearDerivedFlags()
+    {
+        m_bAmountDerived = false;
+        m_bRateDerived = false;
+    }
 
     static const VORuntimeClass classCTRecord;
 

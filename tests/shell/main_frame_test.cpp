@@ -271,7 +271,7 @@ TEST_F(MainFrameTest, ClosingInReportModeWithTheTreeActiveKeepsTheUsersBars)
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
 {
-    for (const int command : {ids::ID_NEW_RECORD, ids::ID_MODE_EXPENSE}) {
+    for (const int command : {ids::ID_IMPORT_RAW_DATA, ids::ID_MODE_EXPENSE}) {
         m_frame->CommandAction(command);
         m_frame->UpdateCommandStates();
         EXPECT_FALSE(m_frame->CommandAction(command)->isEnabled()) << command;

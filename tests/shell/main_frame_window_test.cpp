@@ -121,11 +121,11 @@ TEST_F(MainFrameTest, TrayMenuItemsFollowTheirCommandsUpdateHandlers)
     TrayMenu* menu = m_frame->GetTrayMenu();
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
-    // Commands nothing handles yet cannot be chosen from the tray.
-    for (const int command : {ids::ID_NEW_RECORD, ids::ID_SYNC_NOW}) {
-        ASSERT_NE(menu->Item(command), nullptr) << command;
-        EXPECT_FALSE(menu->Item(command)->isEnabled()) << command;
-    }
+    // A command nothing handles yet cannot be chosen from the tray; one that is handled can.
+    ASSERT_NE(menu->Item(ids::ID_SYNC_NOW), nullptr);
+    EXPECT_FALSE(menu->Item(ids::ID_SYNC_NOW)->isEnabled());
+    ASSERT_NE(menu->Item(ids::ID_NEW_RECORD), nullptr);
+    EXPECT_TRUE(menu->Item(ids::ID_NEW_RECORD)->isEnabled());
     EXPECT_FALSE(menu->Item(ids::ID_TRAY_RESTORE)->isEnabled());
     // Without a notification area there is no hiding to it.
     EXPECT_FALSE(menu->Item(ids::ID_TRAY_HIDE)->isEnabled());

@@ -1,0 +1,77 @@
+#include "entry/record_dialog_support.h"
+
+#include "core/document/app_object.h"
+#include "core/document/record_query.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/values/clock.h"
+#include "core/values/locale_format.h"
+#include "core/values/record_date.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+namespace record_dialog {
+
+QDate NewRecordDate(const RecordQuery* filter)
+{
+    if (filter && (filter->m_nPeriodKind == RecordQuery::kToday ||
+                   filter->m_nPeriodKind == RecordQuery::kOneDay)) {
+        SystemTime day;
+        if (ParseLocaleDate(filter->GetFromText(), day)) {
+            const QDate date(day.wYear, day.wMonth, day.wDay);
+            if (date.isValid()) {
+                return date;
+            }
+        }
+    }
+    return Today();
+}
+
+QDate CalendarDate(const CRecordDate& date)
+{
+    if (!date.IsSet()) {
+        return {};
+    }
+    return QDate(date.Year(), date.Month(), date.Day());
+}
+
+void ReportRefusedDate(QWidget* owner)
+{
+    AppMessageBox(owner,
+                  FormatText(GetResString(ids::IDS_WARNING_DODATAEXCHANGE_WINDOWS_CE_DATE),
+                             {kDateRefusedError}),
+                  GetResString(ids::IDS_ERROR), MB_ICONEXCLAMATION);
+}
+
+void ReadDateControl(CRecordDate& date, const QDate& shown)
+{
+    date.Reset();
+    if (shown.isValid() && shown.year() >= 1) {
+        date.Set(shown.month(), shown.day(), shown.year());
+    }
+}
+
+QString CutText(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars) {
+        return text;
+    }
+    const qsizetype end = text.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
+    return text.left(end);
+}
+
+void AddValueIfNew(bool enabled, const QString& text, int listId)
+{
+    HourloomAppObject* app = GetAppObject();
+    PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;
+    if (!enabled || text.isEmpty() || !cache) {
+        return;
+    }
+    if (cache->CheckValueInList(listId, text) == PulldownInfoCache::ValueNew) {
+        cache->AddItem(text, listId, false);
+    }
+}
+
+} // namespace record_dialog

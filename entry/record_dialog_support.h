@@ -1,0 +1,43 @@
+#pragma once
+
+// What the time and expense record dialogs share: the date a new record starts on, the date
+// control's refusal message, reading the date back, the cut of typed texts and notes, and
+// adding a typed value to its pulldown list.
+
+#include <QDate>
+#include <QString>
+
+class CRecordDate;
+class QWidget;
+class RecordQuery;
+
+namespace record_dialog {
+
+/// Longest text read from a field of a record dialog.
+inline constexpr int kMaxFieldChars = 255;
+/// Longest note a record keeps.
+inline constexpr int kMaxNoteChars = 32000;
+/// The error code the date control reports for a date it cannot hold.
+inline constexpr long kDateRefusedError = 87;
+
+/// Today, or the single day the filter shows when its period is today or one chosen day (its
+/// from-date read in the locale's date order); today when that text does not read.
+QDate NewRecordDate(const RecordQuery* filter);
+
+/// The record's date as a calendar date; invalid when unset or not a real day.
+QDate CalendarDate(const CRecordDate& date);
+
+/// Tells the user that the date control could not show a date and keeps its own.
+void ReportRefusedDate(QWidget* owner);
+
+/// The record's date from the date control: unset first, then the shown date when it is valid.
+void ReadDateControl(CRecordDate& date, const QDate& shown);
+
+/// At most `maxChars` characters of `text`, never half of a surrogate pair.
+QString CutText(const QString& text, int maxChars);
+
+/// Adds `text` to pulldown list `listId` when `enabled`, the text is not empty, a pulldown cache
+/// exists and the list does not hold the value yet; without asking.
+void AddValueIfNew(bool enabled, const QString& text, int listId);
+
+} // namespace record_dialog

@@ -1,0 +1,233 @@
+#include "entry/time_record_dialog.h"
+
+#include "core/document/app_object.h"
+#include "core/records/time_record.h"
+#include "core/values/clock.h"
+#include "core/widgets/control_id.h"
+#include "core/widgets/drop_down_combo_box.h"
+#include "entry/dialog_timer.h"
+#include "entry/duration_entry_dialog.h"
+#include "entry/record_dialog_widgets.h"
+#include "entry/time_picker_dialog.h"
+#include "ui_time_record_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+/// The stopwatch's state pictures: a clock face, grey when idle, green while it runs and amber
+/// while it waits.
+QPixmap StateIndicator(const QColor& face)
+{
+    QPixmap pixmap(18, 18);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.2));
+    p.setBrush(face);
+    p.drawEllipse(QRectF(1.5, 1.5, 15, 15));
+    p.drawLine(QPointF(9, 9), QPointF(9, 4.5));
+    p.drawLine(QPointF(9, 9), QPointF(12.5, 9));
+    return pixmap;
+}
+
+} // namespace
+
+TimeRecordDialog::TimeRecordDialog(QWidget* parent, CTRecord& record, CTRecord& pickerScratch,
+                                   CTRecord& durationScratch, int mode, bool editsTemplate)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::TimeRecordDialog>())
+    , m_rules(*this, record, pickerScratch, durationScratch, mode, editsTemplate)
+    , m_clock(new QTimer(this))
+{
+    m_ui->setupUi(this);
+    // The dates a Windows date control holds; a record outside them is refused.
+    m_ui->dateEdit->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
+    m_ui->dateEdit->setDate(Today());
+    for (StopwatchButton* button :
+         {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton})
+        button->SetRecordId(record.GetId());
+    SetStateIndicators();
+    m_clock->setInterval(1000);
+    ApplyTermsToDialog(this, time_dialog::kDialogId);
+    ConnectControls();
+    m_rules.InitDialog();
+}
+
+TimeRecordDialog::~TimeRecordDialog() = default;
+
+void TimeRecordDialog::SetStateIndicators()
+{
+    m_ui->idleIndicator->setPixmap(StateIndicator(QColor(0xC8, 0xC8, 0xC8)));
+    m_ui->runningIndicator->setPixmap(StateIndicator(QColor(0x50, 0xC0, 0x60)));
+    m_ui->pausedIndicator->setPixmap(StateIndicator(QColor(0xF0, 0xB0, 0x30)));
+}
+
+void TimeRecordDialog::ConnectControls()
+{
+    using namespace time_dialog;
+    for (const ComboList& entry : kComboLists) {
+        auto* combo = FindCtl<DropDownComboBox>(this, entry.controlId);
+        const int id = entry.controlId;
+        // Typed text stays as typed: no completion, and nothing typed joins the list.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        connect(combo, &DropDownComboBox::droppingDown, this,
+                [this, id] { m_rules.OnComboDropDown(id); });
+        connect(combo, &QComboBox::activated, this, [this, id] { m_rules.OnComboActivated(id); });
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, id] { m_rules.OnComboTextEdited(id); });
+    }
+    connect(m_ui->billableBox, &QCheckBox::clicked, this, [this] { m_rules.OnBillableClicked(); });
+    connect(m_ui->billedBox, &QCheckBox::clicked, this, [this] { m_rules.OnBilledClicked(); });
+    connect(m_ui->cumulativeBox, &QCheckBox::clicked, this,
+            [this] { m_rules.OnOptionClicked(kCumulative); });
+    connect(m_ui->lockDurationBox, &QCheckBox::clicked, this,
+            [this] { m_rules.OnOptionClicked(kLockDuration); });
+    for (QPushButton* button :
+         {m_ui->startButton, m_ui->endButton, m_ui->durationButton, m_ui->breakButton}) {
+        const int id = button->property(kCtlIdProperty).toInt();
+        connect(button, &QPushButton::clicked, this, [this, id] { m_rules.OnTimeButton(id); });
+    }
+    for (StopwatchButton* button :
+         {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton}) {
+        const int id = button->property(kCtlIdProperty).toInt();
+        connect(button, &QPushButton::clicked, this, [this, id] { m_rules.OnStopwatchButton(id); });
+    }
+    connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_clock, &QTimer::timeout, this, [this] { m_rules.OnClockTick(); });
+}
+
+void TimeRecordDialog::accept()
+{
+    done(m_rules.OnOk());
+}
+
+void TimeRecordDialog::reject()
+{
+    done(m_rules.OnCancel());
+}
+
+void TimeRecordDialog::SetControlText(int controlId, const QString& text)
+{
+    QWidget* control = FindCtl(this, controlId);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setEditText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* note = qobject_cast<QPlainTextEdit*>(control)) {
+        note->setPlainText(text);
+    }
+}
+
+QString TimeRecordDialog::ControlText(int controlId) const
+{
+    const QWidget* control = FindCtl(this, controlId);
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* note = qobject_cast<const QPlainTextEdit*>(control))
+        return note->toPlainText();
+    return {};
+}
+
+void TimeRecordDialog::EnableControl(int controlId, bool enable)
+{
+    if (QWidget* control = FindCtl(this, controlId))
+        control->setEnabled(enable);
+}
+
+void TimeRecordDialog::SetChecked(int controlId, bool checked)
+{
+    if (auto* box = FindCtl<QAbstractButton>(this, controlId))
+        box->setChecked(checked);
+}
+
+bool TimeRecordDialog::IsChecked(int controlId) const
+{
+    const auto* box = FindCtl<QAbstractButton>(this, controlId);
+    return box && box->isChecked();
+}
+
+void TimeRecordDialog::ShowControl(int controlId, bool show)
+{
+    if (QWidget* control = FindCtl(this, controlId))
+        control->setVisible(show);
+}
+
+void TimeRecordDialog::RepaintControl(int controlId)
+{
+    if (QWidget* control = FindCtl(this, controlId))
+        control->update();
+}
+
+void TimeRecordDialog::FocusControl(int controlId)
+{
+    if (QWidget* control = FindCtl(this, controlId))
+        control->setFocus();
+}
+
+QComboBox* TimeRecordDialog::Combo(int controlId)
+{
+    return FindCtl<QComboBox>(this, controlId);
+}
+
+bool TimeRecordDialog::SetDate(const QDate& date)
+{
+    if (!date.isValid() || date < m_ui->dateEdit->minimumDate() ||
+        date > m_ui->dateEdit->maximumDate())
+        return false;
+    m_ui->dateEdit->setDate(date);
+    return true;
+}
+
+QDate TimeRecordDialog::Date() const
+{
+    return m_ui->dateEdit->date();
+}
+
+bool TimeRecordDialog::StartClockTimer(long& /*error*/)
+{
+    m_clock->start();
+    return true;
+}
+
+void TimeRecordDialog::StopClockTimer()
+{
+    m_clock->stop();
+}
+
+int TimeRecordDialog::PickTime(CTRecord& scratch, int which, int variant)
+{
+    return TimePickerDlg::Run(this, scratch, which, variant);
+}
+
+int TimeRecordDialog::EnterDuration(CTRecord& scratch, int hours, int minutes)
+{
+    DurationEntryDlg entry(this, scratch);
+    entry.m_nInitialHours = hours;
+    entry.m_nInitialMinutes = minutes;
+    return entry.DoModal();
+}
+
+int ShowTimeRecordDlg(QWidget* parent, int mode, bool editsTemplate)
+{
+    HourloomAppObject* app = GetAppObject();
+    if (!app || !app->GetWorkingTimeRecord() || !app->GetTimePickerRecord() ||
+        !app->GetDurationEntryRecord())
+        return 2;
+    TimeRecordDialog dialog(parent, *app->GetWorkingTimeRecord(), *app->GetTimePickerRecord(),
+                            *app->GetDurationEntryRecord(), mode, editsTemplate);
+    return dialog.exec();
+}
