@@ -388,13 +388,19 @@ void TimeRecordDlgRules::PickTime(int which)
     ShowMoney();
 }
 
-void TimeRecordDlgRules::EditDuration()
+bool TimeRecordDlgRules::EnterSpan(const CTSpan& current, int& hours, int& minutes)
 {
     m_durationScratch.Reset();
-    const CTSpan current = m_record.Spans().Duration();
-    const int hours = current.IsSet() ? current.Hours() : 0;
-    const int minutes = current.IsSet() ? current.Minutes() : 0;
-    if (m_view.EnterDuration(m_durationScratch, hours, minutes) != 1) {
+    hours = current.IsSet() ? current.Hours() : 0;
+    minutes = current.IsSet() ? current.Minutes() : 0;
+    return m_view.EnterDuration(m_durationScratch, hours, minutes) == 1;
+}
+
+void TimeRecordDlgRules::EditDuration()
+{
+    int hours = 0;
+    int minutes = 0;
+    if (!EnterSpan(m_record.Spans().Duration(), hours, minutes)) {
         return;
     }
     const CTSpan& entered = m_durationScratch.Spans().Duration();
@@ -411,11 +417,9 @@ void TimeRecordDlgRules::EditDuration()
 
 void TimeRecordDlgRules::EditBreak()
 {
-    m_durationScratch.Reset();
-    const CTSpan current = m_record.Spans().Break();
-    const int hours = current.IsSet() ? current.Hours() : 0;
-    const int minutes = current.IsSet() ? current.Minutes() : 0;
-    if (m_view.EnterDuration(m_durationScratch, hours, minutes) != 1) {
+    int hours = 0;
+    int minutes = 0;
+    if (!EnterSpan(m_record.Spans().Break(), hours, minutes)) {
         return;
     }
     const CTSpan& entered = m_durationScratch.Spans().Duration();

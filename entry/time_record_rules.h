@@ -161,6 +161,9 @@ private:
     void ShowFields();
     void EnableBilling(bool billable);
     void PickTime(int which);
+    /// Runs the duration entry from `current` (0:00 when unset), which it gives back as hours and
+    /// minutes; false when the user cancelled.
+    bool EnterSpan(const CTSpan& current, int& hours, int& minutes);
     void EditDuration();
     void EditBreak();
     bool StopwatchIsActive();

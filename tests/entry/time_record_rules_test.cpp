@@ -14,6 +14,7 @@
 #include "tests/support/hint_log.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
+#include "tests/support/test_app_object.h"
 #include "tests/support/test_environment.h"
 
 #include <QComboBox>
@@ -528,6 +529,41 @@ TEST_F(TimeRecordRulesTest, TheRunningClockShowsSecondsAndTheStoppedOneRounds)
     rules.SetDuration(1, 7, 0, 0);
     EXPECT_EQ(m_view.texts.value(kDuration), "1 hrs, 15 mins (1.25)");
     EXPECT_EQ(m_view.texts.value(kEnd), "10:15 AM");
+}
+
+TEST_F(TimeRecordRulesTest, DependentPulldownsOfferWhatLiesBelowTheTypedValues)
+{
+    testsupport::TestAppObject app;
+    CPRecord* acme = app.AddItem(16, QStringLiteral("Acme"));
+    CPRecord* globex = app.AddItem(16, QStringLiteral("Globex"));
+    CPRecord* audit = app.AddItem(17, QStringLiteral("Audit"));
+    CPRecord* tax = app.AddItem(17, QStringLiteral("Tax"));
+    app.AddItem(72, QStringLiteral("USD"));
+    CCTreeNode* acmeNode = app.AddNode(55, nullptr, acme);
+    app.AddNode(55, acmeNode, audit);
+    app.AddNode(55, app.AddNode(55, nullptr, globex), tax);
+    m_config->m_bUseDependencies = true;
+
+    TimeRecordDlgRules& rules = Open(kEdit);
+    m_view.SetControlText(kProject, QStringLiteral("typed project"));
+    rules.OnComboDropDown(kProject);
+    QComboBox* project = m_view.Combo(kProject);
+    ASSERT_EQ(project->count(), 1);
+    EXPECT_EQ(project->itemText(0), "Audit");
+    EXPECT_EQ(project->currentText(), "typed project");
+
+    // A client the tree does not hold, even in another case, leaves the list empty.
+    m_view.SetControlText(kClient, QStringLiteral("acme"));
+    rules.OnComboDropDown(kProject);
+    EXPECT_EQ(project->count(), 0);
+
+    // Currency lies outside the tree: its whole list is offered.
+    rules.OnComboDropDown(kCurrency);
+    EXPECT_EQ(m_view.Combo(kCurrency)->count(), 1);
+
+    m_config->m_bUseDependencies = false;
+    rules.OnComboDropDown(kProject);
+    EXPECT_EQ(project->count(), 2);
 }
 
 } // namespace time_record_rules_test
