@@ -61,6 +61,35 @@ void overwrite(QVariant& slot, T&& value)
     }
 }
 
+/// Puts UTF-8 `text` into `slot` as a QString. A slot holding a text that nothing else
+/// shares, with room enough, takes ASCII characters in place: a column's slot is such a text
+/// again once the reader has let the previous row's value go (a pick-list value it keeps only
+/// when it has no equal one yet), so those values cost no allocation from row to row. A text
+/// the reader keeps is shared, and the next row's value then gets a buffer of its own.
+void overwriteText(QVariant& slot, const char* text, qsizetype length)
+{
+    if (slot.isNull() || slot.metaType() != QMetaType::fromType<QString>()) {
+        slot = QVariant(QString::fromUtf8(text, length));
+        return;
+    }
+    QString& held = *static_cast<QString*>(slot.data());
+    if (held.isDetached() && held.capacity() >= length) {
+        unsigned char bits = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            bits |= static_cast<unsigned char>(text[i]);
+        }
+        if (bits < 0x80) {
+            held.resize(length);
+            char16_t* characters = reinterpret_cast<char16_t*>(held.data());
+            for (qsizetype i = 0; i < length; ++i) {
+                characters[i] = static_cast<unsigned char>(text[i]);
+            }
+            return;
+        }
+    }
+    held = QString::fromUtf8(text, length);
+}
+
 /// The value a variant holds, read without conversion; the caller has checked its type.
 template <typename T>
 const T& held(const QVariant& value)
@@ -393,7 +422,7 @@ void SQLiteStatement::ReadRow(QVariantList& row)
             break;
         default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-            overwrite(values[i], QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i)));
+            overwriteText(values[i], text, sqlite3_column_bytes(m_statement, i));
             break;
         }
         }
@@ -902,7 +931,7 @@ void PostgreSQLStatement::ReadRow(QVariantList& row)
         // written in place.
         switch (kind) {
         case Kind::Text:
-            overwrite(values[i], QString::fromUtf8(text, length));
+            overwriteText(values[i], text, length);
             break;
         case Kind::Int:
             overwrite(values[i], numberOf<int>(text, length));
