@@ -49,13 +49,25 @@ bool isPlainDatabaseName(const QString& name)
 
 class SQLiteSession;
 
+/// The value of type T that `slot` holds as its own, to be written in place; null when the slot
+/// is NULL, holds another type, or shares its storage with a copy (which must not change).
+template <typename T>
+T* ownValue(QVariant& slot)
+{
+    if (slot.metaType() != QMetaType::fromType<T>() || !slot.isDetached() || slot.isNull()) {
+        return nullptr;
+    }
+    // A variant that shares nothing holds its value in storage of its own.
+    return const_cast<T*>(static_cast<const T*>(slot.constData()));
+}
+
 /// Puts `value` into `slot`, in place when the slot holds a non-null value of the same type.
 template <typename T>
 void overwrite(QVariant& slot, T&& value)
 {
     using Type = std::decay_t<T>;
-    if (!slot.isNull() && slot.metaType() == QMetaType::fromType<Type>()) {
-        *static_cast<Type*>(slot.data()) = std::forward<T>(value);
+    if (Type* own = ownValue<Type>(slot)) {
+        *own = std::forward<T>(value);
     } else {
         slot = QVariant::fromValue(std::forward<T>(value));
     }
@@ -68,11 +80,12 @@ void overwrite(QVariant& slot, T&& value)
 /// the reader keeps is shared, and the next row's value then gets a buffer of its own.
 void overwriteText(QVariant& slot, const char* text, qsizetype length)
 {
-    if (slot.isNull() || slot.metaType() != QMetaType::fromType<QString>()) {
+    QString* own = ownValue<QString>(slot);
+    if (!own) {
         slot = QVariant(QString::fromUtf8(text, length));
         return;
     }
-    QString& held = *static_cast<QString*>(slot.data());
+    QString& held = *own;
     if (held.isDetached() && held.capacity() >= length) {
         unsigned char bits = 0;
         for (qsizetype i = 0; i < length; ++i) {
