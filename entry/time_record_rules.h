@@ -7,6 +7,8 @@
 
 #include "entry/stopwatch_dialog.h"
 
+#include "entry/record_dialog_support.h"
+
 #include <QDate>
 #include <QString>
 
@@ -38,10 +40,7 @@ inline constexpr int kBilled = 1024;
 inline constexpr int kNote = 1032;
 
 /// The combos and their pulldown lists, in the dialog's table order.
-struct ComboList {
-    int controlId;
-    int listId;
-};
+using ComboList = record_dialog::ComboList;
 inline constexpr ComboList kComboLists[] = {{kRate, 34},     {kSubproject, 32}, {kTask, 33},
                                             {kCurrency, 72}, {kAmount, 73},     {kClient, 16},
                                             {kProject, 17}};
