@@ -60,23 +60,10 @@ enum Mode {
 };
 } // namespace expense_dialog
 
-/// What the rules need of the dialog window. Texts are those of the controls by id: a combo's
-/// edit text, a label's text, the note.
-class ExpenseRecordView {
+/// What the rules need of the expense dialog window besides its controls' texts and states: the
+/// distance dialog and the QuickBooks transaction options.
+class ExpenseRecordView : public record_dialog::RecordDialogView {
 public:
-    virtual ~ExpenseRecordView() = default;
-
-    virtual QWidget* Window() = 0;
-    virtual void SetControlText(int controlId, const QString& text) = 0;
-    virtual QString ControlText(int controlId) const = 0;
-    virtual void EnableControl(int controlId, bool enable) = 0;
-    virtual void SetChecked(int controlId, bool checked) = 0;
-    virtual bool IsChecked(int controlId) const = 0;
-    virtual void FocusControl(int controlId) = 0;
-    virtual QComboBox* Combo(int controlId) = 0;
-    /// Shows a date; false, with the shown date kept, when the control cannot hold it.
-    virtual bool SetDate(const QDate& date) = 0;
-    virtual QDate Date() const = 0;
     /// Runs the distance dialog over the texts filled in; its result (1 OK, 2 Cancel).
     virtual int RunDistanceDlg(DistanceDlg& dialog) = 0;
     /// Runs the QuickBooks transaction options over the texts filled in; its result.

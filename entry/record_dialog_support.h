@@ -38,6 +38,25 @@ void ReportRefusedDate(QWidget* owner, quint32 textId);
 /// The record's date from the date control: unset first, then the shown date when it is valid.
 void ReadDateControl(CRecordDate& date, const QDate& shown);
 
+/// What the rules of a record dialog need of every dialog window. Texts are those of the
+/// controls by id: a combo's edit text, a button's caption, a label's text, the note.
+class RecordDialogView {
+public:
+    virtual ~RecordDialogView() = default;
+
+    virtual QWidget* Window() = 0;
+    virtual void SetControlText(int controlId, const QString& text) = 0;
+    virtual QString ControlText(int controlId) const = 0;
+    virtual void EnableControl(int controlId, bool enable) = 0;
+    virtual void SetChecked(int controlId, bool checked) = 0;
+    virtual bool IsChecked(int controlId) const = 0;
+    virtual void FocusControl(int controlId) = 0;
+    virtual QComboBox* Combo(int controlId) = 0;
+    /// Shows a date; false, with the shown date kept, when the control cannot hold it.
+    virtual bool SetDate(const QDate& date) = 0;
+    virtual QDate Date() const = 0;
+};
+
 /// A pulldown combo of a record dialog and the pulldown list it offers.
 struct ComboList {
     int controlId;

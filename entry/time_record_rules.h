@@ -59,25 +59,13 @@ enum Mode {
 };
 } // namespace time_dialog
 
-/// What the rules need of the dialog window. Texts are those of the controls by id: the time
-/// buttons' captions, the effective duration, a combo's edit text, the note.
-class TimeRecordView {
+/// What the rules need of the time dialog window besides its controls' texts and states (the
+/// time buttons' captions and the effective duration among them): its stopwatch controls and
+/// clock, and the time picker and duration entry.
+class TimeRecordView : public record_dialog::RecordDialogView {
 public:
-    virtual ~TimeRecordView() = default;
-
-    virtual QWidget* Window() = 0;
-    virtual void SetControlText(int controlId, const QString& text) = 0;
-    virtual QString ControlText(int controlId) const = 0;
-    virtual void EnableControl(int controlId, bool enable) = 0;
-    virtual void SetChecked(int controlId, bool checked) = 0;
-    virtual bool IsChecked(int controlId) const = 0;
     virtual void ShowControl(int controlId, bool show) = 0;
     virtual void RepaintControl(int controlId) = 0;
-    virtual void FocusControl(int controlId) = 0;
-    virtual QComboBox* Combo(int controlId) = 0;
-    /// Shows a date; false, with the shown date kept, when the control cannot hold it.
-    virtual bool SetDate(const QDate& date) = 0;
-    virtual QDate Date() const = 0;
     /// The one-second clock of a running stopwatch.
     virtual bool StartClockTimer(long& error) = 0;
     virtual void StopClockTimer() = 0;

@@ -6,23 +6,16 @@
 #include "core/records/expense_record.h"
 #include "entry/distance_dialog.h"
 #include "entry/quickbooks_transaction_dialog.h"
-#include "platform/registry_profile.h"
 #include "tests/core/test_locales.h"
+#include "tests/entry/fake_dialog_view.h"
 #include "tests/support/recording_message_service.h"
-#include "tests/support/scoped_slot.h"
+#include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
-#include "tests/support/test_environment.h"
-
-#include <QComboBox>
-#include <QDir>
-#include <QMap>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace expense_record_rules_test {
 
@@ -30,44 +23,13 @@ using namespace expense_dialog;
 
 /// The dialog window as the rules see it: texts, states and dates by control id, real combos
 /// for the pulldown fields, and scripted distance and QuickBooks dialogs.
-class FakeExpenseView : public ExpenseRecordView {
+class FakeExpenseView : public FakeDialogView<ExpenseRecordView> {
 public:
     FakeExpenseView()
+        : FakeDialogView(kComboLists)
     {
-        for (const ComboList& entry : kComboLists) {
-            auto* combo = new QComboBox(&window);
-            combo->setEditable(true);
-            combos.insert(entry.controlId, combo);
-        }
     }
 
-    QWidget* Window() override { return &window; }
-    void SetControlText(int id, const QString& text) override
-    {
-        if (combos.contains(id)) {
-            combos[id]->setEditText(text);
-        } else {
-            texts[id] = text;
-        }
-    }
-    QString ControlText(int id) const override
-    {
-        return combos.contains(id) ? combos[id]->currentText() : texts.value(id);
-    }
-    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
-    void SetChecked(int id, bool on) override { checked[id] = on; }
-    bool IsChecked(int id) const override { return checked.value(id); }
-    void FocusControl(int id) override { focus = id; }
-    QComboBox* Combo(int id) override { return combos.value(id); }
-    bool SetDate(const QDate& value) override
-    {
-        if (!value.isValid()) {
-            return false;
-        }
-        date = value;
-        return true;
-    }
-    QDate Date() const override { return date; }
     int RunDistanceDlg(DistanceDlg& dialog) override
     {
         return distance ? distance(dialog) : DistanceDlg::Cancel;
@@ -75,19 +37,6 @@ public:
     int RunQuickBooksDlg(QuickBooksTransactionDlg& dialog) override
     {
         return quickBooks ? quickBooks(dialog) : QuickBooksTransactionDlg::Cancel;
-    }
-
-    /// Forgets everything shown.
-    void Clear()
-    {
-        for (QComboBox* combo : combos) {
-            combo->clear();
-            combo->setEditText(QString());
-        }
-        texts.clear();
-        enabled.clear();
-        checked.clear();
-        focus = 0;
     }
 
     /// The user clicks a check box: it changes, then the rules hear of it.
@@ -109,13 +58,6 @@ public:
         rules.OnComboTextChanged(id);
     }
 
-    QWidget window;
-    QMap<int, QComboBox*> combos;
-    QMap<int, QString> texts;
-    QMap<int, bool> enabled;
-    QMap<int, bool> checked;
-    QDate date;
-    int focus = 0;
     std::function<int(DistanceDlg&)> distance;
     std::function<int(QuickBooksTransactionDlg&)> quickBooks;
 };
@@ -158,15 +100,7 @@ CERecord StoredDistanceExpense()
 
 class ExpenseRecordRulesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const QString file = QDir(testenv::scratchDir("config")).filePath("user.ini");
-        m_config = std::make_unique<CHLMAppCfg>(
-            RegistryProfile(RegistryStore(file), QStringLiteral("Quillbrook\\HourloomKQ")),
-            QStringLiteral("Software\\Quillbrook\\HourloomKQ\\RuntimeCfg821"));
-        m_configSlot.emplace(m_config.get());
-        m_view.date = QDate(2026, 3, 14);
-    }
+    void SetUp() override { m_view.date = QDate(2026, 3, 14); }
 
     /// Rules over `record` in `mode`, already shown.
     ExpenseRecordDlgRules& Open(int mode)
@@ -189,8 +123,7 @@ protected:
     testlocale::ScopedClock m_clock{QDateTime(QDate(2026, 3, 14), QTime(14, 7, 10))};
     RecordingMessageService m_messages;
     ExpenseAppObject m_app;
-    std::unique_ptr<CHLMAppCfg> m_config;
-    std::optional<testsupport::ScopedSlot<&SetAppCfg>> m_configSlot;
+    ScratchConfig m_config;
     FakeExpenseView m_view;
     CERecord m_record = StoredDistanceExpense();
     std::unique_ptr<ExpenseRecordDlgRules> m_rules;
@@ -211,7 +144,7 @@ TEST_F(ExpenseRecordRulesTest, EachModeShowsWhatItsCallerPrepared)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        m_view.Clear();
+        m_view.ClearControls();
         m_view.date = QDate(2026, 3, 1);
         m_record = StoredDistanceExpense();
         if (!c.storedRecord) {
