@@ -634,6 +634,19 @@ void CMainFrame::RefreshAll()
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
+void CMainFrame::SwitchRecordMode(int kind, int set)
+{
+    m_document.LoadRecords(kind == kRecordKindExpense ? 1 : 0, set == kRecordSetArchive ? 1 : 0);
+    if (g_nRecordKind != kind || g_nRecordSet != set) {
+        g_nRecordSet = set;
+        if (CHLMAppCfg* config = GetAppCfg())
+            config->m_bStartInArchive = set == kRecordSetArchive;
+        g_nRecordKind = kind;
+    }
+    m_document.RebuildVisibleList();
+    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+}
+
 bool CMainFrame::IsQuickNavPeriod(int kind) const
 {
     const CHourloomDoc* document = GetActiveDocument();
@@ -735,10 +748,21 @@ void CMainFrame::BuildCommandTable()
             update.checked = g_nRecordKind == kind && g_nRecordSet == set;
         };
     };
-    m_commands.OnUpdate(ID_MODE_TIME, modeState(kRecordKindTime, kRecordSetActive));
-    m_commands.OnUpdate(ID_MODE_EXPENSE, modeState(kRecordKindExpense, kRecordSetActive));
-    m_commands.OnUpdate(ID_MODE_TIME_ARCHIVE, modeState(kRecordKindTime, kRecordSetArchive));
-    m_commands.OnUpdate(ID_MODE_EXPENSE_ARCHIVE, modeState(kRecordKindExpense, kRecordSetArchive));
+    const struct {
+        int command;
+        int kind;
+        int set;
+    } modes[] = {
+        {ID_MODE_TIME, kRecordKindTime, kRecordSetActive},
+        {ID_MODE_EXPENSE, kRecordKindExpense, kRecordSetActive},
+        {ID_MODE_TIME_ARCHIVE, kRecordKindTime, kRecordSetArchive},
+        {ID_MODE_EXPENSE_ARCHIVE, kRecordKindExpense, kRecordSetArchive},
+    };
+    for (const auto& mode : modes) {
+        m_commands.On(
+            mode.command, [this, mode](int) { SwitchRecordMode(mode.kind, mode.set); },
+            modeState(mode.kind, mode.set));
+    }
     for (const int command : RecordCommandIds()) {
         m_commands.OnUpdate(command, [this](int id, CommandUpdate& update) {
             update.enabled = RecordCommandEnabled(id, CheckedRecordCount(), g_nRecordKind).value();

@@ -60,6 +60,9 @@ public:
     /// Reloads the current records, the pulldown lists and the column captions, then tells
     /// every view and pane.
     void RefreshAll();
+    /// Shows the records of a kind (time or expense) and set (active or archive): the document
+    /// reloads that table and every view follows. Choosing what is shown reloads it.
+    void SwitchRecordMode(int kind, int set);
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;

@@ -8,6 +8,7 @@
 #include "core/document/record_timers.h"
 #include "core/document/update_hints.h"
 #include "core/pulldowns/terminology_map.h"
+#include "core/records/record_mode.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
@@ -24,6 +25,7 @@
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/menu_search.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/shell/todays_record.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -271,7 +273,7 @@ TEST_F(MainFrameTest, ClosingInReportModeWithTheTreeActiveKeepsTheUsersBars)
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
 {
-    for (const int command : {ids::ID_IMPORT_RAW_DATA, ids::ID_MODE_EXPENSE}) {
+    for (const int command : {ids::ID_IMPORT_RAW_DATA, ids::ID_SYNC_NOW}) {
         m_frame->CommandAction(command);
         m_frame->UpdateCommandStates();
         EXPECT_FALSE(m_frame->CommandAction(command)->isEnabled()) << command;
@@ -279,6 +281,32 @@ TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
     }
     m_frame->UpdateCommandStates();
     EXPECT_TRUE(m_frame->CommandAction(ids::ID_MODE_TIME)->isChecked());
+}
+
+TEST_F(MainFrameTest, TheModeCommandsShowTheRecordsOfTheirKindAndSet)
+{
+    CTRecord record = TodaysTimeRecord();
+    AddAndRefresh({record});
+    ASSERT_EQ(m_frame->GetActiveDocument()->GetVisibleRecords().size(), 1);
+
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_MODE_EXPENSE));
+    EXPECT_EQ(g_nRecordKind, kRecordKindExpense);
+    EXPECT_TRUE(m_frame->GetActiveDocument()->GetVisibleRecords().isEmpty());
+    m_frame->UpdateCommandStates();
+    EXPECT_TRUE(m_frame->CommandAction(ids::ID_MODE_EXPENSE)->isChecked());
+    EXPECT_FALSE(m_frame->CommandAction(ids::ID_MODE_TIME)->isChecked());
+
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_MODE_TIME_ARCHIVE));
+    EXPECT_EQ(g_nRecordSet, kRecordSetArchive);
+    EXPECT_TRUE(GetAppCfg()->m_bStartInArchive);
+    EXPECT_TRUE(m_frame->GetActiveDocument()->GetVisibleRecords().isEmpty());
+
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_MODE_TIME));
+    EXPECT_EQ(g_nRecordKind, kRecordKindTime);
+    EXPECT_EQ(g_nRecordSet, kRecordSetActive);
+    EXPECT_FALSE(GetAppCfg()->m_bStartInArchive);
+    ASSERT_EQ(m_frame->GetActiveDocument()->GetVisibleRecords().size(), 1);
+    EXPECT_EQ(m_frame->GetActiveDocument()->GetVisibleRecords().first()->GetId(), record.GetId());
 }
 
 TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
