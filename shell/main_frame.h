@@ -60,6 +60,8 @@ public:
     /// Reloads the current records, the pulldown lists and the column captions, then tells
     /// every view and pane.
     void RefreshAll();
+    /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
+    void OnSwitchUser();
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;

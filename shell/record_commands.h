@@ -14,5 +14,7 @@ class QWidget;
 /// the record or the user cancelled.
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id);
 
-/// A new time record through the time record dialog, added to the document on OK. Always 0.
-int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner);
+/// A new time record through the time record dialog, added to the document on OK; with
+/// `fromTemplate`, or when templates are always shown, it starts from a chosen template and
+/// closing the templates without a choice drops it. Always 0.
+int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner, bool fromTemplate = false);
