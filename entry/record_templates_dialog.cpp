@@ -65,11 +65,6 @@ CTemplatesDlg::CTemplatesDlg(QWidget* parent, int kind, int selectMode)
 
 CTemplatesDlg::~CTemplatesDlg() = default;
 
-QTreeWidget* CTemplatesDlg::List() const
-{
-    return m_ui->templateList;
-}
-
 int CTemplatesDlg::DoModal()
 {
     InitDialog();

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class QTreeWidget;
-
 namespace Ui {
 class TemplatesDialog;
 }
@@ -30,9 +28,6 @@ public:
     /// OK and Cancel only end the dialog: applying an entry is the one way to 1.
     void accept() override { done(0); }
     void reject() override { done(0); }
-
-    TemplatesDlgRules& Rules() { return m_rules; }
-    QTreeWidget* List() const;
 
     // TemplatesView
     QWidget* Window() override { return this; }

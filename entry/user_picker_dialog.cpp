@@ -55,11 +55,6 @@ CUserPickerDlg::CUserPickerDlg(QWidget* parent)
 
 CUserPickerDlg::~CUserPickerDlg() = default;
 
-QTreeWidget* CUserPickerDlg::List() const
-{
-    return m_ui->userList;
-}
-
 int CUserPickerDlg::DoModal()
 {
     FillList();

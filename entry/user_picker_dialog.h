@@ -7,7 +7,6 @@
 #include <memory>
 
 class CVOSrcMgr;
-class QTreeWidget;
 
 namespace Ui {
 class UserPickerDialog;
@@ -41,8 +40,6 @@ public:
     /// Ends with 1 and the entry as the result when exactly one entry is selected; otherwise
     /// nothing happens.
     void ActivateSelected();
-
-    QTreeWidget* List() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
