@@ -6,11 +6,11 @@
 #include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
+#include "entry/pick_list.h"
 #include "entry/pulldown_combo.h"
 #include "resources/string_ids.h"
 #include "ui_pulldown_picker_dialog.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -18,12 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-/// Rows are separated by a thin line, the way a list with grid lines shows them. A style sheet
-/// that styles the rows must paint their selection too.
-constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }"
-                              "QTreeWidget::item:selected { background: palette(highlight);"
-                              " color: palette(highlighted-text); }";
 
 /// The user's term of a field, or nothing without a pulldown cache.
 bool LookupFieldTerm(int fieldId, QString& term)
@@ -51,15 +45,7 @@ PulldownPickerDlg::PulldownPickerDlg(QWidget* parent, int mode)
     connect(m_ui->buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancel); });
 
     QTreeWidget* list = m_ui->pickList;
-    list->setStyleSheet(QString::fromLatin1(kGridLines));
-    // Track select: the entry under the mouse becomes the selected one, so the click that
-    // follows picks what the user points at.
-    list->setMouseTracking(true);
-    connect(list, &QTreeWidget::itemEntered, list, [list](QTreeWidgetItem* item) {
-        if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
-            list->setCurrentItem(item);
-        }
-    });
+    SetUpPickList(list, true);
     connect(list, &QTreeWidget::itemClicked, this, [this] { ChooseSelected(); });
     list->installEventFilter(this);
 }

@@ -278,6 +278,15 @@ bool CHourloomApp::ApplyDataSourceTables(const QString& suffix)
            create(kPulldownItems, CPRecord()) && create(kDependencies, CDRecord());
 }
 
+bool CHourloomApp::UseUserTables(const QString& user)
+{
+    if (!table_names::IsValidTableNameSuffix(user) || !ApplyDataSourceTables(user))
+        return false;
+    m_tableSuffix = user;
+    table_names::SetTableNameSuffix(user);
+    return true;
+}
+
 bool CHourloomApp::EditDataSource(int& changed)
 {
     // A cancelled choice is no change: the tables are left alone.

@@ -60,6 +60,9 @@ public:
     bool ChooseDataSourceAgain();
     bool InitTablesOnce();
     bool ApplyDataSourceTables(const QString& suffix);
+    /// Makes `user` the table-name suffix, creating that user's tables when missing; false,
+    /// changing nothing, for a name that cannot name tables or tables that cannot be made.
+    bool UseUserTables(const QString& user);
     /// Lets the user choose another database; `changed` is 0 when the user cancelled.
     bool EditDataSource(int& changed);
 

@@ -1,3 +1,4 @@
+#include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // The administrator's command runs without a window.
+    if (const std::optional<int> code = RunAddUserCommand(argc, argv))
+        return *code;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourloom"));
     // Numbers in files, SQL and reports never follow the user's locale.

@@ -35,6 +35,8 @@
 #include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
 #include "shell/splitter_window.h"
+#include "shell/switch_user.h"
+#include "shell/template_commands.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
 #include "shell/tray_menu.h"
@@ -775,8 +777,27 @@ void CMainFrame::BuildCommandTable()
             DoMainWndNewExpenseRecord(m_document, this);
     });
     m_commands.On(
+        ID_NEW_RECORD_FROM_TEMPLATE,
+        [this](int) {
+            if (g_nRecordKind == kRecordKindTime)
+                DoMainWndNewTimeRecord(m_document, this, true);
+        },
+        [](int, CommandUpdate& update) {
+            const CHLMAppCfg* config = GetAppCfg();
+            update.enabled =
+                g_nRecordKind == kRecordKindTime && config && !config->m_bAlwaysShowTemplates;
+        });
+    m_commands.On(ID_RECORD_TEMPLATES, [this](int) { DoMainWndRecordTemplates(this); });
+    m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });
+    m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
+}
+
+void CMainFrame::OnSwitchUser()
+{
+    if (DoMainWndSwitchUser(m_app, this))
+        RefreshAll();
 }
 
 QList<const CommandTable*> CMainFrame::CommandTables() const

@@ -63,6 +63,8 @@ public:
     /// Shows the records of a kind (time or expense) and set (active or archive): the document
     /// reloads that table and every view follows. Choosing what is shown reloads it.
     void SwitchRecordMode(int kind, int set);
+    /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
+    void OnSwitchUser();
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;

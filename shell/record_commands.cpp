@@ -3,9 +3,11 @@
 #include "core/document/app_object.h"
 #include "core/document/document.h"
 #include "core/records/expense_record.h"
+#include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "entry/expense_record_dialog.h"
 #include "entry/time_record_dialog.h"
+#include "shell/template_commands.h"
 
 namespace {
 
@@ -49,17 +51,21 @@ int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& i
     return document.SaveRecord(*WorkingRecordOf(*stored, *app), id, 1, 0, 1);
 }
 
-int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner)
+int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner, bool fromTemplate)
 {
     HourloomAppObject* app = GetAppObject();
     CTRecord* working = app ? app->GetWorkingTimeRecord() : nullptr;
     if (!working)
         return 0;
     working->Reset();
+    const TemplateStep templates = RunNewRecordTemplateStep(owner, kRecordKindTime, fromTemplate);
+    if (templates == TemplateStep::Dropped)
+        return 0;
     // The identifier is given before the dialog, so a stopwatch started there stays with the
     // record that is added.
     working->GenUnique();
-    if (ShowTimeRecordDlg(owner, time_dialog::kNew) == 1)
+    const int mode = NewTimeRecordMode(false, false, templates == TemplateStep::Chosen);
+    if (ShowTimeRecordDlg(owner, mode) == 1)
         document.AddRecord(*working, 1, 0, 0);
     return 0;
 }

@@ -14,8 +14,10 @@ class QWidget;
 /// document does not hold the record or the user cancelled.
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id);
 
-/// A new time record through the time record dialog, added to the document on OK. Always 0.
-int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner);
+/// A new time record through the time record dialog, added to the document on OK; with
+/// `fromTemplate`, or when templates are always shown, it starts from a chosen template and
+/// closing the templates without a choice drops it. Always 0.
+int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner, bool fromTemplate = false);
 
 /// A new expense record through the expense record dialog, added to the document with a new
 /// identifier on OK. Always 0.

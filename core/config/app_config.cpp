@@ -573,7 +573,18 @@ bool CHLMAppCfg::ReadTemplateData(QByteArray& blob, const QString& section, cons
 bool CHLMAppCfg::StoreTemplateData(const QString& section, const QString& name,
                                    const QByteArray& data)
 {
-    return StoreSubkeyEntry(section, name, {{GetResString(ids::IDS_TEMPLATEDATA), data}}, true);
+    // A template keeps its record's note whole, so its blob is not held to the length limit
+    // of a single setting; only an empty one is refused.
+    const QString valueName = GetResString(ids::IDS_TEMPLATEDATA);
+    if (!ValidateRegistryKey(valueName, data.isEmpty() ? 0 : 1)) {
+        return false;
+    }
+    RegistryStore& store = m_profile.Store();
+    if (store.ReplaceValues(SubkeyPath(section, name), {{valueName, data}})) {
+        return true;
+    }
+    ReportStoreFailure(m_keyPath, section + QLatin1Char('\\') + name, store.LastError());
+    return false;
 }
 
 bool CHLMAppCfg::StoreSubkeyBinary(const QString& section, const QString& name,

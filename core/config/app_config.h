@@ -99,7 +99,8 @@ public:
     bool StoreSubkeyEntry(const QString& section, const QString& name,
                           const QList<SubkeyValue>& values, bool report);
     bool ReadTemplateData(QByteArray& blob, const QString& section, const QString& name);
-    /// Writes a template as the entry's only value "TemplateData"; reports failures.
+    /// Writes a template as the entry's only value "TemplateData", of any length but 0;
+    /// reports failures.
     bool StoreTemplateData(const QString& section, const QString& name, const QByteArray& data);
     bool StoreSubkeyBinary(const QString& section, const QString& name, const QString& valueName,
                            const QByteArray& data, bool report);

@@ -9,6 +9,8 @@
 #include "data_access/sql_dialect.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
+
 namespace table_names {
 
 namespace {
@@ -56,9 +58,20 @@ QString TableNameForKind(int kind, const QString& suffix)
     return VOMakeTableName(GetResString(prefix) + suffix).value_or(logicError());
 }
 
+bool IsValidTableNameSuffix(const QString& suffix)
+{
+    // Only plain ASCII: upper-casing may not turn another letter into one of these ("ß" into
+    // "SS"), which would give two users the same tables. The longest prefix stands for all.
+    const bool plain = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+        return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
+    });
+    return plain && !suffix.isEmpty() &&
+           VOMakeTableName(GetResString(ids::IDS_HLM_TIME_ARCH) + suffix).has_value();
+}
+
 bool SetTableNameSuffix(const QString& suffix)
 {
-    if (suffix.isEmpty() || !VOMakeTableName(GetResString(ids::IDS_HLM_TIME_ARCH) + suffix)) {
+    if (!IsValidTableNameSuffix(suffix)) {
         return false;
     }
     suffixStore() = suffix;

@@ -23,6 +23,9 @@ enum TableKind {
 /// that would make an invalid name. The users table takes no suffix.
 QString TableNameForKind(int kind, const QString& suffix);
 
+/// Whether `suffix` is not empty and keeps every table name to A-Z, 0-9 and _.
+bool IsValidTableNameSuffix(const QString& suffix);
+
 /// Sets the program's suffix; false, changing nothing, when it is empty or would make an
 /// invalid name.
 bool SetTableNameSuffix(const QString& suffix);

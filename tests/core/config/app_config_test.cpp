@@ -552,7 +552,8 @@ TEST_F(AppConfigTest, BadReadsFailWithTheirMessage)
 TEST_F(AppConfigTest, ValuesOutsideOneTo4096AreRefused)
 {
     auto config = Open();
-    EXPECT_FALSE(config->StoreTemplateData("RecTemplatesExp", "Big", QByteArray(4097, 't')));
+    EXPECT_FALSE(config->StoreSubkeyBinary("RecTemplatesExp", "Big", "TemplateData",
+                                           QByteArray(4097, 't'), true));
     EXPECT_FALSE(config->StoreRegistryKey("Name", QString(), false));
     EXPECT_TRUE(config->StoreRegistryKey("Name", QString(4096, QChar(u'é')), false));
     EXPECT_EQ(MessageTexts(),

@@ -1,0 +1,8 @@
+#pragma once
+
+class QTreeWidget;
+
+/// Gives `list` the look and feel of the program's pick lists: rows separated by grid lines
+/// and, with `trackSelect`, the row under the mouse made the current one, so that the click
+/// that follows picks what the user points at.
+void SetUpPickList(QTreeWidget* list, bool trackSelect);
