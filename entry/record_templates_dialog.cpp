@@ -3,6 +3,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
+#include "entry/expense_record_dialog.h"
 #include "entry/pick_list.h"
 #include "entry/time_record_dialog.h"
 #include "resources/string_ids.h"
@@ -15,16 +16,6 @@
 #include <algorithm>
 
 using namespace record_templates;
-
-namespace {
-
-/// Whether this build has a record dialog for the kind.
-bool HasRecordDialog(int kind)
-{
-    return kind == kTimeKind;
-}
-
-} // namespace
 
 CTemplatesDlg::CTemplatesDlg(QWidget* parent, int kind, int selectMode)
     : QDialog(parent)
@@ -45,14 +36,6 @@ CTemplatesDlg::CTemplatesDlg(QWidget* parent, int kind, int selectMode)
     connect(m_ui->deleteButton, &QPushButton::clicked, this, [this] { m_rules.DeleteSelected(); });
     connect(m_ui->alwaysShow, &QCheckBox::toggled, this,
             [this](bool on) { m_rules.SetAlwaysShowTemplates(on); });
-
-    if (!HasRecordDialog(m_rules.Kind())) {
-        const QString reason = GetResString(ids::IDS_NO_EXPENSE_RECORD_DIALOG);
-        for (QPushButton* button : {m_ui->newButton, m_ui->editButton}) {
-            button->setEnabled(false);
-            button->setToolTip(reason);
-        }
-    }
 
     QTreeWidget* list = m_ui->templateList;
     list->setHeaderLabels({GetResString(ids::IDS_TEMPLATE_NAME)});
@@ -112,9 +95,9 @@ void CTemplatesDlg::RemoveSelected()
 
 int CTemplatesDlg::RunRecordDialog(int mode)
 {
-    if (!HasRecordDialog(m_rules.Kind()))
-        return 2;
-    return ShowTimeRecordDlg(this, mode, true);
+    if (m_rules.Kind() == kTimeKind)
+        return ShowTimeRecordDlg(this, mode, true);
+    return ShowExpenseRecordDlg(this, mode);
 }
 
 int CTemplatesDlg::AskTemplateName(QString& name)

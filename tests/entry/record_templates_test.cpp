@@ -450,16 +450,19 @@ TEST_F(RecordTemplatesTest, DialogCheckBoxSetsAlwaysShowTemplatesAtOnce)
     EXPECT_EQ(dialog.DoModal(), 0);
 }
 
-TEST_F(RecordTemplatesTest, ExpenseTemplatesCannotBeMadeWithoutTheExpenseDialog)
+TEST_F(RecordTemplatesTest, ExpenseTemplatesAreMadeInTheExpenseDialog)
 {
     CTemplatesDlg dialog(nullptr, kExpenseKind, 0);
-    for (const int id : {kNew, kEdit}) {
-        auto* button = FindCtl<QPushButton>(&dialog, id);
-        ASSERT_NE(button, nullptr);
-        EXPECT_FALSE(button->isEnabled());
-        EXPECT_EQ(button->toolTip(), GetResString(ids::IDS_NO_EXPENSE_RECORD_DIALOG));
-    }
-    EXPECT_TRUE(FindCtl<QPushButton>(&dialog, kDelete)->isEnabled());
+    auto* newButton = FindCtl<QPushButton>(&dialog, kNew);
+    ASSERT_NE(newButton, nullptr);
+    ASSERT_TRUE(newButton->isEnabled());
+    QString shown;
+    const testsupport::NextModalDialog cancel([&shown](QDialog* record) {
+        shown = QString::fromLatin1(record->metaObject()->className());
+        testsupport::Reject(record);
+    });
+    newButton->click();
+    EXPECT_EQ(shown, "ExpenseRecordDialog");
 }
 
 } // namespace
