@@ -34,6 +34,7 @@
 #include "shell/record_commands.h"
 #include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
+#include "shell/search_commands.h"
 #include "shell/splitter_window.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
@@ -751,6 +752,7 @@ void CMainFrame::BuildCommandTable()
                 DoMainWndNewTimeRecord(m_document, this);
         },
         [](int, CommandUpdate& update) { update.enabled = g_nRecordKind == kRecordKindTime; });
+    m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
