@@ -85,6 +85,11 @@ QString createStatement()
     return QStringLiteral("CREATE TABLE TREC_BENCH (%1)").arg(parts.join(u','));
 }
 
+/// The raw baselines open their connections as Qt's SQLite driver opens the library's: without
+/// SQLite's per-connection mutex, which would otherwise be taken and released on every step and
+/// every column read of the baseline alone.
+constexpr int kRawOpenFlags = SQLITE_OPEN_NOMUTEX;
+
 constexpr int kPoolRows = 997;
 constexpr int kReadRepetitions = 7;
 constexpr int kInsertRepetitions = 5;
@@ -193,7 +198,8 @@ void insertThroughSqlite(const QString& path)
 {
     const CellValues& values = cellValues();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, kRawOpenFlags | SQLITE_OPEN_READWRITE,
+                    nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::string sql = "INSERT INTO TREC_BENCH (";
     for (int column = 0; column < kColumnCount; ++column) {
@@ -325,7 +331,8 @@ Rows readThroughSqlite(const QString& path)
     Rows rows;
     rows.reserve(kRows);
     sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
+                    kRawOpenFlags | SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(handle, "SELECT * FROM TREC_BENCH", -1, &select, nullptr);
     while (sqlite3_step(select) == SQLITE_ROW) {

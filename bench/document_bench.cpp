@@ -146,12 +146,15 @@ struct RawScan {
 };
 
 /// The baseline: every row of the time table through the SQLite C API, each column decoded
-/// into a QString or a number, as a loader has to at the least.
+/// into a QString or a number, as a loader has to at the least. The connection is opened as Qt's
+/// driver opens the document's, without SQLite's per-connection mutex (which would otherwise be
+/// taken on every step and every column read of the baseline alone).
 RawScan rawScan(const QString& file)
 {
     RawScan scan;
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);

@@ -13,6 +13,19 @@
 
 namespace {
 
+/// True when upper-casing `text` would change nothing: no character beyond ASCII and no
+/// lower-case letter.
+bool isUpperAscii(const QString& text)
+{
+    for (const QChar character : text) {
+        const char16_t code = character.unicode();
+        if (code >= 0x80 || (code >= u'a' && code <= u'z')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// The generator's 16 bytes in memory order, as the text forms read them.
 void toBytes(const GUID& guid, quint8 (&bytes)[16])
 {
@@ -310,7 +323,8 @@ const QString& CVOId::GetId() const
 
 void CVOId::SetId(const QString& id)
 {
-    m_id = id.toUpper();
+    // Stored identifiers are upper-case hexadecimal already; only others need converting.
+    m_id = isUpperAscii(id) ? id : id.toUpper();
     m_set = 1;
 }
 

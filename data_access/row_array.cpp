@@ -13,21 +13,48 @@ CVORowArray::CVORowArray(QList<QVariantList> columns, int rows)
 {
 }
 
+namespace {
+
+/// The value a variant of type T holds, read in place; the caller has checked the type.
+template <typename T>
+const T& held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
+} // namespace
+
 bool RowValueText(const QVariant& value, QString& out)
 {
-    if (value.isNull() || value.typeId() != QMetaType::QString) {
+    if (value.typeId() != QMetaType::QString || value.isNull()) {
         return false;
     }
-    out = value.toString();
+    out = held<QString>(value);
     return true;
 }
 
 bool RowValueInt(const QVariant& value, int& out)
 {
+    // The types the engines give, read without a conversion.
     switch (value.typeId()) {
     case QMetaType::Int:
+        if (value.isNull()) {
+            return false;
+        }
+        out = held<int>(value);
+        return true;
+    case QMetaType::LongLong: {
+        if (value.isNull()) {
+            return false;
+        }
+        const qlonglong number = held<qlonglong>(value);
+        if (number < INT_MIN || number > INT_MAX) {
+            return false;
+        }
+        out = static_cast<int>(number);
+        return true;
+    }
     case QMetaType::Short:
-    case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool: {
@@ -51,6 +78,11 @@ bool RowValueDouble(const QVariant& value, double& out)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
+        if (value.isNull()) {
+            return false;
+        }
+        out = held<double>(value);
+        return true;
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::Short:

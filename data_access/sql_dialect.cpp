@@ -49,16 +49,58 @@ bool isPlainDatabaseName(const QString& name)
 
 class SQLiteSession;
 
+/// The value of type T that `slot` holds as its own, to be written in place; null when the slot
+/// is NULL, holds another type, or shares its storage with a copy (which must not change).
+template <typename T>
+T* ownValue(QVariant& slot)
+{
+    if (slot.metaType() != QMetaType::fromType<T>() || !slot.isDetached() || slot.isNull()) {
+        return nullptr;
+    }
+    // A variant that shares nothing holds its value in storage of its own.
+    return const_cast<T*>(static_cast<const T*>(slot.constData()));
+}
+
 /// Puts `value` into `slot`, in place when the slot holds a non-null value of the same type.
 template <typename T>
 void overwrite(QVariant& slot, T&& value)
 {
     using Type = std::decay_t<T>;
-    if (!slot.isNull() && slot.metaType() == QMetaType::fromType<Type>()) {
-        *static_cast<Type*>(slot.data()) = std::forward<T>(value);
+    if (Type* own = ownValue<Type>(slot)) {
+        *own = std::forward<T>(value);
     } else {
         slot = QVariant::fromValue(std::forward<T>(value));
     }
+}
+
+/// Puts UTF-8 `text` into `slot` as a QString. A slot holding a text that nothing else
+/// shares, with room enough, takes ASCII characters in place: a column's slot is such a text
+/// again once the reader has let the previous row's value go (a pick-list value it keeps only
+/// when it has no equal one yet), so those values cost no allocation from row to row. A text
+/// the reader keeps is shared, and the next row's value then gets a buffer of its own.
+void overwriteText(QVariant& slot, const char* text, qsizetype length)
+{
+    QString* own = ownValue<QString>(slot);
+    if (!own) {
+        slot = QVariant(QString::fromUtf8(text, length));
+        return;
+    }
+    QString& held = *own;
+    if (held.isDetached() && held.capacity() >= length) {
+        unsigned char bits = 0;
+        for (qsizetype i = 0; i < length; ++i) {
+            bits |= static_cast<unsigned char>(text[i]);
+        }
+        if (bits < 0x80) {
+            held.resize(length);
+            char16_t* characters = reinterpret_cast<char16_t*>(held.data());
+            for (qsizetype i = 0; i < length; ++i) {
+                characters[i] = static_cast<unsigned char>(text[i]);
+            }
+            return;
+        }
+    }
+    held = QString::fromUtf8(text, length);
 }
 
 /// The value a variant holds, read without conversion; the caller has checked its type.
@@ -393,7 +435,7 @@ void SQLiteStatement::ReadRow(QVariantList& row)
             break;
         default: {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-            overwrite(values[i], QString::fromUtf8(text, sqlite3_column_bytes(m_statement, i)));
+            overwriteText(values[i], text, sqlite3_column_bytes(m_statement, i));
             break;
         }
         }
@@ -902,7 +944,7 @@ void PostgreSQLStatement::ReadRow(QVariantList& row)
         // written in place.
         switch (kind) {
         case Kind::Text:
-            overwrite(values[i], QString::fromUtf8(text, length));
+            overwriteText(values[i], text, length);
             break;
         case Kind::Int:
             overwrite(values[i], numberOf<int>(text, length));

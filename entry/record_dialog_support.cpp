@@ -9,8 +9,11 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
+#include "entry/pulldown_combo.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
+
+#include <algorithm>
 
 namespace record_dialog {
 
@@ -37,11 +40,9 @@ QDate CalendarDate(const CRecordDate& date)
     return QDate(date.Year(), date.Month(), date.Day());
 }
 
-void ReportRefusedDate(QWidget* owner)
+void ReportRefusedDate(QWidget* owner, quint32 textId)
 {
-    AppMessageBox(owner,
-                  FormatText(GetResString(ids::IDS_WARNING_DODATAEXCHANGE_WINDOWS_CE_DATE),
-                             {kDateRefusedError}),
+    AppMessageBox(owner, FormatText(GetResString(textId), {kDateRefusedError}),
                   GetResString(ids::IDS_ERROR), MB_ICONEXCLAMATION);
 }
 
@@ -51,6 +52,24 @@ void ReadDateControl(CRecordDate& date, const QDate& shown)
     if (shown.isValid() && shown.year() >= 1) {
         date.Set(shown.month(), shown.day(), shown.year());
     }
+}
+
+void RefillDialogCombo(QComboBox* combo, int controlId, std::span<const ComboList> table,
+                       std::span<const int> treeLevels, int series,
+                       const std::function<QString(int controlId)>& textOf)
+{
+    const auto entry = std::find_if(table.begin(), table.end(), [controlId](const ComboList& e) {
+        return e.controlId == controlId;
+    });
+    if (entry == table.end()) {
+        return;
+    }
+    const auto level = std::find(treeLevels.begin(), treeLevels.end(), controlId);
+    QStringList path;
+    for (auto above = treeLevels.begin(); above != level && level != treeLevels.end(); ++above) {
+        path << textOf(*above);
+    }
+    RefillComboOnDropDown(combo, entry->listId, level != treeLevels.end() ? series : 0, path);
 }
 
 QString CutText(const QString& text, int maxChars)

@@ -2,20 +2,17 @@
 
 #include "core/document/app_object.h"
 #include "core/records/time_record.h"
-#include "core/values/clock.h"
 #include "core/widgets/control_id.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/dialog_timer.h"
 #include "entry/duration_entry_dialog.h"
+#include "entry/record_dialog_controls.h"
 #include "entry/record_dialog_widgets.h"
 #include "entry/time_picker_dialog.h"
 #include "ui_time_record_dialog.h"
 
 #include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace {
@@ -46,9 +43,7 @@ TimeRecordDialog::TimeRecordDialog(QWidget* parent, CTRecord& record, CTRecord& 
     , m_clock(new QTimer(this))
 {
     m_ui->setupUi(this);
-    // The dates a Windows date control holds; a record outside them is refused.
-    m_ui->dateEdit->setDateRange(QDate(1601, 1, 1), QDate(9999, 12, 31));
-    m_ui->dateEdit->setDate(Today());
+    record_dialog::PrepareDateControl(m_ui->dateEdit);
     for (StopwatchButton* button :
          {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton})
         button->SetRecordId(record.GetId());
@@ -72,16 +67,11 @@ void TimeRecordDialog::ConnectControls()
 {
     using namespace time_dialog;
     for (const ComboList& entry : kComboLists) {
-        auto* combo = FindCtl<DropDownComboBox>(this, entry.controlId);
         const int id = entry.controlId;
-        // Typed text stays as typed: no completion, and nothing typed joins the list.
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setCompleter(nullptr);
-        connect(combo, &DropDownComboBox::droppingDown, this,
-                [this, id] { m_rules.OnComboDropDown(id); });
-        connect(combo, &QComboBox::activated, this, [this, id] { m_rules.OnComboActivated(id); });
-        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-                [this, id] { m_rules.OnComboTextEdited(id); });
+        record_dialog::BindPulldownCombo(
+            FindCtl<DropDownComboBox>(this, id), this, [this, id] { m_rules.OnComboDropDown(id); },
+            [this, id] { m_rules.OnComboActivated(id); },
+            [this, id] { m_rules.OnComboTextEdited(id); });
     }
     connect(m_ui->billableBox, &QCheckBox::clicked, this, [this] { m_rules.OnBillableClicked(); });
     connect(m_ui->billedBox, &QCheckBox::clicked, this, [this] { m_rules.OnBilledClicked(); });
@@ -116,48 +106,27 @@ void TimeRecordDialog::reject()
 
 void TimeRecordDialog::SetControlText(int controlId, const QString& text)
 {
-    QWidget* control = FindCtl(this, controlId);
-    if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        combo->setEditText(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(control)) {
-        label->setText(text);
-    } else if (auto* note = qobject_cast<QPlainTextEdit*>(control)) {
-        note->setPlainText(text);
-    }
+    record_dialog::SetControlText(this, controlId, text);
 }
 
 QString TimeRecordDialog::ControlText(int controlId) const
 {
-    const QWidget* control = FindCtl(this, controlId);
-    if (auto* combo = qobject_cast<const QComboBox*>(control))
-        return combo->currentText();
-    if (auto* button = qobject_cast<const QAbstractButton*>(control))
-        return button->text();
-    if (auto* label = qobject_cast<const QLabel*>(control))
-        return label->text();
-    if (auto* note = qobject_cast<const QPlainTextEdit*>(control))
-        return note->toPlainText();
-    return {};
+    return record_dialog::ControlText(this, controlId);
 }
 
 void TimeRecordDialog::EnableControl(int controlId, bool enable)
 {
-    if (QWidget* control = FindCtl(this, controlId))
-        control->setEnabled(enable);
+    record_dialog::EnableControl(this, controlId, enable);
 }
 
 void TimeRecordDialog::SetChecked(int controlId, bool checked)
 {
-    if (auto* box = FindCtl<QAbstractButton>(this, controlId))
-        box->setChecked(checked);
+    record_dialog::SetControlChecked(this, controlId, checked);
 }
 
 bool TimeRecordDialog::IsChecked(int controlId) const
 {
-    const auto* box = FindCtl<QAbstractButton>(this, controlId);
-    return box && box->isChecked();
+    return record_dialog::IsControlChecked(this, controlId);
 }
 
 void TimeRecordDialog::ShowControl(int controlId, bool show)
@@ -174,8 +143,7 @@ void TimeRecordDialog::RepaintControl(int controlId)
 
 void TimeRecordDialog::FocusControl(int controlId)
 {
-    if (QWidget* control = FindCtl(this, controlId))
-        control->setFocus();
+    record_dialog::FocusControl(this, controlId);
 }
 
 QComboBox* TimeRecordDialog::Combo(int controlId)
@@ -185,11 +153,7 @@ QComboBox* TimeRecordDialog::Combo(int controlId)
 
 bool TimeRecordDialog::SetDate(const QDate& date)
 {
-    if (!date.isValid() || date < m_ui->dateEdit->minimumDate() ||
-        date > m_ui->dateEdit->maximumDate())
-        return false;
-    m_ui->dateEdit->setDate(date);
-    return true;
+    return record_dialog::SetDateControl(m_ui->dateEdit, date);
 }
 
 QDate TimeRecordDialog::Date() const

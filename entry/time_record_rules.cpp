@@ -13,16 +13,12 @@
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "entry/dialog_timer.h"
-#include "entry/pulldown_combo.h"
 #include "entry/record_dialog_support.h"
 #include "entry/record_time_setting.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
 #include <QComboBox>
-
-#include <algorithm>
-#include <iterator>
 
 using namespace time_dialog;
 
@@ -33,23 +29,6 @@ constexpr int kStopwatchControls[] = {
     dialog_timer::kIdleIndicator, dialog_timer::kRunningIndicator, dialog_timer::kPausedIndicator};
 
 const QString kNoTime = QStringLiteral("--:--");
-
-int ListOfCombo(int controlId)
-{
-    for (const ComboList& entry : kComboLists) {
-        if (entry.controlId == controlId) {
-            return entry.listId;
-        }
-    }
-    return 0;
-}
-
-/// The level of a combo in the time dependency tree, or -1 for currency and amount.
-int TreeLevel(int controlId)
-{
-    const auto* found = std::find(std::begin(kTreeLevels), std::end(kTreeLevels), controlId);
-    return found == std::end(kTreeLevels) ? -1 : static_cast<int>(found - std::begin(kTreeLevels));
-}
 
 /// A money text read as the user typed it; false when it is no number.
 bool ParseMoney(const QString& text, float& value)
@@ -154,7 +133,8 @@ void TimeRecordDlgRules::PutDate(const CRecordDate& date)
     }
     const QDate shown(date.Year(), date.Month(), date.Day());
     if (!shown.isValid() || !m_view.SetDate(shown)) {
-        record_dialog::ReportRefusedDate(m_view.Window());
+        record_dialog::ReportRefusedDate(m_view.Window(),
+                                         ids::IDS_WARNING_DODATAEXCHANGE_WINDOWS_CE_DATE);
     }
 }
 
@@ -215,19 +195,9 @@ void TimeRecordDlgRules::EnableBilling(bool billable)
 
 void TimeRecordDlgRules::OnComboDropDown(int controlId)
 {
-    const int listId = ListOfCombo(controlId);
-    if (listId == 0) {
-        return;
-    }
-    // A combo of the dependency tree offers what lies below the values typed on the levels
-    // above it, when the user has dependent pulldowns on.
-    const int level = TreeLevel(controlId);
-    QStringList path;
-    for (int above = 0; above < level; ++above) {
-        path << m_view.ControlText(kTreeLevels[above]);
-    }
-    RefillComboOnDropDown(m_view.Combo(controlId), listId,
-                          level >= 0 ? PulldownInfoCache::kTimeSeries : 0, path);
+    record_dialog::RefillDialogCombo(m_view.Combo(controlId), controlId, kComboLists, kTreeLevels,
+                                     PulldownInfoCache::kTimeSeries,
+                                     [this](int control) { return m_view.ControlText(control); });
 }
 
 void TimeRecordDlgRules::OnComboActivated(int controlId)

@@ -7,6 +7,8 @@
 
 #include "entry/stopwatch_dialog.h"
 
+#include "entry/record_dialog_support.h"
+
 #include <QDate>
 #include <QString>
 
@@ -38,10 +40,7 @@ inline constexpr int kBilled = 1024;
 inline constexpr int kNote = 1032;
 
 /// The combos and their pulldown lists, in the dialog's table order.
-struct ComboList {
-    int controlId;
-    int listId;
-};
+using ComboList = record_dialog::ComboList;
 inline constexpr ComboList kComboLists[] = {{kRate, 34},     {kSubproject, 32}, {kTask, 33},
                                             {kCurrency, 72}, {kAmount, 73},     {kClient, 16},
                                             {kProject, 17}};
@@ -60,25 +59,13 @@ enum Mode {
 };
 } // namespace time_dialog
 
-/// What the rules need of the dialog window. Texts are those of the controls by id: the time
-/// buttons' captions, the effective duration, a combo's edit text, the note.
-class TimeRecordView {
+/// What the rules need of the time dialog window besides its controls' texts and states (the
+/// time buttons' captions and the effective duration among them): its stopwatch controls and
+/// clock, and the time picker and duration entry.
+class TimeRecordView : public record_dialog::RecordDialogView {
 public:
-    virtual ~TimeRecordView() = default;
-
-    virtual QWidget* Window() = 0;
-    virtual void SetControlText(int controlId, const QString& text) = 0;
-    virtual QString ControlText(int controlId) const = 0;
-    virtual void EnableControl(int controlId, bool enable) = 0;
-    virtual void SetChecked(int controlId, bool checked) = 0;
-    virtual bool IsChecked(int controlId) const = 0;
     virtual void ShowControl(int controlId, bool show) = 0;
     virtual void RepaintControl(int controlId) = 0;
-    virtual void FocusControl(int controlId) = 0;
-    virtual QComboBox* Combo(int controlId) = 0;
-    /// Shows a date; false, with the shown date kept, when the control cannot hold it.
-    virtual bool SetDate(const QDate& date) = 0;
-    virtual QDate Date() const = 0;
     /// The one-second clock of a running stopwatch.
     virtual bool StartClockTimer(long& error) = 0;
     virtual void StopClockTimer() = 0;

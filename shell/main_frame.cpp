@@ -745,13 +745,12 @@ void CMainFrame::BuildCommandTable()
             update.enabled = RecordCommandEnabled(id, CheckedRecordCount(), g_nRecordKind).value();
         });
     }
-    m_commands.On(
-        ID_NEW_RECORD,
-        [this](int) {
-            if (g_nRecordKind == kRecordKindTime)
-                DoMainWndNewTimeRecord(m_document, this);
-        },
-        [](int, CommandUpdate& update) { update.enabled = g_nRecordKind == kRecordKindTime; });
+    m_commands.On(ID_NEW_RECORD, [this](int) {
+        if (g_nRecordKind == kRecordKindTime)
+            DoMainWndNewTimeRecord(m_document, this);
+        else
+            DoMainWndNewExpenseRecord(m_document, this);
+    });
     m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },

@@ -9,10 +9,14 @@
 class CHourloomDoc;
 class QWidget;
 
-/// Properties of one record: a copy of it in the working record, its dialog, and on OK the
-/// record stored over its row. The document's save result; 0 when the document does not hold
-/// the record or the user cancelled.
+/// Properties of one time or expense record: a copy of it in the working record of its kind, its
+/// dialog, and on OK the record stored over its row. The document's save result; 0 when the
+/// document does not hold the record or the user cancelled.
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id);
 
 /// A new time record through the time record dialog, added to the document on OK. Always 0.
 int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner);
+
+/// A new expense record through the expense record dialog, added to the document with a new
+/// identifier on OK. Always 0.
+int DoMainWndNewExpenseRecord(CHourloomDoc& document, QWidget* owner);

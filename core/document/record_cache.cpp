@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <bit>
 
-size_t RecordIdIndex::SlotFor(const QString& id) const
+size_t RecordIdIndex::SlotFor(const QString& id, size_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
-    size_t slot = qHash(id) & mask;
-    while (m_slots[slot] && m_slots[slot]->GetId() != id) {
+    const quint8 tag = TagOf(hash);
+    size_t slot = hash & mask;
+    while (m_slots[slot] && (m_tags[slot] != tag || m_slots[slot]->GetId() != id)) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -17,16 +18,20 @@ size_t RecordIdIndex::SlotFor(const QString& id) const
 
 CVORec* RecordIdIndex::Find(const QString& id) const
 {
-    return m_slots.empty() ? nullptr : m_slots[SlotFor(id)];
+    return m_slots.empty() ? nullptr : m_slots[SlotFor(id, qHash(id))];
 }
 
 void RecordIdIndex::Rehash(size_t capacity)
 {
     std::vector<CVORec*> old(capacity, nullptr);
     old.swap(m_slots);
+    m_tags.assign(capacity, 0);
     for (CVORec* record : old) {
         if (record) {
-            m_slots[SlotFor(record->GetId())] = record;
+            const size_t hash = qHash(record->GetId());
+            const size_t slot = SlotFor(record->GetId(), hash);
+            m_slots[slot] = record;
+            m_tags[slot] = TagOf(hash);
         }
     }
 }
@@ -42,9 +47,21 @@ void RecordIdIndex::Reserve(qsizetype count)
 
 void RecordIdIndex::Insert(CVORec* record)
 {
+    InsertOrFind(record);
+}
+
+CVORec* RecordIdIndex::InsertOrFind(CVORec* record)
+{
     Reserve(m_count + 1);
-    m_slots[SlotFor(record->GetId())] = record;
+    const size_t hash = qHash(record->GetId());
+    const size_t slot = SlotFor(record->GetId(), hash);
+    if (m_slots[slot]) {
+        return m_slots[slot];
+    }
+    m_slots[slot] = record;
+    m_tags[slot] = TagOf(hash);
     ++m_count;
+    return nullptr;
 }
 
 bool RecordIdIndex::Replace(CVORec* record)
@@ -52,7 +69,8 @@ bool RecordIdIndex::Replace(CVORec* record)
     if (m_slots.empty()) {
         return false;
     }
-    const size_t slot = SlotFor(record->GetId());
+    // The tag stays: the identifier is the same.
+    const size_t slot = SlotFor(record->GetId(), qHash(record->GetId()));
     if (!m_slots[slot]) {
         return false;
     }
@@ -66,11 +84,12 @@ bool RecordIdIndex::Erase(const QString& id)
         return false;
     }
     const size_t mask = m_slots.size() - 1;
-    size_t hole = SlotFor(id);
+    size_t hole = SlotFor(id, qHash(id));
     if (!m_slots[hole]) {
         return false;
     }
     m_slots[hole] = nullptr;
+    m_tags[hole] = 0;
     --m_count;
     // Moves later entries of the run back into the hole when their home allows it, so every
     // entry stays reachable from its home without markers of removed ones.
@@ -78,7 +97,9 @@ bool RecordIdIndex::Erase(const QString& id)
         const size_t home = qHash(m_slots[next]->GetId()) & mask;
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             m_slots[hole] = m_slots[next];
+            m_tags[hole] = m_tags[next];
             m_slots[next] = nullptr;
+            m_tags[next] = 0;
             hole = next;
         }
     }
@@ -88,6 +109,7 @@ bool RecordIdIndex::Erase(const QString& id)
 void RecordIdIndex::Clear()
 {
     m_slots = {};
+    m_tags = {};
     m_count = 0;
 }
 
@@ -128,15 +150,13 @@ CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const
 int CRecTableCache::Add(std::unique_ptr<CVORec> record)
 {
     const QString& id = record->GetId();
-    if (CVORec* held = m_index.Find(id)) {
+    if (CVORec* held = m_index.InsertOrFind(record.get())) {
         const auto slot = SlotOf(id, held);
         m_index.Replace(record.get());
         *slot = std::move(record);
         return 1;
     }
-    Bucket& bucket = BucketFor(id);
-    m_index.Insert(record.get());
-    bucket.push_back(std::move(record));
+    BucketFor(id).push_back(std::move(record));
     return 1;
 }
 

@@ -10,12 +10,17 @@
 
 /// A hash set of records keyed by their identifiers, open addressing with linear probing. A
 /// slot is one pointer: the key is the record's own identifier, so an entry costs 8 bytes at
-/// most three-quarters load instead of a node with a copy of the key.
+/// most three-quarters load instead of a node with a copy of the key. Beside each slot a byte
+/// holds seven bits of its identifier's hash, so a probe reads a record (two cache misses, the
+/// record and its identifier's characters) only when those bits match.
 class RecordIdIndex {
 public:
     CVORec* Find(const QString& id) const;
     /// Adds a record whose identifier is not in the index yet.
     void Insert(CVORec* record);
+    /// Adds the record when no record of its identifier is there and answers null; otherwise
+    /// answers that record and adds nothing. One probe either way.
+    CVORec* InsertOrFind(CVORec* record);
     /// Puts `record` where the record of the same identifier is; false when there is none.
     bool Replace(CVORec* record);
     /// Removes the record of `id`; false when there is none.
@@ -25,11 +30,14 @@ public:
     qsizetype Size() const { return m_count; }
 
 private:
-    /// The slot holding `id`, or the empty slot where it would go.
-    size_t SlotFor(const QString& id) const;
+    /// The tag of a used slot: the hash's top seven bits, with the high bit set.
+    static quint8 TagOf(size_t hash) { return quint8(0x80 | (hash >> (sizeof(size_t) * 8 - 7))); }
+    /// The slot holding `id` (whose hash is `hash`), or the empty slot where it would go.
+    size_t SlotFor(const QString& id, size_t hash) const;
     void Rehash(size_t capacity);
 
     std::vector<CVORec*> m_slots;
+    std::vector<quint8> m_tags; ///< per slot: 0 when empty, else TagOf its identifier's hash
     qsizetype m_count = 0;
 };
 

@@ -90,6 +90,16 @@ bool variantNumber(const QVariant& value, double& number)
     return ok && std::isfinite(number);
 }
 
+/// The text a row value holds, read in place (RowValueText's rule without its copy); null for
+/// a NULL or a value of another kind.
+const QString* heldText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString || value.isNull()) {
+        return nullptr;
+    }
+    return static_cast<const QString*>(value.constData());
+}
+
 } // namespace
 
 bool VariantToInt(const QVariant& value, int& out)
@@ -297,17 +307,22 @@ float RowFieldReader::Float()
 
 QString RowFieldReader::Text()
 {
-    QString value;
-    if (!RowValueText(m_set->GetFieldValue(m_column++), value)) {
-        m_failed = true;
+    if (const QString* text = heldText(m_set->GetFieldValue(m_column++))) {
+        return *text;
     }
-    return value;
+    m_failed = true;
+    return {};
 }
 
 QString RowFieldReader::SharedText()
 {
-    QString text = Text();
-    return m_pool ? m_pool->Share(text) : text;
+    // The row's text is looked up where it is held: a value the pool has costs one copy.
+    const QString* text = heldText(m_set->GetFieldValue(m_column++));
+    if (!text) {
+        m_failed = true;
+        return {};
+    }
+    return m_pool ? m_pool->Share(*text) : *text;
 }
 
 BlobFieldReader::BlobFieldReader(const unsigned char* data, int size)

@@ -225,6 +225,25 @@ TEST(RecordId, ComparesWithoutRegardToCase)
     EXPECT_NE(id == QStringLiteral("0123456789abcdef0123456789abcde0"), 0);
 }
 
+TEST(RecordId, SetIdStoresTheUpperCaseForm)
+{
+    const struct {
+        QString given;
+        QString stored;
+    } cases[] = {
+        {u"0123456789ABCDEF0123456789ABCDEF"_qs, u"0123456789ABCDEF0123456789ABCDEF"_qs},
+        {u"0123456789abcdef0123456789ABCDEz"_qs, u"0123456789ABCDEF0123456789ABCDEZ"_qs},
+        {u"AB-\u00e9\u00df"_qs, u"AB-\u00c9SS"_qs},
+        {u"AB_{}"_qs, u"AB_{}"_qs},
+        {QString(), QString()},
+    };
+    for (const auto& [given, stored] : cases) {
+        CVOId id;
+        id.SetId(given);
+        EXPECT_EQ(id.GetId(), stored) << given.toStdString();
+    }
+}
+
 TEST(RecordId, ComparingAnUnsetIdentifierGeneratesOneFirst)
 {
     CVOId id;

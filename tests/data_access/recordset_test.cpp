@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using dbtest::EngineTest;
@@ -99,6 +101,39 @@ TEST_P(RecordsetTest, ReadsValuesOfEachTypeAndNullAsEmpty)
     ASSERT_EQ(set->MoveNext(), 1);
     EXPECT_EQ(set->GetFieldValueString(QStringLiteral("FLD_RATE")), u"Empty");
     EXPECT_TRUE(set->GetFieldValue(QStringLiteral("FLD_NOTE")).isNull());
+}
+
+TEST_P(RecordsetTest, TextsReadRowAfterRowAndKeptValuesStayAsTheyWere)
+{
+    // Shorter, longer, empty, NULL and non-ASCII texts in turn through the same column.
+    const QVariant names[] = {QStringLiteral("a much longer name than any before"),
+                              QStringLiteral("x"),
+                              QString::fromUtf8("\xc3\x96l\xc3\xa7\xc3\xbc"),
+                              QStringLiteral("ascii again"),
+                              QStringLiteral(""),
+                              QVariant(),
+                              QStringLiteral("last")};
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        ASSERT_EQ(m_connection->Execute(
+                      QStringLiteral("INSERT INTO T (FLD_GUID,FLD_NAME) VALUES (?,?)"),
+                      adOpenForwardOnly, adLockReadOnly, {QStringLiteral("D%1").arg(i), names[i]}),
+                  1);
+    }
+    auto set = OpenAll();
+    const QVariant kept = set->GetFieldValue(1);
+    const QString keptText = set->GetFieldValue(1).toString();
+    for (const char* earlier : {"B", "C"}) {
+        ASSERT_EQ(set->MoveNext(), 1);
+        EXPECT_EQ(set->GetFieldValue(0).toString(), QLatin1StringView(earlier));
+    }
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        ASSERT_EQ(set->MoveNext(), 1);
+        const QVariant& value = set->GetFieldValue(1);
+        EXPECT_EQ(value.isNull(), names[i].isNull()) << i;
+        EXPECT_EQ(value.toString(), names[i].toString()) << i;
+    }
+    EXPECT_EQ(kept.toString(), u"alpha");
+    EXPECT_EQ(keptText, u"alpha");
 }
 
 TEST_P(RecordsetTest, FieldNamesMatchExactlyThenWithoutCase)

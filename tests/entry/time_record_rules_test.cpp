@@ -11,6 +11,7 @@
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
 #include "tests/core/test_locales.h"
+#include "tests/entry/fake_dialog_view.h"
 #include "tests/support/hint_log.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
@@ -34,46 +35,15 @@ using namespace time_dialog;
 
 /// The dialog window as the rules see it: texts, states and dates by control id, real combos
 /// for the pulldown fields, and scripted answers of the time picker and duration entry.
-class FakeTimeView : public TimeRecordView {
+class FakeTimeView : public FakeDialogView<TimeRecordView> {
 public:
     FakeTimeView()
+        : FakeDialogView(kComboLists)
     {
-        for (const ComboList& entry : kComboLists) {
-            auto* combo = new QComboBox(&window);
-            combo->setEditable(true);
-            combos.insert(entry.controlId, combo);
-        }
     }
 
-    QWidget* Window() override { return &window; }
-    void SetControlText(int id, const QString& text) override
-    {
-        if (combos.contains(id)) {
-            combos[id]->setEditText(text);
-        } else {
-            texts[id] = text;
-        }
-    }
-    QString ControlText(int id) const override
-    {
-        return combos.contains(id) ? combos[id]->currentText() : texts.value(id);
-    }
-    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
-    void SetChecked(int id, bool on) override { checked[id] = on; }
-    bool IsChecked(int id) const override { return checked.value(id); }
     void ShowControl(int id, bool show) override { visible[id] = show; }
     void RepaintControl(int) override {}
-    void FocusControl(int id) override { focus = id; }
-    QComboBox* Combo(int id) override { return combos.value(id); }
-    bool SetDate(const QDate& value) override
-    {
-        if (!value.isValid()) {
-            return false;
-        }
-        date = value;
-        return true;
-    }
-    QDate Date() const override { return date; }
     bool StartClockTimer(long&) override
     {
         clockRunning = true;
@@ -94,15 +64,8 @@ public:
     /// Forgets everything shown.
     void Clear()
     {
-        for (QComboBox* combo : combos) {
-            combo->clear();
-            combo->setEditText(QString());
-        }
-        texts.clear();
-        enabled.clear();
-        checked.clear();
+        ClearControls();
         visible.clear();
-        focus = 0;
     }
 
     /// The user clicks a check box: it changes, then the rules hear of it.
@@ -124,14 +87,7 @@ public:
         rules.OnComboTextEdited(id);
     }
 
-    QWidget window;
-    QMap<int, QComboBox*> combos;
-    QMap<int, QString> texts;
-    QMap<int, bool> enabled;
-    QMap<int, bool> checked;
     QMap<int, bool> visible;
-    QDate date;
-    int focus = 0;
     bool clockRunning = false;
     std::function<int(CTRecord&, int)> pick;
     std::function<int(CTRecord&)> enter;
