@@ -11,6 +11,7 @@
 #include "tests/support/modal_dialog.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 
@@ -63,6 +64,38 @@ TEST_F(FindCommandTest, CancelKeepsTheFilter)
     ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_FIND));
     EXPECT_EQ(m_frame->GetActiveDocument()->GetTimeFilter().m_strClient, "... any");
     EXPECT_EQ(m_frame->GetActiveDocument()->GetVisibleRecords().size(), 2);
+}
+
+/// The program showing the expense records.
+class ExpenseFindCommandTest : public MainFrameTest {
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        g_nRecordKind = kRecordKindExpense;
+        m_frame->RefreshAll();
+    }
+    void TearDown() override
+    {
+        MainFrameTest::TearDown();
+        g_nRecordKind = kRecordKindTime;
+    }
+};
+
+TEST_F(ExpenseFindCommandTest, InExpenseModeFindFillsTheExpenseFilterOnly)
+{
+    const testsupport::NextModalDialog find([](QDialog* dialog) {
+        FindCtl<QCheckBox>(dialog, 1033)->setCheckState(Qt::Checked);
+        FindCtl<QAbstractButton>(dialog, 1)->click();
+    });
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_FIND));
+    ASSERT_TRUE(find.Acted());
+    const CHourloomDoc* document = m_frame->GetActiveDocument();
+    EXPECT_EQ(document->GetExpenseFilter().m_nDistance, 1);
+    EXPECT_EQ(document->GetExpenseFilter().m_nBillable, 100);
+    EXPECT_EQ(document->GetTimeFilter().m_strClient, "... any");
+    EXPECT_EQ(SavedSearchNames(SearchKind::Expense), QStringList{"... last"});
+    EXPECT_TRUE(SavedSearchNames(SearchKind::Time).isEmpty());
 }
 
 } // namespace search_commands_test
