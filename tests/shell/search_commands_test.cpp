@@ -66,21 +66,7 @@ TEST_F(FindCommandTest, CancelKeepsTheFilter)
     EXPECT_EQ(m_frame->GetActiveDocument()->GetVisibleRecords().size(), 2);
 }
 
-/// The program showing the expense records.
-class ExpenseFindCommandTest : public MainFrameTest {
-protected:
-    void SetUp() override
-    {
-        MainFrameTest::SetUp();
-        g_nRecordKind = kRecordKindExpense;
-        m_frame->RefreshAll();
-    }
-    void TearDown() override
-    {
-        MainFrameTest::TearDown();
-        g_nRecordKind = kRecordKindTime;
-    }
-};
+using ExpenseFindCommandTest = ExpenseMainFrameTest;
 
 TEST_F(ExpenseFindCommandTest, InExpenseModeFindFillsTheExpenseFilterOnly)
 {
