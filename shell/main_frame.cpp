@@ -34,6 +34,7 @@
 #include "shell/record_commands.h"
 #include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
+#include "shell/search_commands.h"
 #include "shell/splitter_window.h"
 #include "shell/switch_user.h"
 #include "shell/template_commands.h"
@@ -776,6 +777,7 @@ void CMainFrame::BuildCommandTable()
         else
             DoMainWndNewExpenseRecord(m_document, this);
     });
+    m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

@@ -546,9 +546,14 @@ bool CHLMAppCfg::DeleteSubkey(const QString& section, const QString& name)
 }
 
 bool CHLMAppCfg::StoreSubkeyEntry(const QString& section, const QString& name,
-                                  const QList<SubkeyValue>& values, bool report)
+                                  const QList<SubkeyValue>& values, bool report,
+                                  bool keepEmptyTexts)
 {
     for (const auto& [valueName, value] : values) {
+        const auto* text = std::get_if<QString>(&value);
+        if (keepEmptyTexts && text && text->isEmpty()) {
+            continue;
+        }
         if (!ValidateValue(valueName, value)) {
             return false;
         }

@@ -95,9 +95,12 @@ public:
     /// Deletes an entry; an entry with subkeys of its own is refused.
     bool DeleteSubkey(const QString& section, const QString& name);
     /// Replaces the whole entry by `values` in one write, so nothing of an earlier entry of
-    /// that name survives. Each value must be 1 to 4096 bytes (characters for a text).
+    /// that name survives. Each value must be 1 to 4096 bytes (characters for a text); with
+    /// `keepEmptyTexts` an empty text is stored as it is, for entries where "empty" is a value
+    /// of its own and not a missing one.
     bool StoreSubkeyEntry(const QString& section, const QString& name,
-                          const QList<SubkeyValue>& values, bool report);
+                          const QList<SubkeyValue>& values, bool report,
+                          bool keepEmptyTexts = false);
     bool ReadTemplateData(QByteArray& blob, const QString& section, const QString& name);
     /// Writes a template as the entry's only value "TemplateData", of any length but 0;
     /// reports failures.

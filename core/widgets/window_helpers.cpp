@@ -269,8 +269,9 @@ bool DrawBitmapAt(QPainter& painter, int x, int y, int bitmapId)
 void EnableSavedSearchControls(bool enable, QWidget* dialog)
 {
     auto* combo = FindCtl<QComboBox>(dialog, kSavedSearchCombo);
-    auto* buttonA = FindCtl<QAbstractButton>(dialog, kSavedSearchButtonA);
-    auto* buttonB = FindCtl<QAbstractButton>(dialog, kSavedSearchButtonB);
+    // The search dialogs put their two date pickers under these ids.
+    QWidget* buttonA = FindCtl(dialog, kSavedSearchButtonA);
+    QWidget* buttonB = FindCtl(dialog, kSavedSearchButtonB);
     bool buttonsOn = false;
     if (combo) {
         if (enable) {
@@ -284,7 +285,7 @@ void EnableSavedSearchControls(bool enable, QWidget* dialog)
         }
         combo->setEnabled(enable);
     }
-    for (QAbstractButton* button : {buttonA, buttonB}) {
+    for (QWidget* button : {buttonA, buttonB}) {
         if (button) {
             button->setEnabled(enable && buttonsOn);
         }

@@ -89,7 +89,8 @@ void MakeWindowFontBold(QWidget* window);
 /// module has no such bitmap. Widgets call it from their paint event.
 bool DrawBitmapAt(QPainter& painter, int x, int y, int bitmapId);
 
-/// Enabled: the saved-search combo is enabled and its two buttons are enabled only while the
-/// combo's first entry is selected. Disabled: the combo shows "... select" and all three are
-/// disabled. The combo changes without emitting its selection signals.
+/// Enabled: the search dialogs' period combo is enabled and its two controls (the date pickers,
+/// or any widgets under those ids) are enabled only while the combo's first entry is selected.
+/// Disabled: the combo shows "... select" and all three are disabled. The combo changes without
+/// emitting its selection signals.
 void EnableSavedSearchControls(bool enable, QWidget* dialog);

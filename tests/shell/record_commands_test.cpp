@@ -120,21 +120,7 @@ const CERecord* ShownExpense(CMainFrame* frame, const QString& client)
     return nullptr;
 }
 
-/// The started program showing the expense records, as after a start in expense mode.
-class ExpenseCommandTest : public MainFrameTest {
-protected:
-    void SetUp() override
-    {
-        MainFrameTest::SetUp();
-        g_nRecordKind = kRecordKindExpense;
-        m_frame->RefreshAll();
-    }
-    void TearDown() override
-    {
-        MainFrameTest::TearDown();
-        g_nRecordKind = kRecordKindTime;
-    }
-};
+using ExpenseCommandTest = ExpenseMainFrameTest;
 
 TEST_F(ExpenseCommandTest, NewRecordAddsADistanceFromReadingsAndTheNextTripStartsAtItsEnd)
 {

@@ -5,6 +5,7 @@
 
 #include "core/document/document.h"
 #include "core/document/record_timers.h"
+#include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
@@ -128,4 +129,20 @@ protected:
 
     std::unique_ptr<CHourloomApp> m_app;
     CMainFrame* m_frame = nullptr;
+};
+
+/// The started program showing the expense records, as after a start in expense mode.
+class ExpenseMainFrameTest : public MainFrameTest {
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        g_nRecordKind = kRecordKindExpense;
+        m_frame->RefreshAll();
+    }
+    void TearDown() override
+    {
+        MainFrameTest::TearDown();
+        g_nRecordKind = kRecordKindTime;
+    }
 };
