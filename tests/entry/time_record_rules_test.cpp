@@ -191,9 +191,9 @@ TEST_F(TimeRecordRulesTest, EachModeShowsWhatItsCallerPrepared)
     };
     const Case cases[] = {
         {kNextStartsNow, false, "2026-03-14", "02:07 PM - --:-- / --:--", "", ""},
-        {kNew, false, "2026-03-14", "--:-- - --:-- / --:--", "", ""},
-        {kEdit, true, "2026-03-10", "09:00 AM - 10:30 AM / 1 hrs, 30 mins (1.50)", "Acme",
-         "Met the board"},
+        {time_dialog::kNew, false, "2026-03-14", "--:-- - --:-- / --:--", "", ""},
+        {time_dialog::kEdit, true, "2026-03-10", "09:00 AM - 10:30 AM / 1 hrs, 30 mins (1.50)",
+         "Acme", "Met the board"},
         // A template's times follow the start that is now: its duration moves the end.
         {kTemplateStartsNow, true, "2026-03-14", "02:07 PM - 03:37 PM / 1 hrs, 30 mins (1.50)",
          "Acme", "Met the board"},
@@ -234,14 +234,14 @@ TEST_F(TimeRecordRulesTest, ANewRecordTakesTheDayTheListShows)
     filter.SetDay(QStringLiteral("03/20/2026"));
     m_app.document.SetTimeFilter(filter);
     m_record.Reset();
-    Open(kNew);
+    Open(time_dialog::kNew);
     EXPECT_EQ(m_view.date, QDate(2026, 3, 20));
 }
 
 TEST_F(TimeRecordRulesTest, ADateTheControlCannotHoldIsReportedAndTodayStays)
 {
     m_record.m_Date.Set(2, 30, 2026);
-    Open(kEdit);
+    Open(time_dialog::kEdit);
     ASSERT_EQ(m_messages.Requests().size(), 1);
     EXPECT_TRUE(m_messages.Requests()[0].text.startsWith("Warning: DoDataExchange"));
     EXPECT_EQ(m_view.date, QDate(2026, 3, 14));
@@ -249,7 +249,7 @@ TEST_F(TimeRecordRulesTest, ADateTheControlCannotHoldIsReportedAndTodayStays)
 
 TEST_F(TimeRecordRulesTest, TimeButtonsRefuseWhileTheStopwatchRunsAndOkLeavesItRunning)
 {
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     rules.OnStopwatchButton(dialog_timer::kStartButton);
     ASSERT_EQ(TimerState(), kTimerRunning);
     EXPECT_TRUE(m_view.clockRunning);
@@ -280,10 +280,14 @@ TEST_F(TimeRecordRulesTest, CancelLetsGoOfTheStopwatchAndTheRecordByMode)
         bool recordReset;
     };
     const Case cases[] = {
-        {kNextStartsNow, true, -1, true, true},      {kNew, true, -1, true, true},
-        {kEdit, true, kTimerRunning, false, false},  {kEdit, false, -1, false, false},
-        {kTemplateStartsNow, true, -1, true, false}, {kFromTemplate, false, -1, true, false},
-        {kNextStartsAtEnd, true, -1, true, true},    {kTemplateStartsAtEnd, true, -1, true, false},
+        {kNextStartsNow, true, -1, true, true},
+        {time_dialog::kNew, true, -1, true, true},
+        {time_dialog::kEdit, true, kTimerRunning, false, false},
+        {time_dialog::kEdit, false, -1, false, false},
+        {kTemplateStartsNow, true, -1, true, false},
+        {kFromTemplate, false, -1, true, false},
+        {kNextStartsAtEnd, true, -1, true, true},
+        {kTemplateStartsAtEnd, true, -1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << (c.running ? " running" : " idle"));
@@ -306,7 +310,7 @@ TEST_F(TimeRecordRulesTest, CancelLetsGoOfTheStopwatchAndTheRecordByMode)
 
 TEST_F(TimeRecordRulesTest, ATemplateOffersNoStopwatch)
 {
-    TimeRecordDlgRules& rules = Open(kEdit, true);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit, true);
     for (const int control : {200, 201, 202, 2000, 2001, 2002}) {
         EXPECT_FALSE(m_view.visible.value(control, true)) << control;
     }
@@ -326,13 +330,13 @@ TEST_F(TimeRecordRulesTest, APickedStartRecomputesTheDurationUnlessItIsLocked)
         scratch.SetStartTime(8, 7, false);
         return 1;
     };
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     rules.OnTimeButton(kStart);
     EXPECT_EQ(Times(), "08:00 AM - 10:30 AM / 2 hrs, 30 mins (2.50)");
     EXPECT_EQ(m_view.ControlText(kAmount), "125.00");
 
     m_record = StoredRecord();
-    m_view.Click(Open(kEdit), kLockDuration);
+    m_view.Click(Open(time_dialog::kEdit), kLockDuration);
     EXPECT_TRUE(m_config->m_bKeepDuration);
     m_rules->OnTimeButton(kStart);
     EXPECT_EQ(Times(), "08:00 AM - 09:30 AM / 1 hrs, 30 mins (1.50)");
@@ -346,13 +350,13 @@ TEST_F(TimeRecordRulesTest, APickerClearOrCancelAndTheBlankVariant)
         scratch.ClearEndTime();
         return 1;
     };
-    TimeRecordDlgRules& rules = Open(kNew);
+    TimeRecordDlgRules& rules = Open(time_dialog::kNew);
     rules.OnTimeButton(kEnd);
     EXPECT_EQ(m_view.pickerVariants, QList<int>{1}); // a new record's picker opens at now
     EXPECT_EQ(Times(), "--:-- - --:-- / --:--");
 
     m_record = StoredRecord();
-    Open(kEdit);
+    Open(time_dialog::kEdit);
     m_view.pick = [](CTRecord&, int) { return 2; };
     m_rules->OnTimeButton(kEnd);
     EXPECT_EQ(m_record.EndHour(), 10);
@@ -371,20 +375,20 @@ TEST_F(TimeRecordRulesTest, AnEnteredDurationMovesTheEndOrTheStart)
         scratch.SetDuration(2, 0, true);
         return 1;
     };
-    Open(kEdit).OnTimeButton(kDuration);
+    Open(time_dialog::kEdit).OnTimeButton(kDuration);
     EXPECT_EQ(m_view.entryStarts, QStringList{"1:30"});
     EXPECT_EQ(Times(), "09:00 AM - 11:00 AM / 2 hrs, 0 mins (2.00)");
 
     m_config->m_bDurationMovesEnd = false;
     m_record = StoredRecord();
-    Open(kEdit).OnTimeButton(kDuration);
+    Open(time_dialog::kEdit).OnTimeButton(kDuration);
     EXPECT_EQ(Times(), "08:30 AM - 10:30 AM / 2 hrs, 0 mins (2.00)");
 
     // Cumulative entry adds to what is there; the duration rounding applies.
     m_config->m_nDurationRoundMode = TimeRounder::kUp;
     m_config->m_nDurationRoundMinutes = 15;
     m_record = StoredRecord();
-    m_view.Click(Open(kEdit), kCumulative);
+    m_view.Click(Open(time_dialog::kEdit), kCumulative);
     m_view.enter = [](CTRecord& scratch) {
         scratch.SetDuration(0, 10, true);
         return 1;
@@ -399,7 +403,7 @@ TEST_F(TimeRecordRulesTest, TheBreakReducesTheEffectiveDurationAndLeavesTheTimes
         scratch.SetDuration(0, 30, true);
         return 1;
     };
-    Open(kEdit).OnTimeButton(kBreak);
+    Open(time_dialog::kEdit).OnTimeButton(kBreak);
     EXPECT_EQ(m_view.entryStarts, QStringList{"0:00"});
     EXPECT_EQ(m_view.texts.value(kBreak), "0 hrs, 30 mins (0.50)");
     EXPECT_EQ(m_view.texts.value(kEffective), "1 hrs, 0 mins (1.00)");
@@ -419,7 +423,7 @@ TEST_F(TimeRecordRulesTest, RateAndAmountFollowEachOtherAndKeepWhatWasTyped)
 {
     m_record.SetDurationSpan(-1, -1);
     m_record.SetEndTime(1, 0, true); // four hours from 9:00 AM
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     m_view.Type(rules, kAmount, QStringLiteral("100"));
     EXPECT_EQ(m_view.ControlText(kRate), "25.00");
     EXPECT_EQ(m_view.ControlText(kAmount), "100");
@@ -435,7 +439,7 @@ TEST_F(TimeRecordRulesTest, RateAndAmountFollowEachOtherAndKeepWhatWasTyped)
 
 TEST_F(TimeRecordRulesTest, UncheckingBillableClearsTheMoney)
 {
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     m_view.checked[kBilled] = true;
     m_view.Click(rules, kBillable);
     for (const int control : {kRate, kAmount, kCurrency}) {
@@ -455,7 +459,7 @@ TEST_F(TimeRecordRulesTest, UncheckingBillableClearsTheMoney)
 
 TEST_F(TimeRecordRulesTest, OkReadsEveryFieldAsShown)
 {
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     m_view.date = QDate(2026, 4, 2);
     m_view.SetControlText(kClient, QString(300, u'c'));
     m_view.SetControlText(kTask, QStringLiteral("Review"));
@@ -478,7 +482,7 @@ TEST_F(TimeRecordRulesTest, TheRunningClockShowsSecondsAndTheStoppedOneRounds)
 {
     m_config->m_nDurationRoundMode = TimeRounder::kUp;
     m_config->m_nDurationRoundMinutes = 15;
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     rules.SetDuration(1, 7, 30, 1);
     EXPECT_EQ(m_view.texts.value(kDuration), "01:07:30");
     EXPECT_EQ(m_view.texts.value(kEnd), "10:07 AM");
@@ -500,7 +504,7 @@ TEST_F(TimeRecordRulesTest, DependentPulldownsOfferWhatLiesBelowTheTypedValues)
     app.AddNode(55, app.AddNode(55, nullptr, globex), tax);
     m_config->m_bUseDependencies = true;
 
-    TimeRecordDlgRules& rules = Open(kEdit);
+    TimeRecordDlgRules& rules = Open(time_dialog::kEdit);
     m_view.SetControlText(kProject, QStringLiteral("typed project"));
     rules.OnComboDropDown(kProject);
     QComboBox* project = m_view.Combo(kProject);
