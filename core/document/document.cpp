@@ -400,6 +400,27 @@ int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toAr
     return 1;
 }
 
+int CHourloomDoc::IsRecordStored(int tableKind, const QString& id)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    if (!manager ||
+        !manager->Query(RecordStatement(table_names::MakeTableName(tableKind)), 0, {Key(id)})) {
+        return -1;
+    }
+    return manager->IsEOF() ? 0 : 1;
+}
+
+int CHourloomDoc::ForgetRecord(const QString& id, int notify)
+{
+    const QString key = Key(id);
+    RemoveVisible(key);
+    if (!m_cache.Remove(key)) {
+        return 0;
+    }
+    Announce(notify, HINT_RECORDS_REMOVED, key);
+    return 1;
+}
+
 int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();

@@ -72,11 +72,20 @@ public:
     /// Moves one row between the active and the archive table of a kind, in one transaction.
     int MoveRecordToArchive(int kindIndex, const QString& id, int toArchive, int deferCommit,
                             int notify);
+    /// Whether the row of `id` is in the table of `tableKind` (0 time, 1 expense, 2 and 3 their
+    /// archives): 1 yes, 0 no, -1 when the database cannot be asked. Shows nothing.
+    int IsRecordStored(int tableKind, const QString& id);
+    /// Takes a record that is no longer in the database (another program removed it) off the
+    /// cache and the visible list, announcing the removal (hint 2) at once or queued; 0 when the
+    /// cache does not hold it.
+    int ForgetRecord(const QString& id, int notify);
     /// Sends the pending identifiers with `hint` and empties the list; nothing when empty.
     void FlushPendingUpdates(QObject* sender, int hint);
 
     const QList<DocItem>& GetVisibleRecords() const { return m_visibleRecords; }
     const VORecPtrCol& GetPendingIds() const { return m_pendingIds; }
+    /// Drops the queued identifiers unannounced, so a bulk command's notice names only its own.
+    void ClearPendingUpdates() { m_pendingIds.clear(); }
     CRecTableCache& GetCache() { return m_cache; }
     const TimeRecordFilter& GetTimeFilter() const { return m_timeFilter; }
     const ExpenseRecordFilter& GetExpenseFilter() const { return m_expenseFilter; }
