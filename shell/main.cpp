@@ -1,5 +1,7 @@
+#include "exchange/post_export_dialog.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"
+#include "shell/post_export_prompt.h"
 
 #include <QApplication>
 
@@ -15,6 +17,9 @@ int main(int argc, char** argv)
     // The window hides in the tray, and a message box may close while it is hidden: only the
     // window's own closing, with everything saved, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The main window asks the exports' dialog what happens to exported records.
+    SetPostExportPrompt(&RunPostExportDialog);
 
     CHourloomApp app;
     if (!app.InitApplication())

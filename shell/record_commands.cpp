@@ -1,9 +1,22 @@
 #include "shell/record_commands.h"
 
+#include "core/config/app_config.h"
 #include "core/document/app_object.h"
 #include "core/document/document.h"
+#include "core/document/record_timers.h"
+#include "core/document/update_hints.h"
+#include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_window.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
+#include "core/widgets/progress_window.h"
 #include "entry/time_record_dialog.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+#include <memory>
 
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id)
 {
@@ -30,5 +43,138 @@ int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner)
     working->GenUnique();
     if (ShowTimeRecordDlg(owner, time_dialog::kNew) == 1)
         document.AddRecord(*working, 1, 0, 0);
+    return 0;
+}
+
+namespace {
+
+/// The table kind of the shown records: 0 time, 1 expense, 2 and 3 their archives.
+int ShownTableKind()
+{
+    return (g_nRecordKind == kRecordKindTime ? 0 : 1) + (g_nRecordSet == kRecordSetArchive ? 2 : 0);
+}
+
+void RemoveTimer(const QString& id)
+{
+    GlobalTimerManager& timers = GetGlobalTimerManager();
+    const qsizetype entry = timers.Find(id);
+    if (entry >= 0)
+        timers.removeAt(entry);
+}
+
+} // namespace
+
+bool AskRecordQuestion(QWidget* owner, int textId, int captionId)
+{
+    return AppMessageBox(owner, GetResString(textId), GetResString(captionId),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+std::unique_ptr<ProgressWindow> OpenRecordLoopProgress(QWidget* owner, int titleId, int textId,
+                                                       bool cancel, qsizetype count)
+{
+    const QString& title = GetResString(titleId);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(owner, title, cancel);
+    if (progress) {
+        progress->BeginModal(title, false);
+        progress->SetText(GetResString(textId), {});
+        progress->SetRange(0, static_cast<int>(count), 1);
+    }
+    return progress;
+}
+
+int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
+                   const UnivDataRefCol& ids, const RemovalTexts& texts,
+                   const std::function<RemovalStep(const QString&)>& step)
+{
+    std::unique_ptr<ProgressWindow> progress =
+        OpenRecordLoopProgress(owner, texts.title, texts.wait, false, ids.size());
+    if (progress)
+        progress->PumpMessages(false);
+    VORecPtrCol removing;
+    removing.append(ids);
+    views.BroadcastUpdate(nullptr, HINT_RECORDS_REMOVING, &removing);
+    if (progress)
+        progress->PumpMessages(false);
+    document.ClearPendingUpdates();
+    int removed = 0;
+    int vanished = 0;
+    bool stopped = false;
+    for (const QString& id : ids) {
+        if (progress) {
+            progress->StepIt();
+            progress->PumpMessages(false);
+        }
+        const RemovalStep done = step(id);
+        if (done == RemovalStep::Failed) {
+            stopped = true;
+            break;
+        }
+        ++(done == RemovalStep::Removed ? removed : vanished);
+    }
+    document.FlushPendingUpdates(nullptr, HINT_RECORDS_REMOVED);
+    if (progress)
+        progress->DestroyWindow();
+    if (stopped) {
+        // The views were told that every record would go: they show again what stayed.
+        views.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+        AppMessageBox(owner, GetResString(texts.stopped), GetResString(texts.caption),
+                      MB_OK | MB_ICONSTOP);
+    }
+    if (vanished > 0) {
+        AppMessageBox(owner,
+                      FormatText(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE), {vanished}),
+                      GetResString(texts.caption), MB_OK | MB_ICONINFORMATION);
+    }
+    return removed;
+}
+
+int DoMainWndDeleteRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
+                           const UnivDataRefCol& ids, bool confirm)
+{
+    const CHLMAppCfg* config = GetAppCfg();
+    if (confirm && config && config->m_bConfirmDelete &&
+        !AskRecordQuestion(owner, ids::IDS_DELETE_SELECTED_RECORDS, ids::IDS_DELETE_RECORD_CAPTION))
+        return 0;
+    const int tableKind = ShownTableKind();
+    const RemovalTexts texts{ids::IDS_DELETING, ids::IDS_DELETING_PLEASE_WAIT,
+                             ids::IDS_DELETE_RECORD_CAPTION, ids::IDS_DELETE_STOPPED};
+    RunRemovalLoop(document, owner, views, ids, texts, [&document, tableKind](const QString& id) {
+        if (!document.DeleteRecord(tableKind, id, 0))
+            return RemovalStep::Failed;
+        RemoveTimer(id);
+        return RemovalStep::Removed;
+    });
+    return 0;
+}
+
+int DoMainWndDuplicateRecords(CHourloomDoc& document, QWidget* owner, const UnivDataRefCol& ids)
+{
+    const CHLMAppCfg* config = GetAppCfg();
+    if (config && config->m_bConfirmDuplicate &&
+        !AskRecordQuestion(owner, ids::IDS_DUPLICATE_SELECTED_RECORDS,
+                           ids::IDS_DUPLICATE_RECORD_CAPTION))
+        return 0;
+    std::unique_ptr<ProgressWindow> progress = OpenRecordLoopProgress(
+        GetMainWnd(), ids::IDS_COPYING, ids::IDS_COPYING_PLEASE_WAIT, true, ids.size());
+    document.ClearPendingUpdates();
+    for (const QString& id : ids) {
+        if (progress) {
+            progress->StepIt();
+            progress->PumpMessages(true);
+            if (progress->IsCancelled()) {
+                AppMessageBox(owner, GetResString(ids::IDS_COPY_OPERATION_CANCELED),
+                              GetResString(ids::IDS_COPYING), MB_OK | MB_ICONINFORMATION);
+                break;
+            }
+        }
+        const CVORec* record = document.FindRecord(id);
+        if (!record || !document.AddRecord(*record, 0, 0, 1))
+            break;
+    }
+    if (!ids.isEmpty())
+        document.FlushPendingUpdates(nullptr, HINT_RECORDS_ADDED);
+    if (progress)
+        progress->DestroyWindow();
     return 0;
 }
