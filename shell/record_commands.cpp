@@ -16,6 +16,7 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
 #include <memory>
 
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id)
@@ -84,8 +85,8 @@ std::unique_ptr<ProgressWindow> OpenRecordLoopProgress(QWidget* owner, int title
 }
 
 int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
-                   const UnivDataRefCol& ids, const RemovalTexts& texts,
-                   const std::function<RemovalStep(const QString&)>& step)
+                   const UnivDataRefCol& ids, const RemovalTexts& texts, qsizetype batch,
+                   const std::function<RemovalOutcome(const UnivDataRefCol&)>& step)
 {
     std::unique_ptr<ProgressWindow> progress =
         OpenRecordLoopProgress(owner, texts.title, texts.wait, false, ids.size());
@@ -97,36 +98,32 @@ int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& view
     if (progress)
         progress->PumpMessages(false);
     document.ClearPendingUpdates();
-    int removed = 0;
-    int vanished = 0;
-    bool stopped = false;
-    for (const QString& id : ids) {
+    RemovalOutcome total;
+    for (qsizetype first = 0; first < ids.size() && !total.failed; first += batch) {
+        const RemovalOutcome done = step(ids.mid(first, batch));
+        total.removed += done.removed;
+        total.vanished += done.vanished;
+        total.failed = done.failed;
         if (progress) {
-            progress->StepIt();
+            progress->SetPos(static_cast<int>(std::min(first + batch, ids.size())));
             progress->PumpMessages(false);
         }
-        const RemovalStep done = step(id);
-        if (done == RemovalStep::Failed) {
-            stopped = true;
-            break;
-        }
-        ++(done == RemovalStep::Removed ? removed : vanished);
     }
     document.FlushPendingUpdates(nullptr, HINT_RECORDS_REMOVED);
     if (progress)
         progress->DestroyWindow();
-    if (stopped) {
+    if (total.failed) {
         // The views were told that every record would go: they show again what stayed.
         views.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
         AppMessageBox(owner, GetResString(texts.stopped), GetResString(texts.caption),
                       MB_OK | MB_ICONSTOP);
     }
-    if (vanished > 0) {
-        AppMessageBox(owner,
-                      FormatText(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE), {vanished}),
-                      GetResString(texts.caption), MB_OK | MB_ICONINFORMATION);
+    if (total.vanished > 0) {
+        AppMessageBox(
+            owner, FormatText(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE), {total.vanished}),
+            GetResString(texts.caption), MB_OK | MB_ICONINFORMATION);
     }
-    return removed;
+    return total.removed;
 }
 
 int DoMainWndDeleteRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
@@ -139,12 +136,16 @@ int DoMainWndDeleteRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadca
     const int tableKind = ShownTableKind();
     const RemovalTexts texts{ids::IDS_DELETING, ids::IDS_DELETING_PLEASE_WAIT,
                              ids::IDS_DELETE_RECORD_CAPTION, ids::IDS_DELETE_STOPPED};
-    RunRemovalLoop(document, owner, views, ids, texts, [&document, tableKind](const QString& id) {
-        if (!document.DeleteRecord(tableKind, id, 0))
-            return RemovalStep::Failed;
-        RemoveTimer(id);
-        return RemovalStep::Removed;
-    });
+    RunRemovalLoop(document, owner, views, ids, texts, 1,
+                   [&document, tableKind](const UnivDataRefCol& one) {
+                       RemovalOutcome outcome;
+                       outcome.failed = !document.DeleteRecord(tableKind, one.first(), 0);
+                       if (!outcome.failed) {
+                           RemoveTimer(one.first());
+                           outcome.removed = 1;
+                       }
+                       return outcome;
+                   });
     return 0;
 }
 

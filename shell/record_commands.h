@@ -24,11 +24,11 @@ bool AskRecordQuestion(QWidget* owner, int textId, int captionId);
 std::unique_ptr<ProgressWindow> OpenRecordLoopProgress(QWidget* owner, int titleId, int textId,
                                                        bool cancel, qsizetype count);
 
-/// What one pass of a removal loop did with its record.
-enum class RemovalStep {
-    Removed,  ///< taken off the database, the cache and the list
-    Vanished, ///< another program had removed it; it was taken off the cache and the list
-    Failed,   ///< the database refused; the record stays, and the loop ends
+/// What one pass of a removal loop did with its records.
+struct RemovalOutcome {
+    int removed = 0;     ///< taken off the database, the cache and the list
+    int vanished = 0;    ///< another program had removed them; taken off the cache and the list
+    bool failed = false; ///< the database refused one; it and the ones after it stay
 };
 
 /// The string ids of a removal loop: the progress window's title and text, the caption of its
@@ -41,13 +41,14 @@ struct RemovalTexts {
 };
 
 /// The loop of the commands that take records off the set shown (delete, move): a modal
-/// progress window without Cancel, hint 12 for every identifier first, then `step` for each in
-/// order until one fails, and one hint 2 for all records taken off. When a step failed, the
-/// views rebuild from the document (what stayed is shown again) and the message says so;
-/// records that vanished are reported once at the end. The number of records removed.
+/// progress window without Cancel, hint 12 for every identifier first, then `step` for the
+/// identifiers in order, `batch` at a time, until one fails, and one hint 2 for all records
+/// taken off. When a step failed, the views rebuild from the document (what stayed is shown
+/// again) and the message says so; records that vanished are reported once at the end. The
+/// number of records removed.
 int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
-                   const UnivDataRefCol& ids, const RemovalTexts& texts,
-                   const std::function<RemovalStep(const QString&)>& step);
+                   const UnivDataRefCol& ids, const RemovalTexts& texts, qsizetype batch,
+                   const std::function<RemovalOutcome(const UnivDataRefCol&)>& step);
 
 /// Properties of one record: a copy of it in the working record, its dialog, and on OK the
 /// record stored over its row. The document's save result; 0 when the document does not hold

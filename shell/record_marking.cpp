@@ -17,8 +17,13 @@
 #include "resources/string_ids.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
+
+/// Records written in one transaction by the mark and move loops: few enough that a refused
+/// record costs little to write again, enough that the commits do not dominate.
+constexpr qsizetype kRecordsPerTransaction = 500;
 
 /// Sets a byte flag and, with it, the flag it implies; false when `flag` was set already.
 bool SetFlag(bool& flag, bool* implied = nullptr)
@@ -107,12 +112,22 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
     std::unique_ptr<ProgressWindow> progress = OpenRecordLoopProgress(
         owner, ids::IDS_MODIFYING, ids::IDS_MODIFYING_RECORDS_PLEASE_WAIT, true, ids.size());
     document.ClearPendingUpdates();
-    int stored = 0;
+    std::vector<std::unique_ptr<CVORec>> batch;
+    qsizetype stored = 0;
+    bool failed = false;
+    // Marked records are stored a batch at a time, in one transaction each.
+    const auto store = [&] {
+        const qsizetype done = document.SaveRecordBatch(batch, 0);
+        failed = done < static_cast<qsizetype>(batch.size());
+        stored += done;
+        batch.clear();
+    };
     for (const QString& id : ids) {
         if (progress) {
             progress->StepIt();
             progress->PumpMessages(true);
             if (progress->IsCancelled()) {
+                store();
                 AppMessageBox(owner, GetResString(ids::IDS_MODIFY_OPERATION_CANCELED),
                               GetResString(ids::IDS_MODIFYING), MB_OK | MB_ICONINFORMATION);
                 break;
@@ -127,14 +142,19 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
             continue;
         const VORecPtrCol one{id};
         views.BroadcastUpdate(nullptr, HINT_RECORDS_CHANGING, &one);
-        if (!document.SaveRecord(*changed, id, 0, 0, 1))
-            break;
-        ++stored;
+        batch.push_back(std::move(changed));
+        if (static_cast<qsizetype>(batch.size()) == kRecordsPerTransaction) {
+            store();
+            if (failed)
+                break;
+        }
     }
+    if (!batch.empty())
+        store();
     document.FlushPendingUpdates(nullptr, HINT_RECORDS_CHANGED);
     if (progress)
         progress->DestroyWindow();
-    return stored;
+    return static_cast<int>(stored);
 }
 
 int MoveRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
@@ -147,19 +167,15 @@ int MoveRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
         return 0;
     const int kindIndex = g_nRecordKind == kRecordKindTime ? 0 : 1;
     const int toArchive = g_nRecordSet == kRecordSetArchive ? 0 : 1;
-    const int shownTable = kindIndex + (toArchive ? 0 : 2);
 
     const RemovalTexts texts{ids::IDS_MOVING, ids::IDS_MOVING_RECORDS_PLEASE_WAIT,
                              ids::IDS_MOVE_RECORDS_CAPTION, ids::IDS_MOVE_STOPPED};
-    return RunRemovalLoop(document, owner, views, ids, texts, [&](const QString& id) {
-        if (document.MoveRecordToArchive(kindIndex, id, toArchive, 0, 0))
-            return RemovalStep::Removed;
-        // A record no longer in the shown table was removed by another program: it leaves
-        // the list, and the others still move.
-        if (document.IsRecordStored(shownTable, id) == 0) {
-            document.ForgetRecord(id, 0);
-            return RemovalStep::Vanished;
-        }
-        return RemovalStep::Failed;
-    });
+    return RunRemovalLoop(document, owner, views, ids, texts, kRecordsPerTransaction,
+                          [&](const UnivDataRefCol& batch) {
+                              const CHourloomDoc::MoveBatchResult moved =
+                                  document.MoveRecordBatch(kindIndex, batch, toArchive, 0);
+                              return RemovalOutcome{static_cast<int>(moved.moved.size()),
+                                                    static_cast<int>(moved.vanished.size()),
+                                                    moved.failed};
+                          });
 }

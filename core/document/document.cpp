@@ -346,6 +346,11 @@ int CHourloomDoc::SaveRecord(const CVORec& record, const QString& id, int notify
     if (!CDataSrcObj::SaveRecord(*copy, key, deferCommit, locate)) {
         return 0;
     }
+    return TakeSaved(std::move(copy), notify);
+}
+
+int CHourloomDoc::TakeSaved(std::unique_ptr<CVORec> copy, int notify)
+{
     const QString savedId = copy->GetId();
     const CVORec* former = m_cache.Lookup(savedId);
     const CVORec* saved = copy.get();
@@ -370,12 +375,7 @@ int CHourloomDoc::DeleteRecord(int tableKind, const QString& id, int notify)
         WithdrawRemoval(notify);
         return 0;
     }
-    RemoveVisible(key);
-    if (!m_cache.Remove(key)) {
-        return 0;
-    }
-    Announce(notify, HINT_RECORDS_REMOVED, key);
-    return 1;
+    return ForgetRecord(key, notify);
 }
 
 int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toArchive,
@@ -388,26 +388,12 @@ int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toAr
     if (notify) {
         Notify(HINT_RECORDS_REMOVING, key);
     }
-    if (!MoveRows(kindIndex, key, toArchive)) {
+    if (WriteInTransaction(1, [&](qsizetype) { return MoveRow(kindIndex, key, toArchive) == 1; }) !=
+        1) {
         WithdrawRemoval(notify);
         return 0;
     }
-    RemoveVisible(key);
-    if (!m_cache.Remove(key)) {
-        return 0;
-    }
-    Announce(notify, HINT_RECORDS_REMOVED, key);
-    return 1;
-}
-
-int CHourloomDoc::IsRecordStored(int tableKind, const QString& id)
-{
-    CVOSrcMgr* manager = GetAppDataSrcMgr();
-    if (!manager ||
-        !manager->Query(RecordStatement(table_names::MakeTableName(tableKind)), 0, {Key(id)})) {
-        return -1;
-    }
-    return manager->IsEOF() ? 0 : 1;
+    return ForgetRecord(key, notify);
 }
 
 int CHourloomDoc::ForgetRecord(const QString& id, int notify)
@@ -421,18 +407,16 @@ int CHourloomDoc::ForgetRecord(const QString& id, int notify)
     return 1;
 }
 
-int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
+qsizetype CHourloomDoc::WriteInTransaction(qsizetype count,
+                                           const std::function<bool(qsizetype)>& write)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     CVOConnection* connection = manager ? manager->GetConnection() : nullptr;
     if (!connection) {
         return 0;
     }
-    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
-    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
-
-    // Sets open connections of their own unless the manager's is connected; the steps of the
-    // move must share one for the transaction to hold them. The open set would end inside it.
+    // Sets open connections of their own unless the manager's is connected; the steps must
+    // share one for the transaction to hold them. The open set would end inside it.
     if (!connection->IsOpen() && !connection->Connect()) {
         return 0;
     }
@@ -443,25 +427,81 @@ int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
     if (!transaction.IsActive()) {
         return 0;
     }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!write(i)) {
+            return i;
+        }
+    }
+    return transaction.Commit() ? count : 0;
+}
+
+qsizetype CHourloomDoc::WriteBatch(qsizetype count, const std::function<bool(qsizetype)>& write)
+{
+    const qsizetype written = WriteInTransaction(count, write);
+    if (written == count || written == 0) {
+        return written;
+    }
+    // The refused step rolled the batch back: the steps before it are written again, so the
+    // outcome is the one of writing them one by one.
+    return WriteInTransaction(written, write) == written ? written : 0;
+}
+
+int CHourloomDoc::MoveRow(int kindIndex, const QString& id, int toArchive)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
+    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
     // The manager's own steps show nothing: a record that is not there is no error to report.
     if (!manager->Query(RecordStatement(source), 0, {id})) {
         return 0;
     }
     std::unique_ptr<CVORec> record = NewRecord(kindIndex);
     int got = 0;
-    if (!manager->GetQueryRecord(*record, got, 1) || !got) {
+    if (!manager->GetQueryRecord(*record, got, 1)) {
         return 0;
+    }
+    if (!got) {
+        return -1;
     }
     const QString emptySet =
         GetResString(ids::IDS_SELECT_FROM_23099) + destination + GetResString(ids::IDS_WHERE_0);
-    if (!manager->Query(emptySet, 1) || !manager->Insert(*record)) {
+    if (!manager->Query(emptySet, 1) || !manager->Insert(*record) || !Commit()) {
         return 0;
     }
-    if (!Commit()) {
-        return 0;
+    return manager->Query(DeleteStatement(source), 1, {id}) ? 1 : 0;
+}
+
+qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
+                                        int notify)
+{
+    const auto count = static_cast<qsizetype>(records.size());
+    const qsizetype stored = WriteBatch(count, [this, &records](qsizetype i) {
+        const CVORec& record = *records[static_cast<size_t>(i)];
+        return CDataSrcObj::SaveRecord(record, Key(record.GetId()), 0, 1) == 1;
+    });
+    for (qsizetype i = 0; i < stored; ++i) {
+        TakeSaved(CloneRecord(*records[static_cast<size_t>(i)]), notify);
     }
-    if (!manager->Query(DeleteStatement(source), 1, {id})) {
-        return 0;
+    return stored;
+}
+
+CHourloomDoc::MoveBatchResult CHourloomDoc::MoveRecordBatch(int kindIndex, const QStringList& ids,
+                                                            int toArchive, int notify)
+{
+    QList<bool> missing;
+    const qsizetype moved = WriteBatch(ids.size(), [&](qsizetype i) {
+        if (i == 0) {
+            missing.clear();
+        }
+        const int result = MoveRow(kindIndex, Key(ids[i]), toArchive);
+        missing.append(result < 0);
+        return result != 0;
+    });
+    MoveBatchResult result;
+    result.failed = moved < ids.size();
+    for (qsizetype i = 0; i < moved; ++i) {
+        ForgetRecord(ids[i], notify);
+        (missing[i] ? result.vanished : result.moved) << Key(ids[i]);
     }
-    return transaction.Commit();
+    return result;
 }
