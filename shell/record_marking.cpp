@@ -21,9 +21,12 @@
 
 namespace {
 
-/// Records written in one transaction by the mark and move loops: few enough that a refused
-/// record costs little to write again, enough that the commits do not dominate.
-constexpr qsizetype kRecordsPerTransaction = 500;
+/// Records written in one transaction by the mark loop, and moved in one by the move loop: few
+/// enough that a refused record costs little to write again, enough that the commits do not
+/// dominate. A move binds each identifier of its batch in one statement, which both engines
+/// allow by the thousands.
+constexpr qsizetype kMarksPerTransaction = 500;
+constexpr qsizetype kMovesPerTransaction = 2000;
 
 /// Sets a byte flag and, with it, the flag it implies; false when `flag` was set already.
 bool SetFlag(bool& flag, bool* implied = nullptr)
@@ -143,7 +146,7 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
         const VORecPtrCol one{id};
         views.BroadcastUpdate(nullptr, HINT_RECORDS_CHANGING, &one);
         batch.push_back(std::move(changed));
-        if (static_cast<qsizetype>(batch.size()) == kRecordsPerTransaction) {
+        if (static_cast<qsizetype>(batch.size()) == kMarksPerTransaction) {
             store();
             if (failed)
                 break;
@@ -170,12 +173,11 @@ int MoveRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
 
     const RemovalTexts texts{ids::IDS_MOVING, ids::IDS_MOVING_RECORDS_PLEASE_WAIT,
                              ids::IDS_MOVE_RECORDS_CAPTION, ids::IDS_MOVE_STOPPED};
-    return RunRemovalLoop(document, owner, views, ids, texts, kRecordsPerTransaction,
-                          [&](const UnivDataRefCol& batch) {
-                              const CHourloomDoc::MoveBatchResult moved =
-                                  document.MoveRecordBatch(kindIndex, batch, toArchive, 0);
-                              return RemovalOutcome{static_cast<int>(moved.moved.size()),
-                                                    static_cast<int>(moved.vanished.size()),
-                                                    moved.failed};
-                          });
+    return RunRemovalLoop(
+        document, owner, views, ids, texts, kMovesPerTransaction, [&](const UnivDataRefCol& batch) {
+            const CHourloomDoc::MoveBatchResult moved =
+                document.MoveRecordBatch(kindIndex, batch, toArchive, 0);
+            return RemovalOutcome{static_cast<int>(moved.moved.size()),
+                                  static_cast<int>(moved.vanished.size()), moved.failed};
+        });
 }

@@ -14,6 +14,9 @@
 #include "data_access/row_array.h"
 #include "resources/string_ids.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -479,29 +482,109 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
         const CVORec& record = *records[static_cast<size_t>(i)];
         return CDataSrcObj::SaveRecord(record, Key(record.GetId()), 0, 1) == 1;
     });
+    // One pass over the visible list for the whole batch: looking each record up in it would
+    // cost a pass per record.
+    QHash<const CVORec*, const CVORec*> replaced;
     for (qsizetype i = 0; i < stored; ++i) {
-        TakeSaved(CloneRecord(*records[static_cast<size_t>(i)]), notify);
+        std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
+        const QString id = copy->GetId();
+        const CVORec* former = m_cache.Lookup(id);
+        const CVORec* saved = copy.get();
+        if (m_cache.Replace(copy)) {
+            replaced.insert(former, saved);
+            Announce(notify, HINT_RECORDS_CHANGED, id);
+        }
+    }
+    for (DocItem& entry : m_visibleRecords) {
+        const auto found = replaced.constFind(entry);
+        if (found != replaced.cend()) {
+            entry = *found;
+        }
     }
     return stored;
+}
+
+void CHourloomDoc::ForgetRecords(const QStringList& keys, int notify)
+{
+    QSet<const CVORec*> gone;
+    for (const QString& key : keys) {
+        if (const CVORec* record = m_cache.Lookup(key)) {
+            gone.insert(record);
+        }
+    }
+    m_visibleRecords.removeIf([&gone](DocItem entry) { return gone.contains(entry); });
+    for (const QString& key : keys) {
+        if (m_cache.Remove(key)) {
+            Announce(notify, HINT_RECORDS_REMOVED, key);
+        }
+    }
+}
+
+int CHourloomDoc::MoveRowSet(int kindIndex, const QStringList& keys, int toArchive,
+                             QSet<QString>& stored)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
+    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
+    // Both tables are made from the same schema, so their columns stand in the same order.
+    QStringList marks(keys.size(), QStringLiteral("?"));
+    const QString inKeys =
+        QStringLiteral(" WHERE %1 IN (%2)").arg(GetResString(ids::IDS_FLD_GUID), marks.join(u','));
+    const QVariantList values(keys.cbegin(), keys.cend());
+    const QString select = GetResString(ids::IDS_SELECT_FROM_23099) + source + inKeys;
+    if (!manager->Query(select, 0, values)) {
+        return 0;
+    }
+    stored.clear();
+    std::unique_ptr<CVORec> record = NewRecord(kindIndex);
+    for (int got = 1;;) {
+        if (!manager->GetQueryRecord(*record, got, 1)) {
+            return 0;
+        }
+        if (!got) {
+            break;
+        }
+        stored.insert(Key(record->GetId()));
+    }
+    return manager->Query(QStringLiteral("INSERT INTO ") + destination + u' ' + select, 1,
+                          values) &&
+           manager->Query(GetResString(ids::IDS_DELETE_FROM) + source + inKeys, 1, values);
 }
 
 CHourloomDoc::MoveBatchResult CHourloomDoc::MoveRecordBatch(int kindIndex, const QStringList& ids,
                                                             int toArchive, int notify)
 {
+    // The batch as a few set statements; when the database refuses them, row by row, which
+    // finds the refused row and keeps the rows before it moved.
+    QStringList keys;
+    for (const QString& id : ids) {
+        keys << Key(id);
+    }
+    QSet<QString> stored;
+    if (WriteInTransaction(1, [&](qsizetype) {
+            return MoveRowSet(kindIndex, keys, toArchive, stored) == 1;
+        }) == 1) {
+        MoveBatchResult result;
+        for (const QString& key : keys) {
+            (stored.contains(key) ? result.moved : result.vanished) << key;
+        }
+        ForgetRecords(keys, notify);
+        return result;
+    }
     QList<bool> missing;
     const qsizetype moved = WriteBatch(ids.size(), [&](qsizetype i) {
         if (i == 0) {
             missing.clear();
         }
-        const int result = MoveRow(kindIndex, Key(ids[i]), toArchive);
+        const int result = MoveRow(kindIndex, keys[i], toArchive);
         missing.append(result < 0);
         return result != 0;
     });
     MoveBatchResult result;
     result.failed = moved < ids.size();
     for (qsizetype i = 0; i < moved; ++i) {
-        ForgetRecord(ids[i], notify);
-        (missing[i] ? result.vanished : result.moved) << Key(ids[i]);
+        (missing[i] ? result.vanished : result.moved) << keys[i];
     }
+    ForgetRecords(keys.first(moved), notify);
     return result;
 }

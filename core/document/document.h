@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -96,6 +97,8 @@ public:
     /// cache and the visible list, announcing the removal (hint 2) at once or queued; 0 when the
     /// cache does not hold it.
     int ForgetRecord(const QString& id, int notify);
+    /// ForgetRecord for many records, with one pass over the visible list.
+    void ForgetRecords(const QStringList& keys, int notify);
     /// Sends the pending identifiers with `hint` and empties the list; nothing when empty.
     void FlushPendingUpdates(QObject* sender, int hint);
 
@@ -133,6 +136,9 @@ private:
     /// Copies a row to the other table and deletes it from its own, inside the caller's
     /// transaction: 1 moved, -1 not stored, 0 refused.
     int MoveRow(int kindIndex, const QString& id, int toArchive);
+    /// Moves the rows of `keys` with three set statements inside the caller's transaction;
+    /// `stored` receives the keys that were in the source table. 1, or 0 when refused.
+    int MoveRowSet(int kindIndex, const QStringList& keys, int toArchive, QSet<QString>& stored);
 
     VORecPtrCol m_pendingIds;
     QList<DocItem> m_visibleRecords;
