@@ -117,3 +117,10 @@ void CPostExportDlg::ShowChoice()
         radio->setChecked(action == m_choice.Action());
     }
 }
+
+int RunPostExportDialog()
+{
+    CPostExportDlg dialog;
+    dialog.DoModal();
+    return dialog.m_nAction;
+}

@@ -48,3 +48,6 @@ private:
     std::unique_ptr<Ui::CPostExportDlg> m_ui;
     PostExportChoice m_choice;
 };
+
+/// Runs the dialog without a parent and returns the action to carry out once it has closed.
+int RunPostExportDialog();

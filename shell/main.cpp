@@ -1,6 +1,8 @@
+#include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"
+#include "shell/post_export_prompt.h"
 
 #include <QApplication>
 
@@ -19,6 +21,9 @@ int main(int argc, char** argv)
     // The window hides in the tray, and a message box may close while it is hidden: only the
     // window's own closing, with everything saved, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The main window asks the exports' dialog what happens to exported records.
+    SetPostExportPrompt(&RunPostExportDialog);
 
     CHourloomApp app;
     if (!app.InitApplication())

@@ -9,11 +9,14 @@
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/records/record_mode.h"
+#include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/control_id.h"
+#include "core/widgets/date_popup.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/window_helpers.h"
+#include "entry/pulldown_picker_dialog.h"
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
@@ -30,8 +33,12 @@
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
+#include "shell/post_export_prompt.h"
+#include "shell/quicknav_commands.h"
+#include "shell/quicknav_filters.h"
 #include "shell/record_command_rules.h"
 #include "shell/record_commands.h"
+#include "shell/record_marking.h"
 #include "shell/record_preview_pane.h"
 #include "shell/report_mode.h"
 #include "shell/search_commands.h"
@@ -670,17 +677,143 @@ void CMainFrame::ApplyExpenseFilter(const ExpenseRecordFilter& filter)
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
-void CMainFrame::SelectQuickNavRange(const QDateTime& first, const QDateTime& last)
+void CMainFrame::EditCurrentFilter(const std::function<void(RecordQuery&)>& edit)
 {
     if (g_nRecordKind == kRecordKindTime) {
         TimeRecordFilter filter = m_document.GetTimeFilter();
-        filter.SetDateRange(first, last);
+        edit(filter);
         ApplyTimeFilter(filter);
     } else {
         ExpenseRecordFilter filter = m_document.GetExpenseFilter();
-        filter.SetDateRange(first, last);
+        edit(filter);
         ApplyExpenseFilter(filter);
     }
+}
+
+void CMainFrame::SelectQuickNavRange(const QDateTime& first, const QDateTime& last)
+{
+    EditCurrentFilter([&first, &last](RecordQuery& filter) { filter.SetDateRange(first, last); });
+}
+
+void CMainFrame::SelectQuickNavDay(const std::optional<QString>& day)
+{
+    // Date texts of the filters are kept to 63 characters.
+    constexpr int kMaxDayText = 63;
+    QString text;
+    if (day) {
+        text = day->left(kMaxDayText);
+    } else {
+        DatePopupDlg popup(this);
+        const QPoint below =
+            mapFromGlobal(DropDownMenuPosition(*m_quickNavToolBar, ids::ID_QUICKNAV_FIND_DAY));
+        popup.SetPosition(below.x(), below.y());
+        if (popup.DoModal() != DatePopupDlg::Picked)
+            return;
+        static LocaleFormatCache format;
+        text = format.Get().FormatDate(popup.Month(), popup.Day(), popup.Year()).left(kMaxDayText);
+    }
+    EditCurrentFilter([&text](RecordQuery& filter) { filter.SetDay(text); });
+}
+
+void CMainFrame::ApplyFieldFilter(int fieldId)
+{
+    const int term = QuickNavPickerTerm(fieldId);
+    if (term == 0)
+        return;
+    PulldownPickerDlg picker(this, PulldownPickerDlg::PulldownMode);
+    picker.SetListId(fieldId);
+    picker.SetFieldId(term);
+    if (picker.DoModal() != PulldownPickerDlg::Ok || picker.m_strResult.isEmpty())
+        return;
+    if (g_nRecordKind == kRecordKindTime) {
+        TimeRecordFilter filter = m_document.GetTimeFilter();
+        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
+            ApplyTimeFilter(filter);
+    } else {
+        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
+        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
+            ApplyExpenseFilter(filter);
+    }
+}
+
+// ---- records ---------------------------------------------------------------------------------
+
+bool CMainFrame::GetCheckedRecordGuids(UnivDataRefCol& ids) const
+{
+    ids.clear();
+    return CheckedRecordCount().has_value() && m_listView->GetCheckedRecordGuids(ids);
+}
+
+bool CMainFrame::GetViewRecordGuids(UnivDataRefCol& ids) const
+{
+    ids.clear();
+    return CheckedRecordCount().has_value() && m_listView->GetViewRecordGuids(ids);
+}
+
+int CMainFrame::MarkRecords(int kind, const UnivDataRefCol& ids, bool confirm)
+{
+    return ::MarkRecords(m_document, this, *this, static_cast<MarkKind>(kind), ids, confirm);
+}
+
+int CMainFrame::MoveRecords(const UnivDataRefCol& ids, bool confirm)
+{
+    return ::MoveRecords(m_document, this, *this, ids, confirm);
+}
+
+int CMainFrame::ProcessAfterExport(const UnivDataRefCol& ids)
+{
+    if (ids.isEmpty())
+        return 0;
+    constexpr int kExported = static_cast<int>(MarkKind::Exported);
+    switch (AskPostExportAction()) {
+    case 2:
+        DoMainWndDeleteRecords(m_document, this, *this, ids, false);
+        break;
+    case 3:
+        MarkRecords(kExported, ids, false);
+        break;
+    case 4:
+        MoveRecords(ids, false);
+        break;
+    case 5:
+        MarkRecords(kExported, ids, false);
+        MoveRecords(ids, false);
+        break;
+    default:
+        break;
+    }
+    return static_cast<int>(ids.size());
+}
+
+CommandTable::Handler
+CMainFrame::OnCheckedRecords(std::function<void(int, const UnivDataRefCol&)> body)
+{
+    return [this, body = std::move(body)](int commandId) {
+        UnivDataRefCol ids;
+        if (GetCheckedRecordGuids(ids) && !ids.isEmpty())
+            body(commandId, ids);
+    };
+}
+
+void CMainFrame::AddRecordCommands()
+{
+    using namespace ids;
+    m_commands.On(ID_RECORD_DELETE, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
+                      DoMainWndDeleteRecords(m_document, this, *this, ids, true);
+                  }));
+    m_commands.On(ID_RECORD_DUPLICATE, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
+                      DoMainWndDuplicateRecords(m_document, this, ids);
+                  }));
+    for (const int command :
+         {ID_MARK_BILLABLE, ID_MARK_BILLED, ID_MARK_REIMBURSABLE, ID_MARK_REIMBURSED,
+          ID_MARK_RECEIPT, ID_MARK_EXPORTED, ID_MARK_NOT_EXPORTED}) {
+        m_commands.On(command, OnCheckedRecords([this](int id, const UnivDataRefCol& ids) {
+                          MarkRecords(MarkKindOfCommand(id), ids, true);
+                      }));
+    }
+    m_commands.On(ID_MOVE_RECORDS, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
+                      MoveRecords(ids, true);
+                  }));
 }
 
 // ---- commands --------------------------------------------------------------------------------
@@ -778,6 +911,8 @@ void CMainFrame::BuildCommandTable()
             DoMainWndNewExpenseRecord(m_document, this);
     });
     m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
+    AddRecordCommands();
+    AddQuickNavCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,7 @@ class CPaintRecordPane;
 class CSlatecalPane;
 class CWrapFixedToolBar;
 class ExpenseRecordFilter;
+class RecordQuery;
 class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
@@ -77,6 +79,25 @@ public:
     /// The current record kind's filter shows the days from `first` to `last` (one day when
     /// they are the same, the later day alone when they are reversed).
     void SelectQuickNavRange(const QDateTime& first, const QDateTime& last);
+    /// The current record kind's filter shows one day: `day` (a date text), or without it the
+    /// day the user picks in the pop-up below the Day Select button; closing the pop-up
+    /// without a pick changes nothing.
+    void SelectQuickNavDay(const std::optional<QString>& day);
+    /// Narrows the current record kind's filter by one field (a pulldown list id or flag code)
+    /// to the value the user picks; a picker closed without a pick changes nothing.
+    void ApplyFieldFilter(int fieldId);
+
+    /// Empties `ids`, then takes the identifiers of the record list's checked rows / all rows
+    /// in display order; false when the record list is not the active view.
+    bool GetCheckedRecordGuids(UnivDataRefCol& ids) const;
+    bool GetViewRecordGuids(UnivDataRefCol& ids) const;
+    /// Marks the listed records with a mark kind (0 billable ... 6 not exported).
+    int MarkRecords(int kind, const UnivDataRefCol& ids, bool confirm);
+    /// Moves the listed records to the record set not shown.
+    int MoveRecords(const UnivDataRefCol& ids, bool confirm);
+    /// After an export wrote `ids`: asks what happens to them and does it. The number of
+    /// identifiers; 0, without asking, for an empty list.
+    int ProcessAfterExport(const UnivDataRefCol& ids);
 
     /// Builds the keyboard contexts from the two window menus and installs the main menu.
     int RestoreFrameState();
@@ -184,6 +205,12 @@ private:
     /// application's.
     QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
+    void AddRecordCommands();
+    /// Runs `body` with the checked rows' identifiers when the record list is active and a row
+    /// is checked.
+    CommandTable::Handler OnCheckedRecords(std::function<void(int, const UnivDataRefCol&)> body);
+    /// Copies the current record kind's filter, lets `edit` change it, and applies it.
+    void EditCurrentFilter(const std::function<void(RecordQuery&)>& edit);
     /// Applies the QuickNav period saved at closing to the current record kind's filter.
     void RestoreQuickNavPeriod();
     bool CreatePanes();

@@ -1,13 +1,26 @@
 #include "shell/record_commands.h"
 
+#include "core/config/app_config.h"
 #include "core/document/app_object.h"
 #include "core/document/document.h"
+#include "core/document/record_timers.h"
+#include "core/document/update_hints.h"
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_window.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
+#include "core/widgets/progress_window.h"
 #include "entry/expense_record_dialog.h"
 #include "entry/time_record_dialog.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
 #include "shell/template_commands.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -80,5 +93,138 @@ int DoMainWndNewExpenseRecord(CHourloomDoc& document, QWidget* owner)
     // The stored record gets a new identifier as it is added.
     if (ShowExpenseRecordDlg(owner, expense_dialog::kNew) == 1)
         document.AddRecord(*working, 1, 0, 1);
+    return 0;
+}
+
+namespace {
+
+/// The table kind of the shown records: 0 time, 1 expense, 2 and 3 their archives.
+int ShownTableKind()
+{
+    return (g_nRecordKind == kRecordKindTime ? 0 : 1) + (g_nRecordSet == kRecordSetArchive ? 2 : 0);
+}
+
+void RemoveTimer(const QString& id)
+{
+    GlobalTimerManager& timers = GetGlobalTimerManager();
+    const qsizetype entry = timers.Find(id);
+    if (entry >= 0)
+        timers.removeAt(entry);
+}
+
+} // namespace
+
+bool AskRecordQuestion(QWidget* owner, int textId, int captionId)
+{
+    return AppMessageBox(owner, GetResString(textId), GetResString(captionId),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+std::unique_ptr<ProgressWindow> OpenRecordLoopProgress(QWidget* owner, int titleId, int textId,
+                                                       bool cancel, qsizetype count)
+{
+    const QString& title = GetResString(titleId);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(owner, title, cancel);
+    if (progress) {
+        progress->BeginModal(title, false);
+        progress->SetText(GetResString(textId), {});
+        progress->SetRange(0, static_cast<int>(count), 1);
+    }
+    return progress;
+}
+
+int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
+                   const UnivDataRefCol& ids, const RemovalTexts& texts, qsizetype batch,
+                   const std::function<RemovalOutcome(const UnivDataRefCol&)>& step)
+{
+    std::unique_ptr<ProgressWindow> progress =
+        OpenRecordLoopProgress(owner, texts.title, texts.wait, false, ids.size());
+    if (progress)
+        progress->PumpMessages(false);
+    VORecPtrCol removing;
+    removing.append(ids);
+    views.BroadcastUpdate(nullptr, HINT_RECORDS_REMOVING, &removing);
+    if (progress)
+        progress->PumpMessages(false);
+    document.ClearPendingUpdates();
+    RemovalOutcome total;
+    for (qsizetype first = 0; first < ids.size() && !total.failed; first += batch) {
+        const RemovalOutcome done = step(ids.mid(first, batch));
+        total.removed += done.removed;
+        total.vanished += done.vanished;
+        total.failed = done.failed;
+        if (progress) {
+            progress->SetPos(static_cast<int>(std::min(first + batch, ids.size())));
+            progress->PumpMessages(false);
+        }
+    }
+    document.FlushPendingUpdates(nullptr, HINT_RECORDS_REMOVED);
+    if (progress)
+        progress->DestroyWindow();
+    if (total.failed) {
+        // The views were told that every record would go: they show again what stayed.
+        views.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+        AppMessageBox(owner, GetResString(texts.stopped), GetResString(texts.caption),
+                      MB_OK | MB_ICONSTOP);
+    }
+    if (total.vanished > 0) {
+        AppMessageBox(
+            owner, FormatText(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE), {total.vanished}),
+            GetResString(texts.caption), MB_OK | MB_ICONINFORMATION);
+    }
+    return total.removed;
+}
+
+int DoMainWndDeleteRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
+                           const UnivDataRefCol& ids, bool confirm)
+{
+    const CHLMAppCfg* config = GetAppCfg();
+    if (confirm && config && config->m_bConfirmDelete &&
+        !AskRecordQuestion(owner, ids::IDS_DELETE_SELECTED_RECORDS, ids::IDS_DELETE_RECORD_CAPTION))
+        return 0;
+    const int tableKind = ShownTableKind();
+    const RemovalTexts texts{ids::IDS_DELETING, ids::IDS_DELETING_PLEASE_WAIT,
+                             ids::IDS_DELETE_RECORD_CAPTION, ids::IDS_DELETE_STOPPED};
+    RunRemovalLoop(document, owner, views, ids, texts, 1,
+                   [&document, tableKind](const UnivDataRefCol& one) {
+                       RemovalOutcome outcome;
+                       outcome.failed = !document.DeleteRecord(tableKind, one.first(), 0);
+                       if (!outcome.failed) {
+                           RemoveTimer(one.first());
+                           outcome.removed = 1;
+                       }
+                       return outcome;
+                   });
+    return 0;
+}
+
+int DoMainWndDuplicateRecords(CHourloomDoc& document, QWidget* owner, const UnivDataRefCol& ids)
+{
+    const CHLMAppCfg* config = GetAppCfg();
+    if (config && config->m_bConfirmDuplicate &&
+        !AskRecordQuestion(owner, ids::IDS_DUPLICATE_SELECTED_RECORDS,
+                           ids::IDS_DUPLICATE_RECORD_CAPTION))
+        return 0;
+    std::unique_ptr<ProgressWindow> progress = OpenRecordLoopProgress(
+        GetMainWnd(), ids::IDS_COPYING, ids::IDS_COPYING_PLEASE_WAIT, true, ids.size());
+    document.ClearPendingUpdates();
+    for (const QString& id : ids) {
+        if (progress) {
+            progress->StepIt();
+            progress->PumpMessages(true);
+            if (progress->IsCancelled()) {
+                AppMessageBox(owner, GetResString(ids::IDS_COPY_OPERATION_CANCELED),
+                              GetResString(ids::IDS_COPYING), MB_OK | MB_ICONINFORMATION);
+                break;
+            }
+        }
+        const CVORec* record = document.FindRecord(id);
+        if (!record || !document.AddRecord(*record, 0, 0, 1))
+            break;
+    }
+    if (!ids.isEmpty())
+        document.FlushPendingUpdates(nullptr, HINT_RECORDS_ADDED);
+    if (progress)
+        progress->DestroyWindow();
     return 0;
 }

@@ -14,6 +14,9 @@
 #include "data_access/row_array.h"
 #include "resources/string_ids.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -346,6 +349,11 @@ int CHourloomDoc::SaveRecord(const CVORec& record, const QString& id, int notify
     if (!CDataSrcObj::SaveRecord(*copy, key, deferCommit, locate)) {
         return 0;
     }
+    return TakeSaved(std::move(copy), notify);
+}
+
+int CHourloomDoc::TakeSaved(std::unique_ptr<CVORec> copy, int notify)
+{
     const QString savedId = copy->GetId();
     const CVORec* former = m_cache.Lookup(savedId);
     const CVORec* saved = copy.get();
@@ -370,12 +378,7 @@ int CHourloomDoc::DeleteRecord(int tableKind, const QString& id, int notify)
         WithdrawRemoval(notify);
         return 0;
     }
-    RemoveVisible(key);
-    if (!m_cache.Remove(key)) {
-        return 0;
-    }
-    Announce(notify, HINT_RECORDS_REMOVED, key);
-    return 1;
+    return ForgetRecord(key, notify);
 }
 
 int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toArchive,
@@ -388,10 +391,17 @@ int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toAr
     if (notify) {
         Notify(HINT_RECORDS_REMOVING, key);
     }
-    if (!MoveRows(kindIndex, key, toArchive)) {
+    if (WriteInTransaction(1, [&](qsizetype) { return MoveRow(kindIndex, key, toArchive) == 1; }) !=
+        1) {
         WithdrawRemoval(notify);
         return 0;
     }
+    return ForgetRecord(key, notify);
+}
+
+int CHourloomDoc::ForgetRecord(const QString& id, int notify)
+{
+    const QString key = Key(id);
     RemoveVisible(key);
     if (!m_cache.Remove(key)) {
         return 0;
@@ -400,18 +410,16 @@ int CHourloomDoc::MoveRecordToArchive(int kindIndex, const QString& id, int toAr
     return 1;
 }
 
-int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
+qsizetype CHourloomDoc::WriteInTransaction(qsizetype count,
+                                           const std::function<bool(qsizetype)>& write)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     CVOConnection* connection = manager ? manager->GetConnection() : nullptr;
     if (!connection) {
         return 0;
     }
-    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
-    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
-
-    // Sets open connections of their own unless the manager's is connected; the steps of the
-    // move must share one for the transaction to hold them. The open set would end inside it.
+    // Sets open connections of their own unless the manager's is connected; the steps must
+    // share one for the transaction to hold them. The open set would end inside it.
     if (!connection->IsOpen() && !connection->Connect()) {
         return 0;
     }
@@ -422,25 +430,161 @@ int CHourloomDoc::MoveRows(int kindIndex, const QString& id, int toArchive)
     if (!transaction.IsActive()) {
         return 0;
     }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!write(i)) {
+            return i;
+        }
+    }
+    return transaction.Commit() ? count : 0;
+}
+
+qsizetype CHourloomDoc::WriteBatch(qsizetype count, const std::function<bool(qsizetype)>& write)
+{
+    const qsizetype written = WriteInTransaction(count, write);
+    if (written == count || written == 0) {
+        return written;
+    }
+    // The refused step rolled the batch back: the steps before it are written again, so the
+    // outcome is the one of writing them one by one.
+    return WriteInTransaction(written, write) == written ? written : 0;
+}
+
+int CHourloomDoc::MoveRow(int kindIndex, const QString& id, int toArchive)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
+    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
     // The manager's own steps show nothing: a record that is not there is no error to report.
     if (!manager->Query(RecordStatement(source), 0, {id})) {
         return 0;
     }
     std::unique_ptr<CVORec> record = NewRecord(kindIndex);
     int got = 0;
-    if (!manager->GetQueryRecord(*record, got, 1) || !got) {
+    if (!manager->GetQueryRecord(*record, got, 1)) {
         return 0;
+    }
+    if (!got) {
+        return -1;
     }
     const QString emptySet =
         GetResString(ids::IDS_SELECT_FROM_23099) + destination + GetResString(ids::IDS_WHERE_0);
-    if (!manager->Query(emptySet, 1) || !manager->Insert(*record)) {
+    if (!manager->Query(emptySet, 1) || !manager->Insert(*record) || !Commit()) {
         return 0;
     }
-    if (!Commit()) {
+    return manager->Query(DeleteStatement(source), 1, {id}) ? 1 : 0;
+}
+
+qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
+                                        int notify)
+{
+    const auto count = static_cast<qsizetype>(records.size());
+    const qsizetype stored = WriteBatch(count, [this, &records](qsizetype i) {
+        const CVORec& record = *records[static_cast<size_t>(i)];
+        return CDataSrcObj::SaveRecord(record, Key(record.GetId()), 0, 1) == 1;
+    });
+    // One pass over the visible list for the whole batch: looking each record up in it would
+    // cost a pass per record.
+    QHash<const CVORec*, const CVORec*> replaced;
+    for (qsizetype i = 0; i < stored; ++i) {
+        std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
+        const QString id = copy->GetId();
+        const CVORec* former = m_cache.Lookup(id);
+        const CVORec* saved = copy.get();
+        if (m_cache.Replace(copy)) {
+            replaced.insert(former, saved);
+            Announce(notify, HINT_RECORDS_CHANGED, id);
+        }
+    }
+    for (DocItem& entry : m_visibleRecords) {
+        const auto found = replaced.constFind(entry);
+        if (found != replaced.cend()) {
+            entry = *found;
+        }
+    }
+    return stored;
+}
+
+void CHourloomDoc::ForgetRecords(const QStringList& keys, int notify)
+{
+    QSet<const CVORec*> gone;
+    for (const QString& key : keys) {
+        if (const CVORec* record = m_cache.Lookup(key)) {
+            gone.insert(record);
+        }
+    }
+    m_visibleRecords.removeIf([&gone](DocItem entry) { return gone.contains(entry); });
+    for (const QString& key : keys) {
+        if (m_cache.Remove(key)) {
+            Announce(notify, HINT_RECORDS_REMOVED, key);
+        }
+    }
+}
+
+int CHourloomDoc::MoveRowSet(int kindIndex, const QStringList& keys, int toArchive,
+                             QSet<QString>& stored)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
+    const QString destination = table_names::GetTableNameByKind(kindIndex, toArchive != 0);
+    // Both tables are made from the same schema, so their columns stand in the same order.
+    QStringList marks(keys.size(), QStringLiteral("?"));
+    const QString inKeys =
+        QStringLiteral(" WHERE %1 IN (%2)").arg(GetResString(ids::IDS_FLD_GUID), marks.join(u','));
+    const QVariantList values(keys.cbegin(), keys.cend());
+    const QString select = GetResString(ids::IDS_SELECT_FROM_23099) + source + inKeys;
+    if (!manager->Query(select, 0, values)) {
         return 0;
     }
-    if (!manager->Query(DeleteStatement(source), 1, {id})) {
-        return 0;
+    stored.clear();
+    std::unique_ptr<CVORec> record = NewRecord(kindIndex);
+    for (int got = 1;;) {
+        if (!manager->GetQueryRecord(*record, got, 1)) {
+            return 0;
+        }
+        if (!got) {
+            break;
+        }
+        stored.insert(Key(record->GetId()));
     }
-    return transaction.Commit();
+    return manager->Query(QStringLiteral("INSERT INTO ") + destination + u' ' + select, 1,
+                          values) &&
+           manager->Query(GetResString(ids::IDS_DELETE_FROM) + source + inKeys, 1, values);
+}
+
+CHourloomDoc::MoveBatchResult CHourloomDoc::MoveRecordBatch(int kindIndex, const QStringList& ids,
+                                                            int toArchive, int notify)
+{
+    // The batch as a few set statements; when the database refuses them, row by row, which
+    // finds the refused row and keeps the rows before it moved.
+    QStringList keys;
+    for (const QString& id : ids) {
+        keys << Key(id);
+    }
+    QSet<QString> stored;
+    if (WriteInTransaction(1, [&](qsizetype) {
+            return MoveRowSet(kindIndex, keys, toArchive, stored) == 1;
+        }) == 1) {
+        MoveBatchResult result;
+        for (const QString& key : keys) {
+            (stored.contains(key) ? result.moved : result.vanished) << key;
+        }
+        ForgetRecords(keys, notify);
+        return result;
+    }
+    QList<bool> missing;
+    const qsizetype moved = WriteBatch(ids.size(), [&](qsizetype i) {
+        if (i == 0) {
+            missing.clear();
+        }
+        const int result = MoveRow(kindIndex, keys[i], toArchive);
+        missing.append(result < 0);
+        return result != 0;
+    });
+    MoveBatchResult result;
+    result.failed = moved < ids.size();
+    for (qsizetype i = 0; i < moved; ++i) {
+        (missing[i] ? result.vanished : result.moved) << keys[i];
+    }
+    ForgetRecords(keys.first(moved), notify);
+    return result;
 }

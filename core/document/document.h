@@ -11,9 +11,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CVORec;
 class CVORecordset;
@@ -72,11 +75,37 @@ public:
     /// Moves one row between the active and the archive table of a kind, in one transaction.
     int MoveRecordToArchive(int kindIndex, const QString& id, int toArchive, int deferCommit,
                             int notify);
+    /// Stores changed records of the shown set in one transaction, the database first: only
+    /// once it committed do the cache and the visible list take them, each announced (hint 1)
+    /// at once or queued. A refused record rolls the batch back (the data-source object shows
+    /// why); the records before it are then stored again in a transaction of their own, so the
+    /// outcome is the one of storing them one by one. The number stored, from the first.
+    qsizetype SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records, int notify);
+
+    struct MoveBatchResult {
+        QStringList moved;    ///< now in the other table
+        QStringList vanished; ///< no longer stored (another program removed them)
+        bool failed = false;  ///< a move was refused; it and the ones after it were not done
+    };
+    /// Moves rows of a kind between the active and the archive table in one transaction, as
+    /// SaveRecordBatch stores them; each moved or vanished record leaves the cache and the
+    /// visible list, announced as a removal (hint 2) at once or queued.
+    MoveBatchResult MoveRecordBatch(int kindIndex, const QStringList& ids, int toArchive,
+                                    int notify);
+
+    /// Takes a record that is no longer in the database (another program removed it) off the
+    /// cache and the visible list, announcing the removal (hint 2) at once or queued; 0 when the
+    /// cache does not hold it.
+    int ForgetRecord(const QString& id, int notify);
+    /// ForgetRecord for many records, with one pass over the visible list.
+    void ForgetRecords(const QStringList& keys, int notify);
     /// Sends the pending identifiers with `hint` and empties the list; nothing when empty.
     void FlushPendingUpdates(QObject* sender, int hint);
 
     const QList<DocItem>& GetVisibleRecords() const { return m_visibleRecords; }
     const VORecPtrCol& GetPendingIds() const { return m_pendingIds; }
+    /// Drops the queued identifiers unannounced, so a bulk command's notice names only its own.
+    void ClearPendingUpdates() { m_pendingIds.clear(); }
     CRecTableCache& GetCache() { return m_cache; }
     const TimeRecordFilter& GetTimeFilter() const { return m_timeFilter; }
     const ExpenseRecordFilter& GetExpenseFilter() const { return m_expenseFilter; }
@@ -96,7 +125,20 @@ private:
     int LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts);
     /// The rows of `table`, or 0 when they cannot be counted.
     qsizetype CountRows(const QString& table);
-    int MoveRows(int kindIndex, const QString& id, int toArchive);
+    /// Replaces the cached record of the stored copy and announces the change.
+    int TakeSaved(std::unique_ptr<CVORec> copy, int notify);
+    /// Runs `write` for steps 0 to count - 1 in one transaction and commits; the number of
+    /// steps before the first refused one (the transaction then rolled back), count once
+    /// committed, 0 when no transaction could start or the commit failed.
+    qsizetype WriteInTransaction(qsizetype count, const std::function<bool(qsizetype)>& write);
+    /// WriteInTransaction, then the steps before a refused one again, in a new transaction.
+    qsizetype WriteBatch(qsizetype count, const std::function<bool(qsizetype)>& write);
+    /// Copies a row to the other table and deletes it from its own, inside the caller's
+    /// transaction: 1 moved, -1 not stored, 0 refused.
+    int MoveRow(int kindIndex, const QString& id, int toArchive);
+    /// Moves the rows of `keys` with three set statements inside the caller's transaction;
+    /// `stored` receives the keys that were in the source table. 1, or 0 when refused.
+    int MoveRowSet(int kindIndex, const QStringList& keys, int toArchive, QSet<QString>& stored);
 
     VORecPtrCol m_pendingIds;
     QList<DocItem> m_visibleRecords;

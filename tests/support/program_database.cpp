@@ -6,10 +6,14 @@
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
+#include "resources/string_ids.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,4 +86,25 @@ void ProgramDocumentTest::TearDown()
     ProgramDatabaseTest::TearDown();
     g_nRecordKind = kRecordKindTime;
     g_nRecordSet = kRecordSetActive;
+}
+
+QStringList ProgramDatabaseTest::TableIds(int tableKind)
+{
+    QStringList found;
+    const QString sql =
+        GetResString(ids::IDS_SELECT_FROM_23099) + table_names::MakeTableName(tableKind);
+    EXPECT_EQ(m_manager->Query(sql, 0), 1);
+    for (;;) {
+        CTRecord time;
+        CERecord expense;
+        CVORec& record = tableKind % 2 ? static_cast<CVORec&>(expense) : time;
+        int got = 0;
+        EXPECT_EQ(m_manager->GetQueryRecord(record, got, 1), 1);
+        if (!got) {
+            break;
+        }
+        found << record.GetId();
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }

@@ -25,6 +25,8 @@ protected:
     /// archives, pulldown items, dependencies). Check HasFatalFailure() after it.
     void StartProgramDatabase(std::initializer_list<int> tableKinds);
     void TearDown() override;
+    /// The identifiers of the rows of a time or expense table kind (0-3), sorted.
+    QStringList TableIds(int tableKind);
 
     dbtest::RecordingSink m_sink;
     dbtest::MemoryVault m_vault;

@@ -53,28 +53,6 @@ protected:
         return stored;
     }
 
-    /// The identifiers of a table's rows, sorted.
-    QStringList TableIds(int tableKind)
-    {
-        QStringList found;
-        const QString sql =
-            GetResString(ids::IDS_SELECT_FROM_23099) + table_names::MakeTableName(tableKind);
-        EXPECT_EQ(m_manager->Query(sql, 0), 1);
-        for (;;) {
-            CTRecord time;
-            CERecord expense;
-            CVORec& record = tableKind % 2 ? static_cast<CVORec&>(expense) : time;
-            int got = 0;
-            EXPECT_EQ(m_manager->GetQueryRecord(record, got, 1), 1);
-            if (!got) {
-                break;
-            }
-            found << record.GetId();
-        }
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
     QStringList CachedIds()
     {
         QStringList found;
