@@ -7,6 +7,7 @@
 #include "core/records/expense_record.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/text_input_dialog.h"
 #include "entry/distance_dialog.h"
 #include "entry/distance_presenter.h"
 #include "entry/quickbooks_transaction_dialog.h"
@@ -80,7 +81,7 @@ float ExpenseRecordDlgRules::DistanceAmount(float distance, float rate)
 
 QString ExpenseRecordDlgRules::Field(int controlId) const
 {
-    return record_dialog::CutText(m_view.ControlText(controlId), record_dialog::kMaxFieldChars);
+    return CutDialogText(m_view.ControlText(controlId), record_dialog::kMaxFieldChars);
 }
 
 void ExpenseRecordDlgRules::InitDialog()
@@ -313,8 +314,7 @@ int ExpenseRecordDlgRules::OnOk()
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpDescription), m_record.m_strDescription, 68);
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpPayment), m_record.m_strPayment, 71);
 
-    m_record.m_strNote =
-        record_dialog::CutText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
+    m_record.m_strNote = CutDialogText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
     return 1;
 }
 

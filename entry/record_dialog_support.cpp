@@ -72,15 +72,6 @@ void RefillDialogCombo(QComboBox* combo, int controlId, std::span<const ComboLis
     RefillComboOnDropDown(combo, entry->listId, level != treeLevels.end() ? series : 0, path);
 }
 
-QString CutText(const QString& text, int maxChars)
-{
-    if (text.size() <= maxChars) {
-        return text;
-    }
-    const qsizetype end = text.at(maxChars - 1).isHighSurrogate() ? maxChars - 1 : maxChars;
-    return text.left(end);
-}
-
 void AddValueIfNew(bool enabled, const QString& text, int listId)
 {
     HourloomAppObject* app = GetAppObject();

@@ -71,9 +71,6 @@ void RefillDialogCombo(QComboBox* combo, int controlId, std::span<const ComboLis
                        std::span<const int> treeLevels, int series,
                        const std::function<QString(int controlId)>& textOf);
 
-/// At most `maxChars` characters of `text`, never half of a surrogate pair.
-QString CutText(const QString& text, int maxChars);
-
 /// Adds `text` to pulldown list `listId` when `enabled`, the text is not empty, a pulldown cache
 /// exists and the list does not hold the value yet; without asking.
 void AddValueIfNew(bool enabled, const QString& text, int listId);

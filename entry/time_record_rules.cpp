@@ -12,6 +12,7 @@
 #include "core/values/value_texts.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
+#include "core/widgets/text_input_dialog.h"
 #include "entry/dialog_timer.h"
 #include "entry/record_dialog_support.h"
 #include "entry/record_time_setting.h"
@@ -429,7 +430,7 @@ int TimeRecordDlgRules::OnOk()
     ReleaseStopwatch(false);
 
     auto field = [this](int controlId) {
-        return record_dialog::CutText(m_view.ControlText(controlId), record_dialog::kMaxFieldChars);
+        return CutDialogText(m_view.ControlText(controlId), record_dialog::kMaxFieldChars);
     };
     auto money = [&field](int controlId) {
         float value = 0;
@@ -453,8 +454,7 @@ int TimeRecordDlgRules::OnOk()
                   m_record.GetAmountText(), 73);
     m_record.m_bBillable = m_view.IsChecked(kBillable);
     m_record.m_bBilled = m_view.IsChecked(kBilled);
-    m_record.m_strNote =
-        record_dialog::CutText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
+    m_record.m_strNote = CutDialogText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
     return 1;
 }
 
