@@ -32,9 +32,7 @@ protected:
     {
         MainFrameTest::SetUp();
         ASSERT_FALSE(HasFailure());
-        g_nRecordKind = kRecordKindTime;
-        m_frame->Splitter()->ShowView(1, CMainFrame::RecordListView);
-        m_frame->Splitter()->SetActivePane(1);
+        ShowTimeRecordList();
     }
 
     /// Runs `command`, acting on the dialog it opens.
