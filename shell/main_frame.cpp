@@ -33,6 +33,7 @@
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
+#include "shell/option_commands.h"
 #include "shell/post_export_prompt.h"
 #include "shell/quicknav_commands.h"
 #include "shell/quicknav_filters.h"
@@ -913,6 +914,7 @@ void CMainFrame::BuildCommandTable()
     m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
     AddRecordCommands();
     AddQuickNavCommands(m_commands, *this);
+    AddOptionCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

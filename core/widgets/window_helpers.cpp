@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QBitmap>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontDialog>
@@ -290,4 +291,16 @@ void EnableSavedSearchControls(bool enable, QWidget* dialog)
             button->setEnabled(enable && buttonsOn);
         }
     }
+}
+
+void GetCheckBoxFlag(const QWidget* dialog, bool& flag, int controlId)
+{
+    const auto* box = FindCtl<QCheckBox>(dialog, controlId);
+    flag = box && box->checkState() == Qt::Checked;
+}
+
+void SetCheckBoxFlag(QWidget* dialog, bool flag, int controlId)
+{
+    if (auto* box = FindCtl<QCheckBox>(dialog, controlId))
+        box->setCheckState(flag ? Qt::Checked : Qt::Unchecked);
 }

@@ -37,6 +37,12 @@ std::optional<ExternalTool> FindRegionSettingsTool(const QStringList& searchPath
 /// the result is 0.
 int OpenRegionalSettings(QWidget* parent, const QStringList& searchPaths = {});
 
+/// `flag` becomes 1 when check box `controlId` of `dialog` is checked, else 0 (unchecked,
+/// partly checked or missing).
+void GetCheckBoxFlag(const QWidget* dialog, bool& flag, int controlId);
+/// Checks check box `controlId` of `dialog` when `flag` is set and unchecks it otherwise.
+void SetCheckBoxFlag(QWidget* dialog, bool flag, int controlId);
+
 /// `text` becomes the C library's description of error number `code`; empty for an unknown code.
 void FormatSystemError(QString& text, int code);
 

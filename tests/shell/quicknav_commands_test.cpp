@@ -90,9 +90,7 @@ protected:
     {
         MainFrameTest::SetUp();
         ASSERT_FALSE(HasFailure());
-        g_nRecordKind = kRecordKindTime;
-        m_frame->Splitter()->ShowView(1, CMainFrame::RecordListView);
-        m_frame->Splitter()->SetActivePane(1);
+        ShowTimeRecordList();
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"
+#include "shell/splitter_window.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/source_services_doubles.h"
@@ -113,6 +114,14 @@ protected:
         if (m_app)
             Close(m_app);
         StartupTest::TearDown();
+    }
+
+    /// Time records in the record list, the list shown in pane 1 and active.
+    void ShowTimeRecordList()
+    {
+        g_nRecordKind = kRecordKindTime;
+        m_frame->Splitter()->ShowView(1, CMainFrame::RecordListView);
+        m_frame->Splitter()->SetActivePane(1);
     }
 
     /// Adds records without notices and shows them all through a refresh; their identifiers.

@@ -1,0 +1,139 @@
+#include "core/widgets/property_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style)
+    : QDialog(owner)
+    , m_style(style)
+{
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    if (m_style == Style::Tabbed) {
+        m_tabs = new QTabBar(this);
+        m_tabs->setDrawBase(false);
+        layout->addWidget(m_tabs);
+        connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::OnTabChanged);
+    }
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+
+    auto* buttons = new QDialogButtonBox(this);
+    if (m_style == Style::Wizard) {
+        m_back = buttons->addButton(QStringLiteral("< &Back"), QDialogButtonBox::ActionRole);
+        m_next = buttons->addButton(QStringLiteral("&Next >"), QDialogButtonBox::ActionRole);
+        m_finish = buttons->addButton(QStringLiteral("Finish"), QDialogButtonBox::ActionRole);
+        connect(m_back, &QPushButton::clicked, this, [this] { PressBack(); });
+        connect(m_next, &QPushButton::clicked, this, [this] { PressNext(); });
+        connect(m_finish, &QPushButton::clicked, this, [this] { PressOk(); });
+    } else {
+        m_ok = buttons->addButton(QDialogButtonBox::Ok);
+        connect(m_ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    }
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    connect(cancel, &QPushButton::clicked, this, &PropertySheet::PressCancel);
+    layout->addWidget(buttons);
+}
+
+PropertySheet::~PropertySheet() = default;
+
+void PropertySheet::AddPage(const QString& title, PageFactory create)
+{
+    m_pages.append({title, std::move(create), nullptr});
+    if (m_tabs) {
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->addTab(title);
+    }
+}
+
+int PropertySheet::DoModal()
+{
+    if (m_pages.isEmpty())
+        return -1;
+    const int start = m_startPage >= 0 && m_startPage < PageCount() ? m_startPage : 0;
+    ShowPage(start);
+    return exec() == Ok ? Ok : Cancel;
+}
+
+PropertyPage* PropertySheet::Page(int index) const
+{
+    return index >= 0 && index < PageCount() ? m_pages[index].page : nullptr;
+}
+
+bool PropertySheet::SetActivePage(int index)
+{
+    if (index < 0 || index >= PageCount())
+        return false;
+    if (index == m_active)
+        return true;
+    if (PropertyPage* current = Page(m_active); current && !current->OnKillActive())
+        return false;
+    ShowPage(index);
+    return true;
+}
+
+bool PropertySheet::PressOk()
+{
+    if (PropertyPage* current = Page(m_active); current && !current->OnKillActive())
+        return false;
+    for (int i = 0; i < PageCount(); ++i) {
+        PropertyPage* page = m_pages[i].page;
+        if (page && !page->OnApply()) {
+            ShowPage(i);
+            return false;
+        }
+    }
+    done(Ok);
+    return true;
+}
+
+void PropertySheet::PressCancel()
+{
+    done(Cancel);
+}
+
+PropertyPage* PropertySheet::EnsurePage(int index)
+{
+    Entry& entry = m_pages[index];
+    if (!entry.page) {
+        entry.page = entry.create(m_stack);
+        m_stack->addWidget(entry.page);
+    }
+    return entry.page;
+}
+
+void PropertySheet::ShowPage(int index)
+{
+    PropertyPage* page = EnsurePage(index);
+    m_stack->setCurrentWidget(page);
+    if (m_tabs) {
+        const QSignalBlocker quiet(m_tabs);
+        m_tabs->setCurrentIndex(index);
+    }
+    m_active = index;
+    page->OnSetActive();
+    UpdateWizardButtons();
+}
+
+void PropertySheet::UpdateWizardButtons()
+{
+    if (m_style != Style::Wizard)
+        return;
+    const bool last = m_active == PageCount() - 1;
+    m_back->setEnabled(m_active > 0);
+    m_next->setVisible(!last);
+    m_finish->setVisible(last);
+    (last ? m_finish : m_next)->setDefault(true);
+}
+
+void PropertySheet::OnTabChanged(int index)
+{
+    if (SetActivePage(index))
+        return;
+    const QSignalBlocker quiet(m_tabs);
+    m_tabs->setCurrentIndex(m_active);
+}

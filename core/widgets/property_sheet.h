@@ -1,0 +1,88 @@
+#pragma once
+
+// A property sheet: a dialog of pages shown as tabs, or one after the other as a wizard. Pages
+// are created when first shown, may refuse to be left, and read their controls back on OK.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+
+/// One page of a sheet. The sheet owns it once created.
+class PropertyPage : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    /// Called each time the page becomes the active one.
+    virtual void OnSetActive() {}
+    /// Called before the page is left or the sheet takes OK; false keeps the page active.
+    virtual bool OnKillActive() { return true; }
+    /// Reads the controls back when the sheet takes OK; false keeps the sheet open on this page.
+    virtual bool OnApply() { return true; }
+};
+
+class PropertySheet : public QDialog {
+public:
+    enum class Style { Tabbed, Wizard };
+    enum Result { Ok = 1, Cancel = 2 };
+    using PageFactory = std::function<PropertyPage*(QWidget* parent)>;
+
+    PropertySheet(QWidget* owner, const QString& caption, Style style = Style::Tabbed);
+    ~PropertySheet() override;
+
+    /// Adds a page that `create` builds the first time it is shown.
+    void AddPage(const QString& title, PageFactory create);
+    void SetStartPage(int index) { m_startPage = index; }
+
+    /// Shows the sheet modally: `Ok` after OK or Finish, `Cancel` otherwise.
+    int DoModal();
+
+    /// Leaves the active page for `index`, creating it when needed; false when the active page
+    /// refuses to be left or `index` is out of range.
+    bool SetActivePage(int index);
+    int ActiveIndex() const { return m_active; }
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    /// The page at `index`, or null while it has not been created.
+    PropertyPage* Page(int index) const;
+
+    /// OK (or Finish): the active page must agree to be left, then every created page reads
+    /// its controls back in page order. False, with the sheet still open, when one refuses.
+    bool PressOk();
+    /// Closes the sheet without reading any page back.
+    void PressCancel();
+    /// Wizard steps; false when the step is not possible or the active page refuses.
+    bool PressNext() { return SetActivePage(m_active + 1); }
+    bool PressBack() { return SetActivePage(m_active - 1); }
+
+    QPushButton* BackButton() const { return m_back; }
+    QPushButton* NextButton() const { return m_next; }
+    QPushButton* FinishButton() const { return m_finish; }
+
+private:
+    struct Entry {
+        QString title;
+        PageFactory create;
+        PropertyPage* page = nullptr;
+    };
+
+    PropertyPage* EnsurePage(int index);
+    void ShowPage(int index);
+    void UpdateWizardButtons();
+    void OnTabChanged(int index);
+
+    Style m_style;
+    QList<Entry> m_pages;
+    int m_active = -1;
+    int m_startPage = 0;
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_finish = nullptr;
+    QPushButton* m_ok = nullptr;
+};

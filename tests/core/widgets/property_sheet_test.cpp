@@ -1,0 +1,175 @@
+#include "core/widgets/property_sheet.h"
+#include "tests/support/modal_dialog.h"
+
+#include <QPushButton>
+#include <QStringList>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace property_sheet_test {
+
+/// What the pages of one sheet did, in order: "create 1", "active 1", "leave 1", "apply 1".
+struct PageLog {
+    QStringList events;
+    QList<int> refuseLeave;
+    QList<int> refuseApply;
+};
+
+class LoggingPage : public PropertyPage {
+public:
+    LoggingPage(int index, PageLog& log, QWidget* parent)
+        : PropertyPage(parent)
+        , m_index(index)
+        , m_log(log)
+    {
+        Note("create");
+    }
+    void OnSetActive() override { Note("active"); }
+    bool OnKillActive() override
+    {
+        Note("leave");
+        return !m_log.refuseLeave.contains(m_index);
+    }
+    bool OnApply() override
+    {
+        Note("apply");
+        return !m_log.refuseApply.contains(m_index);
+    }
+
+private:
+    void Note(const char* what) { m_log.events << QStringLiteral("%1 %2").arg(what).arg(m_index); }
+
+    int m_index;
+    PageLog& m_log;
+};
+
+class PropertySheetTest : public ::testing::Test {
+protected:
+    void Build(PropertySheet::Style style, int pages = 3)
+    {
+        sheet = std::make_unique<PropertySheet>(nullptr, QStringLiteral("Sheet"), style);
+        for (int i = 0; i < pages; ++i)
+            sheet->AddPage(QStringLiteral("Page %1").arg(i),
+                           [this, i](QWidget* parent) { return new LoggingPage(i, log, parent); });
+    }
+    /// The events since the last call.
+    QStringList Take() { return std::exchange(log.events, {}); }
+
+    PageLog log;
+    std::unique_ptr<PropertySheet> sheet;
+};
+
+TEST_F(PropertySheetTest, PagesAreCreatedOnlyWhenFirstShownAndActivatedEachTime)
+{
+    Build(PropertySheet::Style::Tabbed);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    EXPECT_EQ(Take(), QStringList({"create 0", "active 0"}));
+    EXPECT_EQ(sheet->Page(1), nullptr);
+
+    ASSERT_TRUE(sheet->SetActivePage(2));
+    EXPECT_EQ(Take(), QStringList({"leave 0", "create 2", "active 2"}));
+    EXPECT_EQ(sheet->Page(1), nullptr);
+
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    EXPECT_EQ(Take(), QStringList({"leave 2", "active 0"}));
+    EXPECT_FALSE(sheet->SetActivePage(3));
+    EXPECT_FALSE(sheet->SetActivePage(-1));
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+}
+
+TEST_F(PropertySheetTest, APageThatRefusesToBeLeftStaysActiveAgainstTabsAndOk)
+{
+    Build(PropertySheet::Style::Tabbed);
+    sheet->SetActivePage(0);
+    log.refuseLeave = {0};
+    Take();
+
+    EXPECT_FALSE(sheet->SetActivePage(1));
+    auto* tabs = sheet->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1); // as a click on the tab does
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    EXPECT_EQ(sheet->Page(1), nullptr);
+
+    EXPECT_FALSE(sheet->PressOk());
+    EXPECT_EQ(Take(), QStringList({"leave 0", "leave 0", "leave 0"}));
+    EXPECT_EQ(sheet->result(), 0);
+}
+
+TEST_F(PropertySheetTest, OkAppliesTheCreatedPagesInOrderAndStopsOnARefusal)
+{
+    Build(PropertySheet::Style::Tabbed);
+    sheet->SetActivePage(2);
+    sheet->SetActivePage(0);
+    sheet->SetActivePage(2);
+    log.refuseApply = {2};
+    Take();
+
+    EXPECT_FALSE(sheet->PressOk());
+    EXPECT_EQ(Take(), QStringList({"leave 2", "apply 0", "apply 2", "active 2"}));
+    EXPECT_EQ(sheet->result(), 0);
+
+    log.refuseApply.clear();
+    sheet->SetActivePage(0);
+    log.refuseApply = {0};
+    Take();
+    EXPECT_FALSE(sheet->PressOk());
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    EXPECT_EQ(Take(), QStringList({"leave 0", "apply 0", "active 0"}));
+
+    log.refuseApply.clear();
+    EXPECT_TRUE(sheet->PressOk());
+    EXPECT_EQ(Take(), QStringList({"leave 0", "apply 0", "apply 2"}));
+    EXPECT_EQ(sheet->result(), PropertySheet::Ok);
+}
+
+TEST_F(PropertySheetTest, ModalRunStartsOnTheStartPageAndCancelAppliesNothing)
+{
+    Build(PropertySheet::Style::Tabbed);
+    sheet->SetStartPage(1);
+    const testsupport::NextModalDialog cancel([](QDialog* dialog) {
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().contains("Cancel"))
+                button->click();
+    });
+    EXPECT_EQ(sheet->DoModal(), PropertySheet::Cancel);
+    EXPECT_EQ(Take(), QStringList({"create 1", "active 1"}));
+}
+
+TEST_F(PropertySheetTest, ASheetWithoutPagesCannotBeShown)
+{
+    Build(PropertySheet::Style::Tabbed, 0);
+    EXPECT_EQ(sheet->DoModal(), -1);
+}
+
+TEST_F(PropertySheetTest, WizardStepsWithBackNextAndFinishOnTheLastPage)
+{
+    Build(PropertySheet::Style::Wizard, 2);
+    sheet->SetActivePage(0);
+    EXPECT_FALSE(sheet->BackButton()->isEnabled());
+    EXPECT_FALSE(sheet->NextButton()->isHidden());
+    EXPECT_TRUE(sheet->FinishButton()->isHidden());
+
+    log.refuseLeave = {0};
+    sheet->NextButton()->click();
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    log.refuseLeave.clear();
+    sheet->NextButton()->click();
+    EXPECT_EQ(sheet->ActiveIndex(), 1);
+    EXPECT_TRUE(sheet->BackButton()->isEnabled());
+    EXPECT_TRUE(sheet->NextButton()->isHidden());
+    EXPECT_FALSE(sheet->FinishButton()->isHidden());
+    EXPECT_FALSE(sheet->PressNext());
+
+    sheet->BackButton()->click();
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    sheet->PressNext();
+    Take();
+    sheet->FinishButton()->click();
+    EXPECT_EQ(Take(), QStringList({"leave 1", "apply 0", "apply 1"}));
+    EXPECT_EQ(sheet->result(), PropertySheet::Ok);
+}
+
+} // namespace property_sheet_test
