@@ -3,7 +3,13 @@
 #include "entry/expense_search_rules.h"
 #include "entry/search_dialog.h"
 
+#include <memory>
+
 class ExpenseRecordFilter;
+
+namespace Ui {
+class ExpenseSearchFields;
+}
 
 /// The expense search dialog: client, project, description, payment, currency and amount
 /// combos, the amount comparison and six three-state boxes above the shared search controls.
@@ -18,6 +24,7 @@ public:
     ExpenseSearchDlg& Rules() { return m_rules; }
 
 private:
+    std::unique_ptr<Ui::ExpenseSearchFields> m_fields;
     ExpenseSearchDlg m_rules;
 };
 

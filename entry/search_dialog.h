@@ -5,15 +5,18 @@
 #include <QDialog>
 
 #include <initializer_list>
+#include <memory>
 
-class QCheckBox;
 class QComboBox;
-class QGridLayout;
-class QLabel;
 
-/// The window the two search dialogs share: their criteria on top (added by each dialog), then
-/// the dates and period, the match switches and the saved searches with their buttons, OK and
-/// Cancel. It binds the shared controls to the dialog's rules; OK ends it with 1, Cancel with 2.
+namespace Ui {
+class SearchDialog;
+}
+
+/// The window the two search dialogs share: their criteria on top (set up by each dialog in
+/// `CriteriaArea`), then the dates and period, the match switches and the saved searches with
+/// their buttons, OK and Cancel. It binds the shared controls to the dialog's rules; OK ends it
+/// with 1, Cancel with 2.
 class SearchDialog : public QDialog, public SearchDlgView {
     Q_OBJECT
 
@@ -36,29 +39,15 @@ public:
     bool AskSearchName(QString& name) override;
 
 protected:
-    /// Adds a row of the criteria: a label that takes a term and its control (which keeps its
-    /// own ids when `controlId` is 0).
-    void AddCriterion(int labelId, const QString& label, QWidget* control, int controlId);
-    /// A text criterion's row: its label's id, the label's text before the user's terms
-    /// replace it, and the id of its editable combo.
-    struct TextCriterion {
-        int labelId;
-        int labelTextId;
-        int controlId;
-    };
-    void AddTextCriteria(std::initializer_list<TextCriterion> rows);
-    /// An editable combo for a text criterion.
-    QComboBox* NewTextCombo();
-    /// A three-state box for a flag criterion, in the row of boxes below the texts.
-    QCheckBox* AddFlagBox(int controlId, const QString& text);
+    /// The empty widget above the shared controls that holds the dialog's own criteria.
+    QWidget* CriteriaArea() const;
+    /// Makes the editable combos of the text criteria keep typed text as typed.
+    void PrepareTextCombos(std::initializer_list<int> controlIds);
     /// Connects the shared controls to `rules`, labels the dialog with the user's terms and
     /// shows the "... last" search.
     void Start(SearchDlg& rules, int dialogId);
 
 private:
-    void BuildSharedControls();
-
+    std::unique_ptr<Ui::SearchDialog> m_ui;
     SearchDlg* m_rules = nullptr;
-    QGridLayout* m_criteria;
-    QGridLayout* m_flags;
 };

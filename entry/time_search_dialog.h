@@ -3,7 +3,13 @@
 #include "entry/search_dialog.h"
 #include "entry/time_search_rules.h"
 
+#include <memory>
+
 class TimeRecordFilter;
+
+namespace Ui {
+class TimeSearchFields;
+}
 
 /// The time search dialog: client, project, subproject, task and currency combos and the
 /// billable and billed choices above the shared search controls.
@@ -18,6 +24,7 @@ public:
     TimeSearchDlg& Rules() { return m_rules; }
 
 private:
+    std::unique_ptr<Ui::TimeSearchFields> m_fields;
     TimeSearchDlg m_rules;
 };
 

@@ -57,8 +57,8 @@ void BarElementQueryInfo::Update(const AppStatusContext& context)
     if (!document)
         return;
     m_nIcon = status_icons::kFilter;
-    m_strText = g_nRecordKind == kRecordKindTime ? document->GetTimeFilter().m_strDescription
-                                                 : document->GetExpenseFilter().m_strDescription;
+    m_strText = g_nRecordKind == kRecordKindTime ? document->GetTimeFilter().GetDescription()
+                                                 : document->GetExpenseFilter().GetDescription();
 }
 
 BarElementSetStats::BarElementSetStats() = default;

@@ -135,8 +135,17 @@ int CPreviewCardPainter::DrawLabelValue(QPainter& painter, int x, int y, const Q
 
 int CPreviewCardPainter::DrawFlag(QPainter& painter, int& x, int y, bool set, const QString& label)
 {
+    // A check box whose label has no room left on the card is not drawn: in a narrow pane the
+    // expense card's later flags would otherwise show as boxes that name nothing.
+    const int labelX = x + kFlagLabelOffset;
+    const QFontMetrics metrics(painter.font());
+    if (metrics.elidedText(label, Qt::ElideRight, std::max(0, m_inner.right() + 1 - labelX))
+            .isEmpty()) {
+        x = labelX;
+        return metrics.horizontalAdvance(label);
+    }
     DrawIcon(painter, set ? status_icons::kCheckSet : status_icons::kCheckClear, x, y);
-    x += kFlagLabelOffset;
+    x = labelX;
     return DrawClipped(painter, x, y, label);
 }
 

@@ -31,7 +31,7 @@ private:
     /// value and the 10 pixels between them).
     int DrawLabelValue(QPainter& painter, int x, int y, const QString& label, const QString& value);
     /// Draws a check icon and its label at `x`, which moves 23 pixels on; gives the label's
-    /// width.
+    /// width. Nothing is drawn when not even the label's ellipsis fits on the card.
     int DrawFlag(QPainter& painter, int& x, int y, bool set, const QString& label);
     void DrawIcon(QPainter& painter, int icon, int x, int y);
     /// Draws `text` from (x, y) to the inner rectangle's right and bottom; gives its width.

@@ -58,6 +58,9 @@ public:
 
     QString GetFromText() const { return m_strFrom; }
     QString GetToText() const { return m_strTo; }
+    /// The text that names the period on screen. The expense filter has a description criterion
+    /// of the same member name, which hides this one: read the period's text through here.
+    QString GetDescription() const { return m_strDescription; }
 
     QString m_strFrom;
     QString m_strTo;

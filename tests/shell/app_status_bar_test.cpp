@@ -125,9 +125,14 @@ TEST(AppStatusElementsTest, FilterAndStatisticsFollowTheDocumentOfTheCurrentKind
     EXPECT_EQ(elements.QueryInfo().Icon(), status_icons::kFilter);
     EXPECT_NE(dynamic_cast<const TimeSetStats*>(elements.SetStatistics().Stats()), nullptr);
 
+    // The expense filter's description criterion must not stand in for its period's name.
+    ExpenseRecordFilter expenseFilter;
+    expenseFilter.SetPeriod(RecordQuery::kWeek);
+    expenseFilter.m_strDescription = QStringLiteral("Lunch");
+    document.SetExpenseFilter(expenseFilter);
     g_nRecordKind = kRecordKindExpense;
     elements.RefreshAll();
-    EXPECT_EQ(elements.QueryInfo().Text(), document.GetExpenseFilter().m_strDescription);
+    EXPECT_EQ(elements.QueryInfo().Text(), QStringLiteral("Week"));
     EXPECT_NE(dynamic_cast<const ExpSetStats*>(elements.SetStatistics().Stats()), nullptr);
 }
 

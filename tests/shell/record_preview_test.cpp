@@ -16,7 +16,12 @@
 #include "tests/support/qt_print.h"
 
 #include <QDockWidget>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
+
+#include <algorithm>
 
 namespace recordpreview_test {
 
@@ -125,6 +130,41 @@ CTRecord TodaysRecord(const QString& client)
     CTRecord record = TodaysTimeRecord();
     record.m_strClient = client;
     return record;
+}
+
+/// True when some pixel of the columns [left, right) differs from white.
+bool DrawnBetween(const QImage& image, int left, int right)
+{
+    for (int x = std::max(0, left); x < std::min(right, image.width()); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != Qt::white)
+                return true;
+    return false;
+}
+
+TEST(RecordPreviewCardTest, AFlagWhoseLabelHasNoRoomLeftIsNotDrawn)
+{
+    CPreviewCardPainter painter;
+    painter.CreateFonts(QFont());
+    painter.SetTextColour(Qt::black);
+    const QString first = QStringLiteral("billable");
+    const int firstIcon = 5;
+    const int firstEnd = firstIcon + 23 + QFontMetrics(QFont()).horizontalAdvance(first);
+    const int secondIcon = firstEnd + 10;
+    // Room for the second flag's box, none for its label.
+    painter.SetInnerRect(QRect(0, 0, secondIcon + 20, 40));
+    QImage image(secondIcon + 60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter target(&image);
+        painter.DrawLines(
+            target, image.rect(),
+            {{{PreviewItem::Kind::Flag, first, QString(), true},
+              {PreviewItem::Kind::Flag, QStringLiteral("reimbursable"), QString(), true}}});
+    }
+    EXPECT_TRUE(DrawnBetween(image, firstIcon, firstIcon + 16)) << "the first box";
+    EXPECT_TRUE(DrawnBetween(image, firstIcon + 23, firstEnd)) << "its label";
+    EXPECT_FALSE(DrawnBetween(image, secondIcon, image.width())) << "a box that names nothing";
 }
 
 class RecordPreviewPaneTest : public MainFrameTest {
