@@ -26,11 +26,6 @@ PulldownListPageWidget::PulldownListPageWidget(int listId, QWidget* parent)
     SetCtlId(m_ui->deleteButton, kDelete);
     SetCtlId(m_ui->deleteAllButton, kDeleteAll);
     connect(m_ui->newValue, &QLineEdit::textChanged, this, [this] { m_rules.OnNewValueChanged(); });
-    // Return in the edit adds the value while it holds text, as the default button would.
-    connect(m_ui->newValue, &QLineEdit::returnPressed, this, [this] {
-        if (!m_ui->newValue->text().isEmpty())
-            m_rules.OnAdd();
-    });
     connect(m_ui->addButton, &QPushButton::clicked, this, [this] { m_rules.OnAdd(); });
     connect(m_ui->editButton, &QPushButton::clicked, this, [this] { m_rules.OnEdit(); });
     connect(m_ui->deleteButton, &QPushButton::clicked, this, [this] { m_rules.OnDelete(); });
