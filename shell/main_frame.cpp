@@ -16,6 +16,8 @@
 #include "core/widgets/date_popup.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/window_helpers.h"
+#include "entry/pulldown_content_dialog.h"
+#include "entry/pulldown_dep_dialog.h"
 #include "entry/pulldown_picker_dialog.h"
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
@@ -928,9 +930,18 @@ void CMainFrame::BuildCommandTable()
         });
     m_commands.On(ID_RECORD_TEMPLATES, [this](int) { DoMainWndRecordTemplates(this); });
     m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });
+    m_commands.On(ID_PULLDOWN_CONTENT, [this](int) { OnPulldownContent(); });
+    m_commands.On(ID_PULLDOWN_DEPENDENCIES, [this](int) { RunPulldownDependencies(this); });
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
+}
+
+void CMainFrame::OnPulldownContent()
+{
+    // The sheet writes every change at once; the views and panes catch up when it closes.
+    if (CreatePulldownContentSheet(this))
+        BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
 void CMainFrame::OnSwitchUser()

@@ -67,6 +67,7 @@ public:
     void SwitchRecordMode(int kind, int set);
     /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
     void OnSwitchUser();
+    void OnPulldownContent();
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;

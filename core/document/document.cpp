@@ -482,10 +482,17 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
         const CVORec& record = *records[static_cast<size_t>(i)];
         return CDataSrcObj::SaveRecord(record, Key(record.GetId()), 0, 1) == 1;
     });
+    TakeStoredCopies(records, stored, notify);
+    return stored;
+}
+
+void CHourloomDoc::TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records,
+                                    qsizetype count, int notify)
+{
     // One pass over the visible list for the whole batch: looking each record up in it would
     // cost a pass per record.
     QHash<const CVORec*, const CVORec*> replaced;
-    for (qsizetype i = 0; i < stored; ++i) {
+    for (qsizetype i = 0; i < count; ++i) {
         std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
         const QString id = copy->GetId();
         const CVORec* former = m_cache.Lookup(id);
@@ -501,7 +508,30 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
             entry = *found;
         }
     }
-    return stored;
+}
+
+void CHourloomDoc::TakeRenamedValue(const QStringList& ids,
+                                    const std::function<void(CVORec&)>& rename)
+{
+    std::vector<std::unique_ptr<CVORec>> copies;
+    copies.reserve(static_cast<size_t>(ids.size()));
+    for (const QString& id : ids) {
+        if (const CVORec* cached = FindRecord(id)) {
+            std::unique_ptr<CVORec> copy = CloneRecord(*cached);
+            if (copy) {
+                rename(*copy);
+                copies.push_back(std::move(copy));
+            }
+        }
+    }
+    // The views hear of the whole rename once, not record by record: first while the cache
+    // still holds the records as they were, so that views grouping by the old value let go.
+    for (const auto& copy : copies) {
+        m_pendingIds.append(copy->GetId());
+    }
+    FlushPendingUpdates(nullptr, HINT_RECORDS_CHANGING);
+    TakeStoredCopies(copies, static_cast<qsizetype>(copies.size()), 0);
+    FlushPendingUpdates(nullptr, HINT_RECORDS_CHANGED);
 }
 
 void CHourloomDoc::ForgetRecords(const QStringList& keys, int notify)

@@ -82,6 +82,14 @@ public:
     /// outcome is the one of storing them one by one. The number stored, from the first.
     qsizetype SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records, int notify);
 
+    /// Copies of records already stored take the place of the cached ones, each announced
+    /// (hint 1) at once or queued; the first `count` of `records`.
+    void TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records, qsizetype count,
+                          int notify);
+    /// The cached records with these identifiers changed by `rename`, after the same change
+    /// was stored; announced as one change notice.
+    void TakeRenamedValue(const QStringList& ids, const std::function<void(CVORec&)>& rename);
+
     struct MoveBatchResult {
         QStringList moved;    ///< now in the other table
         QStringList vanished; ///< no longer stored (another program removed them)
@@ -150,17 +158,18 @@ private:
     UpdateBroadcast* m_broadcast = nullptr;
 };
 
-/// Lets the pulldown cache store a renamed value's records through the document, which updates
-/// its cache and tells the views (immediate notice, committed at once, row found by id).
+/// Lets the document follow a pulldown value renamed in the stored records: it updates its
+/// cache and tells the views.
 class DocumentRecordSaver final : public PulldownDocumentAccess {
 public:
     explicit DocumentRecordSaver(CHourloomDoc& document)
         : m_document(document)
     {
     }
-    bool SaveRecord(CVORec& record) override
+    void TakeRenamedValue(const QStringList& ids,
+                          const std::function<void(CVORec&)>& rename) override
     {
-        return m_document.SaveRecord(record, record.GetId(), 1, 0, 1) == 1;
+        m_document.TakeRenamedValue(ids, rename);
     }
 
 private:

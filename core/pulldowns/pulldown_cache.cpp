@@ -67,6 +67,17 @@ bool IsDamageCode(long code)
            code == CDRecord::ErrorUndecodable;
 }
 
+/// The program's connection, connected; null when there is none or it cannot connect.
+CVOConnection* ConnectedConnection()
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    CVOConnection* connection = manager ? manager->GetConnection() : nullptr;
+    if (!connection || (!connection->IsOpen() && !connection->Connect())) {
+        return nullptr;
+    }
+    return connection;
+}
+
 void ShowCacheFailure(quint32 textId, int listId, const QString& text)
 {
     AppMessageBox(nullptr, FormatText(GetResString(textId), {listId, text}),
@@ -473,17 +484,13 @@ bool PulldownInfoCache::StoreTree(int series)
         return false;
     }
 
-    CVOSrcMgr* manager = GetAppDataSrcMgr();
-    if (!manager || !manager->GetConnection()) {
-        return false;
-    }
-    CVOConnection& connection = *manager->GetConnection();
-    if (!connection.IsOpen() && !connection.Connect()) {
+    CVOConnection* connection = ConnectedConnection();
+    if (!connection) {
         return false;
     }
     // The index, the removal of the previous chunks and the new chunks are one step: a failure
     // anywhere leaves the stored tree as it was.
-    VOTransaction transaction(connection);
+    VOTransaction transaction(*connection);
     if (!transaction.IsActive()) {
         return false;
     }
@@ -714,6 +721,35 @@ bool PulldownInfoCache::DeletePulldownItem(const QString& text, int listId)
     return true;
 }
 
+namespace {
+
+/// Writes `text` into the field of a time or expense record that list `listId` feeds.
+void SetListField(CVORec& record, int listId, const QString& text)
+{
+    if (auto* time = dynamic_cast<CTRecord*>(&record)) {
+        QString* fields[] = {&time->m_strClient, &time->m_strProject, &time->m_strSubproject,
+                             &time->m_strTask, &time->m_strCurrency};
+        const int lists[] = {kClient, kProject, kSubproject, kTask, kCurrency};
+        for (size_t i = 0; i < std::size(lists); ++i) {
+            if (lists[i] == listId) {
+                *fields[i] = text;
+            }
+        }
+    } else if (auto* expense = dynamic_cast<CERecord*>(&record)) {
+        QString* fields[] = {&expense->m_strClient, &expense->m_strProject,
+                             &expense->m_strDescription, &expense->m_strPayment,
+                             &expense->m_strCurrency};
+        const int lists[] = {kClient, kProject, kDescription, kPayment, kCurrency};
+        for (size_t i = 0; i < std::size(lists); ++i) {
+            if (lists[i] == listId) {
+                *fields[i] = text;
+            }
+        }
+    }
+}
+
+} // namespace
+
 bool PulldownInfoCache::PropagateRename(int listId, const QString& oldText, const QString& newText,
                                         int& count)
 {
@@ -721,69 +757,47 @@ bool PulldownInfoCache::PropagateRename(int listId, const QString& oldText, cons
     if (oldText.isEmpty() || newText.isEmpty() || oldText == newText) {
         return true;
     }
-    if (m_timeColumns.contains(listId)) {
-        count += UpdateRecordsOfKind(kRecordKindTime, listId, m_timeColumns.value(listId), oldText,
-                                     newText);
+    CVOConnection* connection = ConnectedConnection();
+    if (!connection) {
+        return false;
     }
-    if (m_expenseColumns.contains(listId)) {
-        count += UpdateRecordsOfKind(kRecordKindExpense, listId, m_expenseColumns.value(listId),
-                                     oldText, newText);
+    // Both kinds change together or not at all; the document follows only after the commit.
+    VOTransaction transaction(*connection);
+    if (!transaction.IsActive()) {
+        return false;
+    }
+    QStringList shownIds;
+    for (const int kind : {kRecordKindTime, kRecordKindExpense}) {
+        const QHash<int, QString>& columns =
+            kind == kRecordKindTime ? m_timeColumns : m_expenseColumns;
+        if (!columns.contains(listId)) {
+            continue;
+        }
+        QStringList renamed;
+        if (!RenameInRecordsOfKind(kind, columns.value(listId), oldText, newText, renamed)) {
+            count = 0;
+            return false;
+        }
+        count += static_cast<int>(renamed.size());
+        if (kind == g_nRecordKind) {
+            shownIds = std::move(renamed);
+        }
+    }
+    if (!transaction.Commit()) {
+        count = 0;
+        return false;
+    }
+    if (m_document && !shownIds.isEmpty()) {
+        m_document->TakeRenamedValue(shownIds, [listId, &newText](CVORec& record) {
+            SetListField(record, listId, newText);
+        });
     }
     return true;
 }
 
-namespace {
-
-void SetListField(CTRecord& record, int listId, const QString& text)
-{
-    switch (listId) {
-    case kClient:
-        record.m_strClient = text;
-        break;
-    case kProject:
-        record.m_strProject = text;
-        break;
-    case kSubproject:
-        record.m_strSubproject = text;
-        break;
-    case kTask:
-        record.m_strTask = text;
-        break;
-    case kCurrency:
-        record.m_strCurrency = text;
-        break;
-    default:
-        break;
-    }
-}
-
-void SetListField(CERecord& record, int listId, const QString& text)
-{
-    switch (listId) {
-    case kClient:
-        record.m_strClient = text;
-        break;
-    case kProject:
-        record.m_strProject = text;
-        break;
-    case kDescription:
-        record.m_strDescription = text;
-        break;
-    case kPayment:
-        record.m_strPayment = text;
-        break;
-    case kCurrency:
-        record.m_strCurrency = text;
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
-
-int PulldownInfoCache::UpdateRecordsOfKind(int kind, int listId, const QString& column,
-                                           const QString& oldText, const QString& newText)
+bool PulldownInfoCache::RenameInRecordsOfKind(int kind, const QString& column,
+                                              const QString& oldText, const QString& newText,
+                                              QStringList& renamed)
 {
     std::unique_ptr<CVORec> probe;
     if (kind == kRecordKindTime) {
@@ -791,42 +805,21 @@ int PulldownInfoCache::UpdateRecordsOfKind(int kind, int listId, const QString& 
     } else {
         probe = std::make_unique<CERecord>();
     }
-    // The column name comes from the program's own texts; the old text is a bound value.
-    const QString sql = GetResString(ids::IDS_SELECT_FROM_23099) +
-                        table_names::GetCurrentTableName(*probe) + QStringLiteral(" WHERE ") +
-                        column + QStringLiteral(" = ?");
-    if (!Query(sql, {oldText})) {
-        return 0;
+    // The table and column names are the program's own; both texts are bound values.
+    const QString table = table_names::GetCurrentTableName(*probe);
+    const QString guid = GetResString(ids::IDS_FLD_GUID);
+    if (!Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(guid, table, column),
+               {oldText})) {
+        return false;
     }
-    QStringList recordIds;
-    QString id;
-    while (GetQueryRecord(*probe, id, 1)) {
-        recordIds.append(id);
+    CVORecordset* set = GetAppDataSrcMgr()->GetActiveSet();
+    while (set && !set->IsEOF()) {
+        renamed.append(set->GetFieldValueString(0));
+        set->MoveNext();
     }
-    int written = 0;
-    for (const QString& recordId : std::as_const(recordIds)) {
-        std::unique_ptr<CVORec> record;
-        if (kind == kRecordKindTime) {
-            auto time = std::make_unique<CTRecord>();
-            if (!GetRecordByUnivDataRef(*time, recordId)) {
-                continue;
-            }
-            SetListField(*time, listId, newText);
-            record = std::move(time);
-        } else {
-            auto expense = std::make_unique<CERecord>();
-            if (!GetRecordByUnivDataRef(*expense, recordId)) {
-                continue;
-            }
-            SetListField(*expense, listId, newText);
-            record = std::move(expense);
-        }
-        const bool stored = (g_nRecordKind == kind && m_document)
-                                ? m_document->SaveRecord(*record)
-                                : SaveRecord(*record, recordId, 0, 1) != 0;
-        if (stored) {
-            ++written;
-        }
+    if (renamed.isEmpty()) {
+        return true;
     }
-    return written;
+    return Query(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column),
+                 {newText, oldText}) != 0;
 }

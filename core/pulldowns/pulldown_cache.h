@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -19,13 +20,15 @@ class CVORec;
 using PulldownItemPtr = std::shared_ptr<CPRecord>;
 using PulldownItemList = QList<PulldownItemPtr>;
 
-/// What the cache needs of the open document: storing a record of the kind it shows, so that
-/// the document's record cache and views follow the change.
+/// What the cache needs of the open document: taking a change of records of the kind it shows
+/// that was stored, so that the document's record cache and views follow it.
 class PulldownDocumentAccess {
 public:
     virtual ~PulldownDocumentAccess() = default;
-    /// Stores the record over its row; true on success.
-    virtual bool SaveRecord(CVORec& record) = 0;
+    /// After a rename was committed to the database: the records of the shown kind with
+    /// these identifiers take the change through `rename`, and the views are told.
+    virtual void TakeRenamedValue(const QStringList& ids,
+                                  const std::function<void(CVORec&)>& rename) = 0;
 };
 
 /// Every pulldown (pick-list) item of the database in memory, one list per list id, found by
@@ -101,7 +104,8 @@ public:
     bool DeletePulldownItem(const QString& text, int listId);
     static bool IsLinkedListId(int listId);
     /// Writes `newText` into every stored record of the shown set whose column of the list
-    /// holds `oldText`; `count` receives the number of records written.
+    /// holds `oldText`, time and expense records in one transaction; `count` receives the
+    /// number of records written. On failure nothing is changed and `count` is 0.
     bool PropagateRename(int listId, const QString& oldText, const QString& newText, int& count);
 
     // Trees.
@@ -134,8 +138,10 @@ private:
     /// Asks whether to clear the damaged tree; on Yes stores it empty. Always true.
     bool ReportDamagedTree(int series);
     bool StoreTree(int series);
-    int UpdateRecordsOfKind(int kind, int listId, const QString& column, const QString& oldText,
-                            const QString& newText);
+    /// Renames the value in one kind's table of the shown set; `renamed` receives the
+    /// identifiers of the rows changed.
+    bool RenameInRecordsOfKind(int kind, const QString& column, const QString& oldText,
+                               const QString& newText, QStringList& renamed);
     /// The value an item of the list would show for `text`: for a numeric list the number read
     /// from the text in its locale form (false when it is no number), else the text.
     static bool LookupValue(int listId, const QString& text, QString& value);

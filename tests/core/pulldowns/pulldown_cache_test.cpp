@@ -268,18 +268,15 @@ TEST_F(PulldownContainers, CheckValueInList)
 
 // ---------------------------------------------------------------------------------------------
 
-/// A document stand-in that stores through its own data-source object and counts its calls.
+/// A document stand-in that keeps the identifiers it is told were renamed.
 class StoringDocument : public PulldownDocumentAccess {
 public:
-    bool SaveRecord(CVORec& record) override
+    void TakeRenamedValue(const QStringList& ids,
+                          const std::function<void(CVORec&)>& /*rename*/) override
     {
-        ++calls;
-        return m_store.SaveRecord(record, record.GetId(), 0, 1) != 0;
+        taken << ids;
     }
-    int calls = 0;
-
-private:
-    CDataSrcObj m_store;
+    QStringList taken;
 };
 
 /// A started manager with the pulldown, dependency, time and expense tables, installed as the
@@ -701,11 +698,11 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
     int count = -1;
     ASSERT_TRUE(cache.PropagateRename(33, oldName, newName, count));
     EXPECT_EQ(count, 3); // tasks: time records only
-    EXPECT_EQ(document.calls, 3);
+    EXPECT_EQ(document.taken.size(), 3);
 
     ASSERT_TRUE(cache.PropagateRename(16, oldName, newName, count));
-    EXPECT_EQ(count, 3); // two time records, then the expense record
-    EXPECT_EQ(document.calls, 5);
+    EXPECT_EQ(count, 3);                 // two time records, then the expense record
+    EXPECT_EQ(document.taken.size(), 5); // the document shows time records only
 
     CTRecord read;
     ASSERT_EQ(writer.GetRecordByUnivDataRef(read, timeIds[0]), 1);
@@ -724,6 +721,45 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
     ASSERT_TRUE(cache.PropagateRename(16, newName, newName, count));
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_P(PulldownCacheDb, ARenameTheExpenseTableRefusesLeavesTheTimeRecordsAsTheyWere)
+{
+    CDataSrcObj writer;
+    CTRecord time;
+    time.GenUnique();
+    time.m_strClient = QStringLiteral("Acme");
+    ASSERT_EQ(writer.AddRecord(time, 0), 1);
+    CERecord expense;
+    expense.GenUnique();
+    expense.m_strClient = QStringLiteral("Acme");
+    ASSERT_EQ(writer.AddRecord(expense, 0), 1);
+    const QString table = table_names::MakeTableName(1);
+    if (IsServer()) {
+        Execute("CREATE FUNCTION refuse_update() RETURNS trigger AS $$ BEGIN "
+                "RAISE EXCEPTION 'kept'; END $$ LANGUAGE plpgsql",
+                {});
+        Execute("CREATE TRIGGER keep BEFORE UPDATE ON " + table +
+                    " FOR EACH ROW EXECUTE FUNCTION refuse_update()",
+                {});
+    } else {
+        Execute("CREATE TRIGGER keep BEFORE UPDATE ON " + table +
+                    " BEGIN SELECT RAISE(ABORT, 'kept'); END",
+                {});
+    }
+
+    PulldownInfoCache cache;
+    StoringDocument document;
+    cache.SetDocument(&document);
+    g_nRecordKind = kRecordKindTime;
+    int count = -1;
+    EXPECT_FALSE(
+        cache.PropagateRename(16, QStringLiteral("Acme"), QStringLiteral("Zenith"), count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(document.taken.isEmpty()) << "the document follows only a committed rename";
+    CTRecord read;
+    ASSERT_EQ(writer.GetRecordByUnivDataRef(read, time.GetId()), 1);
+    EXPECT_EQ(read.m_strClient, QStringLiteral("Acme")) << "the time rows were rolled back";
 }
 
 HOURLOOM_BOTH_ENGINES(PulldownCacheDb);
