@@ -1,5 +1,6 @@
 #include "core/records/record_fields.h"
 
+#include "core/records/record_pool.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
 #include "data_access/record_base.h"
@@ -308,7 +309,9 @@ float RowFieldReader::Float()
 QString RowFieldReader::Text()
 {
     if (const QString* text = heldText(m_set->GetFieldValue(m_column++))) {
-        return *text;
+        // A copy into the pool leaves the row's text unshared, to be overwritten in place by
+        // the next row's.
+        return m_texts ? m_texts->Copy(*text) : *text;
     }
     m_failed = true;
     return {};
