@@ -6,6 +6,7 @@
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
+#include "data_access/row_value_inline.h"
 #include "resources/string_ids.h"
 
 #include <climits>
@@ -95,7 +96,7 @@ bool variantNumber(const QVariant& value, double& number)
 /// a NULL or a value of another kind.
 const QString* heldText(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QString || value.isNull()) {
+    if (RowValueTypeId(value) != QMetaType::QString || RowValueIsNull(value)) {
         return nullptr;
     }
     return static_cast<const QString*>(value.constData());
