@@ -1,5 +1,7 @@
 #include "data_access/row_array.h"
 
+#include "data_access/row_value_inline.h"
+
 #include <climits>
 
 CVORowArray::CVORowArray(int columns)
@@ -26,7 +28,7 @@ const T& held(const QVariant& value)
 
 bool RowValueText(const QVariant& value, QString& out)
 {
-    if (value.typeId() != QMetaType::QString || value.isNull()) {
+    if (RowValueTypeId(value) != QMetaType::QString || RowValueIsNull(value)) {
         return false;
     }
     out = held<QString>(value);
@@ -36,15 +38,15 @@ bool RowValueText(const QVariant& value, QString& out)
 bool RowValueInt(const QVariant& value, int& out)
 {
     // The types the engines give, read without a conversion.
-    switch (value.typeId()) {
+    switch (RowValueTypeId(value)) {
     case QMetaType::Int:
-        if (value.isNull()) {
+        if (RowValueIsNull(value)) {
             return false;
         }
         out = held<int>(value);
         return true;
     case QMetaType::LongLong: {
-        if (value.isNull()) {
+        if (RowValueIsNull(value)) {
             return false;
         }
         const qlonglong number = held<qlonglong>(value);
@@ -58,7 +60,7 @@ bool RowValueInt(const QVariant& value, int& out)
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::Bool: {
-        if (value.isNull()) {
+        if (RowValueIsNull(value)) {
             return false;
         }
         bool ok = false;
@@ -76,9 +78,9 @@ bool RowValueInt(const QVariant& value, int& out)
 
 bool RowValueDouble(const QVariant& value, double& out)
 {
-    switch (value.typeId()) {
+    switch (RowValueTypeId(value)) {
     case QMetaType::Double:
-        if (value.isNull()) {
+        if (RowValueIsNull(value)) {
             return false;
         }
         out = held<double>(value);
@@ -87,7 +89,7 @@ bool RowValueDouble(const QVariant& value, double& out)
     case QMetaType::Int:
     case QMetaType::Short:
     case QMetaType::LongLong: {
-        if (value.isNull()) {
+        if (RowValueIsNull(value)) {
             return false;
         }
         bool ok = false;

@@ -1,5 +1,6 @@
 #include "data_access/sql_dialect.h"
 
+#include "data_access/row_value_inline.h"
 #include "data_access/sql_connection.h"
 
 #include <QDateTime>
@@ -54,7 +55,8 @@ class SQLiteSession;
 template <typename T>
 T* ownValue(QVariant& slot)
 {
-    if (slot.metaType() != QMetaType::fromType<T>() || !slot.isDetached() || slot.isNull()) {
+    if (RowValueTypeId(slot) != QMetaType::fromType<T>().id() || !slot.isDetached() ||
+        RowValueIsNull(slot)) {
         return nullptr;
     }
     // A variant that shares nothing holds its value in storage of its own.

@@ -181,7 +181,7 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
 
 int CHourloomDoc::LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts)
 {
-    RowFieldReader in(set, &texts);
+    RowFieldReader in(set, &texts, &m_cache.Texts());
     return kindIndex == 0 ? CacheRow<CTRecord>(m_cache, in) : CacheRow<CERecord>(m_cache, in);
 }
 

@@ -230,4 +230,5 @@ void CRecTableCache::RemoveAll()
     }
     m_cursorBucket = kBuckets;
     m_cursorLeft = 0;
+    m_texts.Release();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/record_pool.h"
 #include "data_access/record_base.h"
 
 #include <QString>
@@ -85,6 +86,9 @@ public:
     /// Makes room for `count` records, so a load of that many grows nothing.
     void Reserve(qsizetype count);
 
+    /// Where a load keeps the texts its records hold alone; given back when the cache empties.
+    RecordTextPool& Texts() { return m_texts; }
+
     /// The bucket of an identifier: a times-33 hash of its characters, modulo 17.
     static int BucketOf(const QString& id);
 
@@ -97,6 +101,8 @@ private:
     Bucket::iterator SlotOf(const QString& id, const CVORec* record);
     const CVORec* Current();
 
+    /// Declared first so it is destroyed after the records that hold its texts.
+    RecordTextPool m_texts;
     std::array<Bucket, kBuckets> m_buckets;
     RecordIdIndex m_index;
     int m_cursorBucket = kBuckets;

@@ -1,10 +1,12 @@
 #include "core/records/record_fields.h"
 
+#include "core/records/record_pool.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
 #include "data_access/record_base.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
+#include "data_access/row_value_inline.h"
 #include "resources/string_ids.h"
 
 #include <climits>
@@ -94,7 +96,7 @@ bool variantNumber(const QVariant& value, double& number)
 /// a NULL or a value of another kind.
 const QString* heldText(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QString || value.isNull()) {
+    if (RowValueTypeId(value) != QMetaType::QString || RowValueIsNull(value)) {
         return nullptr;
     }
     return static_cast<const QString*>(value.constData());
@@ -308,7 +310,9 @@ float RowFieldReader::Float()
 QString RowFieldReader::Text()
 {
     if (const QString* text = heldText(m_set->GetFieldValue(m_column++))) {
-        return *text;
+        // A copy into the pool leaves the row's text unshared, to be overwritten in place by
+        // the next row's.
+        return m_texts ? m_texts->Copy(*text) : *text;
     }
     m_failed = true;
     return {};

@@ -23,6 +23,7 @@
 
 class CVORecordset;
 class CVORowArray;
+class RecordTextPool;
 
 /// Names each column of a schema by the text of its string-table id, keeping the texts in
 /// `names` (one per column, living as long as the schema). A schema stays unnamed while the
@@ -162,12 +163,15 @@ private:
 /// Reads the current row of a recordset by column position, 0 upwards, by the rules of a row
 /// array (RowArrayFieldReader): a value that is NULL or not of the column's kind marks the read
 /// failed. A whole table is read this way one row at a time, without an array of all its rows.
-/// Pick-list texts are shared through `pool` when one is given.
+/// Pick-list texts are shared through `pool` when one is given; the other texts are copied into
+/// `texts` when one is given.
 class RowFieldReader {
 public:
-    explicit RowFieldReader(CVORecordset* set, SharedTextPool* pool = nullptr)
+    explicit RowFieldReader(CVORecordset* set, SharedTextPool* pool = nullptr,
+                            RecordTextPool* texts = nullptr)
         : m_set(set)
         , m_pool(pool)
+        , m_texts(texts)
     {
     }
 
@@ -183,6 +187,7 @@ public:
 private:
     CVORecordset* m_set;
     SharedTextPool* m_pool;
+    RecordTextPool* m_texts;
     int m_column = 0;
     bool m_failed = false;
 };

@@ -10,25 +10,11 @@ namespace {
 
 std::size_t g_mappedBytes = 0;
 
-} // namespace
+/// Past the first small blocks, both pools take 2 MiB mappings offered for huge pages.
+constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 
-std::size_t RecordPool::MappedBytes()
-{
-    return g_mappedBytes;
-}
-
-RecordPool::RecordPool(std::size_t objectSize, std::size_t alignment)
-    : m_objectSize(objectSize)
-    , m_slotSize((std::max(objectSize, sizeof(FreeSlot)) + alignment - 1) / alignment * alignment)
-{
-}
-
-RecordPool::~RecordPool()
-{
-    FreeBlocks();
-}
-
-std::byte* RecordPool::MapLargeBlock()
+/// A 2 MiB mapping aligned to 2 MiB, or null.
+std::byte* mapLargeBlock()
 {
     // Twice the size, then the unaligned ends given back, so the block is one huge page.
     const std::size_t span = 2 * kLargeBlockBytes;
@@ -52,11 +38,34 @@ std::byte* RecordPool::MapLargeBlock()
     return block;
 }
 
+void unmapLargeBlock(std::byte* block)
+{
+    munmap(block, kLargeBlockBytes);
+    g_mappedBytes -= kLargeBlockBytes;
+}
+
+} // namespace
+
+std::size_t RecordPool::MappedBytes()
+{
+    return g_mappedBytes;
+}
+
+RecordPool::RecordPool(std::size_t objectSize, std::size_t alignment)
+    : m_objectSize(objectSize)
+    , m_slotSize((std::max(objectSize, sizeof(FreeSlot)) + alignment - 1) / alignment * alignment)
+{
+}
+
+RecordPool::~RecordPool()
+{
+    FreeBlocks();
+}
+
 void RecordPool::FreeBlock(const Block& block)
 {
     if (block.mapped) {
-        munmap(block.memory, kLargeBlockBytes);
-        g_mappedBytes -= kLargeBlockBytes;
+        unmapLargeBlock(block.memory);
     } else {
         delete[] block.memory;
     }
@@ -76,7 +85,7 @@ void RecordPool::Grow()
     Block block;
     std::size_t objects = kSmallBlockObjects;
     if (m_blocks.size() >= kSmallBlocks && kLargeBlockBytes / m_slotSize > kSmallBlockObjects) {
-        block.memory = MapLargeBlock();
+        block.memory = mapLargeBlock();
         block.mapped = block.memory != nullptr;
         objects = block.mapped ? kLargeBlockBytes / m_slotSize : objects;
     }
@@ -117,4 +126,97 @@ void RecordPool::Release(void* object, std::size_t size)
     if (--m_live == 0) {
         FreeBlocks();
     }
+}
+
+namespace {
+
+/// The bytes of a text of `length` characters as Qt lays it out: header, characters and
+/// terminator, rounded up to the header's alignment so the next text's header is aligned.
+std::size_t textBytes(qsizetype length)
+{
+    constexpr std::size_t kAlign = alignof(QArrayData);
+    const std::size_t bytes =
+        sizeof(QArrayData) + (static_cast<std::size_t>(length) + 1) * sizeof(char16_t);
+    return (bytes + kAlign - 1) / kAlign * kAlign;
+}
+
+} // namespace
+
+RecordTextPool::~RecordTextPool()
+{
+    // Texts still held elsewhere when the pool goes keep their blocks: freeing them would
+    // leave those holders reading freed memory.
+    Release();
+}
+
+QString RecordTextPool::Copy(const QString& text)
+{
+    const qsizetype length = text.size();
+    if (length == 0 || length > kLongestText) {
+        return text;
+    }
+    std::byte* place = Carve(textBytes(length));
+    auto* header = ::new (place) QTypedArrayData<char16_t>;
+    // One reference is the pool's, so the text is never freed to the heap nor written in
+    // place; the other is the returned text's.
+    header->ref_.storeRelaxed(2);
+    header->flags = QArrayData::ArrayOptionDefault;
+    header->alloc = length;
+    auto* characters = reinterpret_cast<char16_t*>(place + sizeof(QArrayData));
+    std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), length, characters);
+    characters[length] = u'\0';
+    return QString(QStringPrivate(header, characters, length));
+}
+
+std::byte* RecordTextPool::Carve(std::size_t bytes)
+{
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bytes) {
+        Block block;
+        if (m_blocks.size() >= kSmallBlocks) {
+            block.memory = mapLargeBlock();
+            block.mapped = block.memory != nullptr;
+            block.size = block.mapped ? kLargeBlockBytes : 0;
+        }
+        if (!block.memory) {
+            block.size = kSmallBlockBytes;
+            block.memory = static_cast<std::byte*>(
+                ::operator new(block.size, std::align_val_t(alignof(QArrayData))));
+        }
+        m_blocks.push_back(block);
+    }
+    Block& block = m_blocks.back();
+    std::byte* place = block.memory + block.used;
+    block.used += bytes;
+    return place;
+}
+
+bool RecordTextPool::Unused(const Block& block)
+{
+    for (std::size_t offset = 0; offset < block.used;) {
+        const auto* header = reinterpret_cast<const QArrayData*>(block.memory + offset);
+        if (header->ref_.loadRelaxed() != 1) {
+            return false;
+        }
+        offset += textBytes(header->alloc);
+    }
+    return true;
+}
+
+void RecordTextPool::FreeBlock(const Block& block)
+{
+    if (block.mapped) {
+        unmapLargeBlock(block.memory);
+    } else {
+        ::operator delete(block.memory, std::align_val_t(alignof(QArrayData)));
+    }
+}
+
+void RecordTextPool::Release()
+{
+    m_held.insert(m_held.end(), m_blocks.begin(), m_blocks.end());
+    m_blocks.clear();
+    const auto stillHeld = std::stable_partition(m_held.begin(), m_held.end(),
+                                                 [](const Block& block) { return !Unused(block); });
+    std::for_each(stillHeld, m_held.end(), FreeBlock);
+    m_held.erase(stillHeld, m_held.end());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <vector>
 
@@ -43,11 +45,8 @@ private:
     };
     static constexpr std::size_t kSmallBlockObjects = 256;
     static constexpr std::size_t kSmallBlocks = 16;
-    static constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 
     void Grow();
-    /// A 2 MiB mapping aligned to 2 MiB, or null.
-    static std::byte* MapLargeBlock();
     static void FreeBlock(const Block& block);
     void FreeBlocks();
 
@@ -56,4 +55,52 @@ private:
     std::vector<Block> m_blocks;
     FreeSlot* m_free = nullptr;
     std::size_t m_live = 0;
+};
+
+/// Storage for the texts that loaded records hold alone (identifiers, notes), carved one after
+/// another from blocks instead of one heap allocation each.
+///
+/// Each text is laid out as Qt lays out a text of its own (header, characters, terminator), and
+/// the pool keeps one reference to each: a record, or any copy taken from it, shares the text as
+/// it would share any other, and a change to it copies it first, so the pool's bytes are never
+/// written after the text is made and never handed to the heap. `Release` gives back the blocks
+/// whose texts only the pool holds; a block of which some text is still held elsewhere (a copy
+/// of a record kept past a reload) stays until a later `Release` finds it unused.
+class RecordTextPool {
+public:
+    RecordTextPool() = default;
+    RecordTextPool(const RecordTextPool&) = delete;
+    RecordTextPool& operator=(const RecordTextPool&) = delete;
+    /// Keeps, unfreed, the blocks whose texts are still held elsewhere.
+    ~RecordTextPool();
+
+    /// A text equal to `text` kept in the pool's blocks; an empty or very long text is
+    /// returned as it is.
+    QString Copy(const QString& text);
+    /// Gives back every block that no text is held from any more; the pool then starts anew.
+    void Release();
+
+    /// Blocks in use, and blocks released while some of their texts were still held.
+    std::size_t BlockCount() const { return m_blocks.size(); }
+    std::size_t HeldBlockCount() const { return m_held.size(); }
+
+private:
+    struct Block {
+        std::byte* memory = nullptr;
+        std::size_t size = 0;
+        std::size_t used = 0;
+        bool mapped = false;
+    };
+    static constexpr std::size_t kSmallBlockBytes = 64 * 1024;
+    static constexpr std::size_t kSmallBlocks = 8;
+    /// Longer texts are left to the heap: a block holds many texts.
+    static constexpr qsizetype kLongestText = 2048;
+
+    std::byte* Carve(std::size_t bytes);
+    /// True when the pool's own is the only reference left to every text of the block.
+    static bool Unused(const Block& block);
+    static void FreeBlock(const Block& block);
+
+    std::vector<Block> m_blocks;
+    std::vector<Block> m_held;
 };

@@ -89,3 +89,75 @@ TEST(RecordPool, TimeRecordsMadeAndFreedThroughThePoolKeepTheirValues)
     EXPECT_EQ(records[299]->Spans().Duration().Minutes(), 599 % 60);
     EXPECT_TRUE(records.back()->m_strClient.isEmpty());
 }
+
+TEST(RecordTextPool, CopiesAreEqualTextsThatChangeOnlyByCopyingThemselvesOut)
+{
+    RecordTextPool pool;
+    const QString note = QStringLiteral("Call 17: agreed the next steps \u00e9");
+    QString copy = pool.Copy(note);
+    EXPECT_EQ(copy, note);
+    EXPECT_EQ(copy.size(), note.size());
+    EXPECT_EQ(copy.utf16()[copy.size()], u'\0') << "terminated as Qt's own texts";
+    EXPECT_NE(copy.constData(), note.constData());
+    EXPECT_EQ(pool.BlockCount(), 1u);
+
+    // Two texts side by side: changing one writes neither the pool nor its neighbour.
+    QString second = pool.Copy(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    const QChar* pooled = second.constData();
+    QString kept = second;
+    second[0] = u'X';
+    second.append(QStringLiteral(" more"));
+    EXPECT_NE(second.constData(), pooled);
+    EXPECT_EQ(kept, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    EXPECT_EQ(kept.constData(), pooled);
+    EXPECT_EQ(copy, note);
+
+    // Empty and null texts stay what they were.
+    EXPECT_TRUE(pool.Copy(QString()).isNull());
+    EXPECT_TRUE(pool.Copy(QStringLiteral("")).isEmpty());
+    EXPECT_FALSE(pool.Copy(QStringLiteral("")).isNull());
+}
+
+TEST(RecordTextPool, AReleasedBlockStaysWhileATextOfItIsHeldAndGoesAtALaterRelease)
+{
+    RecordTextPool pool;
+    QString kept;
+    {
+        QString dropped = pool.Copy(QStringLiteral("dropped"));
+        kept = pool.Copy(QStringLiteral("kept past the release"));
+    }
+    pool.Release();
+    EXPECT_EQ(pool.BlockCount(), 0u);
+    EXPECT_EQ(pool.HeldBlockCount(), 1u);
+    EXPECT_EQ(kept, QStringLiteral("kept past the release"));
+
+    // The pool serves anew beside the held block; once the text is let go, the next release
+    // frees both.
+    const QString fresh = pool.Copy(QStringLiteral("fresh"));
+    kept.clear();
+    pool.Release();
+    EXPECT_EQ(pool.HeldBlockCount(), 1u) << "the fresh text is still held";
+    EXPECT_EQ(fresh, QStringLiteral("fresh"));
+}
+
+TEST(RecordTextPool, ManyTextsFillSmallBlocksThenMappedOnesThatGoBackOnRelease)
+{
+    RecordTextPool pool;
+    const std::size_t mappedBefore = RecordPool::MappedBytes();
+    std::vector<QString> texts;
+    for (int i = 0; i < 40000; ++i) { // about 3.5 MB of identifiers
+        texts.push_back(pool.Copy(QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'))));
+    }
+    EXPECT_GT(RecordPool::MappedBytes(), mappedBefore);
+    for (int i = 0; i < 40000; i += 997) {
+        EXPECT_EQ(texts[static_cast<size_t>(i)],
+                  QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')));
+    }
+    // A text too long for a block comes back as it was given.
+    const QString longText(5000, u'x');
+    EXPECT_EQ(pool.Copy(longText).constData(), longText.constData());
+    texts.clear();
+    pool.Release();
+    EXPECT_EQ(pool.HeldBlockCount(), 0u);
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+}
