@@ -6,6 +6,8 @@
 namespace ids {
 
 // Commands
+/// Accepted and ignored: no menu item or key of this build sends them.
+inline constexpr int ID_NO_EFFECT = 104;
 inline constexpr int ID_TOGGLE_ALT_DRAWING = 115;
 inline constexpr int ID_SYNC_REFRESH = 1045;
 inline constexpr int ID_TOGGLE_RECORD_PREVIEW = 32793;
@@ -104,6 +106,7 @@ inline constexpr int ID_RECORD_TEMPLATES = 40001;
 inline constexpr int ID_TOGGLE_ALWAYS_SHOW_TEMPLATES = 40004;
 inline constexpr int ID_REFRESH = 40005;
 inline constexpr int ID_TRAY_RESTORE = 40006;
+inline constexpr int ID_NO_EFFECT_40007 = 40007;
 inline constexpr int ID_TRAY_HIDE = 40014;
 inline constexpr int ID_SYNC_NOW = 40019;
 inline constexpr int ID_REGIONAL_SETTINGS = 40020;

@@ -92,6 +92,10 @@ FrameMenus::~FrameMenus() = default;
 void FrameMenus::Install(QMenuBar& bar, int menuId, const QString& context)
 {
     bar.clear();
+    // A command chosen from the menu may install a new one: the old menu, still delivering
+    // that click, goes once control is back in the event loop.
+    if (m_menu)
+        m_menu.release()->deleteLater();
     m_menu = std::make_unique<COfficeXPMenu>(&m_owner);
     // Item texts start from the resource each time, so keys are never written twice.
     for (QAction* action : m_actions.Actions())

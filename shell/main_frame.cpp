@@ -48,6 +48,7 @@
 #include "shell/splitter_window.h"
 #include "shell/switch_user.h"
 #include "shell/template_commands.h"
+#include "shell/tool_commands.h"
 #include "shell/toolbar_customizer.h"
 #include "shell/toolbar_dropdown.h"
 #include "shell/tray_menu.h"
@@ -917,6 +918,7 @@ void CMainFrame::BuildCommandTable()
     AddRecordCommands();
     AddQuickNavCommands(m_commands, *this);
     AddOptionCommands(m_commands, *this);
+    AddToolCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

@@ -1,0 +1,75 @@
+#include "shell/tool_commands.h"
+
+#include "core/config/app_config.h"
+#include "core/document/app_object.h"
+#include "core/document/update_hints.h"
+#include "core/pulldowns/terminology_dialog.h"
+#include "core/values/log_font_spec.h"
+#include "core/widgets/window_helpers.h"
+#include "resources/command_ids.h"
+#include "shell/about_box.h"
+#include "shell/command_table.h"
+#include "shell/custom_keyboard_dialog.h"
+#include "shell/help_commands.h"
+#include "shell/main_frame.h"
+#include "shell/record_list_view.h"
+
+int DoMainWndTerminology(QWidget* owner)
+{
+    HourloomAppObject* app = GetAppObject();
+    PulldownInfoCache* cache = app ? app->GetPulldownCache() : nullptr;
+    TerminologySetupDlg dialog(owner, cache ? app->GetTerminologyMap() : nullptr, cache);
+    dialog.DoModal();
+    if (!dialog.IsChanged())
+        return 0;
+    RefreshTerminology();
+    return 1;
+}
+
+int DoMainWndChooseListFont(QWidget* owner)
+{
+    CHLMAppCfg* config = GetAppCfg();
+    if (!config)
+        return 0;
+    LogFontSpec font = config->FontSpec();
+    if (PickFont(owner, font) != 1)
+        return 0;
+    config->m_font = font.ToFont();
+    SaveListLayout(true);
+    return 1;
+}
+
+int NoOpCommand(QWidget*)
+{
+    return 0;
+}
+
+void AddToolCommands(CommandTable& commands, CMainFrame& frame)
+{
+    using namespace ids;
+    const auto refreshViews = [&frame] {
+        frame.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+    };
+    commands.On(ID_TERMINOLOGY, [&frame, refreshViews](int) {
+        DoMainWndTerminology(&frame);
+        // The views follow whether or not a term changed.
+        refreshViews();
+    });
+    commands.On(ID_LIST_FONT, [&frame, refreshViews](int) {
+        if (DoMainWndChooseListFont(&frame))
+            refreshViews();
+    });
+    commands.On(ID_HELP_CONTENTS, [&frame](int) { DoMainWndHelpContents(&frame); });
+    commands.On(ID_HELP_INDEX, [&frame](int) { DoMainWndHelpIndex(&frame); });
+    commands.On(ID_ABOUT, [&frame](int) { DoMainWndAbout(&frame); });
+    commands.On(ID_KEYBOARD_CUSTOMIZE, [&frame](int) {
+        HourloomAppObject* app = GetAppObject();
+        CCustomKeyboardDlg dialog(frame.KeyboardManager(),
+                                  app ? &app->GetCommandInfoMap() : nullptr, &frame);
+        dialog.exec();
+        // The menu items show the keys as they are now.
+        frame.InstallMainMenu();
+    });
+    for (const int command : {ID_NO_EFFECT, ID_NO_EFFECT_40007})
+        commands.On(command, [&frame](int) { NoOpCommand(&frame); });
+}
