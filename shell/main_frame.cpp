@@ -926,6 +926,7 @@ void CMainFrame::BuildCommandTable()
         });
     m_commands.On(ID_RECORD_TEMPLATES, [this](int) { DoMainWndRecordTemplates(this); });
     m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });
+    m_commands.On(ID_EDIT_DATA_SOURCE, [this](int) { OnEditDataSource(); });
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
@@ -934,6 +935,14 @@ void CMainFrame::BuildCommandTable()
 void CMainFrame::OnSwitchUser()
 {
     if (DoMainWndSwitchUser(m_app, this))
+        RefreshAll();
+}
+
+void CMainFrame::OnEditDataSource()
+{
+    m_app.GetDataSrcMgr().SetOwnerWindow(this);
+    int changed = 0;
+    if (m_app.EditDataSource(changed) && changed)
         RefreshAll();
 }
 

@@ -67,6 +67,8 @@ public:
     void SwitchRecordMode(int kind, int set);
     /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
     void OnSwitchUser();
+    /// Lets the user choose another data source, and shows its records once it is set up.
+    void OnEditDataSource();
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;
