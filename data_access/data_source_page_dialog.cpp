@@ -40,6 +40,17 @@ void setBold(QWidget* control)
 
 } // namespace
 
+void ShowPagePrompt(const DbConfigurationDlg& logic, const DbConfigurationDlg::PagePrompt& prompt,
+                    QDialog* dialog)
+{
+    VOMessage message;
+    message.text = RowmillString(prompt.textId);
+    message.caption = RowmillString(prompt.captionId);
+    message.type = VOMessage::kIconInformation;
+    message.owner = dialog;
+    logic.Messages().Show(message);
+}
+
 AccessPageBinding::AccessPageBinding(DbConfigurationDlg& logic, QDialog* dialog,
                                      const AccessPageWidgets& widgets)
     : m_logic(logic)
@@ -207,12 +218,7 @@ void DataSourcePageDialog::OnOk()
         done(kCtlOk);
         return;
     }
-    VOMessage message;
-    message.text = RowmillString(prompt->textId);
-    message.caption = RowmillString(prompt->captionId);
-    message.type = VOMessage::kIconInformation;
-    message.owner = this;
-    m_logic.Messages().Show(message);
+    ShowPagePrompt(m_logic, *prompt, this);
     if (QWidget* empty = pageControl(this, prompt->ctlId)) {
         empty->setFocus();
     }

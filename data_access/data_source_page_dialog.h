@@ -37,6 +37,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+/// Tells the user which entry a page's OK found empty.
+void ShowPagePrompt(const DbConfigurationDlg& logic, const DbConfigurationDlg::PagePrompt& prompt,
+                    QDialog* dialog);
+
 /// The controls of an Access page, wherever a dialog lays them out.
 struct AccessPageWidgets {
     QLabel* typeLabel = nullptr;

@@ -117,12 +117,7 @@ private:
             done(kCtlOk);
             return;
         }
-        VOMessage message;
-        message.text = RowmillString(prompt->textId);
-        message.caption = RowmillString(prompt->captionId);
-        message.type = VOMessage::kIconInformation;
-        message.owner = this;
-        m_logic.Texts().Messages().Show(message);
+        ShowPagePrompt(m_logic.Texts(), *prompt, this);
     }
 
     CDataSrcSetupDlg& m_logic;
