@@ -309,13 +309,76 @@ std::optional<QString> CVOSrcMgr::AskForDatabaseFile()
     DbConfigurationDlg dialog(m_owner, m_moduleName, m_dialogCaption);
     dialog.SetServices(m_messages, m_filePrompts);
     dialog.SetTypeName(RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4));
-    dialog.SetFolder(m_locator->GetDbPath());
-    dialog.SetFileName(m_locator->GetDbFilename());
-    dialog.SetDatabase(m_locator->GetDbPath() + u'/' + m_locator->GetDbFilename());
+    if (m_locator && m_locator->GetDbType() == eADODbAccess2000) {
+        dialog.SetFolder(m_locator->GetDbPath());
+        dialog.SetFileName(m_locator->GetDbFilename());
+        dialog.SetDatabase(m_locator->GetDbPath() + u'/' + m_locator->GetDbFilename());
+    }
     if (dialog.DoModal() != 1) {
         return std::nullopt;
     }
     return dialog.GetDatabase();
+}
+
+int CVOSrcMgr::AskForServerLogin(DbConfigurationDlg& dialog, QString& locatorText)
+{
+    using Field = DbConfigurationDlg::Field;
+    for (;;) {
+        const int end = dialog.DoModal(DbConfigurationDlg::Page::SQLServer);
+        if (end != 1) {
+            return end;
+        }
+        CVOLocator login;
+        if (login.SetSQLServerLocator(dialog.GetText(Field::Server),
+                                      dialog.GetText(Field::Database), dialog.GetText(Field::User),
+                                      dialog.GetText(Field::Password))) {
+            locatorText = login.GetLocator();
+            return end;
+        }
+        // A ";" would end its value early in the connection text; the page asks again.
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) +
+                        MaskLocatorPassword(login.GetLocator()) +
+                        RowmillString(ids::IDS_ERROR_INFORMATION) +
+                        QStringLiteral("a server login cannot hold \";\""),
+                    RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+    }
+}
+
+std::optional<CVOSrcMgr::ChosenSource> CVOSrcMgr::ChooseDataSource()
+{
+    using Field = DbConfigurationDlg::Field;
+    const QString& accessName = RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4);
+    const QString& serverName = RowmillString(ids::IDS_MICROSOFT_SQL_SERVER_7_X);
+    DbConfigurationDlg dialog(m_owner, m_moduleName, m_dialogCaption);
+    dialog.SetServices(m_messages, m_filePrompts);
+    dialog.SetTypeName(accessName);
+    if (m_locator && m_locator->GetDbType() == eADODbSQLServer) {
+        dialog.SetTypeName(serverName);
+        dialog.SetText(Field::User, m_locator->GetUserNameA());
+        dialog.SetText(Field::Server, m_locator->GetSvrName());
+    }
+    // The server page's third button goes back to the type page.
+    for (;;) {
+        if (dialog.DoModal(DbConfigurationDlg::Page::Type) != 1) {
+            return std::nullopt;
+        }
+        // The engine follows the chosen type (an SQLite file or a PostgreSQL server).
+        if (typeOfName(dialog.GetTypeName()) == eADODbAccess2000) {
+            const std::optional<QString> path = AskForDatabaseFile();
+            if (!path) {
+                return std::nullopt;
+            }
+            return ChosenSource{jetText(*path), accessName, *path};
+        }
+        QString locatorText;
+        const int end = AskForServerLogin(dialog, locatorText);
+        if (end == 1) {
+            return ChosenSource{locatorText, serverName, QString()};
+        }
+        if (end != 3) {
+            return std::nullopt;
+        }
+    }
 }
 
 int CVOSrcMgr::EditDataSrc(int& changed)
@@ -323,23 +386,48 @@ int CVOSrcMgr::EditDataSrc(int& changed)
     if (!m_locator) {
         return 0;
     }
-    const std::optional<QString> path = AskForDatabaseFile();
-    if (!path) {
+    const std::optional<ChosenSource> chosen = ChooseDataSource();
+    if (!chosen) {
         changed = 0;
         return 1;
     }
     changed = 1;
-    const QString& typeName = RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4);
-    CVOLocator chosen;
-    if (!chosen.SetAccess2000Locator(*path)) {
-        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + *path +
+    if (typeOfName(chosen->typeName) == eADODbAccess2000 &&
+        !CVOLocator().SetAccess2000Locator(chosen->filePath)) {
+        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + chosen->filePath +
                         RowmillString(ids::IDS_ERROR_INFORMATION) +
                         QStringLiteral("a database path cannot hold \";\""),
                     RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
         return 0;
     }
+    // The data source in use stays until the chosen one is set up.
+    std::unique_ptr<CVOLocator> previousLocator = std::move(m_locator);
+    std::unique_ptr<CVOConnection> previousConnection = std::move(m_connection);
+    std::unique_ptr<CVORecordset> previousSet = std::move(m_activeSet);
     eActionDisposition disposition = eActionUndetermined;
-    return DataSrcSetupCore(jetText(*path), typeName, disposition);
+    if (DataSrcSetupCore(chosen->locatorText, chosen->typeName, disposition) == 1) {
+        return 1;
+    }
+    m_activeSet = std::move(previousSet);
+    m_connection = std::move(previousConnection);
+    m_locator = std::move(previousLocator);
+    return 0;
+}
+
+bool CVOSrcMgr::TestServerLogin(const QString& locatorText)
+{
+    CVOLocator login(locatorText, eADODbSQLServer);
+    CVOConnection connection(login);
+    if (connection.DataSrcExists() || connection.DataSrcMissing()) {
+        return true;
+    }
+    const QString reason =
+        MaskPasswordIn(MaskLocatorPassword(connection.GetLastErrorInfo()), login.GetPassword());
+    ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) +
+                    MaskLocatorPassword(locatorText) + RowmillString(ids::IDS_ERROR_INFORMATION) +
+                    reason,
+                RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+    return false;
 }
 
 int CVOSrcMgr::SetNewDataSrc(int withDialog)
@@ -350,13 +438,21 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
         if (!m_locator) {
             return 0;
         }
-        const std::optional<QString> path = AskForDatabaseFile();
-        CVOLocator chosen;
-        if (!path || !chosen.SetAccess2000Locator(*path)) {
+        const std::optional<ChosenSource> chosen = ChooseDataSource();
+        if (!chosen) {
             return 0;
         }
-        locatorText = jetText(*path);
-        typeName = RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4);
+        locatorText = chosen->locatorText;
+        typeName = chosen->typeName;
+        const VOLocatorADODbType type = typeOfName(typeName);
+        if (type == eADODbAccess2000 && !CVOLocator().SetAccess2000Locator(chosen->filePath)) {
+            return 0;
+        }
+        // A server that does not take the login is not stored; one whose database is not
+        // there yet is, and the set-up that follows creates it.
+        if (type == eADODbSQLServer && !TestServerLogin(locatorText)) {
+            return 0;
+        }
     } else {
         GetDataSourceSpec(locatorText, typeName);
     }

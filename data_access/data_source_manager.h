@@ -72,11 +72,12 @@ public:
     /// found (existing) or created now (new); `source`: stored entries (existing) or defaults
     /// (new).
     int InitDataSrc(eActionDisposition& disposition, eActionDisposition& source);
-    /// Lets the user pick another database file and sets it up; `changed` is 1 when the user
-    /// confirmed, 0 when the user cancelled.
+    /// Lets the user choose the type of data source and then a database file or a server
+    /// login, and sets it up; `changed` is 1 when the user confirmed, 0 when the user
+    /// cancelled. A choice that cannot be set up leaves the data source in use in place.
     int EditDataSrc(int& changed);
-    /// Replaces the stored description, through the dialog (non-zero) or with the defaults,
-    /// without opening or creating anything.
+    /// Replaces the stored description, through the dialogs (non-zero) or with the defaults,
+    /// without creating anything. A server login is tested before it is stored.
     int SetNewDataSrc(int withDialog);
     int InitDataSrcTable(const QString& table, CVORec& record);
     /// Creates the table and its indexes when the table does not exist. A failed index is a
@@ -124,9 +125,24 @@ protected:
                          bool unique);
 
 private:
+    /// A description the user chose.
+    struct ChosenSource {
+        QString locatorText;
+        QString typeName;
+        /// The chosen file of an Access source, as the user gave it.
+        QString filePath;
+    };
+
+    /// The type page, then the Access page or the server page; nothing when the user cancelled.
+    std::optional<ChosenSource> ChooseDataSource();
     /// Prepares and shows the configuration dialog for an Access file; the chosen full path,
     /// or nothing when the user did not confirm.
     std::optional<QString> AskForDatabaseFile();
+    /// Shows the server page of `dialog` until it gives a usable login; its end code and the
+    /// server form of the login.
+    int AskForServerLogin(DbConfigurationDlg& dialog, QString& locatorText);
+    /// Opens the server that `locatorText` names without keeping it; false after showing why.
+    bool TestServerLogin(const QString& locatorText);
     /// The set-up of DataSrcSetupCore; a database that is not there is created only with
     /// `createMissing`.
     int SetUpDataSrc(const QString& locatorText, const QString& typeName,

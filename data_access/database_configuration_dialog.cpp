@@ -1,5 +1,6 @@
 #include "data_access/database_configuration_dialog.h"
 
+#include "data_access/data_source_page_dialog.h"
 #include "data_access/data_source_services.h"
 #include "data_access/rowmill_app.h"
 #include "platform/text_format.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+using namespace data_source_controls;
 
 namespace {
 
@@ -46,55 +49,48 @@ T* tagged(T* control, int id)
     return control;
 }
 
-void setBold(QWidget* control)
-{
-    QFont font = control->font();
-    font.setWeight(QFont::Bold);
-    control->setFont(font);
-}
-
-/// The Access page: shows the state of a DbConfigurationDlg and passes the user's actions to it.
+/// The Access page: its controls laid out in code, bound to a DbConfigurationDlg.
 class AccessPageDialog final : public QDialog {
 public:
     AccessPageDialog(DbConfigurationDlg& logic, QWidget* owner)
         : QDialog(owner)
         , m_logic(logic)
     {
-        BuildControls();
-        Start();
+        m_binding = std::make_unique<AccessPageBinding>(logic, this, BuildControls());
+        setWindowTitle(m_logic.GetCaption());
+        m_binding->Start();
     }
 
     void reject() override { done(kIdCancel); }
 
 private:
-    void BuildControls()
+    AccessPageWidgets BuildControls()
     {
+        AccessPageWidgets w;
         auto* layout = new QVBoxLayout(this);
-        m_typeLabel = tagged(new QLabel(this), kIdTypeLabel);
-        layout->addWidget(m_typeLabel);
+        w.typeLabel = tagged(new QLabel(this), kIdTypeLabel);
+        layout->addWidget(w.typeLabel);
 
         auto* grid = new QGridLayout;
-        m_folderLabel =
+        w.folderLabel =
             tagged(new QLabel(QStringLiteral("Folder of a new database:"), this), kIdFolderLabel);
-        m_folder = tagged(new QLineEdit(this), kIdFolder);
-        m_folder->setReadOnly(true);
-        m_chooseFolder =
+        w.folder = tagged(new QLineEdit(this), kIdFolder);
+        w.chooseFolder =
             tagged(new QPushButton(QStringLiteral("&Folder..."), this), kIdChooseFolder);
-        m_fileNameLabel = tagged(new QLabel(QStringLiteral("File name:"), this), kIdFileNameLabel);
-        m_fileName = tagged(new QLineEdit(this), kIdFileName);
-        m_useExisting = tagged(
+        w.fileNameLabel = tagged(new QLabel(QStringLiteral("File name:"), this), kIdFileNameLabel);
+        w.fileName = tagged(new QLineEdit(this), kIdFileName);
+        w.useExisting = tagged(
             new QCheckBox(QStringLiteral("Use an &existing database file"), this), kIdUseExisting);
-        m_existingPath = tagged(new QLineEdit(this), kIdExistingPath);
-        m_existingPath->setReadOnly(true);
-        m_browse = tagged(new QPushButton(QStringLiteral("&Browse..."), this), kIdBrowse);
-        grid->addWidget(m_folderLabel, 0, 0);
-        grid->addWidget(m_folder, 0, 1);
-        grid->addWidget(m_chooseFolder, 0, 2);
-        grid->addWidget(m_fileNameLabel, 1, 0);
-        grid->addWidget(m_fileName, 1, 1, 1, 2);
-        grid->addWidget(m_useExisting, 2, 0, 1, 3);
-        grid->addWidget(m_existingPath, 3, 0, 1, 2);
-        grid->addWidget(m_browse, 3, 2);
+        w.existingPath = tagged(new QLineEdit(this), kIdExistingPath);
+        w.browse = tagged(new QPushButton(QStringLiteral("&Browse..."), this), kIdBrowse);
+        grid->addWidget(w.folderLabel, 0, 0);
+        grid->addWidget(w.folder, 0, 1);
+        grid->addWidget(w.chooseFolder, 0, 2);
+        grid->addWidget(w.fileNameLabel, 1, 0);
+        grid->addWidget(w.fileName, 1, 1, 1, 2);
+        grid->addWidget(w.useExisting, 2, 0, 1, 3);
+        grid->addWidget(w.existingPath, 3, 0, 1, 2);
+        grid->addWidget(w.browse, 3, 2);
         layout->addLayout(grid);
 
         auto* buttons = new QDialogButtonBox(this);
@@ -103,95 +99,28 @@ private:
         ok->setDefault(true);
         layout->addWidget(buttons);
 
-        // Clicks only: programmatic changes of the check box must not run the page's rules.
         connect(ok, &QPushButton::clicked, this, [this] { OnOk(); });
         connect(cancel, &QPushButton::clicked, this, [this] { done(kIdCancel); });
-        connect(m_useExisting, &QCheckBox::clicked, this, [this](bool on) { OnUseExisting(on); });
-        connect(m_chooseFolder, &QPushButton::clicked, this, [this] { OnChooseFolder(); });
-        connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    }
-
-    void Start()
-    {
-        setWindowTitle(m_logic.GetCaption());
-        m_logic.InitAccessPage();
-        ShowNewFile();
-        m_typeLabel->setText(FormatText(RowmillString(ids::IDS_DATA_SOURCE_TYPE),
-                                        {RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4)}));
-        setBold(m_folderLabel);
-        setBold(m_fileNameLabel);
-        setBold(m_typeLabel);
-        m_browse->setEnabled(false);
-    }
-
-    void ShowNewFile()
-    {
-        m_fileName->setText(m_logic.GetFileName());
-        m_folder->setText(QDir::toNativeSeparators(m_logic.GetFolder()));
+        return w;
     }
 
     void OnOk()
     {
-        switch (m_logic.AccessOk(m_useExisting->isChecked(), m_fileName->text().left(kMaxTyped))) {
+        switch (m_logic.AccessOk(m_binding->UseExisting(),
+                                 m_binding->TypedFileName().left(kMaxTyped))) {
         case DbConfigurationDlg::AccessOkOutcome::StayOpen:
             return;
-        case DbConfigurationDlg::AccessOkOutcome::AskToBrowse: {
-            VOMessage message;
-            message.text = RowmillString(ids::IDS_PLEASE_USE_BROWSE_TO_CHOOSE);
-            message.caption = RowmillString(ids::IDS_DATA_SOURCE_SETUP_25150);
-            message.type = VOMessage::kIconInformation;
-            message.owner = this;
-            m_logic.Messages().Show(message);
+        case DbConfigurationDlg::AccessOkOutcome::AskToBrowse:
+            m_binding->AskToBrowse();
             return;
-        }
         case DbConfigurationDlg::AccessOkOutcome::Accept:
             done(kIdOk);
             return;
         }
     }
 
-    void OnUseExisting(bool on)
-    {
-        m_existingPath->clear();
-        m_logic.SetUseExisting(on);
-        const QList<QWidget*> newFileControls{m_folder, m_chooseFolder, m_fileName, m_folderLabel,
-                                              m_fileNameLabel};
-        for (QWidget* control : newFileControls) {
-            control->setEnabled(!on);
-        }
-        m_existingPath->setEnabled(on);
-        m_browse->setEnabled(on);
-        if (!on) {
-            ShowNewFile();
-        }
-    }
-
-    void OnChooseFolder()
-    {
-        if (const std::optional<QString> folder = m_logic.GetOutputFolderName(this)) {
-            m_logic.FolderChosen(*folder);
-            m_folder->setText(QDir::toNativeSeparators(m_logic.GetFolder()));
-        }
-    }
-
-    void OnBrowse()
-    {
-        if (const std::optional<QString> path = m_logic.GetInputFileName(this)) {
-            m_existingPath->setText(*path);
-            m_logic.ExistingFileChosen(*path);
-        }
-    }
-
     DbConfigurationDlg& m_logic;
-    QLabel* m_typeLabel = nullptr;
-    QLabel* m_folderLabel = nullptr;
-    QLabel* m_fileNameLabel = nullptr;
-    QLineEdit* m_folder = nullptr;
-    QPushButton* m_chooseFolder = nullptr;
-    QLineEdit* m_fileName = nullptr;
-    QCheckBox* m_useExisting = nullptr;
-    QLineEdit* m_existingPath = nullptr;
-    QPushButton* m_browse = nullptr;
+    std::unique_ptr<AccessPageBinding> m_binding;
 };
 
 } // namespace
@@ -211,6 +140,146 @@ int DbConfigurationDlg::DoModal()
 {
     AccessPageDialog dialog(*this, m_owner);
     return dialog.exec();
+}
+
+int DbConfigurationDlg::DoModal(Page page)
+{
+    DataSourcePageDialog dialog(*this, page, m_owner);
+    return dialog.exec();
+}
+
+QString& DbConfigurationDlg::TextOf(Field field)
+{
+    switch (field) {
+    case Field::TypeName:
+        return m_typeName;
+    case Field::User:
+        return m_user;
+    case Field::Password:
+        return m_password;
+    case Field::Database:
+        return m_database;
+    case Field::Server:
+        return m_server;
+    case Field::DSN:
+        return m_dsn;
+    case Field::TargetTable:
+        return m_targetTable;
+    case Field::Driver:
+        return m_driver;
+    case Field::ServerInstance:
+        return m_serverInstance;
+    }
+    return m_typeName;
+}
+
+const QString& DbConfigurationDlg::GetText(Field field) const
+{
+    return const_cast<DbConfigurationDlg*>(this)->TextOf(field);
+}
+
+void DbConfigurationDlg::SetText(Field field, const QString& text)
+{
+    TextOf(field) = text;
+}
+
+QList<DbConfigurationDlg::PageEntry> DbConfigurationDlg::PageEntries(Page page)
+{
+    using namespace ids;
+    const PageEntry user{Field::User, kCtlUser, IDS_PLEASE_ENTER_A_USERNAME_OR};
+    const PageEntry password{Field::Password, kCtlPassword, IDS_PLEASE_ENTER_A_PASSWORD_OR};
+    const PageEntry database{Field::Database, kCtlDatabase, IDS_PLEASE_ENTER_DATA_SOURCE_NAME};
+    const PageEntry server{Field::Server, kCtlServer, IDS_PLEASE_ENTER_SERVER_NAME_OR};
+    const PageEntry table{Field::TargetTable, kCtlTargetTable, IDS_PLEASE_ENTER_TARGET_TABLE_NAME};
+    switch (page) {
+    case Page::Type:
+        return {{Field::TypeName, kCtlTypeList, IDS_PLEASE_SELECT_DATA_SOURCE_TYPE}};
+    case Page::SQLServer:
+        return {user, password, database, server};
+    case Page::Oracle:
+        return {
+            user,
+            password,
+            {Field::ServerInstance, kCtlInstanceOrDriver, IDS_PLEASE_ENTER_SERVER_INSTANCE_NAME},
+            table};
+    case Page::ODBCDSN:
+        return {
+            user, password, database, {Field::DSN, kCtlDsn, IDS_PLEASE_ENTER_DSN_OR_CLICK}, table};
+    case Page::ODBCFileDSN:
+        return {
+            user, password, database, {Field::DSN, kCtlDsn, IDS_PLEASE_ENTER_FILE_DSN_OR}, table};
+    case Page::ODBCDSNLess:
+        return {user,
+                password,
+                database,
+                server,
+                {Field::Driver, kCtlInstanceOrDriver, IDS_PLEASE_ENTER_DRIVER_NAME_OR},
+                table};
+    }
+    return {};
+}
+
+QString DbConfigurationDlg::PageTypeName(Page page)
+{
+    switch (page) {
+    case Page::Type:
+        return {};
+    case Page::SQLServer:
+        return RowmillString(ids::IDS_MICROSOFT_SQL_SERVER_7_X);
+    case Page::Oracle:
+        return RowmillString(ids::IDS_ORACLE_8_X);
+    case Page::ODBCDSN:
+        return RowmillString(ids::IDS_ODBC_DSN);
+    case Page::ODBCFileDSN:
+        return RowmillString(ids::IDS_ODBC_FILEDSN);
+    case Page::ODBCDSNLess:
+        return RowmillString(ids::IDS_ODBC_DSN_LESS_CONNECTION);
+    }
+    return {};
+}
+
+DbConfigurationDlg::PageStart DbConfigurationDlg::StartPage(Page page)
+{
+    PageStart start;
+    if (page == Page::Type) {
+        start.typeChoices = {RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4),
+                             RowmillString(ids::IDS_MICROSOFT_SQL_SERVER_7_X)};
+        start.typeIndex = static_cast<int>(start.typeChoices.indexOf(m_typeName));
+        return start;
+    }
+    m_database.clear();
+    start.typeLabel = FormatText(RowmillString(ids::IDS_DATA_SOURCE_TYPE), {PageTypeName(page)});
+    if (page == Page::SQLServer) {
+        // A server page opened again shows the login it was given, all but the password.
+        const std::pair<int, const QString*> preset[] = {
+            {kCtlUser, &m_user}, {kCtlServer, &m_server}, {kCtlTargetTable, &m_targetTable}};
+        for (const auto& [id, text] : preset) {
+            if (!text->isEmpty()) {
+                start.shown.insert(id, *text);
+            }
+        }
+    }
+    return start;
+}
+
+std::optional<DbConfigurationDlg::PagePrompt>
+DbConfigurationDlg::PageOk(Page page, const std::function<QString(int)>& typed)
+{
+    const QList<PageEntry> entries = PageEntries(page);
+    QList<QString> texts;
+    for (const PageEntry& entry : entries) {
+        const QString text = typed(entry.ctlId).left(kMaxTyped);
+        if (text.isEmpty()) {
+            const int caption = page == Page::Type ? ids::IDS_DATA_SOURCE_TYPE_SETUP
+                                                   : ids::IDS_DATA_SOURCE_CONNECTION_SETUP;
+            return PagePrompt{entry.promptId, caption, entry.ctlId};
+        }
+        texts.append(text);
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        TextOf(entries[i].field) = texts[i];
+    }
+    return std::nullopt;
 }
 
 void DbConfigurationDlg::SetServices(VOMessageSink* messages, VOFilePrompts* prompts)

@@ -2,19 +2,65 @@
 
 #include "rowmill_export.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
 class VOFilePrompts;
 class VOMessageSink;
 
-/// The data-source dialog's Access page: the user names a new database file (a folder and a
-/// file name) or picks an existing one. The page's rules live here; DoModal shows a thin dialog
-/// that follows them. A database file is an SQLite file despite its ".mdb" extension.
+/// The data-source dialog. Its Access page lets the user name a new database file (a folder and
+/// a file name) or pick an existing one; its other pages choose the type of data source or take
+/// the login of a server. The pages' rules live here; DoModal shows a thin dialog that follows
+/// them. A database file is an SQLite file despite its ".mdb" extension.
 class ROWMILL_EXPORT DbConfigurationDlg {
 public:
+    /// The pages besides the Access page.
+    enum class Page { Type, SQLServer, Oracle, ODBCDSN, ODBCFileDSN, ODBCDSNLess };
+
+    /// The texts the pages fill.
+    enum class Field {
+        TypeName,
+        User,
+        Password,
+        Database,
+        Server,
+        DSN,
+        TargetTable,
+        Driver,
+        ServerInstance
+    };
+
+    /// A text a page reads on OK: from which control, and what it asks when it is empty.
+    struct PageEntry {
+        Field field;
+        int ctlId;
+        int promptId;
+    };
+
+    /// What a page shows when it starts.
+    struct PageStart {
+        /// "Data source type: …" for the page's type; empty on the type page.
+        QString typeLabel;
+        /// Control id → text of the controls that start filled.
+        QMap<int, QString> shown;
+        /// The type page's choices and the one matching the type name (-1 for none).
+        QStringList typeChoices;
+        int typeIndex = -1;
+    };
+
+    /// The message of an OK that found an empty entry; the page stays open.
+    struct PagePrompt {
+        int textId;
+        int captionId;
+        int ctlId;
+    };
+
     /// What OK on the Access page leads to.
     enum class AccessOkOutcome {
         StayOpen,    ///< no file name typed: nothing happens
@@ -27,8 +73,10 @@ public:
     DbConfigurationDlg& operator=(const DbConfigurationDlg&) = delete;
     ~DbConfigurationDlg();
 
-    /// Shows the dialog: 1 for OK, 2 for Cancel.
+    /// Shows the Access page: 1 for OK, 2 for Cancel.
     int DoModal();
+    /// Shows another page: 1 for OK, 2 for Cancel, 3 for the third button of the server page.
+    int DoModal(Page page);
 
     /// The default Access set-up, without showing anything: the Access type, the per-user data
     /// folder and "<module name>.mdb". Returns 1.
@@ -47,6 +95,21 @@ public:
     const QString& GetFileName() const { return m_fileName; }
     void SetFileName(const QString& fileName) { m_fileName = fileName; }
     const QString& GetCaption() const { return m_caption; }
+    const QString& GetText(Field field) const;
+    void SetText(Field field, const QString& text);
+
+    // The other pages' rules.
+
+    /// The controls a page reads on OK, in the order it reads them.
+    static QList<PageEntry> PageEntries(Page page);
+    /// The type name a page is about; empty for the type page.
+    static QString PageTypeName(Page page);
+    /// Dialog start of a page: empties the database of the connection pages.
+    PageStart StartPage(Page page);
+    /// OK: reads the page's entries in order through `typed` (control id → text) and stops at
+    /// the first empty one with its prompt; when all are filled they are stored and nothing is
+    /// returned.
+    std::optional<PagePrompt> PageOk(Page page, const std::function<QString(int)>& typed);
 
     // The Access page's rules, driven by the dialog.
 
@@ -82,10 +145,19 @@ private:
     void GenerateDefaults();
     QString JoinedPath() const;
 
+    QString& TextOf(Field field);
+
     QString m_typeName;
+    QString m_user;
+    QString m_password;
     QString m_database;
+    QString m_server;
+    QString m_dsn;
+    QString m_targetTable;
     QString m_folder;
     QString m_fileName;
+    QString m_driver;
+    QString m_serverInstance;
     QWidget* m_owner;
     QString m_caption;
     QString m_moduleName;

@@ -289,9 +289,10 @@ bool CHourloomApp::UseUserTables(const QString& user)
 
 bool CHourloomApp::EditDataSource(int& changed)
 {
-    // A cancelled choice is no change: the tables are left alone.
+    // A cancelled choice is no change: the tables are left alone. The user working now keeps
+    // working in the chosen data source, under the same table names.
     if (m_srcMgr.EditDataSrc(changed) == 1 && changed)
-        return InitTablesOnce();
+        return ApplyDataSourceTables(m_tableSuffix);
     changed = 0;
     return false;
 }

@@ -934,6 +934,7 @@ void CMainFrame::BuildCommandTable()
     m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });
     m_commands.On(ID_PULLDOWN_CONTENT, [this](int) { OnPulldownContent(); });
     m_commands.On(ID_PULLDOWN_DEPENDENCIES, [this](int) { RunPulldownDependencies(this); });
+    m_commands.On(ID_EDIT_DATA_SOURCE, [this](int) { OnEditDataSource(); });
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
@@ -949,6 +950,14 @@ void CMainFrame::OnPulldownContent()
 void CMainFrame::OnSwitchUser()
 {
     if (DoMainWndSwitchUser(m_app, this))
+        RefreshAll();
+}
+
+void CMainFrame::OnEditDataSource()
+{
+    m_app.GetDataSrcMgr().SetOwnerWindow(this);
+    int changed = 0;
+    if (m_app.EditDataSource(changed) && changed)
         RefreshAll();
 }
 

@@ -68,6 +68,8 @@ public:
     /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
     void OnSwitchUser();
     void OnPulldownContent();
+    /// Lets the user choose another data source, and shows its records once it is set up.
+    void OnEditDataSource();
 
     /// The document of the active view; null until the frame is built.
     CHourloomDoc* GetActiveDocument() const;

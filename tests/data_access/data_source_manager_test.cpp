@@ -5,6 +5,7 @@
 #include "platform/registry_profile.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/modal_dialog.h"
+#include "tests/support/modal_dialog_sequence.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -813,15 +815,16 @@ protected:
         return QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + path + u';';
     }
 
-    /// Picks `path` as an existing file in the dialog and confirms, while the result lives.
-    [[nodiscard]] testsupport::NextModalDialog PickFile(const QString& path)
+    /// Keeps the file type and picks `path` as an existing file, while the result lives.
+    [[nodiscard]] std::unique_ptr<testsupport::ModalDialogSequence> PickFile(const QString& path)
     {
         m_world.files.files.enqueue(path);
-        return testsupport::NextModalDialog([](QDialog* dialog) {
-            dbtest::ClickCtl(dialog, 1041);
-            dbtest::ClickCtl(dialog, 1071);
-            dbtest::ClickCtl(dialog, 1);
-        });
+        return std::make_unique<testsupport::ModalDialogSequence>(
+            std::vector<std::function<void(QDialog*)>>{dbtest::ChooseType(), [](QDialog* dialog) {
+                                                           dbtest::ClickCtl(dialog, 1041);
+                                                           dbtest::ClickCtl(dialog, 1071);
+                                                           dbtest::ClickCtl(dialog, 1);
+                                                       }});
     }
 
     ManagerWorld m_world;
@@ -840,11 +843,12 @@ TEST_F(SourceManagerEditTest, BeforeSetUpNothingHappens)
 
 TEST_F(SourceManagerEditTest, CancelChangesNothing)
 {
-    const testsupport::NextModalDialog next([](QDialog* dialog) {
-        // The dialog shows the current file.
-        EXPECT_EQ(FindCtl<QLineEdit>(dialog, 1072)->text(), u"editing.mdb");
-        dbtest::ClickCtl(dialog, 2);
-    });
+    const testsupport::ModalDialogSequence next(
+        {dbtest::ChooseType(), [](QDialog* dialog) {
+             // The dialog shows the current file.
+             EXPECT_EQ(FindCtl<QLineEdit>(dialog, 1072)->text(), u"editing.mdb");
+             dbtest::ClickCtl(dialog, 2);
+         }});
     int changed = 5;
     EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
     EXPECT_EQ(changed, 0);
@@ -914,5 +918,138 @@ TEST_F(SourceManagerEditTest, NewDescriptionIsStoredWithoutCreatingAnything)
     EXPECT_EQ(m_manager->SetNewDataSrc(0), 1);
     EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
 }
+
+// ---- choosing a server ----------------------------------------------------------------------
+
+/// A manager on its default file, about to be pointed at the test server through the dialogs.
+class ServerChoiceTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        m_manager = m_world.Make(QStringLiteral("choosing"));
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        ASSERT_EQ(m_manager->InitDataSrc(disposition, source), 1);
+        m_startFile = m_manager->GetDbName();
+        m_startText = m_world.Entry(kLocatorEntry);
+        m_login = NewLocator();
+    }
+
+    /// The type page set to the server, then the server page filled in and confirmed.
+    [[nodiscard]] std::unique_ptr<testsupport::ModalDialogSequence>
+    EnterLogin(const QString& server, const QString& password)
+    {
+        const QString database = m_login.GetDbName();
+        const QString user = m_login.GetUserNameA();
+        return std::make_unique<testsupport::ModalDialogSequence>(
+            std::vector<std::function<void(QDialog*)>>{
+                dbtest::ChooseType(kServerType), [=](QDialog* dialog) {
+                    FindCtl<QLineEdit>(dialog, 2024)->setText(user);
+                    FindCtl<QLineEdit>(dialog, 2016)->setText(password);
+                    FindCtl<QLineEdit>(dialog, 2017)->setText(database);
+                    FindCtl<QLineEdit>(dialog, 2018)->setText(server);
+                    dbtest::ClickCtl(dialog, 1);
+                }});
+    }
+
+    ManagerWorld m_world;
+    std::unique_ptr<CVOSrcMgr> m_manager;
+    QString m_startFile;
+    QString m_startText;
+    CVOLocator m_login;
+};
+
+TEST_P(ServerChoiceTest, ChosenServerIsSetUpStoredWithoutItsPasswordAndFoundAgain)
+{
+    {
+        const auto entering = EnterLogin(m_login.GetSvrName(), QStringLiteral("pw-server-9"));
+        int changed = 0;
+        ASSERT_EQ(m_manager->EditDataSrc(changed), 1);
+        EXPECT_EQ(changed, 1);
+    }
+    EXPECT_TRUE(m_world.sink.messages.isEmpty());
+    EXPECT_EQ(m_manager->GetDbType(), eADODbSQLServer);
+    EXPECT_EQ(m_manager->GetDbName(), m_login.GetDbName());
+    EXPECT_EQ(m_world.Entry(kTypeEntry), kServerType);
+    const QString stored = m_world.Entry(kLocatorEntry);
+    EXPECT_TRUE(stored.contains(u"Password={keyring};")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Initial Catalog=") + m_login.GetDbName() + u';'));
+    EXPECT_EQ(m_world.vault.passwords.values(), QStringList{QStringLiteral("pw-server-9")});
+    ASSERT_EQ(m_manager->InitDataSrcTable(QStringLiteral("HLM_ITEM_ann"), kItemSchema, 4), 1);
+
+    // The next start finds the server and its table, the password coming from the keyring.
+    auto next = m_world.Make(QStringLiteral("choosing"));
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    ASSERT_EQ(next->InitDataSrc(disposition, source), 1);
+    EXPECT_EQ(disposition, CVOSrcMgr::eActionExisting);
+    EXPECT_TRUE(next->GetConnection()->GetProvider().contains(u"Password=pw-server-9;"));
+    int exists = 0;
+    ASSERT_EQ(next->GetConnection()->TableExists(QStringLiteral("HLM_ITEM_ann"), exists), 1);
+    EXPECT_EQ(exists, 1);
+    EXPECT_TRUE(m_world.prompt.asked.isEmpty());
+}
+
+TEST_P(ServerChoiceTest, UnreachableServerIsReportedMaskedAndTheFileStaysInUse)
+{
+    for (const QString& password : {QStringLiteral("s3cret-long"), QStringLiteral("q")}) {
+        SCOPED_TRACE(password.toStdString());
+        m_world.sink.messages.clear();
+        {
+            // Nothing listens on port 1.
+            const auto entering = EnterLogin(QStringLiteral("127.0.0.1:1"), password);
+            int changed = 0;
+            EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
+        }
+        ASSERT_EQ(m_world.sink.messages.size(), 1);
+        const QString& text = m_world.sink.messages.constFirst().text;
+        EXPECT_TRUE(text.startsWith(u"Failed to open the data source:")) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Password=********;")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Password=") + password)) << text.toStdString();
+        EXPECT_EQ(m_manager->GetDbType(), eADODbAccess2000);
+        EXPECT_EQ(m_manager->GetDbName(), m_startFile);
+        EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+        EXPECT_EQ(m_manager->InitDataSrcTable(QStringLiteral("HLM_ITEM_kept"), kItemSchema, 4), 1);
+    }
+    EXPECT_TRUE(m_world.vault.passwords.isEmpty());
+}
+
+TEST_P(ServerChoiceTest, StartUpRetryStoresOnlyALoginTheServerTakes)
+{
+    {
+        const auto entering = EnterLogin(QStringLiteral("127.0.0.1:1"), QStringLiteral("pw-x1"));
+        EXPECT_EQ(m_manager->SetNewDataSrc(1), 0);
+    }
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+    EXPECT_EQ(m_world.sink.messages.size(), 1);
+    {
+        const auto entering = EnterLogin(m_login.GetSvrName(), QStringLiteral("pw-x2"));
+        EXPECT_EQ(m_manager->SetNewDataSrc(1), 1);
+    }
+    EXPECT_EQ(m_world.Entry(kTypeEntry), kServerType);
+    EXPECT_TRUE(m_world.Entry(kLocatorEntry).contains(u"Password={keyring};"));
+}
+
+TEST_P(ServerChoiceTest, TheServerPagesThirdButtonGoesBackToTheTypePage)
+{
+    const testsupport::ModalDialogSequence steps(
+        {dbtest::ChooseType(kServerType), [](QDialog* dialog) { dbtest::ClickCtl(dialog, 3); },
+         [](QDialog* dialog) {
+             // The type page again, still on the server.
+             EXPECT_EQ(FindCtl<QComboBox>(dialog, 2023)->currentText(), kServerType);
+             dbtest::ClickCtl(dialog, 2);
+         }});
+    int changed = 5;
+    EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerChoiceTest, testing::Values(VOEngine::PostgreSQL),
+                         dbtest::EngineName);
 
 } // namespace

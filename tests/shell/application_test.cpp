@@ -13,6 +13,7 @@
 #include "shell/main_frame.h"
 #include "shell/splitter_window.h"
 #include "shell/wrap_fixed_toolbar.h"
+#include "tests/support/modal_dialog_sequence.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
@@ -196,12 +197,12 @@ QString StoreMissingDataSource()
     return QDir(testenv::scratchDir(QStringLiteral("moved"))).filePath(QStringLiteral("gone.mdb"));
 }
 
-bool HasEveryTable(CHourloomApp& app)
+bool HasEveryTable(CHourloomApp& app, const QString& suffix = QStringLiteral("hourloom"))
 {
     for (int kind : {0, 1, 2, 3, 4, 6}) {
         int exists = 0;
         if (app.GetDataSrcMgr().GetConnection()->TableExists(
-                table_names::TableNameForKind(kind, QStringLiteral("hourloom")), exists) != 1 ||
+                table_names::TableNameForKind(kind, suffix), exists) != 1 ||
             exists != 1)
             return false;
     }
@@ -273,10 +274,11 @@ TEST_F(StartupTest, MissingStoredDataSourceOnNoLetsTheUserChooseAnother)
     StoreDataSource(path);
     m_messages.Answer(IDNO);
     // A new file beside the missing one.
-    const testsupport::NextModalDialog next([](QDialog* dialog) {
-        FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("chosen.mdb"));
-        dbtest::ClickCtl(dialog, IDOK);
-    });
+    const testsupport::ModalDialogSequence next(
+        {dbtest::ChooseType(), [](QDialog* dialog) {
+             FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("chosen.mdb"));
+             dbtest::ClickCtl(dialog, IDOK);
+         }});
     auto app = Start();
     ASSERT_NE(app, nullptr);
     const QString chosen = QFileInfo(path).dir().filePath(QStringLiteral("chosen.mdb"));
@@ -309,6 +311,29 @@ TEST_F(StartupTest, EditDataSourceCancelledLeavesChangedZero)
     int changed = 1;
     EXPECT_FALSE(app->EditDataSource(changed));
     EXPECT_EQ(changed, 0);
+    Close(app);
+}
+
+TEST_F(StartupTest, EditDataSourceKeepsTheSwitchedUser)
+{
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->UseUserTables(QStringLiteral("ann")));
+    const QString chosen =
+        QFileInfo(app->GetDataSrcMgr().GetDbName()).dir().filePath(QStringLiteral("other.mdb"));
+    {
+        const testsupport::ModalDialogSequence next(
+            {dbtest::ChooseType(), [](QDialog* dialog) {
+                 FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("other.mdb"));
+                 dbtest::ClickCtl(dialog, IDOK);
+             }});
+        int changed = 0;
+        EXPECT_TRUE(app->EditDataSource(changed));
+        EXPECT_EQ(changed, 1);
+    }
+    EXPECT_EQ(app->GetDataSrcMgr().GetDbName(), chosen);
+    EXPECT_EQ(table_names::GetTableNameSuffix(), u"ann");
+    EXPECT_TRUE(HasEveryTable(*app, QStringLiteral("ann")));
     Close(app);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QList>
 #include <QMap>
@@ -103,6 +104,20 @@ inline void ClickCtl(QDialog* dialog, int id)
     auto* button = FindCtl<QAbstractButton>(dialog, id);
     ASSERT_NE(button, nullptr) << id;
     button->click();
+}
+
+/// The action of a user who confirms the data-source type page, choosing `type` first unless
+/// it is empty (the preset type then stands).
+inline std::function<void(QDialog*)> ChooseType(const QString& type = {})
+{
+    return [type](QDialog* dialog) {
+        auto* types = FindCtl<QComboBox>(dialog, 2023);
+        ASSERT_NE(types, nullptr);
+        if (!type.isEmpty()) {
+            types->setCurrentIndex(types->findText(type));
+        }
+        ClickCtl(dialog, 1);
+    };
 }
 
 } // namespace dbtest
