@@ -48,6 +48,8 @@ struct CVORecordset::State {
     std::unique_ptr<SqlStatement> query;
     std::unique_ptr<SqlStatement> insertQuery;
     QList<bool> insertColumns; ///< the columns the prepared INSERT sets
+    std::unique_ptr<SqlStatement> updateQuery;
+    QList<bool> updateColumns; ///< the columns the prepared keyed UPDATE sets
     QVariantList bound;        ///< the values of one statement run, reused from row to row
 
     QString statement;
@@ -70,6 +72,8 @@ struct CVORecordset::State {
     QVariantList pending;
     QList<bool> changed;
     QVariant editKey;
+    QVariantList stored; ///< the row as stored, for a keyed change that writes only differences
+    bool onlyDiffering = false;
 
     QVariant value;
     QString valueText;
@@ -238,6 +242,8 @@ int CVORecordset::Close()
 {
     d->insertQuery.reset();
     d->insertColumns.clear();
+    d->updateQuery.reset();
+    d->updateColumns.clear();
     d->query.reset();
     d->sharedConnection.reset();
     d->ownConnection.reset();
@@ -277,6 +283,11 @@ int CVORecordset::MoveFirst()
         return 0;
     }
     if (d->position == 0 && !d->eof && !d->deleted) {
+        return 1;
+    }
+    // A statement without rows (a change) has nothing to start again from; running it again
+    // would make its change twice.
+    if (d->query && !d->query->IsSelect()) {
         return 1;
     }
     // A forward cursor starts again from the beginning. A statement that no longer runs
@@ -343,11 +354,8 @@ bool CVORecordset::BeginChange()
                                      "record."));
         return false;
     }
-    const int key = FindField(KeyColumnName());
+    const int key = KeyColumn();
     if (key < 0) {
-        RecordFailure(
-            vo_hr::kNotUpdatable,
-            QStringLiteral("the set has no %1 column to find its rows by").arg(KeyColumnName()));
         return false;
     }
     d->pending = d->row;
@@ -355,6 +363,51 @@ bool CVORecordset::BeginChange()
     d->editKey = d->row.at(key);
     d->edit = State::Edit::Change;
     return true;
+}
+
+int CVORecordset::KeyColumn()
+{
+    const int key = FindField(KeyColumnName());
+    if (key < 0) {
+        RecordFailure(
+            vo_hr::kNotUpdatable,
+            QStringLiteral("the set has no %1 column to find its rows by").arg(KeyColumnName()));
+    }
+    return key;
+}
+
+int CVORecordset::EditByKey(const QVariant& key)
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (!d->updatable) {
+        RecordFailure(vo_hr::kNotUpdatable,
+                      QStringLiteral("Current Recordset does not support updating."));
+        return 0;
+    }
+    if (KeyColumn() < 0) {
+        return 0;
+    }
+    const qsizetype count = d->names.size();
+    d->pending.resize(count);
+    std::fill(d->pending.begin(), d->pending.end(), QVariant());
+    d->changed.resize(count);
+    std::fill(d->changed.begin(), d->changed.end(), false);
+    d->editKey = key;
+    d->edit = State::Edit::Change;
+    d->onlyDiffering = false;
+    return 1;
+}
+
+void CVORecordset::TakePendingAsStored()
+{
+    if (d->edit != State::Edit::Change) {
+        return;
+    }
+    d->stored = d->pending;
+    std::fill(d->changed.begin(), d->changed.end(), false);
+    d->onlyDiffering = true;
 }
 
 bool CVORecordset::CommitPending()
@@ -439,37 +492,49 @@ bool CVORecordset::InsertPending()
 
 bool CVORecordset::UpdatePending()
 {
-    QStringList columns;
-    if (!ChangedColumns(columns)) {
-        return false;
-    }
-    if (columns.isEmpty()) {
-        return true;
-    }
-    QStringList assignments;
-    for (const QString& column : std::as_const(columns)) {
-        assignments.append(column + QStringLiteral(" = ?"));
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(d->table, assignments.join(u','), KeyColumnName());
-    QSqlError error;
-    const std::unique_ptr<SqlStatement> update = d->Prepare(sql, false, error);
-    if (!update) {
-        ProcessSqlError(error, d->engine);
-        return false;
-    }
-    QVariantList values;
-    for (int i = 0; i < d->pending.size(); ++i) {
-        if (d->changed.at(i)) {
-            values.append(boundValue(d->pending.at(i)));
+    if (std::exchange(d->onlyDiffering, false)) {
+        for (int i = 0; i < d->pending.size(); ++i) {
+            d->changed[i] = d->changed.at(i) && d->pending.at(i) != d->stored.at(i);
         }
     }
-    values.append(d->editKey);
-    if (!update->Execute(values)) {
-        ProcessSqlError(update->LastError(), d->engine);
+    if (std::none_of(d->changed.cbegin(), d->changed.cend(), [](bool set) { return set; })) {
+        return true;
+    }
+    // Changes that set the same columns reuse one prepared statement.
+    if (!d->updateQuery || d->changed != d->updateColumns) {
+        QStringList columns;
+        if (!ChangedColumns(columns)) {
+            return false;
+        }
+        QStringList assignments;
+        for (const QString& column : std::as_const(columns)) {
+            assignments.append(column + QStringLiteral(" = ?"));
+        }
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                                .arg(d->table, assignments.join(u','), KeyColumnName());
+        d->updateQuery.reset();
+        QSqlError error;
+        d->updateQuery = d->Prepare(sql, false, error);
+        if (!d->updateQuery) {
+            ProcessSqlError(error, d->engine);
+            return false;
+        }
+        d->updateColumns = d->changed;
+    }
+    d->bound.clear();
+    for (int i = 0; i < d->pending.size(); ++i) {
+        if (d->changed.at(i)) {
+            d->bound.append(boundValue(d->pending.at(i)));
+        }
+    }
+    d->bound.append(d->editKey);
+    const bool ok = d->updateQuery->Execute(d->bound);
+    d->bound.clear();
+    if (!ok) {
+        ProcessSqlError(d->updateQuery->LastError(), d->engine);
         return false;
     }
-    if (update->RowsAffected() == 0) {
+    if (d->updateQuery->RowsAffected() == 0) {
         RecordFailure(vo_hr::kRowNotFound,
                       QStringLiteral("Row cannot be located for updating. Some values may have "
                                      "been changed since it was last read."));
@@ -492,6 +557,7 @@ int CVORecordset::CancelUpdate()
         return 0;
     }
     d->edit = State::Edit::None;
+    d->onlyDiffering = false;
     d->pending.clear();
     return 1;
 }
@@ -529,6 +595,11 @@ int CVORecordset::Delete()
     }
     d->deleted = true;
     return 1;
+}
+
+qint64 CVORecordset::RowsAffected() const
+{
+    return d->query ? d->query->RowsAffected() : -1;
 }
 
 int CVORecordset::GetRows(CVORowArray& rows)
