@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -89,6 +91,39 @@ struct CVORecordset::State {
             return nullptr;
         }
         return handle->Session().Prepare(sql, stream, error);
+    }
+
+    /// The statement in `slot` for the columns now changed, prepared anew only when they are
+    /// not the ones it was prepared for; `sqlOf` builds its text, or fails with the reason
+    /// recorded (`error` then stays empty).
+    bool PrepareForChanged(std::unique_ptr<SqlStatement>& slot, QList<bool>& preparedFor,
+                           const std::function<std::optional<QString>()>& sqlOf, QSqlError& error)
+    {
+        if (slot && changed == preparedFor) {
+            return true;
+        }
+        slot.reset();
+        const std::optional<QString> sql = sqlOf();
+        if (!sql) {
+            return false;
+        }
+        slot = Prepare(*sql, false, error);
+        if (!slot) {
+            return false;
+        }
+        preparedFor = changed;
+        return true;
+    }
+
+    /// The values of the changed columns, in order, as the next run's parameters.
+    void BindChanged()
+    {
+        bound.clear();
+        for (int i = 0; i < pending.size(); ++i) {
+            if (changed.at(i)) {
+                bound.append(boundValue(pending.at(i)));
+            }
+        }
     }
 
     /// Looks names up by hash from now on; the first of equal names wins.
@@ -448,25 +483,23 @@ bool CVORecordset::ChangedColumns(QStringList& columns)
 bool CVORecordset::InsertPending()
 {
     // Rows that set the same columns reuse one prepared statement.
-    if (!d->insertQuery || d->changed != d->insertColumns) {
-        QStringList columns;
-        if (!ChangedColumns(columns)) {
-            return false;
+    QSqlError error;
+    const auto insertSql = [this]() -> std::optional<QString> {
+        QStringList names;
+        if (!ChangedColumns(names)) {
+            return std::nullopt;
         }
-        const QString sql =
-            columns.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d->table, columns.join(u','),
-                           QStringList(columns.size(), QStringLiteral("?")).join(u','));
-        d->insertQuery.reset();
-        QSqlError error;
-        d->insertQuery = d->Prepare(sql, false, error);
-        if (!d->insertQuery) {
+        return names.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(d->table, names.join(u','),
+                              QStringList(names.size(), QStringLiteral("?")).join(u','));
+    };
+    if (!d->PrepareForChanged(d->insertQuery, d->insertColumns, insertSql, error)) {
+        if (error.isValid()) {
             ProcessSqlError(error, d->engine);
-            return false;
         }
-        d->insertColumns = d->changed;
+        return false;
     }
     // A row that sets every column, none of them a flag, is bound as it stands.
     const bool asItStands =
@@ -474,12 +507,7 @@ bool CVORecordset::InsertPending()
         std::none_of(d->pending.cbegin(), d->pending.cend(),
                      [](const QVariant& value) { return value.typeId() == QMetaType::Bool; });
     if (!asItStands) {
-        d->bound.clear();
-        for (int i = 0; i < d->pending.size(); ++i) {
-            if (d->changed.at(i)) {
-                d->bound.append(boundValue(d->pending.at(i)));
-            }
-        }
+        d->BindChanged();
     }
     const bool ok = d->insertQuery->Execute(asItStands ? d->pending : d->bound);
     d->bound.clear();
@@ -501,32 +529,26 @@ bool CVORecordset::UpdatePending()
         return true;
     }
     // Changes that set the same columns reuse one prepared statement.
-    if (!d->updateQuery || d->changed != d->updateColumns) {
-        QStringList columns;
-        if (!ChangedColumns(columns)) {
-            return false;
+    QSqlError error;
+    const auto updateSql = [this]() -> std::optional<QString> {
+        QStringList names;
+        if (!ChangedColumns(names)) {
+            return std::nullopt;
         }
         QStringList assignments;
-        for (const QString& column : std::as_const(columns)) {
+        for (const QString& column : names) {
             assignments.append(column + QStringLiteral(" = ?"));
         }
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                                .arg(d->table, assignments.join(u','), KeyColumnName());
-        d->updateQuery.reset();
-        QSqlError error;
-        d->updateQuery = d->Prepare(sql, false, error);
-        if (!d->updateQuery) {
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+            .arg(d->table, assignments.join(u','), KeyColumnName());
+    };
+    if (!d->PrepareForChanged(d->updateQuery, d->updateColumns, updateSql, error)) {
+        if (error.isValid()) {
             ProcessSqlError(error, d->engine);
-            return false;
         }
-        d->updateColumns = d->changed;
+        return false;
     }
-    d->bound.clear();
-    for (int i = 0; i < d->pending.size(); ++i) {
-        if (d->changed.at(i)) {
-            d->bound.append(boundValue(d->pending.at(i)));
-        }
-    }
+    d->BindChanged();
     d->bound.append(d->editKey);
     const bool ok = d->updateQuery->Execute(d->bound);
     d->bound.clear();
