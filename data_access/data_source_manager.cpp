@@ -618,6 +618,7 @@ int CVOSrcMgr::OpenActiveSet(const QString& source, int editable, CommandTypeEnu
     if (!m_activeSet) {
         m_activeSet = std::make_unique<CVORecordset>(*m_connection);
     }
+    m_keyedTable.clear();
     const bool edit = editable != 0;
     if (m_activeSet->Open(source, edit ? adOpenDynamic : adOpenForwardOnly,
                           edit ? adLockOptimistic : adLockReadOnly, command, values)) {
@@ -710,6 +711,49 @@ int CVOSrcMgr::Modify(const CVORec& record)
     TakeSetError({});
     m_activeSet->CancelUpdate();
     return 0;
+}
+
+int CVOSrcMgr::ModifyByKey(const QString& table, const CVORec& record, const QString& key,
+                           const CVORec* stored)
+{
+    const bool ready =
+        m_activeSet && m_activeSet->IsOpen() && !m_keyedTable.isEmpty() && m_keyedTable == table;
+    if (!ready) {
+        QString reason;
+        const std::optional<QString> name = VOMakeTableName(table, &reason);
+        if (!name) {
+            RecordError(vo_hr::kInvalidArg, reason);
+            return 0;
+        }
+        // An empty editable set on the table gives the column names the record writes.
+        if (!OpenActiveSet(QStringLiteral("SELECT * FROM %1 WHERE 0").arg(*name), 1, adCmdText)) {
+            return 0;
+        }
+        m_keyedTable = table;
+    }
+    if (!m_activeSet->EditByKey(key)) {
+        TakeSetError({});
+        return 0;
+    }
+    if (stored) {
+        if (stored->Store(m_activeSet.get()) != 1) {
+            TakeSetError(QStringLiteral("Store failed"));
+            m_activeSet->CancelUpdate();
+            return 0;
+        }
+        m_activeSet->TakePendingAsStored();
+    }
+    if (record.Store(m_activeSet.get()) != 1) {
+        TakeSetError(QStringLiteral("Store failed"));
+        m_activeSet->CancelUpdate();
+        return 0;
+    }
+    if (!m_activeSet->SetUpdate()) {
+        TakeSetError({});
+        m_activeSet->CancelUpdate();
+        return 0;
+    }
+    return 1;
 }
 
 int CVOSrcMgr::Update()

@@ -98,7 +98,17 @@ public:
     int GetQueryRecord(CVORec& record, int& got, int advance);
     int Insert(const CVORec& record);
     int Modify(const CVORec& record);
+    /// Writes every column of `record` over the row of `table` whose key is `key`, without
+    /// reading the row first. A run of these on one table, as within one transaction, binds
+    /// one prepared UPDATE per record. 0 when the table name is refused, the statement fails
+    /// or no row has the key.
+    /// With `stored`, the record as the row holds it now: only the columns that differ are
+    /// written.
+    int ModifyByKey(const QString& table, const CVORec& record, const QString& key,
+                    const CVORec* stored = nullptr);
     int Update();
+    /// The rows the last statement run by Query changed; -1 when none ran.
+    qint64 GetRowsAffected() const { return m_activeSet ? m_activeSet->RowsAffected() : -1; }
     int CancelUpdate();
 
     long GetLastError() const { return m_lastError; }
@@ -188,4 +198,6 @@ private:
     QWidget* m_owner = nullptr;
     bool m_createMissingStored = true;
     bool m_dataSrcMissing = false;
+    /// The table the active set was opened on for keyed changes; empty for any other opening.
+    QString m_keyedTable;
 };

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -48,6 +50,8 @@ struct CVORecordset::State {
     std::unique_ptr<SqlStatement> query;
     std::unique_ptr<SqlStatement> insertQuery;
     QList<bool> insertColumns; ///< the columns the prepared INSERT sets
+    std::unique_ptr<SqlStatement> updateQuery;
+    QList<bool> updateColumns; ///< the columns the prepared keyed UPDATE sets
     QVariantList bound;        ///< the values of one statement run, reused from row to row
 
     QString statement;
@@ -70,6 +74,8 @@ struct CVORecordset::State {
     QVariantList pending;
     QList<bool> changed;
     QVariant editKey;
+    QVariantList stored; ///< the row as stored, for a keyed change that writes only differences
+    bool onlyDiffering = false;
 
     QVariant value;
     QString valueText;
@@ -85,6 +91,39 @@ struct CVORecordset::State {
             return nullptr;
         }
         return handle->Session().Prepare(sql, stream, error);
+    }
+
+    /// The statement in `slot` for the columns now changed, prepared anew only when they are
+    /// not the ones it was prepared for; `sqlOf` builds its text, or fails with the reason
+    /// recorded (`error` then stays empty).
+    bool PrepareForChanged(std::unique_ptr<SqlStatement>& slot, QList<bool>& preparedFor,
+                           const std::function<std::optional<QString>()>& sqlOf, QSqlError& error)
+    {
+        if (slot && changed == preparedFor) {
+            return true;
+        }
+        slot.reset();
+        const std::optional<QString> sql = sqlOf();
+        if (!sql) {
+            return false;
+        }
+        slot = Prepare(*sql, false, error);
+        if (!slot) {
+            return false;
+        }
+        preparedFor = changed;
+        return true;
+    }
+
+    /// The values of the changed columns, in order, as the next run's parameters.
+    void BindChanged()
+    {
+        bound.clear();
+        for (int i = 0; i < pending.size(); ++i) {
+            if (changed.at(i)) {
+                bound.append(boundValue(pending.at(i)));
+            }
+        }
     }
 
     /// Looks names up by hash from now on; the first of equal names wins.
@@ -238,6 +277,8 @@ int CVORecordset::Close()
 {
     d->insertQuery.reset();
     d->insertColumns.clear();
+    d->updateQuery.reset();
+    d->updateColumns.clear();
     d->query.reset();
     d->sharedConnection.reset();
     d->ownConnection.reset();
@@ -277,6 +318,11 @@ int CVORecordset::MoveFirst()
         return 0;
     }
     if (d->position == 0 && !d->eof && !d->deleted) {
+        return 1;
+    }
+    // A statement without rows (a change) has nothing to start again from; running it again
+    // would make its change twice.
+    if (d->query && !d->query->IsSelect()) {
         return 1;
     }
     // A forward cursor starts again from the beginning. A statement that no longer runs
@@ -343,11 +389,8 @@ bool CVORecordset::BeginChange()
                                      "record."));
         return false;
     }
-    const int key = FindField(KeyColumnName());
+    const int key = KeyColumn();
     if (key < 0) {
-        RecordFailure(
-            vo_hr::kNotUpdatable,
-            QStringLiteral("the set has no %1 column to find its rows by").arg(KeyColumnName()));
         return false;
     }
     d->pending = d->row;
@@ -355,6 +398,51 @@ bool CVORecordset::BeginChange()
     d->editKey = d->row.at(key);
     d->edit = State::Edit::Change;
     return true;
+}
+
+int CVORecordset::KeyColumn()
+{
+    const int key = FindField(KeyColumnName());
+    if (key < 0) {
+        RecordFailure(
+            vo_hr::kNotUpdatable,
+            QStringLiteral("the set has no %1 column to find its rows by").arg(KeyColumnName()));
+    }
+    return key;
+}
+
+int CVORecordset::EditByKey(const QVariant& key)
+{
+    if (!CheckOpen() || !CommitPending()) {
+        return 0;
+    }
+    if (!d->updatable) {
+        RecordFailure(vo_hr::kNotUpdatable,
+                      QStringLiteral("Current Recordset does not support updating."));
+        return 0;
+    }
+    if (KeyColumn() < 0) {
+        return 0;
+    }
+    const qsizetype count = d->names.size();
+    d->pending.resize(count);
+    std::fill(d->pending.begin(), d->pending.end(), QVariant());
+    d->changed.resize(count);
+    std::fill(d->changed.begin(), d->changed.end(), false);
+    d->editKey = key;
+    d->edit = State::Edit::Change;
+    d->onlyDiffering = false;
+    return 1;
+}
+
+void CVORecordset::TakePendingAsStored()
+{
+    if (d->edit != State::Edit::Change) {
+        return;
+    }
+    d->stored = d->pending;
+    std::fill(d->changed.begin(), d->changed.end(), false);
+    d->onlyDiffering = true;
 }
 
 bool CVORecordset::CommitPending()
@@ -395,25 +483,23 @@ bool CVORecordset::ChangedColumns(QStringList& columns)
 bool CVORecordset::InsertPending()
 {
     // Rows that set the same columns reuse one prepared statement.
-    if (!d->insertQuery || d->changed != d->insertColumns) {
-        QStringList columns;
-        if (!ChangedColumns(columns)) {
-            return false;
+    QSqlError error;
+    const auto insertSql = [this]() -> std::optional<QString> {
+        QStringList names;
+        if (!ChangedColumns(names)) {
+            return std::nullopt;
         }
-        const QString sql =
-            columns.isEmpty()
-                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
-                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d->table, columns.join(u','),
-                           QStringList(columns.size(), QStringLiteral("?")).join(u','));
-        d->insertQuery.reset();
-        QSqlError error;
-        d->insertQuery = d->Prepare(sql, false, error);
-        if (!d->insertQuery) {
+        return names.isEmpty()
+                   ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(d->table)
+                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(d->table, names.join(u','),
+                              QStringList(names.size(), QStringLiteral("?")).join(u','));
+    };
+    if (!d->PrepareForChanged(d->insertQuery, d->insertColumns, insertSql, error)) {
+        if (error.isValid()) {
             ProcessSqlError(error, d->engine);
-            return false;
         }
-        d->insertColumns = d->changed;
+        return false;
     }
     // A row that sets every column, none of them a flag, is bound as it stands.
     const bool asItStands =
@@ -421,12 +507,7 @@ bool CVORecordset::InsertPending()
         std::none_of(d->pending.cbegin(), d->pending.cend(),
                      [](const QVariant& value) { return value.typeId() == QMetaType::Bool; });
     if (!asItStands) {
-        d->bound.clear();
-        for (int i = 0; i < d->pending.size(); ++i) {
-            if (d->changed.at(i)) {
-                d->bound.append(boundValue(d->pending.at(i)));
-            }
-        }
+        d->BindChanged();
     }
     const bool ok = d->insertQuery->Execute(asItStands ? d->pending : d->bound);
     d->bound.clear();
@@ -439,37 +520,43 @@ bool CVORecordset::InsertPending()
 
 bool CVORecordset::UpdatePending()
 {
-    QStringList columns;
-    if (!ChangedColumns(columns)) {
-        return false;
-    }
-    if (columns.isEmpty()) {
-        return true;
-    }
-    QStringList assignments;
-    for (const QString& column : std::as_const(columns)) {
-        assignments.append(column + QStringLiteral(" = ?"));
-    }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(d->table, assignments.join(u','), KeyColumnName());
-    QSqlError error;
-    const std::unique_ptr<SqlStatement> update = d->Prepare(sql, false, error);
-    if (!update) {
-        ProcessSqlError(error, d->engine);
-        return false;
-    }
-    QVariantList values;
-    for (int i = 0; i < d->pending.size(); ++i) {
-        if (d->changed.at(i)) {
-            values.append(boundValue(d->pending.at(i)));
+    if (std::exchange(d->onlyDiffering, false)) {
+        for (int i = 0; i < d->pending.size(); ++i) {
+            d->changed[i] = d->changed.at(i) && d->pending.at(i) != d->stored.at(i);
         }
     }
-    values.append(d->editKey);
-    if (!update->Execute(values)) {
-        ProcessSqlError(update->LastError(), d->engine);
+    if (std::none_of(d->changed.cbegin(), d->changed.cend(), [](bool set) { return set; })) {
+        return true;
+    }
+    // Changes that set the same columns reuse one prepared statement.
+    QSqlError error;
+    const auto updateSql = [this]() -> std::optional<QString> {
+        QStringList names;
+        if (!ChangedColumns(names)) {
+            return std::nullopt;
+        }
+        QStringList assignments;
+        for (const QString& column : names) {
+            assignments.append(column + QStringLiteral(" = ?"));
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+            .arg(d->table, assignments.join(u','), KeyColumnName());
+    };
+    if (!d->PrepareForChanged(d->updateQuery, d->updateColumns, updateSql, error)) {
+        if (error.isValid()) {
+            ProcessSqlError(error, d->engine);
+        }
         return false;
     }
-    if (update->RowsAffected() == 0) {
+    d->BindChanged();
+    d->bound.append(d->editKey);
+    const bool ok = d->updateQuery->Execute(d->bound);
+    d->bound.clear();
+    if (!ok) {
+        ProcessSqlError(d->updateQuery->LastError(), d->engine);
+        return false;
+    }
+    if (d->updateQuery->RowsAffected() == 0) {
         RecordFailure(vo_hr::kRowNotFound,
                       QStringLiteral("Row cannot be located for updating. Some values may have "
                                      "been changed since it was last read."));
@@ -492,6 +579,7 @@ int CVORecordset::CancelUpdate()
         return 0;
     }
     d->edit = State::Edit::None;
+    d->onlyDiffering = false;
     d->pending.clear();
     return 1;
 }
@@ -529,6 +617,11 @@ int CVORecordset::Delete()
     }
     d->deleted = true;
     return 1;
+}
+
+qint64 CVORecordset::RowsAffected() const
+{
+    return d->query ? d->query->RowsAffected() : -1;
 }
 
 int CVORecordset::GetRows(CVORowArray& rows)

@@ -67,10 +67,21 @@ public:
     int MoveNext();
 
     int AddNew();
+    /// Starts a change of the row whose FLD_GUID is `key` without reading that row: the field
+    /// writes that follow and SetUpdate write those fields into it with one keyed UPDATE, which
+    /// stays prepared while the same fields are written, so a run of rows binds one statement
+    /// again and again. SetUpdate fails when no row has the key.
+    int EditByKey(const QVariant& key);
+    /// Within a change started by EditByKey: the fields written so far are the row as it is
+    /// stored, so the UPDATE writes only the fields that later writes change, and an index
+    /// on an unchanged field is left alone.
+    void TakePendingAsStored();
     /// Commits the pending new row or change of the current row; 1 when nothing is pending.
     int SetUpdate();
     int CancelUpdate();
     int Delete();
+    /// The rows the last statement the set ran changed; -1 when it ran none.
+    qint64 RowsAffected() const;
     /// All rows from the current one to the end, column by column; the set is then past its
     /// last row.
     int GetRows(CVORowArray& rows);
@@ -108,6 +119,8 @@ private:
     void RecordFieldNotFound(const QString& field);
     bool FieldExists(int index);
     QString KeyColumnName() const;
+    /// The index of the key column; -1, recorded as a failure, when the set has none.
+    int KeyColumn();
 
     std::unique_ptr<State> d;
 };

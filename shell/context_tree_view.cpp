@@ -169,6 +169,11 @@ bool CDataTreeView::FillExpenseRecordFromSelection(CERecord& record) const
                                                         m_model->Levels().expense);
 }
 
+bool CDataTreeView::HasRecordPathSelected() const
+{
+    return Selection().kind == context_tree::TreeSelection::Kind::Node;
+}
+
 void CDataTreeView::OnSelChanged()
 {
     const context_tree::TreeSelection selection = Selection();

@@ -36,6 +36,8 @@ public:
     /// false, the record untouched, when the root or nothing is selected.
     bool FillTimeRecordFromSelection(CTRecord& record) const;
     bool FillExpenseRecordFromSelection(CERecord& record) const;
+    /// A node below the root is selected, so a new record can take its path.
+    bool HasRecordPathSelected() const;
 
     /// A new tree from the document's visible records, with no node selected.
     void RebuildTree();

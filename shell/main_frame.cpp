@@ -818,6 +818,34 @@ void CMainFrame::AddRecordCommands()
     m_commands.On(ID_MOVE_RECORDS, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
                       MoveRecords(ids, true);
                   }));
+    m_commands.On(ID_RECORD_PROPERTIES, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
+                      DoMainWndRecordProperties(m_document, this, ids);
+                  }));
+    for (const int command : {ID_NEW_SUBSEQUENT_RECORD, ID_NEW_SUBSEQUENT_RECORD_WITH_TIME}) {
+        m_commands.On(command, OnCheckedRecords([this](int id, const UnivDataRefCol& ids) {
+                          if (g_nRecordKind == kRecordKindTime && ids.size() == 1)
+                              DoMainWndNewSubsequentRecord(m_document, this, *this, ids,
+                                                           id ==
+                                                               ID_NEW_SUBSEQUENT_RECORD_WITH_TIME);
+                      }));
+    }
+    m_commands.On(
+        ID_NEW_TREE_CONTEXT_RECORD, [this](int) { OnNewTreeContextRecord(); },
+        [this](int, CommandUpdate& update) { update.enabled = TreeContextTree() != nullptr; });
+}
+
+const CDataTreeView* CMainFrame::TreeContextTree() const
+{
+    if (!m_splitter || m_splitter->IsPaneHidden(0))
+        return nullptr;
+    const auto* tree = dynamic_cast<const CDataTreeView*>(m_splitter->GetPaneWnd(0));
+    return tree && tree->HasRecordPathSelected() ? tree : nullptr;
+}
+
+void CMainFrame::OnNewTreeContextRecord()
+{
+    if (const CDataTreeView* tree = TreeContextTree())
+        DoMainWndNewTreeContextRecord(m_document, this, *tree);
 }
 
 // ---- commands --------------------------------------------------------------------------------
@@ -923,12 +951,13 @@ void CMainFrame::BuildCommandTable()
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {
             if (g_nRecordKind == kRecordKindTime)
-                DoMainWndNewTimeRecord(m_document, this, true);
+                DoMainWndNewTimeRecord(m_document, this, false, false, true);
+            else
+                DoMainWndNewExpenseRecord(m_document, this, true);
         },
         [](int, CommandUpdate& update) {
             const CHLMAppCfg* config = GetAppCfg();
-            update.enabled =
-                g_nRecordKind == kRecordKindTime && config && !config->m_bAlwaysShowTemplates;
+            update.enabled = config && !config->m_bAlwaysShowTemplates;
         });
     m_commands.On(ID_RECORD_TEMPLATES, [this](int) { DoMainWndRecordTemplates(this); });
     m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });

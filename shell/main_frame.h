@@ -145,6 +145,8 @@ public:
     /// Empties `path`, then takes the context tree's selection path; false when the tree pane
     /// is hidden, its view is no context tree, or the tree has no path.
     bool GetTreeSelectionPath(QStringList& path) const;
+    /// The new record built from the context tree's selected path.
+    void OnNewTreeContextRecord();
 
     /// Checked rows of the record list while it is the active view; nothing otherwise.
     std::optional<int> CheckedRecordCount() const;
@@ -212,6 +214,9 @@ private:
     /// Runs `body` with the checked rows' identifiers when the record list is active and a row
     /// is checked.
     CommandTable::Handler OnCheckedRecords(std::function<void(int, const UnivDataRefCol&)> body);
+    /// The context tree when a new record can be built from its selection: its pane shown and
+    /// a node below the root selected; null otherwise.
+    const CDataTreeView* TreeContextTree() const;
     /// Copies the current record kind's filter, lets `edit` change it, and applies it.
     void EditCurrentFilter(const std::function<void(RecordQuery&)>& edit);
     /// Applies the QuickNav period saved at closing to the current record kind's filter.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CDataTreeView;
 class CHourloomDoc;
 class ProgressWindow;
 class QWidget;
@@ -55,14 +56,37 @@ int RunRemovalLoop(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& view
 /// document does not hold the record or the user cancelled.
 int DoMainWndEditRecord(CHourloomDoc& document, QWidget* owner, const QString& id);
 
-/// A new time record through the time record dialog, added to the document on OK; with
-/// `fromTemplate`, or when templates are always shown, it starts from a chosen template and
-/// closing the templates without a choice drops it. Always 0.
-int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner, bool fromTemplate = false);
+/// The Properties command over the checked rows: with one, DoMainWndEditRecord on it; with two
+/// or more, a message that only one record can be edited; with none, nothing. The edit's
+/// result, or 0.
+int DoMainWndRecordProperties(CHourloomDoc& document, QWidget* owner, const UnivDataRefCol& ids);
+
+/// A new time record through the time record dialog, added to the document on OK. Started now
+/// or without times (`startNow`); following the working record (`subsequent`: its date kept
+/// and its end as the new start); with `fromTemplate`, or when templates are always shown, it
+/// starts from a chosen template and closing the templates without a choice drops it. Always 0.
+int DoMainWndNewTimeRecord(CHourloomDoc& document, QWidget* owner, bool startNow = false,
+                           bool subsequent = false, bool fromTemplate = false);
 
 /// A new expense record through the expense record dialog, added to the document with a new
-/// identifier on OK. Always 0.
-int DoMainWndNewExpenseRecord(CHourloomDoc& document, QWidget* owner);
+/// identifier on OK; from a chosen template with `fromTemplate` or when templates are always
+/// shown (no choice, no record). Always 0.
+int DoMainWndNewExpenseRecord(CHourloomDoc& document, QWidget* owner, bool fromTemplate = false);
+
+/// A new time record after the first listed one. A stopwatch of that record is stopped first
+/// when the configuration says so: its rounded time becomes the record's duration. With
+/// `withTime` the record ends now (rounded by the end rounding) and is stored, and the new
+/// record starts now; without, the record is stored only when a stopwatch was stopped, and the
+/// new one takes its date and starts at its end. 0 when the record is not held or its store
+/// failed; otherwise the new record's result (0).
+int DoMainWndNewSubsequentRecord(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views,
+                                 const UnivDataRefCol& ids, bool withTime);
+
+/// A new record of the kind shown with the fields of the context tree's selected path (today's
+/// date when the path sets none), through the record dialog shown as for an edit, added on OK.
+/// Nothing when the tree has no selected path below its root. Always 0.
+int DoMainWndNewTreeContextRecord(CHourloomDoc& document, QWidget* owner,
+                                  const CDataTreeView& tree);
 
 /// Deletes the listed records of the kind and set shown, each with its stopwatch. Asks first
 /// when `confirm` and the configuration's delete confirmation are on. The loop ends at the first

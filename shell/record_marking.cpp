@@ -25,7 +25,7 @@ namespace {
 /// enough that a refused record costs little to write again, enough that the commits do not
 /// dominate. A move binds each identifier of its batch in one statement, which both engines
 /// allow by the thousands.
-constexpr qsizetype kMarksPerTransaction = 500;
+constexpr qsizetype kMarksPerTransaction = 5000;
 constexpr qsizetype kMovesPerTransaction = 2000;
 
 /// Sets a byte flag and, with it, the flag it implies; false when `flag` was set already.

@@ -368,13 +368,13 @@ int CHourloomDoc::TakeSaved(std::unique_ptr<CVORec> copy, int notify)
     return 1;
 }
 
-int CHourloomDoc::DeleteRecord(int tableKind, const QString& id, int notify)
+int CHourloomDoc::DeleteRecord(int tableKind, const QString& id, int notify, bool* vanished)
 {
     const QString key = Key(id);
     if (notify) {
         Notify(HINT_RECORDS_REMOVING, key);
     }
-    if (!CDataSrcObj::DeleteRecord(tableKind, key)) {
+    if (!CDataSrcObj::DeleteRecord(tableKind, key, vanished)) {
         WithdrawRemoval(notify);
         return 0;
     }
@@ -480,7 +480,9 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
     const auto count = static_cast<qsizetype>(records.size());
     const qsizetype stored = WriteBatch(count, [this, &records](qsizetype i) {
         const CVORec& record = *records[static_cast<size_t>(i)];
-        return CDataSrcObj::SaveRecord(record, Key(record.GetId()), 0, 1) == 1;
+        const QString key = Key(record.GetId());
+        // The cached record is the row as stored: only the fields that changed are written.
+        return CDataSrcObj::SaveRecordByKey(record, key, m_cache.Lookup(key)) == 1;
     });
     TakeStoredCopies(records, stored, notify);
     return stored;

@@ -71,7 +71,9 @@ public:
     int AddRecord(const CVORec& record, int notify, int deferCommit, int newId);
     int SaveRecord(const CVORec& record, const QString& id, int notify, int deferCommit,
                    int locate);
-    int DeleteRecord(int tableKind, const QString& id, int notify);
+    /// Deletes a record from the database, then from the cache and the visible list. With
+    /// `vanished`, tells whether the database no longer had it (another program removed it).
+    int DeleteRecord(int tableKind, const QString& id, int notify, bool* vanished = nullptr);
     /// Moves one row between the active and the archive table of a kind, in one transaction.
     int MoveRecordToArchive(int kindIndex, const QString& id, int toArchive, int deferCommit,
                             int notify);

@@ -163,6 +163,19 @@ int CDataSrcObj::SaveRecord(const CVORec& record, const QString& id, int deferCo
     return 1;
 }
 
+int CDataSrcObj::SaveRecordByKey(const CVORec& record, const QString& id, const CVORec* stored)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    if (!manager) {
+        return NoManager(m_nLastError);
+    }
+    if (!manager->ModifyByKey(table_names::GetCurrentTableName(record), record, id, stored)) {
+        return Fail(*manager, GetResString(ids::IDS_CDATASRCOBJ_SAVERECORD_MODIFY_FAILED_ERROR) +
+                                  manager->GetLastErrorInfo());
+    }
+    return 1;
+}
+
 int CDataSrcObj::AddRecord(const CVORec& record, int deferCommit)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
@@ -185,7 +198,7 @@ int CDataSrcObj::AddRecord(const CVORec& record, int deferCommit)
     return 1;
 }
 
-int CDataSrcObj::DeleteRecord(int tableKind, const QString& id)
+int CDataSrcObj::DeleteRecord(int tableKind, const QString& id, bool* vanished)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     if (!manager) {
@@ -193,6 +206,9 @@ int CDataSrcObj::DeleteRecord(int tableKind, const QString& id)
     }
     const QString table = table_names::MakeTableName(tableKind);
     if (manager->Query(DeleteStatement(table), 1, {id})) {
+        if (vanished) {
+            *vanished = manager->GetRowsAffected() == 0;
+        }
         return 1;
     }
     return Fail(*manager, failedText(ids::IDS_CDATASRCOBJ_DELETERECORD_QUERY_SQL,

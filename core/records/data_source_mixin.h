@@ -34,12 +34,19 @@ public:
     /// Writes the record into its row. With `locate`, the row is first found by `id`;
     /// otherwise the caller has positioned the active set on it. Commits unless deferred.
     int SaveRecord(const CVORec& record, const QString& id, int deferCommit, int locate);
+    /// Writes the record over its row by its identifier without reading the row first, and
+    /// without a commit of its own: for a batch inside one transaction. 1, or 0 with the
+    /// reason shown.
+    /// With `stored`, the record as the database holds it: only what differs is written.
+    int SaveRecordByKey(const CVORec& record, const QString& id, const CVORec* stored = nullptr);
 
     /// Appends the record to its table; commits unless deferred.
     int AddRecord(const CVORec& record, int deferCommit);
 
     /// Deletes the row with identifier `id` from a table kind; no such row also succeeds.
-    int DeleteRecord(int tableKind, const QString& id);
+    /// Deletes the row of `id`; with `vanished`, tells whether no row had that identifier
+    /// (another program removed it), which is no failure.
+    int DeleteRecord(int tableKind, const QString& id, bool* vanished = nullptr);
 
     /// Commits the pending row change of the active set.
     int Commit();

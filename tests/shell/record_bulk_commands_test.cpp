@@ -4,6 +4,7 @@
 #include "core/config/app_config.h"
 #include "core/document/document.h"
 #include "core/document/record_timers.h"
+#include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/widgets/control_id.h"
@@ -11,14 +12,17 @@
 #include "exchange/post_export_dialog.h"
 #include "resources/command_ids.h"
 #include "shell/post_export_prompt.h"
+#include "shell/record_commands.h"
 #include "shell/record_list_model.h"
 #include "shell/splitter_window.h"
+#include "tests/core/test_locales.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/scoped_slot.h"
 #include "tests/support/silent_progress.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -229,6 +233,115 @@ TEST_F(BulkCommandTest, PostExportAfterAnExportThatWroteNothingAsksNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Stored(m_ids[1]), nullptr) << "action 2 deletes without asking";
     EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(BulkCommandTest, PropertiesEditsTheOneCheckedRowAndRefusesTwo)
+{
+    // The highlighted row is not the checked one: the checked one is edited.
+    const VORecPtrCol highlighted{m_ids[0]};
+    m_frame->BroadcastUpdate(nullptr, HINT_RECORD_SELECTED, &highlighted);
+    Check({m_ids[2]});
+    QString shownClient;
+    {
+        const testsupport::NextModalDialog next([&shownClient](QDialog* dialog) {
+            shownClient = FindCtl<QComboBox>(dialog, 1056)->currentText();
+            testsupport::Reject(dialog);
+        });
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_RECORD_PROPERTIES));
+        ASSERT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(shownClient, "Cole");
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+
+    Check({m_ids[1]});
+    EXPECT_FALSE(m_frame->ExecuteCommand(ids::ID_RECORD_PROPERTIES)) << "disabled with two";
+    EXPECT_EQ(DoMainWndRecordProperties(Document(), m_frame, {m_ids[1], m_ids[2]}), 0);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              "Please select only one record to edit its properties.");
+    EXPECT_EQ(m_messages.Requests()[0].caption, "Record Properties");
+}
+
+/// The subsequent-record commands after a record of 10 March 2026, 9:00 to 11:30 AM.
+class SubsequentRecordTest : public BulkCommandTest {
+protected:
+    void SetUp() override
+    {
+        BulkCommandTest::SetUp();
+        ASSERT_FALSE(HasFailure());
+        CTRecord record(*Stored(m_ids[0]));
+        record.SetStartTime(9, 0, false);
+        record.SetEndTime(11, 30, false);
+        ASSERT_EQ(Document().SaveRecord(record, m_ids[0], 0, 0, 1), 1);
+        Check({m_ids[0]});
+    }
+
+    /// Runs `command` and, in the record dialog it opens, reads the new record's date and
+    /// start before `answer` closes it.
+    void RunNewRecord(int command, const std::function<void(QDialog*)>& answer)
+    {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
+            const CTRecord& working = *m_app->GetWorkingTimeRecord();
+            m_shownDay = working.m_Date.Day();
+            working.GetStartTime(m_shownStart.hour, m_shownStart.minute, m_shownStart.pm);
+            answer(dialog);
+        });
+        ASSERT_TRUE(m_frame->ExecuteCommand(command));
+        ASSERT_TRUE(next.Acted());
+    }
+
+    struct {
+        int hour = 0;
+        int minute = 0;
+        bool pm = false;
+    } m_shownStart;
+    int m_shownDay = 0;
+};
+
+TEST_F(SubsequentRecordTest, WithoutTimeStartsAtTheEndOfTheRecordAndStoresNothing)
+{
+    const CVORec* before = Stored(m_ids[0]);
+    RunNewRecord(ids::ID_NEW_SUBSEQUENT_RECORD, &testsupport::Reject);
+    EXPECT_EQ(m_shownDay, 10);
+    EXPECT_EQ(m_shownStart.hour, 11);
+    EXPECT_EQ(m_shownStart.minute, 30);
+    EXPECT_FALSE(m_shownStart.pm);
+    EXPECT_EQ(Stored(m_ids[0]), before) << "the previous record is not stored again";
+    EXPECT_EQ(Document().GetVisibleRecords().size(), 3) << "cancelled: nothing added";
+}
+
+TEST_F(SubsequentRecordTest, WithTimeClosesTheRecordAtTheRoundedTimeAndStartsNow)
+{
+    const testlocale::ScopedClock clock(QDateTime(QDate(2026, 3, 10), QTime(16, 7)));
+    GetAppCfg()->m_nEndRoundMode = 16;
+    GetAppCfg()->m_nEndRoundMinutes = 15;
+    RunNewRecord(ids::ID_NEW_SUBSEQUENT_RECORD_WITH_TIME,
+                 [](QDialog* dialog) { dialog->accept(); });
+    int hour = 0;
+    int minute = 0;
+    bool pm = false;
+    ASSERT_TRUE(Stored(m_ids[0])->GetEndTime(hour, minute, pm));
+    EXPECT_EQ(std::tuple(hour, minute, pm), std::tuple(4, 15, true));
+    const CTRecord* added = Stored(m_app->GetWorkingTimeRecord()->GetId());
+    ASSERT_NE(added, nullptr);
+    ASSERT_TRUE(added->GetStartTime(hour, minute, pm));
+    EXPECT_EQ(std::tuple(hour, pm), std::tuple(4, true));
+}
+
+TEST_F(SubsequentRecordTest, AStopwatchOfTheRecordIsStoppedIntoItsDurationWhenConfigured)
+{
+    GetAppCfg()->m_bStopPreviousTimer = true;
+    GlobalTimerEntry& entry = GetGlobalTimerManager().FindOrAdd(m_ids[0]);
+    entry.m_nHours = 1;
+    entry.m_nMinutes = 20;
+    entry.m_nState = kTimerPaused;
+    RunNewRecord(ids::ID_NEW_SUBSEQUENT_RECORD, &testsupport::Reject);
+    EXPECT_EQ(GetGlobalTimerManager().Find(m_ids[0]), -1);
+    const CTSpan& duration = Stored(m_ids[0])->Spans().Duration();
+    EXPECT_EQ(std::pair(duration.Hours(), duration.Minutes()), std::pair(1, 20));
+    // The start stayed and the end moved: the new record starts at 10:20.
+    EXPECT_EQ(m_shownStart.hour, 10);
+    EXPECT_EQ(m_shownStart.minute, 20);
 }
 
 } // namespace bulk_commands_test

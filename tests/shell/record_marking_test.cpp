@@ -294,6 +294,31 @@ TEST_P(RecordLoopTest, ARecordAnotherProgramRemovedIsReportedAndTheRestStillMove
               QString(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE)).replace("%d", "1"));
 }
 
+TEST_P(RecordLoopTest, DeletingARecordAnotherProgramRemovedReportsItAndDeletesTheRest)
+{
+    const QStringList ids = StoreAndLoad(3);
+    CDataSrcObj otherProgram;
+    ASSERT_EQ(otherProgram.DeleteRecord(0, ids[1]), 1);
+    EXPECT_EQ(DoMainWndDeleteRecords(m_doc, nullptr, m_hints, ids, false), 0);
+    EXPECT_TRUE(TableIds(0).isEmpty());
+    EXPECT_TRUE(m_doc.GetVisibleRecords().isEmpty());
+    EXPECT_EQ(m_hints.Take().last(), "HINT_RECORDS_REMOVED " + ids.join(','));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QString(GetResString(ids::IDS_RECORDS_REMOVED_ELSEWHERE)).replace("%d", "1"));
+    EXPECT_EQ(m_messages.Requests()[0].caption, GetResString(ids::IDS_DELETE_RECORD_CAPTION));
+}
+
+TEST_P(RecordLoopTest, MarkingARecordAnotherProgramRemovedStopsThereAndKeepsWhatWasStored)
+{
+    const QStringList ids = StoreAndLoad(3);
+    CDataSrcObj otherProgram;
+    ASSERT_EQ(otherProgram.DeleteRecord(0, ids[2]), 1);
+    EXPECT_EQ(MarkRecords(m_doc, nullptr, m_hints, MarkKind::Exported, ids, false), 2);
+    EXPECT_FALSE(m_messages.Requests().isEmpty()) << "the missing row is reported";
+    EXPECT_EQ(m_hints.Take().last(), "HINT_RECORDS_CHANGED " + ids[0] + ',' + ids[1]);
+}
+
 TEST_P(RecordLoopTest, ADatabaseThatRefusesEveryWriteChangesNothingInTheCacheOrTheViews)
 {
     const QStringList ids = StoreAndLoad(2);
