@@ -21,12 +21,14 @@
 
 namespace {
 
-/// Records written in one transaction by the mark loop, and moved in one by the move loop: few
-/// enough that a refused record costs little to write again, enough that the commits do not
-/// dominate. A move binds each identifier of its batch in one statement, which both engines
-/// allow by the thousands.
-constexpr qsizetype kMarksPerTransaction = 5000;
-constexpr qsizetype kMovesPerTransaction = 2000;
+/// Records written in one transaction by the mark loop, and moved in one by the move loop. The
+/// records come in display order, not in the order the rows are stored, so every transaction
+/// touches pages all over the table and writes each of them to the log again: the fewer the
+/// transactions, the less is written. A mark of up to this many records is one transaction; a
+/// move binds each identifier of its batch in one statement, which both engines allow by the
+/// ten thousand.
+constexpr qsizetype kMarksPerTransaction = 100000;
+constexpr qsizetype kMovesPerTransaction = 10000;
 
 /// Sets a byte flag and, with it, the flag it implies; false when `flag` was set already.
 bool SetFlag(bool& flag, bool* implied = nullptr)

@@ -5,6 +5,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
+#include "core/widgets/control_id.h"
 #include "core/widgets/message_box_rules.h"
 #include "resources/command_ids.h"
 #include "shell/app_status_bar.h"
@@ -13,7 +14,12 @@
 #include "shell/record_list_model.h"
 #include "shell/splitter_window.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/scoped_slot.h"
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
 #include <QTest>
 
 #include <vector>
@@ -216,6 +222,56 @@ TEST_F(ContextTreeViewTest, ANewRecordFromTheTreeTakesTheSelectedPath)
     EXPECT_EQ(record.m_strClient, "A");
     EXPECT_EQ(record.m_strProject, "X");
     EXPECT_FALSE(record.m_Date.IsSet()) << "a reset record";
+}
+
+TEST_F(ContextTreeViewTest, TheTreeContextRecordCommandAddsThePathsRecordDatedToday)
+{
+    // A day that is not the machine's: the new record's date comes from the clock.
+    SettableClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 30)));
+    const testsupport::ScopedSlot<&SetClock> pinned(&clock);
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_QUICKNAV_ALL));
+    AddAndRefresh({TodaysRecord("A", "X")});
+    const QString original = Document().GetVisibleRecords().first()->GetId();
+
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_NEW_TREE_CONTEXT_RECORD)) << "no selection";
+    Click({});
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_NEW_TREE_CONTEXT_RECORD)) << "the root";
+    Click({"A", "X"});
+    EXPECT_TRUE(m_frame->IsCommandEnabled(ids::ID_NEW_TREE_CONTEXT_RECORD));
+
+    {
+        const testsupport::NextModalDialog next(
+            [](QDialog* dialog) { testsupport::Reject(dialog); });
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_NEW_TREE_CONTEXT_RECORD));
+        EXPECT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(Document().GetVisibleRecords().size(), 1) << "a cancelled dialog adds nothing";
+
+    QString shownClient;
+    QDate shownDate;
+    {
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
+            shownClient = FindCtl<QComboBox>(dialog, 1056)->currentText();
+            shownDate = FindCtl<QDateEdit>(dialog, 1063)->date();
+            FindCtl<QAbstractButton>(dialog, 1)->click();
+        });
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_NEW_TREE_CONTEXT_RECORD));
+        EXPECT_TRUE(next.Acted());
+    }
+    EXPECT_EQ(shownClient, "A") << "the dialog shows the prefilled fields";
+    EXPECT_EQ(shownDate, QDate(2026, 3, 5));
+    const QString id = m_app->GetWorkingTimeRecord()->GetId();
+    EXPECT_NE(id, original);
+    const auto* added = dynamic_cast<const CTRecord*>(Document().FindRecord(id));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->m_strClient, "A");
+    EXPECT_EQ(added->m_strProject, "X");
+    EXPECT_EQ(QDate(added->m_Date.Year(), added->m_Date.Month(), added->m_Date.Day()),
+              QDate(2026, 3, 5));
+    EXPECT_NE(Document().FindRecord(original), nullptr);
+
+    m_frame->Splitter()->TogglePane(0);
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_NEW_TREE_CONTEXT_RECORD)) << "a hidden tree";
 }
 
 TEST_F(ContextTreeViewTest, ExpandCollapseNeedsABranchAndSaysSoWithoutASelection)
