@@ -999,14 +999,12 @@ public:
             error = MapError(query.lastError());
             return false;
         }
-        // With write-ahead logging a commit stays atomic without a sync of its own: the log is
-        // synced at each checkpoint. A larger page cache keeps the pages of a long run of keyed
-        // updates in memory instead of reading them back from the log for every row.
-        for (const char* setting : {"PRAGMA synchronous=NORMAL", "PRAGMA cache_size=-32768"}) {
-            if (!query.exec(QString::fromLatin1(setting))) {
-                error = MapError(query.lastError());
-                return false;
-            }
+        // A larger page cache keeps the pages of a long run of keyed updates in memory instead of
+        // reading them back from the log for every row. Commits keep SQLite's full sync: a
+        // record the user was told is stored must survive a power loss.
+        if (!query.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
+            error = MapError(query.lastError());
+            return false;
         }
         return true;
     }
