@@ -1,6 +1,7 @@
 #include "core/widgets/control_id.h"
 #include "day_control/calendar_dialog_layout.h"
 #include "day_control/fit_static.h"
+#include "day_control/pin_dialog.h"
 #include "day_control/slatecal_strings.h"
 #include "tests/day_control/day_times.h"
 #include "tests/day_control/slatecal_host.h"
@@ -118,6 +119,26 @@ TEST(AppointmentTimeText, ShowsTwentyFourHourTimesOrFullDay)
     for (const Case& c : cases) {
         EXPECT_EQ(AppointmentTimeText(c.from, c.to, c.fullDay), QString::fromUtf8(c.text));
     }
+}
+
+TEST(PinDialog, WithAParentLeavesEndingToIt)
+{
+    QWidget parent;
+    CPinDialog dialog(&parent);
+    QList<CPinDialog::Outcome> told;
+    QObject::connect(&dialog, &CPinDialog::outcomeForParent,
+                     [&told](CPinDialog::Outcome outcome) { told.append(outcome); });
+    dialog.show();
+    dialog.reject();
+    dialog.accept();
+    EXPECT_EQ(told, (QList<CPinDialog::Outcome>{CPinDialog::Outcome::Cancelled,
+                                                CPinDialog::Outcome::Accepted}));
+    EXPECT_TRUE(dialog.isVisible());
+
+    CPinDialog alone;
+    alone.show();
+    alone.reject();
+    EXPECT_FALSE(alone.isVisible());
 }
 
 /// What a sink of the dialog's event heard.
