@@ -145,15 +145,31 @@ QString MaskLocatorPassword(const QString& text)
     return masked;
 }
 
+namespace {
+
+/// Whether the character at `at` joins an appearance to the word around it: a letter or digit,
+/// or a '.', '-' or '_' with a letter or digit beyond it (as inside "db.example" or "ann_b").
+bool JoinsWord(const QString& text, qsizetype at, qsizetype step)
+{
+    if (at < 0 || at >= text.size()) {
+        return false;
+    }
+    const QChar c = text.at(at);
+    if (c.isLetterOrNumber()) {
+        return true;
+    }
+    const qsizetype beyond = at + step;
+    return (c == u'.' || c == u'-' || c == u'_') && beyond >= 0 && beyond < text.size() &&
+           text.at(beyond).isLetterOrNumber();
+}
+
+} // namespace
+
 QString MaskPasswordIn(const QString& text, const QString& password)
 {
-    constexpr qsizetype kMaskedAnywhere = 4;
     if (password.isEmpty()) {
         return text;
     }
-    const auto joinsWord = [](const QString& in, qsizetype at) {
-        return at >= 0 && at < in.size() && in.at(at).isLetterOrNumber();
-    };
     QString masked = text;
     qsizetype from = 0;
     while (true) {
@@ -162,8 +178,7 @@ QString MaskPasswordIn(const QString& text, const QString& password)
             break;
         }
         const qsizetype end = at + password.size();
-        if (password.size() < kMaskedAnywhere &&
-            (joinsWord(masked, at - 1) || joinsWord(masked, end))) {
+        if (JoinsWord(masked, at - 1, -1) || JoinsWord(masked, end, 1)) {
             from = at + 1;
             continue;
         }

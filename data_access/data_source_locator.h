@@ -71,7 +71,8 @@ ROWMILL_EXPORT QString VOPasswordMask();
 /// shows or records a connection text.
 ROWMILL_EXPORT QString MaskLocatorPassword(const QString& text);
 
-/// `text` with every appearance of `password` replaced by the mask: anywhere for a password of
-/// four characters or more, and where it stands apart from letters and digits for a shorter
-/// one, whose every appearance inside a word would garble the text and reveal nothing.
+/// `text` with every appearance of `password` that stands as a value of its own replaced by the
+/// mask, whatever the password's length. An appearance inside a word, a host or a user name is
+/// left alone: it is that name, not the password, and masking it would tell where the password
+/// hides in a name the reader can see.
 ROWMILL_EXPORT QString MaskPasswordIn(const QString& text, const QString& password);

@@ -19,8 +19,13 @@ inline constexpr QUuid CLSID_SlatecalDlg{0xD4321A05, 0x19A2, 0x4356, 0xAD, 0x9B,
 inline constexpr QUuid DIID__ISlatecalEvents{0x78194207, 0xECFF, 0x4F45, 0xA6, 0x32, 0xD5,
                                              0xBA,       0x53,   0x5E,   0xCF, 0xF7};
 
+inline constexpr QUuid DIID__ISlatecalDlgEvents{0xD5DE0E4C, 0xF587, 0x4442, 0x82, 0x03, 0xAA,
+                                                0xD4,       0x5E,   0x99,   0xA2, 0xB4};
+
 inline constexpr auto kCalendarProgId = "Slatecal.Calendar.1";
 inline constexpr auto kCalendarVersionIndependentProgId = "Slatecal.Calendar";
+inline constexpr auto kSlatecalDlgProgId = "Slatecal.SlatecalDlg.1";
+inline constexpr auto kSlatecalDlgVersionIndependentProgId = "Slatecal.SlatecalDlg";
 
 /// Dispatch ids of the Calendar members and events.
 enum CalendarDispId : DISPID {
@@ -39,6 +44,15 @@ enum CalendarEventDispId : DISPID {
     DISPID_OnClick = 1,
     DISPID_OnDoubleClick = 2,
     DISPID_OnContextMenu = 3,
+};
+/// Dispatch ids of the pop-up day view's members and its event.
+enum SlatecalDlgDispId : DISPID {
+    DISPID_Calendar = 1,
+    DISPID_ShowMonthSelector = 2,
+    DISPID_Show = 3,
+};
+enum SlatecalDlgEventDispId : DISPID {
+    DISPID_OnDateChanged = 1,
 };
 enum AppointmentDispId : DISPID {
     DISPID_From = 1,
@@ -95,6 +109,21 @@ public:
     virtual HRESULT put_FontSpec(const QString& face, qint32 height, qint32 weight, qint32 italic,
                                  qint32 underline, qint32 strikeOut) = 0;
     virtual HRESULT put_ApptBkColor(OLE_COLOR color) = 0;
+};
+
+/// The pop-up day view: a modeless window around a Calendar control.
+class ISlatecalDlg : public IDispatch {
+public:
+    static constexpr QUuid IID{0xDFF57582, 0x0D7C, 0x4519, 0xAB, 0xD6, 0xFB,
+                               0xA5,       0x5E,   0x99,   0x2C, 0xD1};
+    /// The hosted control; E_FAIL and null when it could not be created.
+    virtual HRESULT get_Calendar(ICalendar** value) = 0;
+    virtual HRESULT get_ShowMonthSelector(VARIANT_BOOL* value) = 0;
+    virtual HRESULT put_ShowMonthSelector(VARIANT_BOOL value) = 0;
+    /// Shows the window; a null text is an empty one. Through dispatch the button text may be
+    /// left out and is then "&Close".
+    virtual HRESULT Show(const QString& heading, const QString& caption,
+                         const QString& endDialogButton) = 0;
 };
 
 /// The control's window, for a Qt host: created once, as a child of `parent`, and shown.

@@ -1,6 +1,7 @@
 #include "day_control/slatecal_module.h"
 
 #include "day_control/calendar_control.h"
+#include "day_control/calendar_dialog_object.h"
 #include "day_control/slatecal_interfaces.h"
 
 #include <QFileInfo>
@@ -27,10 +28,27 @@ QString modulePath()
     return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
 }
 
-class CalendarClassFactory final : public IClassFactory {
+/// Makes a new object of one class, with one reference, as its IUnknown.
+using CreateObject = ComPtr<IUnknown> (*)();
+
+ComPtr<IUnknown> createCalendar()
+{
+    return ComPtr<IUnknown>(CCalendarCtrl::Create().Get());
+}
+
+ComPtr<IUnknown> createSlatecalDlg()
+{
+    return ComPtr<IUnknown>(CCalendarDlgObj::Create().Get());
+}
+
+class ClassFactory final : public IClassFactory {
 public:
-    CalendarClassFactory() { LockModule(); }
-    ~CalendarClassFactory() override { UnlockModule(); }
+    explicit ClassFactory(CreateObject create)
+        : m_create(create)
+    {
+        LockModule();
+    }
+    ~ClassFactory() override { UnlockModule(); }
 
     HRESULT QueryInterface(const QUuid& iid, void** object) override
     {
@@ -64,8 +82,7 @@ public:
         if (outer) {
             return CLASS_E_NOAGGREGATION;
         }
-        const ComPtr<ICalendar> control = CCalendarCtrl::Create();
-        return control->QueryInterface(iid, object);
+        return m_create()->QueryInterface(iid, object);
     }
     HRESULT LockServer(bool lock) override
     {
@@ -74,6 +91,7 @@ public:
     }
 
 private:
+    CreateObject m_create;
     std::atomic<quint32> m_refs{1};
 };
 
@@ -83,32 +101,22 @@ struct InterfaceEntry {
 };
 
 const InterfaceEntry kTypeLibraryInterfaces[] = {
-    {IAppointment::IID, "IAppointment"},
-    {ICalendar::IID, "ICalendar"},
-    {ICalendar2::IID, "ICalendar2"},
-    {DIID__ISlatecalEvents, "_ISlatecalEvents"},
+    {IAppointment::IID, "IAppointment"}, {ICalendar::IID, "ICalendar"},
+    {ICalendar2::IID, "ICalendar2"},     {DIID__ISlatecalEvents, "_ISlatecalEvents"},
+    {ISlatecalDlg::IID, "ISlatecalDlg"}, {DIID__ISlatecalDlgEvents, "_ISlatecalDlgEvents"},
 };
 
-} // namespace
-
-void LockModule()
+/// The keys every class registers: its ProgIDs, and its class key with the ProgIDs, the
+/// server and the type library. `extra` come between the server and the type library.
+QList<RegistryScriptKey> classRegistrationScript(const QUuid& clsidValue, const QString& name,
+                                                 const QString& progId,
+                                                 const QString& independentProgId,
+                                                 const QList<RegistryScriptKey>& extra,
+                                                 bool withVersion)
 {
-    ++g_lockCount;
-}
-
-void UnlockModule()
-{
-    --g_lockCount;
-}
-
-QList<RegistryScriptKey> CalendarRegistrationScript()
-{
-    const QString clsid = GuidText(CLSID_Calendar);
+    const QString clsid = GuidText(clsidValue);
     const QString classKey = QStringLiteral("CLSID\\") + clsid;
-    const QString progId = QString::fromLatin1(kCalendarProgId);
-    const QString independentProgId = QString::fromLatin1(kCalendarVersionIndependentProgId);
-    const QString name = QStringLiteral("Calendar Class");
-    return {
+    QList<RegistryScriptKey> script{
         {progId, name, {}, Removal::Normal},
         {progId + QStringLiteral("\\CLSID"), clsid, {}, Removal::Normal},
         {independentProgId, name, {}, Removal::Normal},
@@ -126,20 +134,55 @@ QList<RegistryScriptKey> CalendarRegistrationScript()
          QStringLiteral("%MODULE%"),
          {{QStringLiteral("ThreadingModel"), QStringLiteral("Apartment")}},
          Removal::Normal},
-        {classKey + QStringLiteral("\\Control"), std::nullopt, {}, Removal::ForceRemove},
-        {classKey + QStringLiteral("\\Insertable"), std::nullopt, {}, Removal::ForceRemove},
-        {classKey + QStringLiteral("\\ToolboxBitmap32"),
+    };
+    for (RegistryScriptKey key : extra) {
+        key.path = classKey + QStringLiteral("\\") + key.path;
+        script.append(key);
+    }
+    script.append(
+        {classKey + QStringLiteral("\\TypeLib"), GuidText(LIBID_SLATECALLib), {}, Removal::Normal});
+    if (withVersion) {
+        script.append(
+            {classKey + QStringLiteral("\\Version"), QStringLiteral("1.0"), {}, Removal::Normal});
+    }
+    return script;
+}
+
+} // namespace
+
+void LockModule()
+{
+    ++g_lockCount;
+}
+
+void UnlockModule()
+{
+    --g_lockCount;
+}
+
+QList<RegistryScriptKey> CalendarRegistrationScript()
+{
+    const QList<RegistryScriptKey> controlKeys{
+        {QStringLiteral("Control"), std::nullopt, {}, Removal::ForceRemove},
+        {QStringLiteral("Insertable"), std::nullopt, {}, Removal::ForceRemove},
+        {QStringLiteral("ToolboxBitmap32"),
          QStringLiteral("%MODULE%, 102"),
          {},
          Removal::ForceRemove},
-        {classKey + QStringLiteral("\\MiscStatus"), QStringLiteral("0"), {}, Removal::Normal},
-        {classKey + QStringLiteral("\\MiscStatus\\1"),
-         QStringLiteral("131473"),
-         {},
-         Removal::Normal},
-        {classKey + QStringLiteral("\\TypeLib"), GuidText(LIBID_SLATECALLib), {}, Removal::Normal},
-        {classKey + QStringLiteral("\\Version"), QStringLiteral("1.0"), {}, Removal::Normal},
+        {QStringLiteral("MiscStatus"), QStringLiteral("0"), {}, Removal::Normal},
+        {QStringLiteral("MiscStatus\\1"), QStringLiteral("131473"), {}, Removal::Normal},
     };
+    return classRegistrationScript(
+        CLSID_Calendar, QStringLiteral("Calendar Class"), QString::fromLatin1(kCalendarProgId),
+        QString::fromLatin1(kCalendarVersionIndependentProgId), controlKeys, true);
+}
+
+QList<RegistryScriptKey> SlatecalDlgRegistrationScript()
+{
+    return classRegistrationScript(CLSID_SlatecalDlg, QStringLiteral("SlatecalDlg Class"),
+                                   QString::fromLatin1(kSlatecalDlgProgId),
+                                   QString::fromLatin1(kSlatecalDlgVersionIndependentProgId), {},
+                                   false);
 }
 
 QList<RegistryScriptKey> TypeLibraryRegistrationScript(const QString& modulePath)
@@ -185,10 +228,15 @@ HRESULT SlatecalServer::DllGetClassObject(const QUuid& clsid, const QUuid& iid, 
         return E_POINTER;
     }
     *object = nullptr;
-    if (clsid != CLSID_Calendar) {
+    CreateObject create = nullptr;
+    if (clsid == CLSID_Calendar) {
+        create = &createCalendar;
+    } else if (clsid == CLSID_SlatecalDlg) {
+        create = &createSlatecalDlg;
+    } else {
         return CLASS_E_CLASSNOTAVAILABLE;
     }
-    const auto factory = ComPtr<IClassFactory>::Adopt(new CalendarClassFactory());
+    const auto factory = ComPtr<IClassFactory>::Adopt(new ClassFactory(create));
     return factory->QueryInterface(iid, object);
 }
 
@@ -199,9 +247,11 @@ HRESULT SlatecalServer::DllRegisterServer()
     if (!root || path.isEmpty()) {
         return E_UNEXPECTED;
     }
-    const HRESULT hr = RunRegistryScript(*root, CalendarRegistrationScript(), true, path);
-    if (Failed(hr)) {
-        return hr;
+    for (const auto& script : {CalendarRegistrationScript(), SlatecalDlgRegistrationScript()}) {
+        const HRESULT hr = RunRegistryScript(*root, script, true, path);
+        if (Failed(hr)) {
+            return hr;
+        }
     }
     return RunRegistryScript(*root, TypeLibraryRegistrationScript(path), true, path);
 }
@@ -213,7 +263,9 @@ HRESULT SlatecalServer::DllUnregisterServer()
     if (!root) {
         return E_UNEXPECTED;
     }
-    const HRESULT hr = RunRegistryScript(*root, CalendarRegistrationScript(), false, path);
+    HRESULT hr = RunRegistryScript(*root, CalendarRegistrationScript(), false, path);
+    const HRESULT dialog = RunRegistryScript(*root, SlatecalDlgRegistrationScript(), false, path);
+    hr = Failed(hr) ? hr : dialog;
     const HRESULT typeLibrary =
         RunRegistryScript(*root, TypeLibraryRegistrationScript(path), false, path);
     return Failed(hr) ? hr : typeLibrary;

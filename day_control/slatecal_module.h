@@ -1,7 +1,7 @@
 #pragma once
 
 // The Slatecal server module: its lock count (live objects and server locks), the class
-// factory of Calendar, its registration keys, and the plugin entry point.
+// factory of Calendar and SlatecalDlg, their registration keys, and the plugin entry point.
 
 #include "day_control/com/class_registry.h"
 
@@ -14,6 +14,7 @@ void UnlockModule();
 
 /// The keys that register the Calendar class and the type library, in write order.
 QList<RegistryScriptKey> CalendarRegistrationScript();
+QList<RegistryScriptKey> SlatecalDlgRegistrationScript();
 QList<RegistryScriptKey> TypeLibraryRegistrationScript(const QString& modulePath);
 
 class SlatecalServer final : public QObject, public ComServerModule {

@@ -15,4 +15,8 @@ enum SlatecalStringId {
 /// The text of an id of the control's table; empty for an unknown id.
 QString SlatecalString(int id);
 
+/// The time line of the appointment details: "Fullday appointment", or the start and end
+/// times of day as 24-hour hours and minutes in "From %s to %s".
+QString AppointmentTimeText(double from, double to, bool fullDay);
+
 } // namespace slatecal

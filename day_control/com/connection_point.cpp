@@ -94,3 +94,56 @@ void DispatchConnectionPoint::Fire(DISPID id, const QVariantList& args)
 {
     emit eventFired(id, args);
 }
+
+ComPtr<IDispatch> FunctionEventSink::Create(const QUuid& iid, Handler handler)
+{
+    return ComPtr<IDispatch>::Adopt(new FunctionEventSink(iid, std::move(handler)));
+}
+
+FunctionEventSink::FunctionEventSink(const QUuid& iid, Handler handler)
+    : m_iid(iid)
+    , m_handler(std::move(handler))
+{
+}
+
+HRESULT FunctionEventSink::QueryInterface(const QUuid& iid, void** object)
+{
+    if (!object) {
+        return E_POINTER;
+    }
+    if (iid == IUnknown::IID || iid == IDispatch::IID || iid == m_iid) {
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+quint32 FunctionEventSink::AddRef()
+{
+    return ++m_refs;
+}
+
+quint32 FunctionEventSink::Release()
+{
+    const quint32 refs = --m_refs;
+    if (refs == 0) {
+        delete this;
+    }
+    return refs;
+}
+
+HRESULT FunctionEventSink::GetIDsOfNames(const QUuid&, const QStringList&, LCID, QList<DISPID>*)
+{
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT FunctionEventSink::Invoke(DISPID id, const QUuid&, LCID, quint16, const QVariantList& args,
+                                  QVariant*, ExcepInfo*, quint32*)
+{
+    if (m_handler) {
+        m_handler(id, args);
+    }
+    return S_OK;
+}

@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QObject>
 
+#include <atomic>
+#include <functional>
+
 class IConnectionPoint;
 
 class IConnectionPointContainer : public IUnknown {
@@ -59,4 +62,29 @@ private:
     IConnectionPointContainer* m_container;
     QHash<quint32, QMetaObject::Connection> m_connections;
     quint32 m_nextCookie = 1;
+};
+
+/// A sink of one outgoing dispinterface that hands every event to a function; its own
+/// results are always S_OK, since the firing side ignores them.
+class HOURLOOM_COM_EXPORT FunctionEventSink final : public IDispatch {
+public:
+    using Handler = std::function<void(DISPID id, const QVariantList& args)>;
+    /// A new sink with one reference, which the caller owns.
+    static ComPtr<IDispatch> Create(const QUuid& iid, Handler handler);
+
+    HRESULT QueryInterface(const QUuid& iid, void** object) override;
+    quint32 AddRef() override;
+    quint32 Release() override;
+    HRESULT GetIDsOfNames(const QUuid& riid, const QStringList& names, LCID lcid,
+                          QList<DISPID>* ids) override;
+    HRESULT Invoke(DISPID id, const QUuid& riid, LCID lcid, quint16 flags, const QVariantList& args,
+                   QVariant* result, ExcepInfo* excep, quint32* argErr) override;
+
+private:
+    FunctionEventSink(const QUuid& iid, Handler handler);
+    ~FunctionEventSink() override = default;
+
+    QUuid m_iid;
+    Handler m_handler;
+    std::atomic<quint32> m_refs{1};
 };

@@ -11,6 +11,7 @@
 #include "day_control/com/com_base.h"
 #include "day_control/com/error_info.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -82,6 +83,13 @@ public:
         : m_members(std::move(members))
     {
     }
+    /// `defaults` holds, by member id, the values of a method's trailing optional parameters,
+    /// used for those a caller leaves out.
+    DispatchTable(QList<DispatchMember<Interface>> members, QHash<DISPID, QVariantList> defaults)
+        : m_members(std::move(members))
+        , m_defaults(std::move(defaults))
+    {
+    }
 
     HRESULT GetIDsOfNames(const QUuid& riid, const QStringList& names, QList<DISPID>* ids) const
     {
@@ -114,13 +122,19 @@ public:
         if (!member) {
             return DISP_E_MEMBERNOTFOUND;
         }
-        if (args.size() != member->params.size()) {
+        const QVariantList defaults = m_defaults.value(id);
+        const qsizetype required = member->params.size() - defaults.size();
+        if (args.size() < required || args.size() > member->params.size()) {
             return DISP_E_BADPARAMCOUNT;
         }
+        QVariantList given = args;
+        for (qsizetype i = args.size(); i < member->params.size(); ++i) {
+            given.append(defaults[i - required]);
+        }
         QVariantList coerced;
-        for (qsizetype i = 0; i < args.size(); ++i) {
+        for (qsizetype i = 0; i < given.size(); ++i) {
             QVariant value;
-            const HRESULT hr = CoerceArgument(args[i], member->params[i], &value);
+            const HRESULT hr = CoerceArgument(given[i], member->params[i], &value);
             if (Failed(hr)) {
                 if (argErr) {
                     *argErr = static_cast<quint32>(i);
@@ -167,4 +181,5 @@ private:
     }
 
     QList<DispatchMember<Interface>> m_members;
+    QHash<DISPID, QVariantList> m_defaults;
 };

@@ -131,13 +131,22 @@ TEST(Locator, APasswordOfAnyLengthIsMaskedInFreeText)
         const char* shown;
     };
     const Case cases[] = {
-        {"pw-1234", "login pw-1234 refused (xpw-1234y)", "login ******** refused (x********y)"},
+        {"pw-1234", "login pw-1234 refused (pw-1234)", "login ******** refused (********)"},
         {"ab", "role \"ab\" does not exist", "role \"********\" does not exist"},
-        {"x", "x: no access for x", "********: no access for ********"},
-        // A short password inside a word is a coincidence, not the password.
+        {"x", "x: no access for x.", "********: no access for ********."},
+        {"a", "password=a;user=ann", "password=********;user=ann"},
+        {"abc", "abc,abc abc", "********,******** ********"},
+        {"Pw7", "user pw7 is not Pw7", "user pw7 is not ********"},
+        // Texts that carry no password keep every character.
+        {"a", "unable to connect", "unable to connect"},
         {"ab", "unable to connect", "unable to connect"},
         {"e7", "e7e7 and e7", "e7e7 and ********"},
         {"", "nothing to hide", "nothing to hide"},
+        // A password inside the host or user name is that name, whatever its length.
+        {"db", "server \"db.example\" refused db", "server \"db.example\" refused ********"},
+        {"example", "no route to db.example:5433", "no route to db.example:5433"},
+        {"ann", "role \"ann_b\" failed; ann-b, hannah", "role \"ann_b\" failed; ann-b, hannah"},
+        {"pw-1234", "(xpw-1234y)", "(xpw-1234y)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaskPasswordIn(QString::fromUtf8(c.text), QString::fromUtf8(c.password)),

@@ -49,6 +49,29 @@ TEST_F(Registration, WritesTheClassKeysWithTheModulePath)
     EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Slatecal.Calendar")), CLSID_Calendar);
 }
 
+TEST_F(Registration, WritesTheDialogClassKeysWithoutTheControlKeys)
+{
+    const QString dialogKey = QStringLiteral("CLSID\\{D4321A05-19A2-4356-AD9B-4D544ECF912A}");
+    const auto value = [this](const QString& key, const QString& name = QString()) {
+        return m_registry.Value(key, name).value_or(QStringLiteral("<missing>"));
+    };
+    EXPECT_EQ(value(QStringLiteral("Slatecal.SlatecalDlg.1")), QStringLiteral("SlatecalDlg Class"));
+    EXPECT_EQ(value(QStringLiteral("Slatecal.SlatecalDlg\\CurVer")),
+              QStringLiteral("Slatecal.SlatecalDlg.1"));
+    EXPECT_EQ(value(dialogKey), QStringLiteral("SlatecalDlg Class"));
+    EXPECT_EQ(value(dialogKey + QStringLiteral("\\InprocServer32")), PluginPath());
+    EXPECT_EQ(
+        value(dialogKey + QStringLiteral("\\InprocServer32"), QStringLiteral("ThreadingModel")),
+        QStringLiteral("Apartment"));
+    EXPECT_EQ(value(dialogKey + QStringLiteral("\\TypeLib")),
+              QStringLiteral("{1F943F49-4AE6-4291-A205-62CE5171205C}"));
+    EXPECT_TRUE(m_registry.KeyExists(dialogKey + QStringLiteral("\\Programmable")));
+    for (const char* key : {"Control", "Insertable", "ToolboxBitmap32", "MiscStatus", "Version"}) {
+        EXPECT_FALSE(m_registry.KeyExists(dialogKey + u'\\' + QString::fromLatin1(key))) << key;
+    }
+    EXPECT_EQ(CLSIDFromProgID(QStringLiteral("Slatecal.SlatecalDlg")), CLSID_SlatecalDlg);
+}
+
 TEST_F(Registration, ReRegisteringReplacesStaleClassKeys)
 {
     m_registry.SetValue(kClassKey + QStringLiteral("\\Stale"), QString(), QStringLiteral("x"));
@@ -130,11 +153,18 @@ TEST_F(Registration, CreatesFromTheServerFileWithoutARegistration)
     EXPECT_FALSE(unknown);
 }
 
-TEST_F(Registration, ServesOnlyTheCalendarClassFactory)
+TEST_F(Registration, ServesTheFactoriesOfItsTwoClassesOnly)
 {
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(Server()->DllGetClassObject(CLSID_SlatecalDlg, IClassFactory::IID, factory.PutVoid()),
-              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(
+        Server()->DllGetClassObject(QUuid::fromString(u"{00000000-1111-2222-3333-444444444444}"),
+                                    IClassFactory::IID, factory.PutVoid()),
+        CLASS_E_CLASSNOTAVAILABLE);
+    ASSERT_EQ(Server()->DllGetClassObject(CLSID_SlatecalDlg, IClassFactory::IID, factory.PutVoid()),
+              S_OK);
+    ComPtr<ISlatecalDlg> dialog;
+    EXPECT_EQ(factory->CreateInstance(nullptr, ISlatecalDlg::IID, dialog.PutVoid()), S_OK);
+    EXPECT_TRUE(dialog);
     ASSERT_EQ(Server()->DllGetClassObject(CLSID_Calendar, IClassFactory::IID, factory.PutVoid()),
               S_OK);
     ComPtr<IUnknown> aggregated;
