@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include "core/document/heap_policy.h"
 #include "core/records/data_source_mixin.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -185,6 +186,8 @@ void TimesAgainstBaseline::Report(benchmark::State& state, const std::string& na
 
 int RunBenchmarks(int argc, char** argv, bool widgets)
 {
+    // The heap as the program sets it up, so the figures are the program's.
+    KeepLargeBlocksForReuse();
     if (widgets) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);

@@ -1,3 +1,4 @@
+#include "core/document/heap_policy.h"
 #include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // Loads and sorts of a large document reuse the pages of the one before.
+    KeepLargeBlocksForReuse();
     // The administrator's command runs without a window.
     if (const std::optional<int> code = RunAddUserCommand(argc, argv))
         return *code;

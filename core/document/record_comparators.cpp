@@ -374,8 +374,8 @@ std::optional<Ordinals> expenseColumnOrdinals(const std::vector<const CERecord*>
 /// Packs columns into the records' keys, each new column below the ones before it.
 class KeyPacker {
 public:
-    KeyPacker(recordsort::KeyedRecord* items, qsizetype count)
-        : m_items(items)
+    KeyPacker(quint64* keys, qsizetype count)
+        : m_keys(keys)
         , m_count(count)
     {
     }
@@ -400,13 +400,13 @@ public:
         for (qsizetype i = 0; i < m_count; ++i) {
             const quint64 value = quint64(values[static_cast<size_t>(i)]);
             const quint64 field = direction > 0 ? value - low : high - value;
-            m_items[i].key = width == 64 ? field : (m_items[i].key << width) | field;
+            m_keys[i] = width == 64 ? field : (m_keys[i] << width) | field;
         }
         return true;
     }
 
 private:
-    recordsort::KeyedRecord* m_items;
+    quint64* m_keys;
     qsizetype m_count;
     int m_bits = 0;
 };
@@ -414,20 +414,21 @@ private:
 /// The keys of a comparator over records of one kind. A key of direction 0 never tells two
 /// records apart and is left out.
 template <class Record, class ColumnOrdinals>
-bool packKeys(const QList<SortOrderSpec>& keys, recordsort::KeyedRecord* items, qsizetype count,
-              const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals)
+bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quint64* packed,
+              qsizetype count, const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals)
 {
     std::vector<const Record*> records(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         if (i + qsizetype(kPrefetchAhead) < count) {
-            Prefetch(items[i + qsizetype(kPrefetchAhead)].record);
+            Prefetch(items[i + qsizetype(kPrefetchAhead)]);
         }
-        records[static_cast<size_t>(i)] = asRecord<Record>(items[i].record, runtimeClass);
+        records[static_cast<size_t>(i)] = asRecord<Record>(items[i], runtimeClass);
         if (!records[static_cast<size_t>(i)]) {
             return false;
         }
     }
-    KeyPacker packer(items, count);
+    std::fill(packed, packed + count, 0);
+    KeyPacker packer(packed, count);
     for (const SortOrderSpec& key : keys) {
         if (key.m_nDirection == 0) {
             continue;
@@ -489,12 +490,16 @@ int CERecordComparator::Compare(const CVORec* const& a, const CVORec* const& b,
     return compareExpenseColumn(*recordA, *recordB, key.m_nColumnId) * key.m_nDirection;
 }
 
-bool CTRecordComparator::PackKeys(recordsort::KeyedRecord* items, qsizetype count) const
+bool CTRecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
+                                  qsizetype count) const
 {
-    return packKeys<CTRecord>(*this, items, count, CTRecord::classCTRecord, timeColumnOrdinals);
+    return packKeys<CTRecord>(*this, records, keys, count, CTRecord::classCTRecord,
+                              timeColumnOrdinals);
 }
 
-bool CERecordComparator::PackKeys(recordsort::KeyedRecord* items, qsizetype count) const
+bool CERecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
+                                  qsizetype count) const
 {
-    return packKeys<CERecord>(*this, items, count, CERecord::classCERecord, expenseColumnOrdinals);
+    return packKeys<CERecord>(*this, records, keys, count, CERecord::classCERecord,
+                              expenseColumnOrdinals);
 }

@@ -47,7 +47,7 @@ public:
     /// when a record is null or of another kind, a direction is neither 1, -1 nor 0, the keys
     /// need more than 64 bits, or a column's values do not order totally (an unset span, a
     /// number that is not one, distances of which only some read as numbers).
-    bool PackKeys(recordsort::KeyedRecord* items, qsizetype count) const;
+    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count) const;
 };
 
 /// Compares expense records (`CERecord`) by the keys it holds, with the same rules.
@@ -57,5 +57,5 @@ public:
     int Compare(const CVORec* const& a, const CVORec* const& b,
                 const SortOrderSpec& key) const override;
     /// Packs every key of every record into one number, on the terms of `CTRecordComparator`.
-    bool PackKeys(recordsort::KeyedRecord* items, qsizetype count) const;
+    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count) const;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace recordsort {
 namespace {
@@ -60,44 +62,58 @@ void mergeSort(Element* items, Element* aux, qsizetype count, KeyOf keyOf)
     mergeSortInto(aux, items, 0, count - 1, keyOf);
 }
 
-/// Sorts keys that leave room for each element's index below them as single numbers: half the
-/// memory of key/record pairs moves at every level. False when they leave no room or the
-/// memory cannot be had.
-bool sortAsNumbers(KeyedRecord* items, KeyedRecord* aux, qsizetype count)
+/// A record with its key, for keys that leave no room for an index below them.
+struct KeyedRecord {
+    quint64 key = 0;
+    const CVORec* record = nullptr;
+};
+
+/// Sorts records whose keys leave no room for an index, as key/record pairs.
+bool sortAsPairs(const CVORec** records, const quint64* keys, qsizetype count)
 {
-    quint64 largestKey = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        largestKey = std::max(largestKey, items[i].key);
-    }
-    const int indexBits = std::bit_width(quint64(count - 1));
-    if (std::bit_width(largestKey) + indexBits > 64) {
-        return false;
-    }
-    const std::unique_ptr<quint64[]> numbers(new (std::nothrow) quint64[2 * count]);
-    if (!numbers) {
+    const std::unique_ptr<KeyedRecord[]> items(new (std::nothrow) KeyedRecord[2 * count]);
+    if (!items) {
         return false;
     }
     for (qsizetype i = 0; i < count; ++i) {
-        numbers[i] = (items[i].key << indexBits) | quint64(i);
+        items[i] = {keys[i], records[i]};
     }
-    mergeSort(numbers.get(), numbers.get() + count, count,
-              [indexBits](quint64 number) { return number >> indexBits; });
-    const quint64 indexMask = (quint64(1) << indexBits) - 1;
+    mergeSort(items.get(), items.get() + count, count,
+              [](const KeyedRecord& item) { return item.key; });
     for (qsizetype i = 0; i < count; ++i) {
-        aux[i] = items[numbers[i] & indexMask];
+        records[i] = items[i].record;
     }
-    std::copy(aux, aux + count, items);
     return true;
 }
 
 } // namespace
 
-void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count)
+bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count)
 {
-    if (count < 2 || sortAsNumbers(items, aux, count)) {
-        return;
+    if (count < 2) {
+        return true;
     }
-    mergeSort(items, aux, count, [](const KeyedRecord& item) { return item.key; });
+    const quint64 largestKey = *std::max_element(keys, keys + count);
+    const int indexBits = std::bit_width(quint64(count - 1));
+    if (std::bit_width(largestKey) + indexBits > 64) {
+        return sortAsPairs(records, keys, count);
+    }
+    // Each key with its record's index below it: the merge moves single numbers, half the
+    // memory of key/record pairs, and the second half of `keys` is all the room it needs.
+    for (qsizetype i = 0; i < count; ++i) {
+        keys[i] = (keys[i] << indexBits) | quint64(i);
+    }
+    quint64* const aux = keys + count;
+    mergeSort(keys, aux, count, [indexBits](quint64 number) { return number >> indexBits; });
+    // The working space is free again and takes the records in their new order.
+    const quint64 indexMask = (quint64(1) << indexBits) - 1;
+    for (qsizetype i = 0; i < count; ++i) {
+        aux[i] = quint64(reinterpret_cast<quintptr>(records[keys[i] & indexMask]));
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        records[i] = reinterpret_cast<const CVORec*>(quintptr(aux[i]));
+    }
+    return true;
 }
 
 } // namespace recordsort

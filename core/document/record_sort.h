@@ -45,49 +45,38 @@ public:
 
 namespace recordsort {
 
-/// A record with every sort key of one sort packed into one number whose unsigned order is the
-/// comparator's order: the first key in the highest bits, each direction already applied.
-struct KeyedRecord {
-    quint64 key = 0;
-    const CVORec* record = nullptr;
-};
-
-/// A comparator that can compute its keys once per record: `PackKeys` fills the keys of `count`
-/// keyed records and gives false when the records' values cannot be packed so that comparing the
-/// numbers gives exactly what `Compare` gives (the caller then compares records pair by pair).
+/// A comparator that can compute its keys once per record: `PackKeys` writes for each of `count`
+/// records one number whose unsigned order is the comparator's order (the first key in the
+/// highest bits, each direction already applied), and gives false when the records' values
+/// cannot be packed so that comparing the numbers gives exactly what `Compare` gives (the caller
+/// then compares records pair by pair).
 template <class Comparator>
-concept PacksKeys = requires(const Comparator& comparator, KeyedRecord* items, qsizetype count)
+concept PacksKeys = requires(const Comparator& comparator, const CVORec* const* records,
+                             quint64* keys, qsizetype count)
 {
     {
-        comparator.PackKeys(items, count)
+        comparator.PackKeys(records, keys, count)
         } -> std::same_as<bool>;
 };
 
-/// Sorts `count` keyed records by key, split as `MergeSortRecords` splits and each merge with
-/// the outcome of its merge, so records with equal keys come out exactly where the pairwise
-/// sort puts them. `aux` holds `count` elements.
-void MergeSortKeyed(KeyedRecord* items, KeyedRecord* aux, qsizetype count);
+/// Sorts `count` records by their packed `keys`, split as `MergeSortRecords` splits and each
+/// merge with the outcome of its merge, so records with equal keys come out exactly where the
+/// pairwise sort puts them. `keys` holds 2 * `count` numbers, the keys first; the rest is the
+/// sort's working space. False, with the records untouched, when memory cannot be had.
+bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count);
 
 /// Sorts `count` records by keys computed once per record. False, with the records untouched,
 /// when the keys cannot be packed or the memory for them cannot be had.
 template <class Comparator>
 bool SortByPackedKeys(const CVORec** records, qsizetype count, const Comparator& comparator)
 {
-    const std::unique_ptr<KeyedRecord[]> items(new (std::nothrow) KeyedRecord[2 * count]);
-    if (!items) {
+    // Left uninitialised: every key is written before it is read, and memory a sort never
+    // touches costs it nothing.
+    const std::unique_ptr<quint64[]> keys(new (std::nothrow) quint64[2 * count]);
+    if (!keys || !comparator.PackKeys(records, keys.get(), count)) {
         return false;
     }
-    for (qsizetype i = 0; i < count; ++i) {
-        items[i].record = records[i];
-    }
-    if (!comparator.PackKeys(items.get(), count)) {
-        return false;
-    }
-    MergeSortKeyed(items.get(), items.get() + count, count);
-    for (qsizetype i = 0; i < count; ++i) {
-        records[i] = items[i].record;
-    }
-    return true;
+    return MergeSortByKeys(records, keys.get(), count);
 }
 
 /// The merge of the sorted halves lo..mid and mid+1..hi through `aux`. The right half is laid

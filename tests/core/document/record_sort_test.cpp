@@ -484,11 +484,8 @@ static_assert(recordsort::PacksKeys<CERecordComparator>);
 template <class Comparator>
 bool packs(const Comparator& comparator, const SortableRecCol& records)
 {
-    std::vector<recordsort::KeyedRecord> items(static_cast<size_t>(records.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i].record = records[static_cast<qsizetype>(i)];
-    }
-    return comparator.PackKeys(items.data(), records.size());
+    std::vector<quint64> keys(static_cast<size_t>(records.size()));
+    return comparator.PackKeys(records.data(), keys.data(), records.size());
 }
 
 template <class Comparator>
