@@ -58,6 +58,23 @@ SumItem BuildSumItem(const CReportIdCol& keyIds, const CReportIdCol& sumIds, con
     return item;
 }
 
+bool SameKeyIds(const SumItem& a, const SumItem& b)
+{
+    return std::equal(
+        a.keys.cbegin(), a.keys.cend(), b.keys.cbegin(), b.keys.cend(),
+        [](const SumCmpSchemaItem& x, const SumCmpSchemaItem& y) { return x.id == y.id; });
+}
+
+QStringList KeyTexts(const SumItem& item)
+{
+    QStringList texts;
+    texts.reserve(item.keys.size());
+    for (const SumCmpSchemaItem& part : item.keys) {
+        texts.append(part.text);
+    }
+    return texts;
+}
+
 } // namespace
 
 bool SumItem::KeysEqual(const SumItem& other) const
@@ -86,21 +103,53 @@ bool SumItem::FindSum(double& value, IdEnum id) const
 
 bool SummaryResult::AddToSummary(const SumItem& item)
 {
-    for (SumItem& group : groups) {
-        if (!group.KeysEqual(item)) {
-            continue;
-        }
-        for (SumSumSchemaItem& sum : group.sums) {
-            double value = 0.0;
-            if (!item.FindSum(value, sum.id)) {
-                return false;
-            }
-            sum.value += value;
-        }
+    SumItem* group = FindGroup(item);
+    if (!group) {
+        groups.append(item);
         return true;
     }
-    groups.append(item);
+    for (SumSumSchemaItem& sum : group->sums) {
+        double value = 0.0;
+        if (!item.FindSum(value, sum.id)) {
+            return false;
+        }
+        sum.value += value;
+    }
     return true;
+}
+
+SumItem* SummaryResult::FindGroup(const SumItem& item)
+{
+    UpdateIndex();
+    if (m_uniformKeys && !groups.isEmpty() && SameKeyIds(groups.first(), item)) {
+        const auto found = m_index.constFind(KeyTexts(item));
+        return found == m_index.cend() ? nullptr : &groups[found.value()];
+    }
+    for (SumItem& group : groups) {
+        if (group.KeysEqual(item)) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+void SummaryResult::UpdateIndex()
+{
+    if (m_indexed > groups.size()) {
+        m_index.clear();
+        m_indexed = 0;
+        m_uniformKeys = true;
+    }
+    for (; m_indexed < groups.size() && m_uniformKeys; ++m_indexed) {
+        const SumItem& group = groups[m_indexed];
+        m_uniformKeys = SameKeyIds(groups.first(), group);
+        if (m_uniformKeys) {
+            QStringList texts = KeyTexts(group);
+            if (!m_index.contains(texts)) {
+                m_index.insert(std::move(texts), m_indexed);
+            }
+        }
+    }
 }
 
 QList<MasterSumSchemaItem> SummaryResult::ComputeTotals() const

@@ -6,8 +6,10 @@
 
 #include "core/document/report_column_ids.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CERecord;
 class CTRecord;
@@ -62,6 +64,19 @@ public:
     /// Per value position of the first group, the sum over all groups in group order; empty
     /// without groups.
     QList<MasterSumSchemaItem> ComputeTotals() const;
+
+private:
+    /// The group that takes the item: the first whose keys equal it.
+    SumItem* FindGroup(const SumItem& item);
+    /// Brings the index of key texts up to the groups held now.
+    void UpdateIndex();
+
+    // Every row of a run has the same key ids, so the groups can be found by their key texts
+    // alone instead of by comparing each row with every group. The index covers the first
+    // `m_indexed` groups; it is used only while all of them have the key ids of the first.
+    QHash<QStringList, qsizetype> m_index;
+    qsizetype m_indexed = 0;
+    bool m_uniformKeys = true;
 };
 
 /// The row of a time record for the key ids and sum ids, in list order.

@@ -69,6 +69,22 @@ TEST(SummaryGrouping, KeysAreMatchedByIdNotByPosition)
     EXPECT_FALSE(a.KeysEqual(SumItem())) << "a missing key part is no match";
 }
 
+TEST(SummaryGrouping, AnItemWithItsKeysInAnotherOrderJoinsTheGroupOfTheSameTexts)
+{
+    SumItem first;
+    first.keys = {{IdEnum::TimeClient, "A"}, {IdEnum::TimeProject, "P"}};
+    first.sums = {{IdEnum::TimeAmount, 1.0}};
+    SumItem reordered;
+    reordered.keys = {{IdEnum::TimeProject, "P"}, {IdEnum::TimeClient, "A"}};
+    reordered.sums = {{IdEnum::TimeAmount, 2.0}};
+    SummaryResult result;
+    result.AddToSummary(first);
+    result.AddToSummary(reordered);
+    result.AddToSummary(first);
+    ASSERT_EQ(result.groups.size(), 1);
+    EXPECT_DOUBLE_EQ(result.groups[0].sums[0].value, 4.0);
+}
+
 TEST(SummaryGrouping, AMergedItemLackingAValueIdStopsThereKeepingWhatWasAdded)
 {
     SummaryResult result;
