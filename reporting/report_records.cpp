@@ -1,0 +1,41 @@
+#include "reporting/report_records.h"
+
+#include "core/document/document.h"
+#include "core/document/record_comparators.h"
+#include "core/document/report_definition.h"
+#include "core/records/time_record.h"
+
+namespace {
+
+template <class Comparator>
+void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys)
+{
+    Comparator comparator;
+    comparator.append(keys);
+    MergeSortRecords(records, comparator, 0, records.size() - 1);
+}
+
+} // namespace
+
+bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
+                          SortableRecCol& records)
+{
+    records.clear();
+    records.reserve(definition.RecordGuids.size());
+    for (const QString& id : definition.RecordGuids) {
+        const CVORec* record = document.FindRecord(id);
+        if (!record) {
+            records.clear();
+            return false;
+        }
+        records.append(record);
+    }
+    if (records.size() > 1) {
+        if (records.first()->GetRuntimeClass() == &CTRecord::classCTRecord) {
+            SortRecords<CTRecordComparator>(records, definition.SortIds);
+        } else {
+            SortRecords<CERecordComparator>(records, definition.SortIds);
+        }
+    }
+    return true;
+}
