@@ -4,7 +4,6 @@
 #include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "resources/string_ids.h"
-#include "ui_pulldown_content_dialog.h"
 #include "ui_pulldown_list_page.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +11,7 @@
 #include <QPushButton>
 
 PulldownListPageWidget::PulldownListPageWidget(int listId, QWidget* parent)
-    : QWidget(parent)
+    : PropertyPage(parent)
     , m_ui(std::make_unique<Ui::PulldownListPage>())
     , m_rules(*this, listId)
 {
@@ -71,11 +70,8 @@ void PulldownListPageWidget::RemoveRow(int row)
 void PulldownListPageWidget::SetAddIsDefault(bool add)
 {
     m_ui->addButton->setDefault(add);
-    auto* sheet = qobject_cast<CPulldownContentSheet*>(window());
-    if (!sheet)
-        return;
-    if (auto* buttons = sheet->findChild<QDialogButtonBox*>())
-        buttons->button(QDialogButtonBox::Ok)->setDefault(!add);
+    if (auto* sheet = qobject_cast<CPulldownContentSheet*>(window()))
+        sheet->OkButton()->setDefault(!add);
 }
 
 bool PulldownListPageWidget::AskText(const QString& initial, QString& text)
@@ -85,36 +81,27 @@ bool PulldownListPageWidget::AskText(const QString& initial, QString& text)
 }
 
 CPulldownContentSheet::CPulldownContentSheet(QWidget* owner)
-    : QDialog(owner)
-    , m_ui(std::make_unique<Ui::PulldownContentDialog>())
+    : PropertySheet(owner, GetResString(ids::IDS_PULLDOWN_CONTENT))
 {
-    m_ui->setupUi(this);
-    setWindowTitle(GetResString(ids::IDS_PULLDOWN_CONTENT));
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Ok), 1);
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), 2);
-    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    SetCtlId(OkButton(), 1);
+    SetCtlId(findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), 2);
     // Titles follow the terms and the metric setting as they are when the sheet opens.
-    for (const pulldown_content::Page& page : pulldown_content::Pages())
-        m_ui->pages->addTab(new PulldownListPageWidget(page.listId), page.title);
-    m_ui->pages->setCurrentIndex(0);
+    for (const pulldown_content::Page& page : pulldown_content::Pages()) {
+        const int listId = page.listId;
+        AddPage(page.title,
+                [listId](QWidget* parent) { return new PulldownListPageWidget(listId, parent); });
+    }
+    SetStartPage(0);
 }
 
-CPulldownContentSheet::~CPulldownContentSheet() = default;
-
-PulldownListPageWidget* CPulldownContentSheet::Page(int index) const
+PulldownListPageWidget* CPulldownContentSheet::ListPage(int index) const
 {
-    return qobject_cast<PulldownListPageWidget*>(m_ui->pages->widget(index));
-}
-
-int CPulldownContentSheet::PageCount() const
-{
-    return m_ui->pages->count();
+    return static_cast<PulldownListPageWidget*>(Page(index));
 }
 
 bool CreatePulldownContentSheet(QWidget* owner)
 {
     CPulldownContentSheet sheet(owner);
-    sheet.exec();
-    return true;
+    // Every change was stored as it was made: whichever button closed the sheet, it was shown.
+    return sheet.DoModal() != -1;
 }

@@ -1,23 +1,21 @@
 #pragma once
 
-// The pulldown content editor: one page for each of the eleven pulldown lists in a tabbed
-// dialog. The pages carry their own rules (PulldownListEditPage), so the sheet only holds
-// them; every change is written at once and the sheet has nothing to apply or undo.
+// The pulldown content editor: a property sheet with one page for each of the eleven pulldown
+// lists. The pages carry their own rules (PulldownListEditPage), so the sheet only holds them;
+// every change is written at once and the sheet has nothing to apply or undo.
 
 #include "entry/pulldown_list_edit_page.h"
 
-#include <QDialog>
-#include <QWidget>
+#include "core/widgets/property_sheet.h"
 
 #include <memory>
 
 namespace Ui {
-class PulldownContentDialog;
 class PulldownListPage;
 } // namespace Ui
 
 /// One page: an edit for a new value, the list's values and the four buttons.
-class PulldownListPageWidget : public QWidget, public PulldownListPageView {
+class PulldownListPageWidget : public PropertyPage, public PulldownListPageView {
     Q_OBJECT
 
 public:
@@ -41,18 +39,15 @@ private:
     PulldownListEditPage m_rules;
 };
 
-class CPulldownContentSheet : public QDialog {
+/// The sheet; a page is built, and its list filled, when it is first shown.
+class CPulldownContentSheet : public PropertySheet {
     Q_OBJECT
 
 public:
     explicit CPulldownContentSheet(QWidget* owner);
-    ~CPulldownContentSheet() override;
 
-    PulldownListPageWidget* Page(int index) const;
-    int PageCount() const;
-
-private:
-    std::unique_ptr<Ui::PulldownContentDialog> m_ui;
+    /// The page at `index`, or null while it has not been shown.
+    PulldownListPageWidget* ListPage(int index) const;
 };
 
 /// Runs the sheet modally over `owner`; true when it was shown, whichever button closed it.

@@ -512,18 +512,18 @@ void CHourloomDoc::TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& 
     }
 }
 
-void CHourloomDoc::TakeRenamedValue(const QStringList& ids,
+void CHourloomDoc::TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
                                     const std::function<void(CVORec&)>& rename)
 {
+    // The copies are made first: the cache is not walked while it takes them.
     std::vector<std::unique_ptr<CVORec>> copies;
-    copies.reserve(static_cast<size_t>(ids.size()));
-    for (const QString& id : ids) {
-        if (const CVORec* cached = FindRecord(id)) {
-            std::unique_ptr<CVORec> copy = CloneRecord(*cached);
-            if (copy) {
-                rename(*copy);
-                copies.push_back(std::move(copy));
-            }
+    for (const CVORec* cached = m_cache.GetFirst(); cached; cached = m_cache.GetNext()) {
+        if (!matches(*cached)) {
+            continue;
+        }
+        if (std::unique_ptr<CVORec> copy = CloneRecord(*cached)) {
+            rename(*copy);
+            copies.push_back(std::move(copy));
         }
     }
     // The views hear of the whole rename once, not record by record: first while the cache

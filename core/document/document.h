@@ -88,9 +88,10 @@ public:
     /// (hint 1) at once or queued; the first `count` of `records`.
     void TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records, qsizetype count,
                           int notify);
-    /// The cached records with these identifiers changed by `rename`, after the same change
+    /// The cached records for which `matches` holds changed by `rename`, after the same change
     /// was stored; announced as one change notice.
-    void TakeRenamedValue(const QStringList& ids, const std::function<void(CVORec&)>& rename);
+    void TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
+                          const std::function<void(CVORec&)>& rename);
 
     struct MoveBatchResult {
         QStringList moved;    ///< now in the other table
@@ -168,10 +169,10 @@ public:
         : m_document(document)
     {
     }
-    void TakeRenamedValue(const QStringList& ids,
+    void TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
                           const std::function<void(CVORec&)>& rename) override
     {
-        m_document.TakeRenamedValue(ids, rename);
+        m_document.TakeRenamedValue(matches, rename);
     }
 
 private:

@@ -723,29 +723,42 @@ bool PulldownInfoCache::DeletePulldownItem(const QString& text, int listId)
 
 namespace {
 
-/// Writes `text` into the field of a time or expense record that list `listId` feeds.
-void SetListField(CVORec& record, int listId, const QString& text)
+/// The field of a time or expense record that list `listId` feeds; null when it feeds none.
+const QString* ListField(const CVORec& record, int listId)
 {
-    if (auto* time = dynamic_cast<CTRecord*>(&record)) {
-        QString* fields[] = {&time->m_strClient, &time->m_strProject, &time->m_strSubproject,
-                             &time->m_strTask, &time->m_strCurrency};
-        const int lists[] = {kClient, kProject, kSubproject, kTask, kCurrency};
-        for (size_t i = 0; i < std::size(lists); ++i) {
-            if (lists[i] == listId) {
-                *fields[i] = text;
-            }
-        }
-    } else if (auto* expense = dynamic_cast<CERecord*>(&record)) {
-        QString* fields[] = {&expense->m_strClient, &expense->m_strProject,
-                             &expense->m_strDescription, &expense->m_strPayment,
-                             &expense->m_strCurrency};
-        const int lists[] = {kClient, kProject, kDescription, kPayment, kCurrency};
-        for (size_t i = 0; i < std::size(lists); ++i) {
-            if (lists[i] == listId) {
-                *fields[i] = text;
-            }
+    if (const auto* time = dynamic_cast<const CTRecord*>(&record)) {
+        switch (listId) {
+        case kClient:
+            return &time->m_strClient;
+        case kProject:
+            return &time->m_strProject;
+        case kSubproject:
+            return &time->m_strSubproject;
+        case kTask:
+            return &time->m_strTask;
+        case kCurrency:
+            return &time->m_strCurrency;
+        default:
+            return nullptr;
         }
     }
+    if (const auto* expense = dynamic_cast<const CERecord*>(&record)) {
+        switch (listId) {
+        case kClient:
+            return &expense->m_strClient;
+        case kProject:
+            return &expense->m_strProject;
+        case kDescription:
+            return &expense->m_strDescription;
+        case kPayment:
+            return &expense->m_strPayment;
+        case kCurrency:
+            return &expense->m_strCurrency;
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -766,38 +779,43 @@ bool PulldownInfoCache::PropagateRename(int listId, const QString& oldText, cons
     if (!transaction.IsActive()) {
         return false;
     }
-    QStringList shownIds;
     for (const int kind : {kRecordKindTime, kRecordKindExpense}) {
         const QHash<int, QString>& columns =
             kind == kRecordKindTime ? m_timeColumns : m_expenseColumns;
         if (!columns.contains(listId)) {
             continue;
         }
-        QStringList renamed;
+        qint64 renamed = 0;
         if (!RenameInRecordsOfKind(kind, columns.value(listId), oldText, newText, renamed)) {
             count = 0;
             return false;
         }
-        count += static_cast<int>(renamed.size());
-        if (kind == g_nRecordKind) {
-            shownIds = std::move(renamed);
-        }
+        count += static_cast<int>(renamed);
     }
     if (!transaction.Commit()) {
         count = 0;
         return false;
     }
-    if (m_document && !shownIds.isEmpty()) {
-        m_document->TakeRenamedValue(shownIds, [listId, &newText](CVORec& record) {
-            SetListField(record, listId, newText);
-        });
+    // The document holds the rows as they were stored, so the criterion of the statements
+    // finds in memory exactly the records they changed; no row is read back.
+    if (m_document && count > 0) {
+        m_document->TakeRenamedValue(
+            [listId, &oldText](const CVORec& record) {
+                const QString* field = ListField(record, listId);
+                return field && *field == oldText;
+            },
+            [listId, &newText](CVORec& record) {
+                if (auto* field = const_cast<QString*>(ListField(record, listId))) {
+                    *field = newText;
+                }
+            });
     }
     return true;
 }
 
 bool PulldownInfoCache::RenameInRecordsOfKind(int kind, const QString& column,
                                               const QString& oldText, const QString& newText,
-                                              QStringList& renamed)
+                                              qint64& renamed)
 {
     std::unique_ptr<CVORec> probe;
     if (kind == kRecordKindTime) {
@@ -807,19 +825,12 @@ bool PulldownInfoCache::RenameInRecordsOfKind(int kind, const QString& column,
     }
     // The table and column names are the program's own; both texts are bound values.
     const QString table = table_names::GetCurrentTableName(*probe);
-    const QString guid = GetResString(ids::IDS_FLD_GUID);
-    if (!Query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(guid, table, column),
-               {oldText})) {
+    if (!Query(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column),
+               {newText, oldText})) {
         return false;
     }
-    CVORecordset* set = GetAppDataSrcMgr()->GetActiveSet();
-    while (set && !set->IsEOF()) {
-        renamed.append(set->GetFieldValueString(0));
-        set->MoveNext();
-    }
-    if (renamed.isEmpty()) {
-        return true;
-    }
-    return Query(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column),
-                 {newText, oldText}) != 0;
+    // The number of records changed is what the user is told; a driver that cannot say it
+    // fails the rename rather than report a wrong figure.
+    renamed = GetAppDataSrcMgr()->GetRowsAffected();
+    return renamed >= 0;
 }

@@ -25,9 +25,10 @@ using PulldownItemList = QList<PulldownItemPtr>;
 class PulldownDocumentAccess {
 public:
     virtual ~PulldownDocumentAccess() = default;
-    /// After a rename was committed to the database: the records of the shown kind with
-    /// these identifiers take the change through `rename`, and the views are told.
-    virtual void TakeRenamedValue(const QStringList& ids,
+    /// After a rename was committed to the database: the cached records for which `matches`
+    /// holds (the same criterion the database used) take the change through `rename`, and the
+    /// views are told.
+    virtual void TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
                                   const std::function<void(CVORec&)>& rename) = 0;
 };
 
@@ -138,10 +139,10 @@ private:
     /// Asks whether to clear the damaged tree; on Yes stores it empty. Always true.
     bool ReportDamagedTree(int series);
     bool StoreTree(int series);
-    /// Renames the value in one kind's table of the shown set; `renamed` receives the
-    /// identifiers of the rows changed.
+    /// Renames the value in one kind's table of the shown set with one statement; `renamed`
+    /// receives the number of rows changed.
     bool RenameInRecordsOfKind(int kind, const QString& column, const QString& oldText,
-                               const QString& newText, QStringList& renamed);
+                               const QString& newText, qint64& renamed);
     /// The value an item of the list would show for `text`: for a numeric list the number read
     /// from the text in its locale form (false when it is no number), else the text.
     static bool LookupValue(int listId, const QString& text, QString& value);

@@ -62,6 +62,13 @@ public:
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QPushButton* FinishButton() const { return m_finish; }
+    /// The OK button of a tabbed sheet; null in a wizard.
+    QPushButton* OkButton() const { return m_ok; }
+    /// The title a page was added with.
+    QString PageTitle(int index) const
+    {
+        return index >= 0 && index < PageCount() ? m_pages[index].title : QString();
+    }
 
 private:
     struct Entry {

@@ -4,6 +4,8 @@
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/control_id.h"
+#include "entry/pulldown_content_dialog.h"
 #include "entry/pulldown_dep_editor.h"
 #include "entry/pulldown_list_edit_page.h"
 #include "resources/string_ids.h"
@@ -14,6 +16,9 @@
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QQueue>
 
 #include <gtest/gtest.h>
@@ -187,6 +192,39 @@ TEST_P(PulldownEditorDb, TheAddButtonIsDefaultWhileTheEditHoldsText)
     view.edit.clear();
     page.OnNewValueChanged();
     EXPECT_FALSE(view.addIsDefault);
+}
+
+TEST_P(PulldownEditorDb, TheSheetBuildsEachListPageWhenFirstShownAndSwapsTheDefaultButton)
+{
+    AddValues(32, {"Alpha", "Beta"});
+    CPulldownContentSheet sheet(nullptr);
+    ASSERT_EQ(sheet.PageCount(), 11);
+    const QVector<pulldown_content::Page> pages = pulldown_content::Pages();
+    for (int i = 0; i < sheet.PageCount(); ++i) {
+        EXPECT_EQ(sheet.PageTitle(i), pages[i].title);
+        EXPECT_EQ(sheet.ListPage(i), nullptr) << "page " << i << " is built only when shown";
+    }
+
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    PulldownListPageWidget* page = sheet.ListPage(2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Rules().ListId(), 32);
+    auto* values = FindCtl<QListWidget>(page, pulldown_content::kValues);
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->count(), 2);
+    EXPECT_EQ(values->item(1)->text(), QStringLiteral("Beta"));
+
+    auto* edit = FindCtl<QLineEdit>(page, pulldown_content::kNewValue);
+    auto* add = FindCtl<QPushButton>(page, pulldown_content::kAdd);
+    ASSERT_TRUE(edit && add);
+    edit->setText(QStringLiteral("Gamma"));
+    EXPECT_TRUE(add->isDefault());
+    EXPECT_FALSE(sheet.OkButton()->isDefault());
+    edit->clear();
+    EXPECT_FALSE(add->isDefault());
+    EXPECT_TRUE(sheet.OkButton()->isDefault());
+    EXPECT_EQ(FindCtl<QPushButton>(&sheet, 1), sheet.OkButton());
+    EXPECT_EQ(sheet.ListPage(0), nullptr);
 }
 
 TEST_P(PulldownEditorDb, RenamingAClientCarriesIntoEveryRecordOnYes)

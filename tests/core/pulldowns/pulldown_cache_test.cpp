@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QMap>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -268,14 +270,21 @@ TEST_F(PulldownContainers, CheckValueInList)
 
 // ---------------------------------------------------------------------------------------------
 
-/// A document stand-in that keeps the identifiers it is told were renamed.
+/// A document stand-in holding time records in memory: it applies a committed rename to the
+/// ones it matches and keeps their identifiers.
 class StoringDocument : public PulldownDocumentAccess {
 public:
-    void TakeRenamedValue(const QStringList& ids,
-                          const std::function<void(CVORec&)>& /*rename*/) override
+    void TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
+                          const std::function<void(CVORec&)>& rename) override
     {
-        taken << ids;
+        for (CTRecord& record : records) {
+            if (matches(record)) {
+                rename(record);
+                taken << record.GetId();
+            }
+        }
     }
+    std::vector<CTRecord> records;
     QStringList taken;
 };
 
@@ -676,6 +685,7 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
     const QString oldName = QStringLiteral("O'Brien");
     const QString newName = QStringLiteral("O'Brien & Sons");
     CDataSrcObj writer;
+    StoringDocument document;
     QStringList timeIds;
     for (const QString& client : {oldName, oldName, QStringLiteral("Other")}) {
         CTRecord record;
@@ -684,6 +694,7 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
         record.m_strTask = oldName;
         ASSERT_EQ(writer.AddRecord(record, 0), 1);
         timeIds << record.GetId();
+        document.records.push_back(record);
     }
     CERecord expense;
     expense.GenUnique();
@@ -691,7 +702,6 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
     ASSERT_EQ(writer.AddRecord(expense, 0), 1);
 
     PulldownInfoCache cache;
-    StoringDocument document;
     cache.SetDocument(&document);
     g_nRecordKind = kRecordKindTime;
 
@@ -703,6 +713,10 @@ TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
     ASSERT_TRUE(cache.PropagateRename(16, oldName, newName, count));
     EXPECT_EQ(count, 3);                 // two time records, then the expense record
     EXPECT_EQ(document.taken.size(), 5); // the document shows time records only
+    // The records in memory follow the same criterion as the stored rows.
+    EXPECT_EQ(document.records[0].m_strClient, newName);
+    EXPECT_EQ(document.records[1].m_strTask, newName);
+    EXPECT_EQ(document.records[2].m_strClient, QStringLiteral("Other"));
 
     CTRecord read;
     ASSERT_EQ(writer.GetRecordByUnivDataRef(read, timeIds[0]), 1);
@@ -750,6 +764,7 @@ TEST_P(PulldownCacheDb, ARenameTheExpenseTableRefusesLeavesTheTimeRecordsAsTheyW
 
     PulldownInfoCache cache;
     StoringDocument document;
+    document.records.push_back(time);
     cache.SetDocument(&document);
     g_nRecordKind = kRecordKindTime;
     int count = -1;
