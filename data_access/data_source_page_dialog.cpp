@@ -181,6 +181,8 @@ void DataSourcePageDialog::Start()
     } else {
         m_ui->userEdit->setFocus();
     }
+    // The form holds the fields of every page; fit the dialog to the rows this page shows.
+    adjustSize();
 }
 
 void DataSourcePageDialog::ShowOnlyPageControls()
