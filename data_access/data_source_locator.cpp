@@ -170,6 +170,10 @@ QString MaskPasswordIn(const QString& text, const QString& password)
     if (password.isEmpty()) {
         return text;
     }
+    // A password of four characters or more is too particular to turn up by chance: wherever
+    // it stands, it is masked. A shorter one is masked only where it stands as a value of its
+    // own; inside a word it is most likely a piece of that word.
+    constexpr qsizetype kMaskedAnywhere = 4;
     QString masked = text;
     qsizetype from = 0;
     while (true) {
@@ -178,7 +182,8 @@ QString MaskPasswordIn(const QString& text, const QString& password)
             break;
         }
         const qsizetype end = at + password.size();
-        if (JoinsWord(masked, at - 1, -1) || JoinsWord(masked, end, 1)) {
+        if (password.size() < kMaskedAnywhere &&
+            (JoinsWord(masked, at - 1, -1) || JoinsWord(masked, end, 1))) {
             from = at + 1;
             continue;
         }

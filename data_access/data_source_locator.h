@@ -71,8 +71,8 @@ ROWMILL_EXPORT QString VOPasswordMask();
 /// shows or records a connection text.
 ROWMILL_EXPORT QString MaskLocatorPassword(const QString& text);
 
-/// `text` with every appearance of `password` that stands as a value of its own replaced by the
-/// mask, whatever the password's length. An appearance inside a word, a host or a user name is
-/// left alone: it is that name, not the password, and masking it would tell where the password
-/// hides in a name the reader can see.
+/// `text` with the password replaced by the mask, whatever the password's length: one of four
+/// characters or more wherever it appears, a shorter one wherever it stands as a value of its
+/// own. A short password inside a word, a host or a user name ("ann" in "ann_b") is left alone:
+/// masking every such piece would garble texts that carry no password.
 ROWMILL_EXPORT QString MaskPasswordIn(const QString& text, const QString& password);

@@ -142,11 +142,12 @@ TEST(Locator, APasswordOfAnyLengthIsMaskedInFreeText)
         {"ab", "unable to connect", "unable to connect"},
         {"e7", "e7e7 and e7", "e7e7 and ********"},
         {"", "nothing to hide", "nothing to hide"},
-        // A password inside the host or user name is that name, whatever its length.
+        // A short password inside a host or user name is a piece of that name.
         {"db", "server \"db.example\" refused db", "server \"db.example\" refused ********"},
-        {"example", "no route to db.example:5433", "no route to db.example:5433"},
         {"ann", "role \"ann_b\" failed; ann-b, hannah", "role \"ann_b\" failed; ann-b, hannah"},
-        {"pw-1234", "(xpw-1234y)", "(xpw-1234y)"},
+        // A longer one is masked wherever it appears, even run into other text.
+        {"pw-1234", "(xpw-1234y)", "(x********y)"},
+        {"example", "no route to db.example:5433", "no route to db.********:5433"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaskPasswordIn(QString::fromUtf8(c.text), QString::fromUtf8(c.password)),
