@@ -43,7 +43,8 @@ CSumRptChartStyleDlg::CSumRptChartStyleDlg(QWidget* parent, ReportDefinition& de
     SetCtlId(m_ui->pathEdit, ChartStyleControls::kPathId);
     SetCtlId(m_ui->browseButton, ChartStyleControls::kBrowseId);
 
-    connect(m_ui->styleCombo, &QComboBox::activated, this, [this] {
+    // Only the user changes the selection while signals flow: the page's own updates block them.
+    connect(m_ui->styleCombo, &QComboBox::currentIndexChanged, this, [this] {
         Collect();
         ChartStyleRules::OnStyleSelChange(m_controls);
         Present();

@@ -21,7 +21,8 @@ CSumRptSaveResDlg::CSumRptSaveResDlg(QWidget* parent, ReportDefinition& definiti
     SetCtlId(m_ui->updateButton, SaveRestoreList::kUpdateId);
     SetCtlId(m_ui->renameButton, SaveRestoreList::kRenameId);
 
-    connect(m_ui->nameCombo, &QComboBox::activated, this,
+    // Only the user changes the selection while signals flow: the page's own updates block them.
+    connect(m_ui->nameCombo, &QComboBox::currentIndexChanged, this,
             [this] { Act([this](SaveRestoreList& list) { m_rules.OnLoad(list); }); });
     connect(m_ui->saveAsButton, &QPushButton::clicked, this,
             [this] { Act([this](SaveRestoreList& list) { m_rules.OnSaveAs(list); }); });

@@ -259,7 +259,6 @@ TEST_F(ReportOptionsSheet, PagesShowADefinitionLoadedOnTheSaveRestorePage)
     ASSERT_EQ(names->findText(QStringLiteral("Kept")), 0);
     EXPECT_FALSE(Control(3, SaveRestoreList::kUpdateId)->isEnabled());
     names->setCurrentIndex(0);
-    emit names->activated(0);
     EXPECT_TRUE(Control(3, SaveRestoreList::kUpdateId)->isEnabled());
     EXPECT_EQ(m_definition.Name, QStringLiteral("Kept"));
     ASSERT_TRUE(m_sheet->SetActivePage(0));
@@ -310,6 +309,15 @@ TEST_F(ReportOptionsSheet, ChartStyleBrowseTakesTheChosenFileOverTheStyle)
     EXPECT_EQ(styles->currentIndex(), -1);
     ASSERT_TRUE(m_sheet->SetActivePage(0));
     EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("CST:/home/u/bars.chd"));
+
+    // Back on the page the file is shown; picking a style empties it.
+    ASSERT_TRUE(m_sheet->SetActivePage(2));
+    auto* path = Control<QLineEdit>(2, 1067);
+    EXPECT_EQ(path->text(), QStringLiteral("/home/u/bars.chd"));
+    styles->setCurrentIndex(1);
+    EXPECT_TRUE(path->text().isEmpty());
+    ASSERT_TRUE(m_sheet->SetActivePage(0));
+    EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("DEF:") + styles->itemText(1));
 }
 
 } // namespace report_options_test
