@@ -267,6 +267,11 @@ bool ReportDefinition::Store(const QString& name)
     return config->StoreSubkeyEntry(GetRegistrySection(), name, values, true);
 }
 
+void ReportDefinition::SetChartStyle(bool custom, const QString& text)
+{
+    ChartStyle = QLatin1String(custom ? kCustomStylePrefix : kBuiltInStylePrefix) + text;
+}
+
 const QString& ReportDefinition::LastRunName()
 {
     return GetResString(ids::IDS_LAST);

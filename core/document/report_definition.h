@@ -53,6 +53,12 @@ public:
 
     QString GetSavedQueryName() const { return SavedQueryName; }
 
+    /// The prefixes of the chart style text: a built-in style name, or a chart template file.
+    static constexpr char kBuiltInStylePrefix[] = "DEF:";
+    static constexpr char kCustomStylePrefix[] = "CST:";
+    /// Sets `ChartStyle` to a template file path (`custom`) or a built-in style name.
+    void SetChartStyle(bool custom, const QString& text);
+
     /// True when `id` belongs to one of the report column groups.
     static bool IsReportColumnId(qint64 id);
 

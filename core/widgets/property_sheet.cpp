@@ -1,6 +1,8 @@
 #include "core/widgets/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -18,6 +20,22 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
         m_tabs->setDrawBase(false);
         layout->addWidget(m_tabs);
         connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::OnTabChanged);
+    }
+    if (m_style == Style::Wizard) {
+        m_header = new QFrame(this);
+        auto* headerLayout = new QVBoxLayout(m_header);
+        m_headerTitle = new QLabel(m_header);
+        QFont bold = m_headerTitle->font();
+        bold.setBold(true);
+        m_headerTitle->setFont(bold);
+        m_headerSubtitle = new QLabel(m_header);
+        m_headerSubtitle->setWordWrap(true);
+        m_headerSubtitle->setIndent(12);
+        headerLayout->addWidget(m_headerTitle);
+        headerLayout->addWidget(m_headerSubtitle);
+        m_header->setFrameShape(QFrame::StyledPanel);
+        m_header->hide();
+        layout->addWidget(m_header);
     }
     m_stack = new QStackedWidget(this);
     layout->addWidget(m_stack, 1);
@@ -43,11 +61,26 @@ PropertySheet::~PropertySheet() = default;
 
 void PropertySheet::AddPage(const QString& title, PageFactory create)
 {
-    m_pages.append({title, std::move(create), nullptr});
+    m_pages.append({title, QString(), QString(), std::move(create), nullptr});
     if (m_tabs) {
         const QSignalBlocker quiet(m_tabs);
         m_tabs->addTab(title);
     }
+}
+
+QWidget* PropertySheet::HeaderArea() const
+{
+    return m_header;
+}
+
+void PropertySheet::SetPageHeader(int index, const QString& title, const QString& subtitle)
+{
+    if (index < 0 || index >= PageCount())
+        return;
+    m_pages[index].headerTitle = title;
+    m_pages[index].headerSubtitle = subtitle;
+    if (index == m_active)
+        UpdateHeader();
 }
 
 int PropertySheet::DoModal()
@@ -116,7 +149,18 @@ void PropertySheet::ShowPage(int index)
     }
     m_active = index;
     page->OnSetActive();
+    UpdateHeader();
     UpdateWizardButtons();
+}
+
+void PropertySheet::UpdateHeader()
+{
+    if (!m_header || m_active < 0)
+        return;
+    const Entry& entry = m_pages[m_active];
+    m_headerTitle->setText(entry.headerTitle);
+    m_headerSubtitle->setText(entry.headerSubtitle);
+    m_header->setVisible(!entry.headerTitle.isEmpty() || !entry.headerSubtitle.isEmpty());
 }
 
 void PropertySheet::UpdateWizardButtons()

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QFrame;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -38,6 +40,10 @@ public:
     /// Adds a page that `create` builds the first time it is shown.
     void AddPage(const QString& title, PageFactory create);
     void SetStartPage(int index) { m_startPage = index; }
+    /// A wizard shows a header with `title` and `subtitle` above the page at `index`; a page
+    /// without one (such as a wizard's first and last page) fills the whole sheet. Tabbed
+    /// sheets show no headers.
+    void SetPageHeader(int index, const QString& title, const QString& subtitle);
 
     /// Shows the sheet modally: `Ok` after OK or Finish, `Cancel` otherwise.
     int DoModal();
@@ -69,10 +75,14 @@ public:
     {
         return index >= 0 && index < PageCount() ? m_pages[index].title : QString();
     }
+    /// The wizard's header above the active page; null in a tabbed sheet.
+    QWidget* HeaderArea() const;
 
 private:
     struct Entry {
         QString title;
+        QString headerTitle;
+        QString headerSubtitle;
         PageFactory create;
         PropertyPage* page = nullptr;
     };
@@ -80,6 +90,7 @@ private:
     PropertyPage* EnsurePage(int index);
     void ShowPage(int index);
     void UpdateWizardButtons();
+    void UpdateHeader();
     void OnTabChanged(int index);
 
     Style m_style;
@@ -87,6 +98,9 @@ private:
     int m_active = -1;
     int m_startPage = 0;
     QTabBar* m_tabs = nullptr;
+    QFrame* m_header = nullptr;
+    QLabel* m_headerTitle = nullptr;
+    QLabel* m_headerSubtitle = nullptr;
     QStackedWidget* m_stack = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_next = nullptr;

@@ -1,6 +1,7 @@
 #include "core/widgets/property_sheet.h"
 #include "tests/support/modal_dialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
@@ -170,6 +171,27 @@ TEST_F(PropertySheetTest, WizardStepsWithBackNextAndFinishOnTheLastPage)
     sheet->FinishButton()->click();
     EXPECT_EQ(Take(), QStringList({"leave 1", "apply 0", "apply 1"}));
     EXPECT_EQ(sheet->result(), PropertySheet::Ok);
+}
+
+TEST_F(PropertySheetTest, WizardHeadersFollowTheActivePageAndTabbedSheetsHaveNone)
+{
+    Build(PropertySheet::Style::Wizard, 3);
+    sheet->SetPageHeader(1, QStringLiteral("Records"), QStringLiteral("Which records"));
+    sheet->SetActivePage(0);
+    EXPECT_TRUE(sheet->HeaderArea()->isHidden());
+    sheet->PressNext();
+    EXPECT_FALSE(sheet->HeaderArea()->isHidden());
+    const QList<QLabel*> labels = sheet->HeaderArea()->findChildren<QLabel*>();
+    QStringList texts;
+    for (const QLabel* label : labels)
+        texts << label->text();
+    EXPECT_EQ(texts, QStringList({"Records", "Which records"}));
+    sheet->PressNext();
+    EXPECT_TRUE(sheet->HeaderArea()->isHidden());
+
+    Build(PropertySheet::Style::Tabbed, 2);
+    sheet->SetPageHeader(0, QStringLiteral("Records"), QString());
+    EXPECT_EQ(sheet->HeaderArea(), nullptr);
 }
 
 } // namespace property_sheet_test

@@ -1,0 +1,59 @@
+#include "core/widgets/wizard_end_pages.h"
+
+#include "core/widgets/control_id.h"
+#include "ui_completion_page.h"
+#include "ui_intro_page.h"
+
+#include <QLabel>
+
+WizardEndPage::WizardEndPage(QWidget* parent, int dialogId)
+    : PropertyPage(parent)
+{
+    SetCtlId(this, dialogId);
+}
+
+void WizardEndPage::BindTexts(QLabel* heading, QLabel* body)
+{
+    m_heading = heading;
+    m_body = body;
+    SetCtlId(heading, kHeadingId);
+    SetCtlId(body, kBodyId);
+}
+
+void WizardEndPage::OnSetActive()
+{
+    // The owner sets the texts after construction, so they are applied when the page first
+    // shows rather than when it is built.
+    if (!m_initialised) {
+        m_initialised = true;
+        OnInitDialog();
+    }
+}
+
+void WizardEndPage::OnInitDialog()
+{
+    if (!m_strHeading.isEmpty())
+        m_heading->setText(m_strHeading);
+    if (!m_strBody.isEmpty())
+        m_body->setText(m_strBody);
+}
+
+CIntroPage::CIntroPage(QWidget* parent)
+    : WizardEndPage(parent, kDialogId)
+    , m_ui(std::make_unique<Ui::IntroPage>())
+{
+    m_ui->setupUi(this);
+    BindTexts(m_ui->heading, m_ui->body);
+}
+
+CIntroPage::~CIntroPage() = default;
+
+CCompletion::CCompletion(QWidget* parent)
+    : WizardEndPage(parent, kDialogId)
+    , m_ui(std::make_unique<Ui::CompletionPage>())
+{
+    m_ui->setupUi(this);
+    BindTexts(m_ui->heading, m_ui->body);
+}
+
+CCompletion::~CCompletion() = default;
