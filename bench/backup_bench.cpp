@@ -102,7 +102,8 @@ void Exec(sqlite3* db, const QByteArray& sql)
 }
 
 /// The baseline of the backup: reads every column of every row and writes its bytes to `out`.
-RawTables ScanAndWrite(const QString& file, const QString& out)
+/// With `keep`, the values are also kept for the restore's baseline (not while timed).
+RawTables ScanAndWrite(const QString& file, const QString& out, bool keep)
 {
     sqlite3* db = OpenRaw(file);
     QFile target(out);
@@ -123,24 +124,32 @@ RawTables ScanAndWrite(const QString& file, const QString& out)
                 case SQLITE_INTEGER: {
                     const qint64 number = sqlite3_column_int64(select, column);
                     target.write(reinterpret_cast<const char*>(&number), sizeof number);
-                    values.append(number);
+                    if (keep) {
+                        values.append(number);
+                    }
                     break;
                 }
                 case SQLITE_FLOAT: {
                     const double number = sqlite3_column_double(select, column);
                     target.write(reinterpret_cast<const char*>(&number), sizeof number);
-                    values.append(number);
+                    if (keep) {
+                        values.append(number);
+                    }
                     break;
                 }
                 case SQLITE_NULL:
-                    values.append(std::monostate());
+                    if (keep) {
+                        values.append(std::monostate());
+                    }
                     break;
                 default: {
                     const QByteArray text(
                         reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
                         sqlite3_column_bytes(select, column));
                     target.write(text);
-                    values.append(text);
+                    if (keep) {
+                        values.append(text);
+                    }
                 }
                 }
             }
@@ -204,7 +213,7 @@ void BM_BackupAgainstRawScanAndWrite(benchmark::State& state)
     const QString raw = db.dir.filePath(QStringLiteral("raw.bin"));
     TimesAgainstBaseline backups;
     for (auto _ : state) {
-        const double baseline = MillisecondsOf([&] { ScanAndWrite(db.file, raw); });
+        const double baseline = MillisecondsOf([&] { ScanAndWrite(db.file, raw, false); });
         int written = 0;
         backups.Add(MillisecondsOf([&] { written = WriteBackup(*db.manager, backup); }), baseline);
         if (!written) {
@@ -224,7 +233,7 @@ void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
         state.SkipWithError("the backup failed");
         return;
     }
-    const RawTables rows = ScanAndWrite(db.file, db.dir.filePath(QStringLiteral("raw.bin")));
+    const RawTables rows = ScanAndWrite(db.file, db.dir.filePath(QStringLiteral("raw.bin")), true);
     TimesAgainstBaseline restores;
     for (auto _ : state) {
         const double baseline = MillisecondsOf([&] { RawReplace(db.file, rows); });

@@ -3,6 +3,7 @@
 #include "core/records/dependency_record.h"
 #include "core/records/expense_record.h"
 #include "core/records/pulldown_item_record.h"
+#include "core/records/record_fields.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
@@ -121,6 +122,39 @@ private:
     std::unique_ptr<ProgressWindow> m_window;
 };
 
+/// Time and expense rows are read by column position, as the document loads whole tables;
+/// the other records through the manager.
+template <class Record>
+int LoadByPosition(CVORecordset& set, Record& record, int& got)
+{
+    RowFieldReader in(&set);
+    if (!record.LoadFresh(in)) {
+        return 0;
+    }
+    got = 1;
+    return set.MoveNext() ? 1 : 0;
+}
+
+/// Reads the next row into `record`: 1 with `got` 1 for a row, 1 with `got` 0 past the last,
+/// 0 when the row cannot be read.
+int LoadNextRow(CVOSrcMgr& manager, CVORec& record, int& got)
+{
+    got = 0;
+    CVORecordset* set = manager.GetActiveSet();
+    if (set && set->IsEOF()) {
+        return set->GetLastError() == 0 ? 1 : 0;
+    }
+    if (set && set->GetFieldCount() == record.GetSchemaSize()) {
+        if (auto* time = dynamic_cast<CTRecord*>(&record)) {
+            return LoadByPosition(*set, *time, got);
+        }
+        if (auto* expense = dynamic_cast<CERecord*>(&record)) {
+            return LoadByPosition(*set, *expense, got);
+        }
+    }
+    return manager.GetQueryRecord(record, got, 1);
+}
+
 int WriteAllTables(BackupFileWriter& writer, CVOSrcMgr& manager, BlockProgress& progress)
 {
     for (const BackupTable& table : BackupTables()) {
@@ -221,7 +255,7 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
         }
         int got = 0;
         // A row that cannot be read fails the backup rather than leave the row out of it.
-        if (!manager.GetQueryRecord(record, got, 1)) {
+        if (!LoadNextRow(manager, record, got)) {
             return 0;
         }
         if (!got) {

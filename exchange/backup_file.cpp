@@ -25,6 +25,7 @@ BackupFileWriter::BackupFileWriter(QIODevice& out)
     : m_out(out)
 {
     MD5Init(&m_digest);
+    m_pending.reserve(kFlushSize + 4096);
 }
 
 bool BackupFileWriter::WriteHeader(const SystemTime& created, qint32 version)
@@ -61,6 +62,9 @@ bool BackupFileWriter::WriteBlockEnd()
 
 bool BackupFileWriter::Finish()
 {
+    if (!Flush()) {
+        return false;
+    }
     unsigned char digest[kDigestSize];
     MD5Final(digest, &m_digest);
     return m_out.seek(0) &&
@@ -69,12 +73,24 @@ bool BackupFileWriter::Finish()
 
 bool BackupFileWriter::WriteBackupBytes(const char* bytes, qint64 count)
 {
-    if (m_out.write(bytes, count) != count) {
+    if (count < 0) {
         return false;
     }
-    MD5Update(&m_digest, reinterpret_cast<const unsigned char*>(bytes),
+    m_pending.append(bytes, count);
+    return m_pending.size() < kFlushSize || Flush();
+}
+
+bool BackupFileWriter::Flush()
+{
+    const qsizetype count = m_pending.size();
+    if (count == 0) {
+        return true;
+    }
+    MD5Update(&m_digest, reinterpret_cast<const unsigned char*>(m_pending.constData()),
               static_cast<unsigned int>(count));
-    return true;
+    const bool written = m_out.write(m_pending) == count;
+    m_pending.clear();
+    return written;
 }
 
 bool BackupFileWriter::WriteBackupBuffer(const char* bytes, qint64 count)

@@ -26,7 +26,8 @@ inline constexpr qint32 kOldVersion = 1;
 inline constexpr qint32 kBlockEnd = -1;
 
 /// Writes a backup file to a device open for writing; every byte after the digest goes into the
-/// digest, which Finish writes over the 16 zero bytes that start the file.
+/// digest, which Finish writes over the 16 zero bytes that start the file. Small writes are
+/// gathered and passed on, and hashed, in large pieces; Finish passes on the rest.
 class BackupFileWriter {
 public:
     explicit BackupFileWriter(QIODevice& out);
@@ -36,19 +37,25 @@ public:
     /// One record entry; an empty id is written as length 0 and no bytes.
     bool WriteEntry(QByteArrayView id, QByteArrayView data);
     bool WriteBlockEnd();
-    /// Goes back to the start and writes the digest of everything written after it.
+    /// Writes what is gathered, goes back to the start and writes the digest of everything
+    /// written after it.
     bool Finish();
 
-    /// One write of `count` bytes, hashed.
+    /// Writes `count` bytes, hashed; false when the device refused them.
     bool WriteBackupBytes(const char* bytes, qint64 count);
     /// The same; a count of 0 succeeds without writing and a null buffer fails.
     bool WriteBackupBuffer(const char* bytes, qint64 count);
 
 private:
     bool WriteInt32(qint32 value);
+    /// Hashes and writes the gathered bytes.
+    bool Flush();
+
+    static constexpr qsizetype kFlushSize = 256 * 1024;
 
     QIODevice& m_out;
     MD5Context m_digest;
+    QByteArray m_pending;
 };
 
 /// The header fields behind the digest.

@@ -70,11 +70,16 @@ QByteArray Signed(QByteArray bytes)
     return bytes;
 }
 
-QByteArray WithInt32At(QByteArray bytes, qsizetype offset, qint32 value)
+QByteArray Int32Bytes(qint32 value)
 {
     char raw[4];
     qToLittleEndian(value, raw);
-    bytes.replace(offset, 4, raw, 4);
+    return QByteArray(raw, 4);
+}
+
+QByteArray WithInt32At(QByteArray bytes, qsizetype offset, qint32 value)
+{
+    bytes.replace(offset, 4, Int32Bytes(value));
     return bytes;
 }
 
@@ -545,13 +550,10 @@ TEST_P(BackupTest, ALoadThatFailsInTheLastBlockLeavesTheDatabaseAsItWas)
     // deserialise: only the load, past the deletions and five blocks of inserts, meets it.
     const QByteArray good = ReadFile(m_backup);
     const Layout layout = LayoutOf(good);
-    QByteArray bad = good.left(layout.blockEnds[4]);
-    QBuffer tail;
-    tail.open(QIODevice::WriteOnly);
-    backup_file::BackupFileWriter entries(tail);
-    ASSERT_TRUE(entries.WriteEntry("0123456789ABCDEF0123456789ABCDEF", "not a record"));
-    ASSERT_TRUE(entries.WriteBlockEnd());
-    bad = Signed(bad + tail.data());
+    const QByteArray id("0123456789ABCDEF0123456789ABCDEF");
+    const QByteArray data("not a record");
+    const QByteArray bad = Signed(good.left(layout.blockEnds[4]) + Int32Bytes(32) + id +
+                                  Int32Bytes(12) + data + Int32Bytes(backup_file::kBlockEnd));
     const QString path = Scratch(QStringLiteral("bad-tail.hlm"));
     WriteFile(path, bad);
     const TableDump before = Dump(*m_manager);
