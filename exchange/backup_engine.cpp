@@ -3,6 +3,7 @@
 #include "core/records/dependency_record.h"
 #include "core/records/expense_record.h"
 #include "core/records/pulldown_item_record.h"
+#include "core/records/record_blob.h"
 #include "core/records/record_fields.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
@@ -17,7 +18,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <memory>
 
@@ -66,16 +66,11 @@ SystemTime LocalSystemTime(const QDateTime& now)
                       time.hour(), time.minute(), time.second(),        time.msec()};
 }
 
-/// Identifiers are ASCII; a file from an older program may hold single-byte text.
+/// Identifiers are ASCII; a file from an older program may hold single-byte text, which the
+/// blob's text rule reads.
 QString DecodeId(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError()) {
-        return text;
-    }
-    QStringDecoder legacy("windows-1252");
-    return legacy(bytes);
+    return CRecordBlob::ConvertText(bytes, false);
 }
 
 /// The progress window of a backup or restore: six steps, one per table.
@@ -371,6 +366,7 @@ int RestoreBackup(CVOSrcMgr& manager, const QString& path, qint64 verifiedCount,
     for (const BackupTable& table : BackupTables()) {
         const QString name = table_names::GetTableNameByKind(table.kind, table.archive);
         if (!manager.Query(GetResString(ids::IDS_DELETE_FROM) + name, 1)) {
+            error = manager.GetLastErrorInfo();
             return 0;
         }
     }

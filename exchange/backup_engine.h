@@ -61,7 +61,7 @@ int ReadBackupTable(CVOSrcMgr& manager, backup_file::BackupFileReader& file, CVO
 
 /// Replaces the contents of the six tables by the file's records in one transaction on the
 /// manager's connection: every table emptied, the file loaded, and the number of records
-/// loaded compared with `verifiedCount`. 1 when committed; 0 with the fault's text (empty when
-/// a deletion failed), the database then as it was.
+/// loaded compared with `verifiedCount`. 1 when committed; 0 with the fault's text (the
+/// database's own when a deletion failed), the database then as it was.
 int RestoreBackup(CVOSrcMgr& manager, const QString& path, qint64 verifiedCount, QString& error,
                   QWidget* owner = nullptr);
