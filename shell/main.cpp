@@ -1,7 +1,9 @@
 #include "core/document/heap_policy.h"
+#include "exchange/backup_commands.h"
 #include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
+#include "shell/frame_command_extension.h"
 #include "shell/main_frame.h"
 #include "shell/post_export_prompt.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
 
     // The main window asks the exports' dialog what happens to exported records.
     SetPostExportPrompt(&RunPostExportDialog);
+    // Backup and Restore are built on top of the shell and join the window's commands here.
+    SetFrameCommandExtension(&AddBackupCommands);
 
     CHourloomApp app;
     if (!app.InitApplication())

@@ -30,6 +30,7 @@
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
+#include "shell/frame_command_extension.h"
 #include "shell/frame_ids.h"
 #include "shell/frame_menus.h"
 #include "shell/frame_tray.h"
@@ -967,6 +968,7 @@ void CMainFrame::BuildCommandTable()
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
+    ExtendFrameCommands(m_commands, *this);
 }
 
 void CMainFrame::OnPulldownContent()

@@ -187,18 +187,16 @@ bool CPRecord::Deserialize(unsigned char* data, int size)
     if (!blob.ReadInt(content)) {
         return false;
     }
+    QString text;
+    float number = 0;
     if (content == ContentText) {
-        QString text;
         if (!blob.ReadTextInto(text, kMaxTextLength)) {
             return false;
         }
-        SetText(text.isNull() ? QStringLiteral("") : text);
     } else if (content == ContentNumber) {
-        float number = 0;
         if (!blob.ReadFloat(number)) {
             return false;
         }
-        SetNumber(number);
     } else {
         return false;
     }
@@ -206,6 +204,11 @@ bool CPRecord::Deserialize(unsigned char* data, int size)
     if (!blob.ReadInt(listId)) {
         return false;
     }
+    // The blob says what kind of item it holds: a record read before, of the other kind, must
+    // not convert the value to its own.
+    m_nContent = content;
+    m_strText = content == ContentText && text.isNull() ? QStringLiteral("") : text;
+    m_fNumber = number;
     m_nPulldownId = listId;
     return true;
 }

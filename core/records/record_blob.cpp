@@ -1,5 +1,6 @@
 #include "core/records/record_blob.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -126,7 +127,15 @@ bool CRecordBlob::ReadFloat(float& value)
 QString CRecordBlob::ConvertText(const QByteArray& data, bool convert)
 {
     if (!convert) {
-        return QString::fromUtf8(data);
+        // Texts are UTF-8; blobs from the Windows program hold single-byte Windows-1252 text,
+        // which is seldom valid UTF-8, and is read as such when it is not.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8(data);
+        if (!utf8.hasError()) {
+            return text;
+        }
+        QStringDecoder windows1252("windows-1252");
+        return windows1252(data);
     }
     QString text(data.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -180,6 +180,24 @@ TEST(PulldownItemBlob, RoundTripsAndRefusesDamage)
     EXPECT_FALSE(refused.Deserialize(nullptr, 4));
 }
 
+TEST(PulldownItemBlob, AReusedRecordTakesTheKindTheBlobHolds)
+{
+    // A backup reads every item of the pulldown table into one record in turn.
+    CPRecord textItem = TextItem(16, QStringLiteral("A1"), {});
+    CPRecord numberItem = NumberItem(34, 120.25f, {});
+    const QByteArray text = recordtest::SerializeToBytes(textItem);
+    const QByteArray number = recordtest::SerializeToBytes(numberItem);
+    CPRecord reused;
+    ASSERT_TRUE(recordtest::DeserializeBytes(reused, text));
+    ASSERT_TRUE(recordtest::DeserializeBytes(reused, number));
+    EXPECT_EQ(reused.GetContentKind(), CPRecord::ContentNumber);
+    EXPECT_EQ(reused.GetNumber(), 120.25f);
+    EXPECT_EQ(reused.GetListId(), 34);
+    ASSERT_TRUE(recordtest::DeserializeBytes(reused, text));
+    EXPECT_EQ(reused.GetContentKind(), CPRecord::ContentText);
+    EXPECT_EQ(reused.GetText(), QStringLiteral("A1"));
+}
+
 TEST(PulldownItemBlob, LongTextsAreCutToTheColumn)
 {
     CPRecord text = TextItem(16, QString(300, u'x'), {});

@@ -184,6 +184,27 @@ TEST(RecordBlob, ConvertFlagReadsUtf16Texts)
     EXPECT_EQ(text, QStringLiteral("Hi\u00e9"));
 }
 
+TEST(RecordBlob, TextsThatAreNotUtf8AreReadAsWindows1252)
+{
+    const struct {
+        QByteArray stored;
+        QString read;
+    } cases[] = {
+        {QByteArray("Caf\xc3\xa9"), QStringLiteral("Caf\u00e9")},
+        {QByteArray("Caf\xe9 \x80 10"), QStringLiteral("Caf\u00e9 \u20ac 10")},
+    };
+    for (const auto& c : cases) {
+        CRecordBlob blob;
+        blob.WriteBytes(c.stored);
+        QByteArray raw = blob.Detach();
+        raw[0] = CRecordBlob::TagText;
+        blob.Attach(raw);
+        QString text;
+        ASSERT_TRUE(blob.ReadText(text));
+        EXPECT_EQ(text, c.read) << c.stored.toHex().toStdString();
+    }
+}
+
 TEST(RecordBlob, AttachSharesTheCallersBytes)
 {
     QByteArray callers = hex("010000000400000005000000");

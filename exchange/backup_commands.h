@@ -1,0 +1,54 @@
+#pragma once
+
+// The Backup and Restore commands of the main window: the user names a file, the backup engine
+// writes or verifies and loads it, and the outcome is reported. Restore asks twice before it
+// replaces anything. Both work through a data-source manager of their own on the program's
+// database.
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class CMainFrame;
+class CVOSrcMgr;
+class CommandTable;
+class QWidget;
+
+/// What the commands use of the program around them; the main window provides the real one.
+class BackupCommandHost {
+public:
+    virtual ~BackupCommandHost() = default;
+    /// The window that owns the dialogs and messages.
+    virtual QWidget* Owner() = 0;
+    /// The commands do nothing while there is no active document.
+    virtual bool HasActiveDocument() = 0;
+    /// A manager of its own on the program's database; null when that is not there.
+    virtual std::unique_ptr<CVOSrcMgr> OpenDataSource() = 0;
+    /// The save dialog, starting with `name` in `folder` (the dialog's own choice when empty);
+    /// nothing when cancelled.
+    virtual std::optional<QString> PromptSaveName(const QString& name, const QString& folder) = 0;
+    /// The open dialog of backup files; nothing when cancelled.
+    virtual std::optional<QString> PromptOpenName() = 0;
+    /// Reloads the document and every view from the database.
+    virtual void RefreshAll() = 0;
+};
+
+/// The default name of a backup taken at `now`: "backup" and the year, month, day, hour and
+/// minute, without separators.
+QString DefaultBackupName(const QDateTime& now);
+
+/// The folder kept as the last backup folder: the text before the last separator of `path`
+/// ('/' or '\'), or nothing when it has none or only the first character is one.
+std::optional<QString> BackupFolderOf(const QString& path);
+
+void OnBackup(BackupCommandHost& host);
+void OnRestore(BackupCommandHost& host);
+
+/// The program's database through a manager of the backup's own: nothing is created, and only
+/// a database that is there is opened.
+std::unique_ptr<CVOSrcMgr> OpenBackupDataSource();
+
+/// Registers Backup and Restore in the main window's table, on the window as host.
+void AddBackupCommands(CommandTable& table, CMainFrame& frame);
