@@ -26,6 +26,10 @@ const QColor kChartBackground(255, 255, 255);
 const QColor kPlotBackground(250, 250, 250);
 const QColor kGridColour(191, 191, 191);
 
+// Beyond this many categories a label gets a few pixels at most and shows only an ellipsis;
+// such axes show no labels and no grid, which also spares the layout of thousands of texts.
+constexpr qsizetype kMaxCategoryLabels = 100;
+
 // Characters that show nothing, used to tell repeated category labels apart.
 constexpr char16_t kZeroWidthMark = u'\u200D';
 constexpr char16_t kZeroWidthZero = u'\u200B';
@@ -46,6 +50,10 @@ QBarCategoryAxis* MakeCategoryAxis(const QStringList& categories)
     auto* axis = new QBarCategoryAxis;
     axis->append(DistinctCategoryLabels(categories));
     axis->setGridLineColor(kGridColour);
+    if (categories.size() > kMaxCategoryLabels) {
+        axis->setLabelsVisible(false);
+        axis->setGridLineVisible(false);
+    }
     return axis;
 }
 
