@@ -13,27 +13,26 @@ const QString kTemplatePrefix = QStringLiteral("CST:");
 struct ChartTypeRow {
     int chartType;
     ChartSeriesKind kind;
-    bool drawnAsIs;
 };
 
 constexpr std::array<ChartTypeRow, 17> kChartTypes = {{
-    {1, ChartSeriesKind::Line, true},
-    {2, ChartSeriesKind::Bar, true},
-    {3, ChartSeriesKind::Area, true},
-    {4, ChartSeriesKind::Scatter, true},
-    {5, ChartSeriesKind::Pie, true},
-    {6, ChartSeriesKind::Spline, true},
-    {7, ChartSeriesKind::Bar, false},
-    {8, ChartSeriesKind::Step, true},
-    {10, ChartSeriesKind::Bar, false},
-    {11, ChartSeriesKind::Bar, false},
-    {12, ChartSeriesKind::Bar, false},
-    {13, ChartSeriesKind::Doughnut, true},
-    {14, ChartSeriesKind::PercentBarStack, false},
-    {15, ChartSeriesKind::Bar, false},
-    {18, ChartSeriesKind::Bar, false},
-    {19, ChartSeriesKind::Bar, false},
-    {20, ChartSeriesKind::HorizontalBar, false},
+    {1, ChartSeriesKind::Line},
+    {2, ChartSeriesKind::Bar},
+    {3, ChartSeriesKind::Area},
+    {4, ChartSeriesKind::Scatter},
+    {5, ChartSeriesKind::Pie},
+    {6, ChartSeriesKind::Spline},
+    {7, ChartSeriesKind::Bar},
+    {8, ChartSeriesKind::Step},
+    {10, ChartSeriesKind::Bar},
+    {11, ChartSeriesKind::Bar},
+    {12, ChartSeriesKind::Bar},
+    {13, ChartSeriesKind::Doughnut},
+    {14, ChartSeriesKind::PercentBarStack},
+    {15, ChartSeriesKind::Bar},
+    {18, ChartSeriesKind::Bar},
+    {19, ChartSeriesKind::Bar},
+    {20, ChartSeriesKind::HorizontalBar},
 }};
 
 const ChartTypeRow* FindChartType(int chartType)
@@ -73,12 +72,6 @@ ChartSeriesKind SeriesKindOfChartType(int chartType)
 {
     const ChartTypeRow* row = FindChartType(chartType);
     return row ? row->kind : ChartSeriesKind::Bar;
-}
-
-bool IsChartTypeDrawnAsIs(int chartType)
-{
-    const ChartTypeRow* row = FindChartType(chartType);
-    return row && row->drawnAsIs;
 }
 
 bool ChartTypeHasPointLegend(int chartType)

@@ -60,8 +60,5 @@ QString ChartStyleValue(const QString& style);
 /// How a chart type number is drawn (table above).
 ChartSeriesKind SeriesKindOfChartType(int chartType);
 
-/// False for the types drawn as a fallback.
-bool IsChartTypeDrawnAsIs(int chartType);
-
 /// True for the types whose legend lists the points (pie, doughnut, pyramid).
 bool ChartTypeHasPointLegend(int chartType);

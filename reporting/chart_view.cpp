@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLegend>
 #include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSvgGenerator>
 #include <QToolBar>

@@ -50,38 +50,36 @@ TEST(ChartStyleText, MissingOrMalformedStylesStandForTheDefaultStyle)
     EXPECT_EQ(ChartStyleValue("DEF:"), "Pie");
 }
 
-TEST(ChartStyleText, EveryStyleOfTheTableIsDrawnAndOnlyUndrawableOnesFallBackToBars)
+TEST(ChartStyleText, EveryStyleOfTheTableHasItsSeriesKindAndUnknownTypesAreBars)
 {
     struct Case {
         int chartType;
         ChartSeriesKind kind;
-        bool drawnAsIs;
         bool pointLegend;
     };
     const Case cases[] = {
-        {1, ChartSeriesKind::Line, true, false},
-        {2, ChartSeriesKind::Bar, true, false},
-        {3, ChartSeriesKind::Area, true, false},
-        {4, ChartSeriesKind::Scatter, true, false},
-        {5, ChartSeriesKind::Pie, true, true},
-        {6, ChartSeriesKind::Spline, true, false},
-        {7, ChartSeriesKind::Bar, false, false},
-        {8, ChartSeriesKind::Step, true, false},
-        {10, ChartSeriesKind::Bar, false, false},
-        {11, ChartSeriesKind::Bar, false, false},
-        {12, ChartSeriesKind::Bar, false, false},
-        {13, ChartSeriesKind::Doughnut, true, true},
-        {14, ChartSeriesKind::PercentBarStack, false, true},
-        {15, ChartSeriesKind::Bar, false, false},
-        {18, ChartSeriesKind::Bar, false, false},
-        {19, ChartSeriesKind::Bar, false, false},
-        {20, ChartSeriesKind::HorizontalBar, false, false},
-        {9, ChartSeriesKind::Bar, false, false},
-        {0, ChartSeriesKind::Bar, false, false},
+        {1, ChartSeriesKind::Line, false},
+        {2, ChartSeriesKind::Bar, false},
+        {3, ChartSeriesKind::Area, false},
+        {4, ChartSeriesKind::Scatter, false},
+        {5, ChartSeriesKind::Pie, true},
+        {6, ChartSeriesKind::Spline, false},
+        {7, ChartSeriesKind::Bar, false},
+        {8, ChartSeriesKind::Step, false},
+        {10, ChartSeriesKind::Bar, false},
+        {11, ChartSeriesKind::Bar, false},
+        {12, ChartSeriesKind::Bar, false},
+        {13, ChartSeriesKind::Doughnut, true},
+        {14, ChartSeriesKind::PercentBarStack, true},
+        {15, ChartSeriesKind::Bar, false},
+        {18, ChartSeriesKind::Bar, false},
+        {19, ChartSeriesKind::Bar, false},
+        {20, ChartSeriesKind::HorizontalBar, false},
+        {9, ChartSeriesKind::Bar, false},
+        {0, ChartSeriesKind::Bar, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SeriesKindOfChartType(c.chartType), c.kind) << "type " << c.chartType;
-        EXPECT_EQ(IsChartTypeDrawnAsIs(c.chartType), c.drawnAsIs) << "type " << c.chartType;
         EXPECT_EQ(ChartTypeHasPointLegend(c.chartType), c.pointLegend) << "type " << c.chartType;
     }
     // Every name of the style table leads to a row above.
