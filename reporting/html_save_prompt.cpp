@@ -43,10 +43,14 @@ SaveFilePrompt* SetSaveFilePrompt(SaveFilePrompt* prompt)
 
 bool AskHtmlSaveFile(QString& path, const QString& filterName, const QString& extension)
 {
-    path.clear();
     const QString filter = filterName + QStringLiteral(" (*.") + extension + QLatin1Char(')');
-    const std::optional<QString> chosen =
-        CurrentPrompt().AskSaveFileName(GetMainWnd(), filter, extension);
+    return AskSaveFile(GetMainWnd(), path, filter, extension);
+}
+
+bool AskSaveFile(QWidget* owner, QString& path, const QString& filter, const QString& extension)
+{
+    path.clear();
+    const std::optional<QString> chosen = CurrentPrompt().AskSaveFileName(owner, filter, extension);
     if (!chosen || chosen->isEmpty()) {
         return false;
     }

@@ -22,6 +22,11 @@ public:
 /// dialog. Returns the one it replaces; the caller keeps ownership.
 SaveFilePrompt* SetSaveFilePrompt(SaveFilePrompt* prompt);
 
+/// Asks, owned by `owner`, for the file to save to with the filters of `filter` (separated by
+/// ";;") and `extension` as default extension. True with the chosen path; false with an empty
+/// path when the user cancels.
+bool AskSaveFile(QWidget* owner, QString& path, const QString& filter, const QString& extension);
+
 /// Asks, owned by the main window, for the file to save a report to, with the one filter
 /// "`filterName` (*.`extension`)" and `extension` as default extension. True with the chosen
 /// path; false with an empty path when the user cancels.

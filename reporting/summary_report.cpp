@@ -25,42 +25,6 @@ constexpr quint32 kWhite = 0xFFFFFF;
 constexpr quint32 kBlack = 0;
 constexpr int kFontSize = 2;
 
-/// Builds the group table of one run from the sorted records; false when the user cancelled.
-bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& definition,
-                      SummaryResult& result, ProgressWindow* progress)
-{
-    ProgressPump pump(progress);
-    for (const CVORec* record : records) {
-        if (progress) {
-            progress->StepIt();
-            pump.Pass();
-            if (progress->IsCancelled()) {
-                return false;
-            }
-        }
-        if (record->GetRuntimeClass() == &CTRecord::classCTRecord) {
-            result.AddToSummary(BuildTimeSumItem(definition.CmpIds, definition.SumIds,
-                                                 static_cast<const CTRecord&>(*record)));
-        } else {
-            result.AddToSummary(BuildExpenseSumItem(definition.CmpIds, definition.SumIds,
-                                                    static_cast<const CERecord&>(*record)));
-        }
-    }
-    return true;
-}
-
-std::unique_ptr<ProgressWindow> OpenSummaryProgress(QWidget* owner, qsizetype count)
-{
-    const QString& title = GetResString(ids::IDS_GENERATING);
-    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(owner, title, true);
-    if (progress) {
-        progress->BeginModal(title, false);
-        progress->SetRange(0, static_cast<int>(count), 1);
-        progress->SetText(GetResString(ids::IDS_GENERATING_SUMMARY), {});
-    }
-    return progress;
-}
-
 /// The page's writers with the summary's fonts and cell colours.
 class SummaryPageWriter {
 public:
@@ -169,6 +133,42 @@ void SummaryPageWriter::TotalTable(const SummaryResult& result, int width)
 
 } // namespace
 
+std::unique_ptr<ProgressWindow> OpenGeneratingProgress(QWidget* owner, qsizetype count,
+                                                       const QString& text)
+{
+    const QString& title = GetResString(ids::IDS_GENERATING);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(owner, title, true);
+    if (progress) {
+        progress->BeginModal(title, false);
+        progress->SetRange(0, static_cast<int>(count), 1);
+        progress->SetText(text, {});
+    }
+    return progress;
+}
+
+bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& definition,
+                      SummaryResult& result, ProgressWindow* progress)
+{
+    ProgressPump pump(progress);
+    for (const CVORec* record : records) {
+        if (progress) {
+            progress->StepIt();
+            pump.Pass();
+            if (progress->IsCancelled()) {
+                return false;
+            }
+        }
+        if (record->GetRuntimeClass() == &CTRecord::classCTRecord) {
+            result.AddToSummary(BuildTimeSumItem(definition.CmpIds, definition.SumIds,
+                                                 static_cast<const CTRecord&>(*record)));
+        } else {
+            result.AddToSummary(BuildExpenseSumItem(definition.CmpIds, definition.SumIds,
+                                                    static_cast<const CERecord&>(*record)));
+        }
+    }
+    return true;
+}
+
 int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
                           const ReportDefinition& definition,
                           const std::function<void()>& showReport)
@@ -192,7 +192,8 @@ int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
     if (!ResolveReportRecords(document, definition, records)) {
         return 0;
     }
-    std::unique_ptr<ProgressWindow> progress = OpenSummaryProgress(mainFrame, records.size());
+    std::unique_ptr<ProgressWindow> progress = OpenGeneratingProgress(
+        mainFrame, records.size(), GetResString(ids::IDS_GENERATING_SUMMARY));
     if (!SummarizeRecords(records, definition, result, progress.get())) {
         AppMessageBox(mainFrame, GetResString(ids::IDS_SUMMARY_CANCELED), std::nullopt,
                       MB_OK | MB_ICONINFORMATION);

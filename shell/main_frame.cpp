@@ -24,6 +24,7 @@
 #include "resources/string_ids.h"
 #include "shell/app_status_bar.h"
 #include "shell/application.h"
+#include "shell/chart_view_receiver.h"
 #include "shell/command_actions.h"
 #include "shell/context_tree_view.h"
 #include "shell/customize_toolbar_dialog.h"
@@ -493,12 +494,6 @@ void CMainFrame::CreateClient()
 {
     m_splitter = new ST_SplitterWnd(0, this);
     const bool sideBySide = ProfileInt(kSplitterSection, kSplitVertically, 1) != 0;
-    const auto view = [this](PlaceholderPanel*& member, const QString& title) {
-        return [this, &member, title](QWidget* parent) {
-            member = new PlaceholderPanel(title, m_document, parent);
-            return member;
-        };
-    };
     m_splitter->CreateSplit(
         [this](QWidget* parent) {
             m_treeView = new CDataTreeView(m_document, *this, parent);
@@ -513,7 +508,18 @@ void CMainFrame::CreateClient()
         m_htmlView = new CHTMLContentView([this] { return GetActiveDocument(); }, parent);
         return m_htmlView;
     });
-    m_splitter->AddView(1, view(m_chartView, QStringLiteral("Chart")));
+    m_splitter->AddView(1, [this](QWidget* parent) {
+        m_chartView = new ChartViewReceiver(parent);
+        // A chart closed by the user or one that could not be made brings the record list back.
+        connect(
+            m_chartView, &CChartView::closeRequested, this,
+            [this] {
+                if (m_splitter->GetShownView(1) == ChartView)
+                    OnCloseReportView();
+            },
+            Qt::QueuedConnection);
+        return m_chartView;
+    });
     m_splitter->LoadState();
     setCentralWidget(m_splitter);
     connect(m_splitter, &ST_SplitterWnd::activeViewChanged, this, &CMainFrame::UpdateCommandStates);

@@ -15,6 +15,7 @@
 
 class CHourloomApp;
 class CAppStatusBar;
+class ChartViewReceiver;
 class CHourloomDoc;
 class CDataTreeView;
 class CHTMLContentView;
@@ -262,6 +263,6 @@ private:
     CDataTreeView* m_treeView = nullptr;
     CHourloomView* m_listView = nullptr;
     CHTMLContentView* m_htmlView = nullptr;
-    PlaceholderPanel* m_chartView = nullptr;
+    ChartViewReceiver* m_chartView = nullptr;
     bool m_created = false;
 };

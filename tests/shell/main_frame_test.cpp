@@ -11,6 +11,7 @@
 #include "core/records/record_mode.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box_rules.h"
+#include "reporting/chart_view.h"
 #include "resources/command_ids.h"
 #include "shell/app_status_bar.h"
 #include "shell/context_tree_view.h"
@@ -326,6 +327,8 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
             QObject::connect(report, &CHTMLContentView::updateReceived, record);
         else if (auto* tree = qobject_cast<CDataTreeView*>(receiver))
             QObject::connect(tree, &CDataTreeView::updateReceived, record);
+        else if (auto* chart = qobject_cast<CChartView*>(receiver))
+            QObject::connect(chart, &CChartView::updateReceived, record);
         else if (auto* pane = qobject_cast<CSlatecalPane*>(receiver))
             QObject::connect(pane, &CSlatecalPane::updateReceived, record);
         else if (auto* calendar = qobject_cast<CDatePickerPane*>(receiver))

@@ -1,0 +1,114 @@
+// Charts against loading 100,000 time records: each repetition reloads the document, then makes
+// (a) a summary chart of hours and amounts per client over every record and (b) a record chart
+// of the first 5,000 records, each from its definition to a picture drawn offscreen (the data,
+// the chart, its layout in a view of 1280 x 800 shown offscreen, its rendering, and freeing it).
+// Medians over the repetitions, with the lowest and highest ratio seen.
+
+#include "bench/bench_support.h"
+#include "core/document/document.h"
+#include "core/document/report_definition.h"
+#include "core/records/data_source_mixin.h"
+#include "reporting/chart_data.h"
+#include "reporting/chart_drawing.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+using benchsupport::kRecords;
+using benchsupport::Median;
+using benchsupport::MillisecondsOf;
+using benchsupport::TimesAgainstBaseline;
+
+constexpr int kRecordChartPoints = 5000;
+constexpr int kBarChart = 2;
+
+benchsupport::TimeRecordDatabase& chartFixture()
+{
+    static benchsupport::TimeRecordDatabase made;
+    return made;
+}
+
+ReportDefinition chartOf(const CHourloomDoc& doc, const CReportIdCol& keys, qsizetype records)
+{
+    ReportDefinition definition;
+    definition.ReportType = ReportDefinition::kChart;
+    definition.ChartStyle = QStringLiteral("DEF:Bar");
+    definition.CmpIds = keys;
+    definition.SumIds = {IdEnum::Duration, IdEnum::TimeAmount};
+    definition.SortIds = {ReportSortKey(IdEnum::Date, SortOrderSpec::kAscending)};
+    for (const CVORec* record : doc.GetVisibleRecords()) {
+        if (definition.RecordGuids.size() == records) {
+            break;
+        }
+        definition.RecordGuids.append(record->GetId());
+    }
+    return definition;
+}
+
+/// From the definition to the picture; the number of points drawn.
+qsizetype drawChart(const CHourloomDoc& doc, const ReportDefinition& definition)
+{
+    ChartData data;
+    if (GenerateChartData(nullptr, &doc, definition, data) != 1) {
+        qFatal("no chart data");
+    }
+    QChartView view(BuildChart(data, kBarChart).release());
+    view.resize(1280, 800);
+    // Shown (offscreen), so the chart takes the view's size and lays out its items.
+    view.show();
+    QCoreApplication::processEvents();
+    QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    view.render(&painter);
+    painter.end();
+    return data.labels.size();
+}
+
+void BM_ChartsAgainstLoad(benchmark::State& state)
+{
+    CHourloomDoc& doc = chartFixture().doc;
+    std::vector<double> loads;
+    TimesAgainstBaseline summary;
+    TimesAgainstBaseline records;
+    for (auto _ : state) {
+        const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
+        doc.SetTimeFilter(TimeRecordFilter());
+        const ReportDefinition byClient = chartOf(doc, {IdEnum::TimeClient}, kRecords);
+        const ReportDefinition perRecord = chartOf(doc, {}, kRecordChartPoints);
+        if (byClient.RecordGuids.size() != kRecords) {
+            qFatal("visible records: %lld", static_cast<long long>(byClient.RecordGuids.size()));
+        }
+        qsizetype groups = 0;
+        summary.Add(MillisecondsOf([&] { groups = drawChart(doc, byClient); }), load);
+        qsizetype points = 0;
+        records.Add(MillisecondsOf([&] { points = drawChart(doc, perRecord); }), load);
+        if (groups != benchsupport::kClients || points != kRecordChartPoints) {
+            qFatal("groups %lld, points %lld", static_cast<long long>(groups),
+                   static_cast<long long>(points));
+        }
+        loads.push_back(load);
+        state.SetIterationTime(load / 1000);
+    }
+    state.counters["load_ms"] = Median(loads);
+    summary.Report(state, "summary_chart", "load");
+    records.Report(state, "record_chart_5000", "load");
+}
+
+BENCHMARK(BM_ChartsAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunBenchmarks(argc, argv, true);
+}
