@@ -244,8 +244,11 @@ void LayoutReportEngine::StartLayoutPage()
     const auto spans = ColumnSpans(m_layout, page.width());
     for (int i = 0; i < m_layout.columns.size(); ++i) {
         const ReportLayoutColumn& column = m_layout.columns.at(i);
+        // Numbers stand right in their columns, and so do their headings.
+        const int align =
+            m_values.value(column.field).type == kFieldNumber ? Qt::AlignRight : Qt::AlignLeft;
         m_pages->DrawText(QRectF(page.left() + spans[i].first, m_y, spans[i].second * 0.97, line),
-                          Qt::AlignLeft, column.heading.isEmpty() ? column.field : column.heading);
+                          align, column.heading.isEmpty() ? column.field : column.heading);
     }
     m_y += line;
     m_pages->DrawLine(QPointF(page.left(), m_y), QPointF(page.right(), m_y));

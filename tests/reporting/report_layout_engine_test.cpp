@@ -221,6 +221,12 @@ TEST_F(LayoutPrintingTest, APdfOfTheReportHasItsPagesBandsAndRows)
     // The first row: the date in the user's form, the texts, the hours; no amount is set.
     EXPECT_EQ(pages[0].Texts().mid(7, 4),
               (QStringList{"04/01/2026", "Client 000", "Audit", "1.25"}));
+    // A number column's heading stands right, over its numbers.
+    for (const auto& step : pages[0].steps) {
+        if (step.text == QStringLiteral("Duration") || step.text == QStringLiteral("1.25")) {
+            EXPECT_EQ(step.align, Qt::AlignRight);
+        }
+    }
     // Every record once, in order, across the pages.
     EXPECT_EQ(clients.size(), 150);
     EXPECT_EQ(clients.first(), QStringLiteral("Client 000"));
