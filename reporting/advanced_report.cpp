@@ -17,6 +17,8 @@
 
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace {
 
 using namespace report_engine;
@@ -206,7 +208,11 @@ int PrintAdvancedReport(QWidget* owner, ReportDefinition& definition)
         return EndJob(*engine);
     if (engine->PrintFieldsEnd() == kNeedsNewPage && engine->PrintFieldsEnd() == kNeedsNewPage)
         Warn(owner, GetResString(ids::IDS_ADVREP_FIELDS_END_FAILED));
-    engine->PrintEnd();
+    if (engine->PrintEnd() < 0) {
+        Warn(owner, GetResString(ids::IDS_ADVREP_OUTPUT_FAILED));
+        engine->JobClose();
+        return 0;
+    }
     if (target == kTargetPreview) {
         engine->PreviewDisplay(layout, owner);
         engine->PreviewDeleteFiles(layout);

@@ -2,6 +2,8 @@
 
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -9,7 +11,6 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLocale>
-#include <QScreen>
 #include <QTableView>
 #include <QTreeView>
 
@@ -61,6 +62,12 @@ ListColumns ShownListColumns(const QAbstractItemView* list)
     return columns;
 }
 
+void ReportPrintStartFailed(QWidget* owner)
+{
+    AppMessageBox(owner, GetResString(ids::IDS_PRINT_START_FAILED), std::nullopt,
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 // ---- the job ------------------------------------------------------------------------------------
 
 CListCtrlPrintJob::CListCtrlPrintJob(QAbstractItemView* list, bool silent)
@@ -75,6 +82,24 @@ bool CListCtrlPrintJob::GetPrintDialog()
     if (!m_bSilent)
         return true;
     UseDefaultPrinter();
+    return false;
+}
+
+// A printer that cannot be used or refuses the document is reported, so the user does not wait
+// for pages that never come.
+std::unique_ptr<PrintSurface> CListCtrlPrintJob::CreatePrinterDC()
+{
+    std::unique_ptr<PrintSurface> surface = GPrintJobBase::CreatePrinterDC();
+    if (!surface)
+        ReportPrintStartFailed(m_list);
+    return surface;
+}
+
+bool CListCtrlPrintJob::StartDocument()
+{
+    if (GPrintJobBase::StartDocument())
+        return true;
+    ReportPrintStartFailed(m_list);
     return false;
 }
 

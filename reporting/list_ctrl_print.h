@@ -9,6 +9,7 @@
 #include <QList>
 
 class QAbstractItemView;
+class QWidget;
 
 /// One group of list columns: column 0 first, then the group's columns in list order.
 using ListColumnGroup = QList<int>;
@@ -31,6 +32,8 @@ public:
 
 protected:
     bool GetPrintDialog() override;
+    std::unique_ptr<PrintSurface> CreatePrinterDC() override;
+    bool StartDocument() override;
     void PrintPages() override;
     QString GetDocInfo() const override;
 
@@ -67,6 +70,9 @@ struct ListColumns {
     QList<int> widths;
 };
 ListColumns ShownListColumns(const QAbstractItemView* list);
+
+/// Tells the user that the printer did not start the document.
+void ReportPrintStartFailed(QWidget* owner);
 
 /// Makes the record list's print command print through CListCtrlPrintJob.
 void InstallListPrinting();

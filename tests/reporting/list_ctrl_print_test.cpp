@@ -1,5 +1,6 @@
 #include "reporting/list_ctrl_print.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -144,6 +145,29 @@ TEST(ListPrinting, AListTwiceAsWideAsThePagePrintsEachRowInTwoGroupsWithColumnZe
     EXPECT_EQ(lastColumn.size(), 120);
     EXPECT_EQ(lastColumnFirstPage, pages.size() / 2);
     EXPECT_EQ(ColumnTexts(pages[lastColumnFirstPage], 0).first(), QStringLiteral("r0c0"));
+}
+
+TEST(ListPrinting, APrinterThatRefusesTheDocumentIsReported)
+{
+    class RefusingJob : public RecordedListJob {
+    public:
+        using RecordedListJob::RecordedListJob;
+
+    protected:
+        std::unique_ptr<PrintSurface> CreatePrinterDC() override
+        {
+            auto surface = std::make_unique<RecordedPrintSurface>(QRect(0, 0, 4800, 6000));
+            surface->FailBegin();
+            return surface;
+        }
+    };
+    RecordingMessageService messages;
+    ListFixture list(2, 3);
+    RefusingJob job(&list.view, true);
+    EXPECT_EQ(job.Print(), GPrintJob::kPrinterFailed);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests()[0].text.startsWith(
+        QStringLiteral("The printer could not start the document")));
 }
 
 TEST(ListPrinting, AOneColumnListPrintsThatColumn)

@@ -191,7 +191,7 @@ protected:
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
     QTemporaryDir m_folder;
-    const QString m_pdf = m_folder.filePath(QStringLiteral("report.pdf"));
+    QString m_pdf = m_folder.filePath(QStringLiteral("report.pdf"));
     const QString m_layoutPath = m_folder.filePath(QStringLiteral("Hours.hlt"));
     RecordedPrintSurface m_pages{QRect()};
     testsupport::ScopedSlot<&SetReportEngineFactory> m_engines{
@@ -238,6 +238,16 @@ TEST_F(LayoutPrintingTest, AnUnreadableLayoutIsReportedAndPrintsNothing)
     ASSERT_EQ(Print(m_folder.filePath(QStringLiteral("missing.hlt"))), 0);
     EXPECT_EQ(m_messages.Requests().size(), 1);
     EXPECT_FALSE(QFile::exists(m_pdf));
+}
+
+TEST_F(LayoutPrintingTest, AFileThatCannotBeWrittenIsReported)
+{
+    ASSERT_TRUE(FiveFieldLayout().Save(m_layoutPath));
+    m_pdf = m_folder.filePath(QStringLiteral("no such folder/report.pdf"));
+    EXPECT_EQ(Print(m_layoutPath), 0);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QStringLiteral("The advanced report could not be sent to the printer or the file."));
 }
 
 TEST_F(LayoutPrintingTest, ALayoutDesignedWithFiveFieldsIsSavedAndPrintsLater)
