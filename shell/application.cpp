@@ -18,6 +18,7 @@
 #include "core/widgets/registry_app_profile.h"
 #include "day_control/com/registry_class_root.h"
 #include "platform/text_format.h"
+#include "reporting/list_ctrl_print.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/main_frame.h"
@@ -325,6 +326,7 @@ QString CHourloomApp::GetCurrentTableName(const CVORec& record)
 bool CHourloomApp::CreateMainFrame()
 {
     m_document = std::make_unique<CHourloomDoc>();
+    InstallListPrinting();
     m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
     if (!m_mainFrame->Create()) {
         m_mainFrame.reset();

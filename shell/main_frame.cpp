@@ -37,6 +37,7 @@
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
+#include "shell/layout_commands.h"
 #include "shell/option_commands.h"
 #include "shell/post_export_prompt.h"
 #include "shell/quicknav_commands.h"
@@ -954,6 +955,7 @@ void CMainFrame::BuildCommandTable()
     AddQuickNavCommands(m_commands, *this);
     AddOptionCommands(m_commands, *this);
     AddToolCommands(m_commands, *this);
+    AddLayoutCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

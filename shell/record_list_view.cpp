@@ -665,7 +665,7 @@ bool CHourloomView::CanPrint() const
 void CHourloomView::OnPrintList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (const std::unique_ptr<GPrintJob> job = MakeListPrintJob(m_tree, 0))
+    if (const std::unique_ptr<GPrintJob> job = MakeListPrintJob(m_tree, 1))
         job->Print();
     QApplication::restoreOverrideCursor();
 }

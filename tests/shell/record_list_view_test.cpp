@@ -256,7 +256,8 @@ TEST_F(RecordListViewTest, PrintingAndTheAlternativeDrawingAreForTheDetailsViewO
         int& m_count;
     };
     SetListPrintJobFactory([&printed](QAbstractItemView*, int showDialog) {
-        EXPECT_EQ(showDialog, 0);
+        // The command asks for the print dialog, where the printer or a PDF file is chosen.
+        EXPECT_EQ(showDialog, 1);
         return std::make_unique<CountingJob>(printed);
     });
     m_frame->UpdateCommandStates();
