@@ -132,6 +132,9 @@ public:
     /// visible bars and panes are hidden and remembered, and the HTML report brings its own
     /// toolbar and the "Reports" menu. Closing the report view shows them again.
     void ShowReportView(int view);
+    /// The chart view in pane 1, without a menu; it builds its chart from the document's report
+    /// definition.
+    void ShowChartView();
     void OnCloseReportView();
     bool IsReportViewActive() const;
     // What the record list asks of the window.

@@ -4,15 +4,10 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
-#include "core/values/clock.h"
 #include "core/widgets/message_box_rules.h"
-#include "tests/support/pinned_locale.h"
-#include "tests/support/recording_message_service.h"
-#include "tests/support/scoped_slot.h"
-#include "tests/support/scratch_config.h"
-#include "tests/support/silent_progress.h"
-#include "tests/support/test_app_object.h"
 #include "tests/support/test_environment.h"
+
+#include "tests/support/report_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -126,14 +121,11 @@ protected:
     }
 
     ScopedListState m_state{kRecordKindTime};
-    testsupport::PinnedLocale m_locale;
-    SettableClock m_clock{QDateTime(QDate(2026, 3, 31), QTime(17, 0))};
-    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
-    ScratchConfig m_config;
-    testsupport::TestAppObject m_app;
-    RecordingMessageService m_messages;
-    SilentProgressFactory m_progress;
-    CHourloomDoc m_doc;
+    testsupport::ReportEnvironment m_env;
+    testsupport::TestAppObject& m_app = m_env.app;
+    RecordingMessageService& m_messages = m_env.messages;
+    SilentProgressFactory& m_progress = m_env.progress;
+    CHourloomDoc& m_doc = m_env.doc;
     ReportDefinition m_definition;
     int m_shown = 0;
 };
