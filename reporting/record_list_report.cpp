@@ -47,6 +47,9 @@ constexpr int kExpenseReimbursable = 129;
 constexpr int kExpenseReimbursed = 130;
 
 constexpr int kFlagLabelChars = 4;
+/// More than the length of a record's block with its details and a note, so a report is written
+/// into room made once; room never written costs no memory.
+constexpr qsizetype kBlockCharsEstimate = 2400;
 
 const QString& Text(int id)
 {
@@ -354,18 +357,25 @@ int GenerateRecordListReport(QWidget* mainFrame, CHourloomDoc& document,
         return 0;
     HourloomAppObject* app = GetAppObject();
     CHTMLFullRecReportGen generator(app ? app->GetTerminologyMap() : nullptr);
-    QString body;
-    if (generator.Generate(body, records, g_nRecordKind == kRecordKindExpense, mainFrame) != 1) {
+    // The page of many records is large: the blocks are written straight after the page's
+    // start into room made once, so the text is never copied whole.
+    const ReportPageTexts texts{definition.Title, definition.Header, definition.Footer};
+    CHTMLReportBuffer page;
+    WriteReportPageStart(page, texts);
+    QString text = page.Html();
+    page.Clear();
+    text.reserve(text.size() + records.size() * kBlockCharsEstimate);
+    if (generator.GenerateRecords(text, records, g_nRecordKind == kRecordKindExpense, mainFrame) !=
+        1) {
         // A cancelled run shows no page, as a cancelled summary does.
         AppMessageBox(mainFrame, Text(IDS_LIST_REPORT_CANCELED), std::nullopt,
                       MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    CHTMLReportBuffer& buffer = document.GetReportBuffer();
-    const ReportPageTexts texts{definition.Title, definition.Header, definition.Footer};
-    WriteReportPageStart(buffer, texts);
-    buffer.SetHtml(buffer.Html() + body);
-    WriteReportPageEnd(buffer, texts);
+    page.SetHtml(text);
+    text.clear();
+    WriteReportPageEnd(page, texts);
+    document.GetReportBuffer().SetHtml(page.Html());
     if (showReport)
         showReport();
     return 1;

@@ -33,6 +33,11 @@ public:
     QString GetTimeHeading() const;
     QString GetExpenseHeading() const;
 
+    /// Appends the blocks of `records` under their heading to `text`, as Generate does after
+    /// emptying it.
+    int GenerateRecords(QString& text, const SortableRecCol& records, bool expense,
+                        std::optional<QWidget*> progressOwner);
+
     /// Append one record's block and flip the kind's row shading.
     void WriteTimeRecord(QString& text, const CTRecord& record);
     void WriteExpenseRecord(QString& text, const CERecord& record);
@@ -50,8 +55,6 @@ private:
     /// The heading label of a flag: the first four characters of the term the user assigned,
     /// else the short built-in label.
     QString FlagLabel(int fieldId, int shortLabelId) const;
-    int GenerateRecords(QString& text, const SortableRecCol& records, bool expense,
-                        std::optional<QWidget*> progressOwner);
 
     const TerminologyMap* m_terms;
     QString m_timeHeading;

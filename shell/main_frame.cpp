@@ -1178,10 +1178,22 @@ QList<QWidget*> CMainFrame::ReportModeBars() const
             m_previewDock, m_calendarDock,    m_dayViewDock};
 }
 
+void CMainFrame::EnterReportMode(bool chart)
+{
+    m_reportMode->Enter(*m_splitter);
+    m_reportToolBar->setVisible(!chart);
+}
+
+void CMainFrame::LeaveReportMode()
+{
+    m_reportMode->Leave(*m_splitter);
+    m_reportToolBar->hide();
+}
+
 void CMainFrame::ShowReportView(int view)
 {
     if (!IsReportViewActive())
-        m_reportMode->Enter(*m_splitter);
+        EnterReportMode(view == ChartView);
     m_reportToolBar->setVisible(view == HtmlView);
     if (view == HtmlView) {
         InstallReportsMenu();
@@ -1202,8 +1214,7 @@ void CMainFrame::ShowChartView()
 
 void CMainFrame::OnCloseReportView()
 {
-    m_reportMode->Leave(*m_splitter);
-    m_reportToolBar->hide();
+    LeaveReportMode();
     m_menuBar->show();
     InstallMainMenu();
     m_splitter->ShowView(1, RecordListView);

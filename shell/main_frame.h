@@ -206,6 +206,10 @@ private:
     void CreateBarsArea();
     /// The bars and panes report mode hides, in a fixed order.
     QList<QWidget*> ReportModeBars() const;
+    /// Hides the context tree and the bars and panes that are shown, remembering which, and
+    /// shows the report toolbar unless for a chart; leaving shows again what was hidden.
+    void EnterReportMode(bool chart);
+    void LeaveReportMode();
     /// Tool tips in pale yellow that stay while the pointer rests on a button.
     void StyleToolTips();
     void BuildCommandTable();
