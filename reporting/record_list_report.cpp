@@ -18,6 +18,7 @@
 #include "reporting/report_records.h"
 #include "resources/string_ids.h"
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -91,18 +92,18 @@ std::unique_ptr<ProgressWindow> OpenListProgress(QWidget* owner, qsizetype count
 /// The cells and rows of the record blocks, with the cell starts of each width made once.
 class CHTMLFullRecReportGen::Writer {
 public:
-    explicit Writer(QString& text)
+    Writer(QString& text, const CHTMLFullRecReportGen& generator)
         : m_text(text)
+        , m_valueStarts(generator.m_valueCellStarts)
+        , m_labelStarts(generator.m_labelCellStarts)
         , m_valueEnd(Text(IDS_LIST_REPORT_VALUE_CELL_END))
         , m_labelEnd(Text(IDS_LIST_REPORT_LABEL_CELL_END))
     {
-        for (const char16_t* width : {u"5", u"10", u"17.5", u"18"}) {
-            m_valueStarts.append(FormatText(Text(IDS_LIST_REPORT_VALUE_CELL), {width}));
-            m_labelStarts.append(FormatText(Text(IDS_LIST_REPORT_LABEL_CELL), {width}));
-        }
     }
 
+    /// The cell widths, in the order of the cell starts.
     enum Width { W5, W10, W17, W18 };
+    static constexpr std::array<const char16_t*, 4> kWidths = {u"5", u"10", u"17.5", u"18"};
 
     void TableStart(bool shaded)
     {
@@ -151,15 +152,19 @@ private:
     }
 
     QString& m_text;
+    const QStringList& m_valueStarts;
+    const QStringList& m_labelStarts;
     const QString& m_valueEnd;
     const QString& m_labelEnd;
-    QStringList m_valueStarts;
-    QStringList m_labelStarts;
 };
 
 CHTMLFullRecReportGen::CHTMLFullRecReportGen(const TerminologyMap* terms)
     : m_terms(terms)
 {
+    for (const char16_t* width : Writer::kWidths) {
+        m_valueCellStarts.append(FormatText(Text(IDS_LIST_REPORT_VALUE_CELL), {width}));
+        m_labelCellStarts.append(FormatText(Text(IDS_LIST_REPORT_LABEL_CELL), {width}));
+    }
     m_timeHeading =
         Text(IDS_LIST_REPORT_HEADING_START) + Text(IDS_LIST_REPORT_HEADING_ROW) +
         Text(IDS_LIST_REPORT_HEADING_DATE) + Text(IDS_LIST_REPORT_TERM_5).repeated(2) +
@@ -226,7 +231,7 @@ QString CHTMLFullRecReportGen::GetExpenseHeading() const
 void CHTMLFullRecReportGen::WriteTimeRecord(QString& text, const CTRecord& record)
 {
     bool& shaded = TimeRowShaded();
-    Writer out(text);
+    Writer out(text, *this);
     out.TableStart(shaded);
     out.Value(Writer::W10, record.m_Date.Text());
     out.Value(Writer::W5, FlagValue(record.m_bBillable));
@@ -256,7 +261,7 @@ void CHTMLFullRecReportGen::WriteTimeRecord(QString& text, const CTRecord& recor
 void CHTMLFullRecReportGen::WriteExpenseRecord(QString& text, const CERecord& record)
 {
     bool& shaded = ExpenseRowShaded();
-    Writer out(text);
+    Writer out(text, *this);
     out.TableStart(shaded);
     out.Value(Writer::W10, record.m_Date.Text());
     for (const bool flag : {record.m_bBillable, record.m_bBilled, record.m_bReimbursable,

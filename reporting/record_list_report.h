@@ -7,6 +7,7 @@
 #include "core/document/record_sort.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -59,6 +60,9 @@ private:
     const TerminologyMap* m_terms;
     QString m_timeHeading;
     QString m_expenseHeading;
+    /// The starts of value and label cells, by width, made once for all blocks.
+    QStringList m_valueCellStarts;
+    QStringList m_labelCellStarts;
 };
 
 /// Runs the record-list report of the definition's `RecordGuids`, in the order of its sort keys,

@@ -293,4 +293,15 @@ TEST_F(RecordListReportTest, RecordsFollowTheDefinitionsSortKeys)
     EXPECT_LT(html.indexOf(">B</font>"), html.indexOf(">A</font>"));
 }
 
+TEST_F(RecordListReportTest, GenerateReplacesTheTextAndOpensNoProgressWithoutAnOwner)
+{
+    const SortableRecCol records{&AddTime(1, "Solo", "")};
+    QString text = "stale";
+    CHTMLFullRecReportGen generator(nullptr);
+    EXPECT_EQ(generator.Generate(text, records, false, std::nullopt), 1);
+    EXPECT_TRUE(text.startsWith("<p></p>")) << text.left(40).toStdString();
+    EXPECT_TRUE(text.contains(">Solo</font>"));
+    EXPECT_TRUE(m_progress.Opened().empty());
+}
+
 } // namespace recordlistreporttest
