@@ -257,17 +257,9 @@ TEST_F(RecordListReportTest, CancellingSaysSoAndShowsNoPage)
     AddTimeRecords();
     m_progress.CancelAfterSteps(1);
     EXPECT_EQ(Generate(), 0);
-    ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_EQ(m_messages.Requests()[0].text, "Report canceled.");
-    EXPECT_EQ(m_messages.Requests()[0].type & 0xF0, MB_ICONINFORMATION);
-    EXPECT_EQ(Html(), "previous report");
     EXPECT_EQ(m_shown, 0);
-    ASSERT_EQ(m_progress.Opened().size(), 1u);
-    const ProgressLog& log = *m_progress.Opened()[0];
-    EXPECT_EQ(log.title, "Generating");
-    EXPECT_TRUE(log.cancelButton);
-    EXPECT_TRUE(log.destroyed);
-    EXPECT_EQ(log.texts.value(0), "Generating report...\nPlease wait.");
+    testsupport::ExpectCancelledRun(m_env, "Report canceled.", "Generating report...\nPlease wait.",
+                                    "previous report");
 }
 
 TEST_F(RecordListReportTest, ARecordDeletedMeanwhileEndsTheRunSilently)
