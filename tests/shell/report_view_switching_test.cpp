@@ -1,4 +1,6 @@
 #include "core/document/document.h"
+#include "core/document/report_definition.h"
+#include "reporting/record_list_report.h"
 #include "resources/command_ids.h"
 #include "shell/html_content_view.h"
 #include "shell/main_frame.h"
@@ -53,7 +55,12 @@ TEST_F(ReportViewSwitchingTest, ReportCommandsAreEnabledOnlyWhileTheRecordListIs
 TEST_F(ReportViewSwitchingTest, ARecordListReportIsShownAndClosedBackToTheListAsItWas)
 {
     m_frame->CalendarPane()->hide();
-    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_REPORT_LIST_NEW));
+    // The report as the record-list command runs it once the options are set: over all rows.
+    ReportDefinition definition;
+    ASSERT_TRUE(m_frame->GetViewRecordGuids(definition.RecordGuids));
+    ASSERT_EQ(GenerateRecordListReport(m_frame, *m_frame->GetActiveDocument(), definition,
+                                       [this] { m_frame->ShowReportView(CMainFrame::HtmlView); }),
+              1);
     ASSERT_EQ(ShownView(), CMainFrame::HtmlView);
     auto* html =
         qobject_cast<CHTMLContentView*>(m_frame->Splitter()->GetView(1, CMainFrame::HtmlView));
@@ -81,7 +88,7 @@ TEST_F(ReportViewSwitchingTest, ARecordListReportIsShownAndClosedBackToTheListAs
 TEST_F(ReportViewSwitchingTest, AChartHasNoMenuNorReportBarAndEscapeClosesIt)
 {
     m_frame->DayViewPane()->hide();
-    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_REPORT_CHART_NEW));
+    m_frame->ShowChartView();
     ASSERT_EQ(ShownView(), CMainFrame::ChartView);
     EXPECT_FALSE(m_frame->WindowMenuBar()->isVisibleTo(m_frame));
     EXPECT_TRUE(m_frame->WindowMenuBar()->actions().isEmpty());
