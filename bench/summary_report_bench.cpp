@@ -1,12 +1,14 @@
-// A summary by client and project over 100,000 loaded time records, against loading them: each
-// repetition reloads the document, then runs the whole report (look-up of the records, sort by
-// client and project, grouping, totals and the page). Medians over the repetitions, with the
-// lowest and highest ratio seen.
+// The HTML reports against loading 100,000 time records: each repetition reloads the document,
+// then runs the whole report. The summary by client and project covers every record (look-up,
+// sort by client and project, grouping, totals and the page); the record list covers 10,000 of
+// them (look-up, sort by date and client, one block per record and the page). Medians over the
+// repetitions, with the lowest and highest ratio seen.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
+#include "reporting/record_list_report.h"
 #include "reporting/summary_report.h"
 
 #include <benchmark/benchmark.h>
@@ -69,6 +71,53 @@ void BM_SummaryAgainstLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_SummaryAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+constexpr qsizetype kListedRecords = 10000;
+
+ReportDefinition recordListOfTenThousand(const CHourloomDoc& doc)
+{
+    ReportDefinition definition;
+    definition.ReportType = ReportDefinition::kRecordList;
+    definition.Title = QStringLiteral("Records");
+    definition.SortIds = {ReportSortKey(IdEnum::Date, SortOrderSpec::kAscending),
+                          ReportSortKey(IdEnum::TimeClient, SortOrderSpec::kAscending)};
+    const auto& visible = doc.GetVisibleRecords();
+    for (qsizetype i = 0; i < visible.size() && i < kListedRecords; ++i) {
+        definition.RecordGuids.append(visible[i]->GetId());
+    }
+    return definition;
+}
+
+void BM_RecordListAgainstLoad(benchmark::State& state)
+{
+    CHourloomDoc& doc = summaryFixture().doc;
+    std::vector<double> loads;
+    TimesAgainstBaseline list;
+    for (auto _ : state) {
+        const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
+        doc.SetTimeFilter(TimeRecordFilter());
+        const ReportDefinition definition = recordListOfTenThousand(doc);
+        if (definition.RecordGuids.size() != kListedRecords) {
+            qFatal("listed records: %lld", static_cast<long long>(definition.RecordGuids.size()));
+        }
+        int shown = 0;
+        list.Add(MillisecondsOf([&] {
+                     GenerateRecordListReport(nullptr, doc, definition, [&shown] { ++shown; });
+                 }),
+                 load);
+        if (shown != 1 ||
+            doc.GetReportBuffer().Html().count(QStringLiteral("</tr></table>")) < kListedRecords) {
+            qFatal("the record list was not shown whole");
+        }
+        state.counters["page_chars"] = static_cast<double>(doc.GetReportBuffer().Html().size());
+        loads.push_back(load);
+        state.SetIterationTime(load / 1000);
+    }
+    state.counters["load_ms"] = Median(loads);
+    list.Report(state, "record_list", "load");
+}
+
+BENCHMARK(BM_RecordListAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 } // namespace
 

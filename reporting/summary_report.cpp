@@ -5,13 +5,12 @@
 #include "core/document/report_definition.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
-#include "core/values/clock.h"
 #include "core/values/locale_format.h"
-#include "core/values/record_date.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/progress_window.h"
+#include "reporting/report_page.h"
 #include "reporting/report_records.h"
 #include "reporting/summary_schema.h"
 #include "resources/string_ids.h"
@@ -30,15 +29,10 @@ class SummaryPageWriter {
 public:
     explicit SummaryPageWriter(CHTMLReportBuffer& buffer)
         : m_buffer(buffer)
-        , m_labelFace(GetResString(ids::IDS_REPORT_LABEL_FACE))
         , m_valueFace(GetResString(ids::IDS_REPORT_VALUE_FACE))
     {
     }
 
-    void Label(const QString& text, bool emphasis)
-    {
-        m_buffer.WriteFontText(text, m_labelFace, kFontSize, emphasis, false, emphasis, kBlack);
-    }
     void Value(const QString& text)
     {
         m_buffer.WriteFontText(text, m_valueFace, kFontSize, false, false, false, kBlack);
@@ -46,7 +40,7 @@ public:
     void LabelCell(int width, const QString& align, const QString& text)
     {
         m_buffer.BeginCell(width, align, true, kWhite);
-        Label(text, true);
+        WriteReportLabel(m_buffer, text, true);
         m_buffer.EndCell();
     }
     void ValueCell(int width, const QString& align, const QString& text)
@@ -56,37 +50,17 @@ public:
         m_buffer.EndCell();
     }
 
-    void TitleBlock(const QString& title);
     void GroupTable(const SummaryResult& result, int width);
     void TotalTable(const SummaryResult& result, int width);
 
 private:
     CHTMLReportBuffer& m_buffer;
-    QString m_labelFace;
     QString m_valueFace;
     LocaleFormatCache m_numbers;
 };
 
 const QString kLeft = QStringLiteral("left");
 const QString kRight = QStringLiteral("right");
-
-QString TodayText()
-{
-    const QDate today = Today();
-    CRecordDate date;
-    date.Set(today.month(), today.day(), today.year());
-    return date.Text();
-}
-
-void SummaryPageWriter::TitleBlock(const QString& title)
-{
-    m_buffer.BeginTable(85, kWhite);
-    m_buffer.BeginRow(kWhite);
-    LabelCell(70, kLeft, title);
-    LabelCell(30, kRight, GetResString(ids::IDS_REPORT_DATE_LABEL) + TodayText());
-    m_buffer.EndRow();
-    m_buffer.EndTable();
-}
 
 void SummaryPageWriter::GroupTable(const SummaryResult& result, int width)
 {
@@ -212,16 +186,8 @@ int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
 int WriteSummaryReportHtml(CHTMLReportBuffer& buffer, const SummaryResult& result)
 {
     SummaryPageWriter page(buffer);
-    buffer.Clear();
-    buffer.BeginDocument();
-    page.TitleBlock(result.Title);
-    buffer.WriteBreaks(1);
-    buffer.WriteRule(QStringLiteral("0.5"));
-    buffer.WriteBreaks(1);
-    if (!result.Header.isEmpty()) {
-        page.Label(result.Header, false);
-        buffer.WriteBreaks(2);
-    }
+    const ReportPageTexts texts{result.Title, result.Header, result.Footer};
+    WriteReportPageStart(buffer, texts);
     if (!result.groups.isEmpty()) {
         const SumItem& first = result.groups.first();
         const qsizetype columns = first.keys.size() + first.sums.size();
@@ -230,10 +196,6 @@ int WriteSummaryReportHtml(CHTMLReportBuffer& buffer, const SummaryResult& resul
         buffer.WriteBreaks(1);
         page.TotalTable(result, width);
     }
-    if (!result.Footer.isEmpty()) {
-        buffer.WriteBreaks(1);
-        page.Label(result.Footer, false);
-    }
-    buffer.EndDocument();
+    WriteReportPageEnd(buffer, texts);
     return 1;
 }

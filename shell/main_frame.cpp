@@ -37,7 +37,6 @@
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
-#include "shell/layout_commands.h"
 #include "shell/option_commands.h"
 #include "shell/post_export_prompt.h"
 #include "shell/quicknav_commands.h"
@@ -46,6 +45,7 @@
 #include "shell/record_commands.h"
 #include "shell/record_marking.h"
 #include "shell/record_preview_pane.h"
+#include "shell/report_command_frame.h"
 #include "shell/report_mode.h"
 #include "shell/search_commands.h"
 #include "shell/splitter_window.h"
@@ -955,7 +955,6 @@ void CMainFrame::BuildCommandTable()
     AddQuickNavCommands(m_commands, *this);
     AddOptionCommands(m_commands, *this);
     AddToolCommands(m_commands, *this);
-    AddLayoutCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {
@@ -977,6 +976,7 @@ void CMainFrame::BuildCommandTable()
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
     ExtendFrameCommands(m_commands, *this);
+    AddReportCommands(m_commands, *this, m_document);
 }
 
 void CMainFrame::OnPulldownContent()
@@ -1101,6 +1101,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
         !IsOwnWidget(static_cast<QWidget*>(watched)))
         return QMainWindow::eventFilter(watched, event);
+    // Without a menu, a chart is closed by Escape too.
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_splitter &&
+        m_splitter->GetActivePane() == m_splitter->GetView(1, ChartView)) {
+        ExecuteCommand(ids::ID_REPORT_CLOSE);
+        return true;
+    }
     const int command = m_keyboard.TranslateAccelerator(*static_cast<QKeyEvent*>(event));
     if (command == 0)
         return QMainWindow::eventFilter(watched, event);
@@ -1180,25 +1186,44 @@ QList<QWidget*> CMainFrame::ReportModeBars() const
             m_previewDock, m_calendarDock,    m_dayViewDock};
 }
 
+void CMainFrame::EnterReportMode(bool chart)
+{
+    m_reportMode->Enter(*m_splitter);
+    m_reportToolBar->setVisible(!chart);
+}
+
+void CMainFrame::LeaveReportMode()
+{
+    m_reportMode->Leave(*m_splitter);
+    m_reportToolBar->hide();
+}
+
 void CMainFrame::ShowReportView(int view)
 {
     if (!IsReportViewActive())
-        m_reportMode->Enter(*m_splitter);
+        EnterReportMode(view == ChartView);
     m_reportToolBar->setVisible(view == HtmlView);
-    if (view == HtmlView)
+    if (view == HtmlView) {
         InstallReportsMenu();
-    else
-        InstallMainMenu();
+    } else {
+        // A chart leaves the window without a menu; closing it brings the main menu back.
+        m_menuBar->clear();
+        m_menuBar->hide();
+    }
     m_splitter->ShowView(1, view);
-    // The report text is ready: the HTML view loads it.
-    if (view == HtmlView)
-        BroadcastUpdate(nullptr, HINT_SHOW_REPORT, nullptr);
+    // The report text or the definition is ready: the view builds its page or chart.
+    BroadcastUpdate(nullptr, view == HtmlView ? HINT_SHOW_REPORT : HINT_SHOW_CHART, nullptr);
+}
+
+void CMainFrame::ShowChartView()
+{
+    ShowReportView(ChartView);
 }
 
 void CMainFrame::OnCloseReportView()
 {
-    m_reportMode->Leave(*m_splitter);
-    m_reportToolBar->hide();
+    LeaveReportMode();
+    m_menuBar->show();
     InstallMainMenu();
     m_splitter->ShowView(1, RecordListView);
 }

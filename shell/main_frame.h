@@ -133,6 +133,9 @@ public:
     /// visible bars and panes are hidden and remembered, and the HTML report brings its own
     /// toolbar and the "Reports" menu. Closing the report view shows them again.
     void ShowReportView(int view);
+    /// The chart view in pane 1, without a menu; it builds its chart from the document's report
+    /// definition.
+    void ShowChartView();
     void OnCloseReportView();
     bool IsReportViewActive() const;
     // What the record list asks of the window.
@@ -204,6 +207,10 @@ private:
     void CreateBarsArea();
     /// The bars and panes report mode hides, in a fixed order.
     QList<QWidget*> ReportModeBars() const;
+    /// Hides the context tree and the bars and panes that are shown, remembering which, and
+    /// shows the report toolbar unless for a chart; leaving shows again what was hidden.
+    void EnterReportMode(bool chart);
+    void LeaveReportMode();
     /// Tool tips in pale yellow that stay while the pointer rests on a button.
     void StyleToolTips();
     void BuildCommandTable();

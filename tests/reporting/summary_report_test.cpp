@@ -6,12 +6,7 @@
 #include "core/values/clock.h"
 #include "core/widgets/message_box_rules.h"
 #include "reporting/summary_schema.h"
-#include "tests/support/pinned_locale.h"
-#include "tests/support/recording_message_service.h"
-#include "tests/support/scoped_slot.h"
-#include "tests/support/scratch_config.h"
-#include "tests/support/silent_progress.h"
-#include "tests/support/test_app_object.h"
+#include "tests/support/report_environment.h"
 #include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
@@ -69,14 +64,11 @@ protected:
 
     QString Html() { return m_doc.GetReportBuffer().Html(); }
 
-    testsupport::PinnedLocale m_locale;
-    SettableClock m_clock{QDateTime(QDate(2026, 3, 31), QTime(17, 0))};
-    testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
-    ScratchConfig m_config;
-    testsupport::TestAppObject m_app;
-    RecordingMessageService m_messages;
-    SilentProgressFactory m_progress;
-    CHourloomDoc m_doc;
+    testsupport::ReportEnvironment m_env;
+    testsupport::TestAppObject& m_app = m_env.app;
+    RecordingMessageService& m_messages = m_env.messages;
+    SilentProgressFactory& m_progress = m_env.progress;
+    CHourloomDoc& m_doc = m_env.doc;
     ReportDefinition m_definition;
     int m_shown = 0;
 };
@@ -122,18 +114,9 @@ TEST_F(SummaryReportTest, CancellingShowsWhyAndLeavesThePreviousReport)
     AddMonth();
     m_progress.CancelAfterSteps(1);
     EXPECT_EQ(Generate(), 0);
-    ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_EQ(m_messages.Requests()[0].text, "Summary canceled.");
-    EXPECT_EQ(m_messages.Requests()[0].caption, "Hourloom");
-    EXPECT_EQ(m_messages.Requests()[0].type & 0xF0, MB_ICONINFORMATION);
-    EXPECT_EQ(Html(), "previous report");
     EXPECT_EQ(m_shown, 0);
-    ASSERT_EQ(m_progress.Opened().size(), 1u);
-    const ProgressLog& log = *m_progress.Opened()[0];
-    EXPECT_EQ(log.title, "Generating");
-    EXPECT_TRUE(log.cancelButton);
-    EXPECT_TRUE(log.destroyed);
-    EXPECT_EQ(log.texts.value(0), "Generating summary...\nPlease wait.");
+    testsupport::ExpectCancelledRun(m_env, "Summary canceled.",
+                                    "Generating summary...\nPlease wait.", "previous report");
 }
 
 TEST_F(SummaryReportTest, ARecordDeletedMeanwhileEndsTheRunSilently)
