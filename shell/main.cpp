@@ -1,4 +1,5 @@
 #include "core/document/heap_policy.h"
+#include "exchange/exchange_commands.h"
 #include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     SetPostExportPrompt(&RunPostExportDialog);
 
     CHourloomApp app;
+    // The CSV imports, exports and clipboard copies answer the main window's commands.
+    AddExchangeCommands(app.Commands(), [&app] { return app.GetMainFrame(); });
     if (!app.InitApplication())
         return 1;
     if (!app.InitInstance())
