@@ -493,8 +493,13 @@ qsizetype CHourloomDoc::AddRecordBatch(const std::vector<std::unique_ptr<CVORec>
 {
     const auto count = static_cast<qsizetype>(records.size());
     const qsizetype added = WriteBatch(count, [this, &records](qsizetype i) {
-        // Each row is written at once; the transaction around the batch makes them one commit.
-        return CDataSrcObj::AddRecord(*records[static_cast<size_t>(i)], 0) == 1;
+        const CVORec& record = *records[static_cast<size_t>(i)];
+        // The table is opened once per transaction, so every row binds one prepared insert;
+        // each row is written at once, and the transaction makes them one commit.
+        if (i == 0 && !CDataSrcObj::OpenTableForAdding(record)) {
+            return false;
+        }
+        return CDataSrcObj::AddRecordToOpenTable(record) == 1;
     });
     for (qsizetype i = 0; i < added; ++i) {
         std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
