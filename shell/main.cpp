@@ -1,5 +1,6 @@
 #include "core/document/heap_policy.h"
 #include "exchange/backup_commands.h"
+#include "exchange/exchange_commands.h"
 #include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     SetFrameCommandExtension(&AddBackupCommands);
 
     CHourloomApp app;
+    // The CSV imports, exports and clipboard copies answer the main window's commands.
+    AddExchangeCommands(app.Commands(), [&app] { return app.GetMainFrame(); });
     if (!app.InitApplication())
         return 1;
     if (!app.InitInstance())

@@ -488,6 +488,29 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
     return stored;
 }
 
+qsizetype CHourloomDoc::AddRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
+                                       int notify)
+{
+    const auto count = static_cast<qsizetype>(records.size());
+    const qsizetype added = WriteBatch(count, [this, &records](qsizetype i) {
+        const CVORec& record = *records[static_cast<size_t>(i)];
+        // The table is opened once per transaction, so every row binds one prepared insert;
+        // each row is written at once, and the transaction makes them one commit.
+        if (i == 0 && !CDataSrcObj::OpenTableForAdding(record)) {
+            return false;
+        }
+        return CDataSrcObj::AddRecordToOpenTable(record) == 1;
+    });
+    for (qsizetype i = 0; i < added; ++i) {
+        std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
+        const QString id = copy->GetId();
+        m_visibleRecords.append(copy.get());
+        m_cache.Add(std::move(copy));
+        Announce(notify, HINT_RECORDS_ADDED, id);
+    }
+    return added;
+}
+
 void CHourloomDoc::TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records,
                                     qsizetype count, int notify)
 {

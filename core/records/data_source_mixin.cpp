@@ -178,6 +178,14 @@ int CDataSrcObj::SaveRecordByKey(const CVORec& record, const QString& id, const 
 
 int CDataSrcObj::AddRecord(const CVORec& record, int deferCommit)
 {
+    if (!OpenTableForAdding(record)) {
+        return 0;
+    }
+    return deferCommit ? InsertIntoOpenTable(record) : AddRecordToOpenTable(record);
+}
+
+int CDataSrcObj::OpenTableForAdding(const CVORec& record)
+{
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     if (!manager) {
         return NoManager(m_nLastError);
@@ -187,11 +195,29 @@ int CDataSrcObj::AddRecord(const CVORec& record, int deferCommit)
         return Fail(*manager, failedText(ids::IDS_CDATASRCOBJ_OPENTABLE_TABLE, table,
                                          manager->GetLastErrorInfo()));
     }
+    return 1;
+}
+
+int CDataSrcObj::InsertIntoOpenTable(const CVORec& record)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    if (!manager) {
+        return NoManager(m_nLastError);
+    }
     if (!manager->Insert(record)) {
         return Fail(*manager, GetResString(ids::IDS_CDATASRCOBJ_ADDRECORD_INSERT_FAILED_ERROR) +
                                   manager->GetLastErrorInfo());
     }
-    if (!deferCommit && !Commit()) {
+    return 1;
+}
+
+int CDataSrcObj::AddRecordToOpenTable(const CVORec& record)
+{
+    if (!InsertIntoOpenTable(record)) {
+        return 0;
+    }
+    if (!Commit()) {
+        CVOSrcMgr* manager = GetAppDataSrcMgr();
         return Fail(*manager, GetResString(ids::IDS_CDATASRCOBJ_ADDRECORD_COMMIT_FAILED_ERROR) +
                                   manager->GetLastErrorInfo());
     }

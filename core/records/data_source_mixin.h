@@ -42,6 +42,12 @@ public:
 
     /// Appends the record to its table; commits unless deferred.
     int AddRecord(const CVORec& record, int deferCommit);
+    /// Opens the table of `record`'s kind in the set shown for adding rows; 1, or 0 with the
+    /// reason shown.
+    int OpenTableForAdding(const CVORec& record);
+    /// Adds the record to the table OpenTableForAdding opened and commits the row; rows added
+    /// one after another share one prepared statement. 1, or 0 with the reason shown.
+    int AddRecordToOpenTable(const CVORec& record);
 
     /// Deletes the row with identifier `id` from a table kind; no such row also succeeds.
     /// Deletes the row of `id`; with `vanished`, tells whether no row had that identifier
@@ -64,4 +70,6 @@ private:
     static QString ShownStatement(quint32 verbId, const QString& table, const QString& id);
     int Fail(CVOSrcMgr& manager, const QString& text);
     static int NoManager(long& lastError);
+    /// Adds the record to the open table without committing the row.
+    int InsertIntoOpenTable(const CVORec& record);
 };

@@ -1,0 +1,273 @@
+// The record CSV export and import of 100,000 time records, each against its raw baseline in
+// the same repetition. Export: the checked records of the loaded document written to a file,
+// against a scan of the time table through the SQLite C API plus writing the same text to a
+// file. Import: that file read into the empty archive table under a silent progress window,
+// against the same rows inserted through one prepared SQLite statement in one transaction.
+
+#include "bench/bench_support.h"
+#include "core/document/document.h"
+#include "core/document/record_filters.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "exchange/csv_format_settings.h"
+#include "exchange/export_text_writer.h"
+#include "exchange/import_record_reader.h"
+#include "exchange/record_csv_export.h"
+#include "exchange/record_csv_import.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using benchsupport::kRecords;
+using benchsupport::MillisecondsOf;
+using benchsupport::TimesAgainstBaseline;
+
+benchsupport::TimeRecordDatabase& fixture()
+{
+    static benchsupport::TimeRecordDatabase made;
+    static const bool archive = [] {
+        CTRecord prototype;
+        return made.manager->InitDataSrcTable(table_names::MakeTableName(2), prototype) == 1;
+    }();
+    if (!archive)
+        qFatal("archive table: %s", qPrintable(made.manager->GetLastErrorInfo()));
+    return made;
+}
+
+void Sql(CVOSrcMgr& manager, const QString& statement)
+{
+    if (!manager.Query(statement, 1))
+        qFatal("%s: %s", qPrintable(statement), qPrintable(manager.GetLastErrorInfo()));
+}
+
+sqlite3* OpenRaw(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+/// Every row of the time table through the C API, each text column decoded as a loader must.
+qint64 RawScan(sqlite3* db)
+{
+    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
+    const int columns = sqlite3_column_count(select);
+    qint64 rows = 0;
+    QString text;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            if (sqlite3_column_type(select, column) == SQLITE_TEXT) {
+                text = QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                    sqlite3_column_bytes(select, column));
+                benchmark::DoNotOptimize(text.data());
+            } else {
+                benchmark::DoNotOptimize(sqlite3_column_double(select, column));
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(select);
+    return rows;
+}
+
+/// The same bytes written to a file in one go, as plain C I/O does.
+void RawWrite(const QString& path, const QByteArray& bytes)
+{
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+    std::fclose(out);
+}
+
+/// The rows of the time table as values, for the insert baseline.
+std::vector<std::vector<QVariant>> ReadRows(sqlite3* db, int& columns)
+{
+    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
+    columns = sqlite3_column_count(select);
+    std::vector<std::vector<QVariant>> rows;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        std::vector<QVariant>& row = rows.emplace_back();
+        for (int column = 0; column < columns; ++column) {
+            switch (sqlite3_column_type(select, column)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(sqlite3_column_int64(select, column));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(select, column));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back();
+                break;
+            default:
+                row.emplace_back(
+                    QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                               sqlite3_column_bytes(select, column)));
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(select);
+    return rows;
+}
+
+/// The rows inserted into `table` through one prepared statement in one transaction.
+void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vector<QVariant>>& rows,
+               int columns)
+{
+    QByteArray sql = "INSERT INTO " + table + " VALUES (?";
+    for (int column = 1; column < columns; ++column)
+        sql += ",?";
+    sql += ")";
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    for (const std::vector<QVariant>& row : rows) {
+        for (int column = 0; column < columns; ++column) {
+            const QVariant& value = row[static_cast<size_t>(column)];
+            switch (value.typeId()) {
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(insert, column + 1, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(insert, column + 1, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                sqlite3_bind_text(insert, column + 1, bytes.constData(),
+                                  static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                sqlite3_bind_null(insert, column + 1);
+                break;
+            }
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+UnivDataRefCol LoadAllIds(CHourloomDoc& doc)
+{
+    g_nRecordKind = kRecordKindTime;
+    g_nRecordSet = kRecordSetActive;
+    doc.LoadRecords(0, 0);
+    doc.SetTimeFilter(TimeRecordFilter());
+    doc.RebuildVisibleList();
+    UnivDataRefCol ids;
+    for (const CVORec* record : doc.GetVisibleRecords())
+        ids.append(record->GetId());
+    if (ids.size() != kRecords)
+        qFatal("loaded %lld records", static_cast<long long>(ids.size()));
+    return ids;
+}
+
+QString ExportFile(const benchsupport::TimeRecordDatabase& db)
+{
+    return QDir(db.dir.path()).filePath(QStringLiteral("export.csv"));
+}
+
+void BM_ExportAgainstScanAndWrite(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& db = fixture();
+    GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
+    const UnivDataRefCol ids = LoadAllIds(db.doc);
+    const QString path = ExportFile(db);
+    const QString rawPath = path + QStringLiteral(".raw");
+    sqlite3* raw = OpenRaw(db.file);
+    TimesAgainstBaseline exports;
+    for (auto _ : state) {
+        int written = 0;
+        const double exportMs = MillisecondsOf([&] {
+            QFile file;
+            CreateExportFile(nullptr, file, path);
+            ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+            written = ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
+            writer.Finish();
+        });
+        if (written != kRecords)
+            qFatal("exported %d records", written);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray text = file.readAll();
+        const double scanMs = MillisecondsOf([&] {
+            if (RawScan(raw) != kRecords)
+                qFatal("raw scan");
+        });
+        const double writeMs = MillisecondsOf([&] { RawWrite(rawPath, text); });
+        exports.Add(exportMs, scanMs + writeMs);
+    }
+    sqlite3_close(raw);
+    exports.Report(state, "export", "scan_and_write");
+}
+
+void BM_ImportAgainstPreparedInserts(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& db = fixture();
+    GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
+    GetCsvFormatSettings().AddImportedValues = false;
+    const QString path = ExportFile(db);
+    {
+        const UnivDataRefCol ids = LoadAllIds(db.doc);
+        QFile file;
+        CreateExportFile(nullptr, file, path);
+        ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+        ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
+        writer.Finish();
+    }
+    sqlite3* raw = OpenRaw(db.file);
+    int columns = 0;
+    const std::vector<std::vector<QVariant>> rows = ReadRows(raw, columns);
+    const QString archive = table_names::MakeTableName(2);
+    const QByteArray copy = "HLM_CSV_BENCH_COPY";
+    sqlite3_exec(raw, "CREATE TABLE " + copy + " AS SELECT * FROM " + archive.toUtf8() + " WHERE 0",
+                 nullptr, nullptr, nullptr);
+    TimesAgainstBaseline imports;
+    for (auto _ : state) {
+        Sql(*db.manager, "DELETE FROM " + archive);
+        g_nRecordSet = kRecordSetArchive;
+        db.doc.LoadRecords(0, 1);
+        int imported = 0;
+        const double importMs = MillisecondsOf([&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            ImportRecordReader reader(file);
+            imported = ImportRecordLines(nullptr, db.doc, reader, 4);
+        });
+        if (imported != kRecords)
+            qFatal("imported %d records", imported);
+        sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
+        const double insertMs = MillisecondsOf([&] { RawInsert(raw, copy, rows, columns); });
+        imports.Add(importMs, insertMs);
+    }
+    g_nRecordSet = kRecordSetActive;
+    sqlite3_close(raw);
+    imports.Report(state, "import", "prepared_inserts");
+}
+
+BENCHMARK(BM_ExportAgainstScanAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchsupport::RunBenchmarks(argc, argv, false);
+}
