@@ -1,9 +1,11 @@
+#include "exchange/accounting_text.h"
 #include "exchange/quickbooks_data_bridge.h"
 #include "exchange/quicken_data_bridge.h"
 #include "exchange/timeslips_data_bridge.h"
 #include "exchange/windows1252.h"
 #include "tests/exchange/accounting_records.h"
 #include "tests/support/pinned_locale.h"
+#include "tests/support/recording_message_service.h"
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_environment.h"
 
@@ -155,4 +157,26 @@ TEST(QuickBooksTransactionEntry, ANullRecordWritesNothing)
     QString text;
     EXPECT_EQ(BuildTransactionEntry(QuickBooksDataBridge(), text, nullptr), 0);
     EXPECT_TRUE(text.isEmpty());
+}
+
+TEST(AccountingFileEncoding, IsWindows1252AndRefusesWhatItCannotHoldNamingTheLine)
+{
+    RecordingMessageService messages;
+    EXPECT_EQ(EncodeAccountingFile(nullptr, QStringLiteral("Caf\u00e9 \u20ac5\r\n"), 27665),
+              std::optional<QByteArray>("Caf\xE9 \x80"
+                                        "5\r\n"));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    const QString text =
+        QStringLiteral("!TRNS\tDATE\r\nTRNS\t\u0141\u00f3d\u017a\tx\r\nENDTRNS\r\n");
+    EXPECT_EQ(EncodeAccountingFile(nullptr, text, 27665), std::nullopt);
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].text,
+              QStringLiteral("The character '\u0141' in \"TRNS \u0141\u00f3d\u017a x\" cannot be "
+                             "written to this file, which holds Windows-1252 text only. Nothing "
+                             "was written.\n\nPlease change the text and export again."));
+    EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("QuickBooks Timer Data Export"));
+    EXPECT_EQ(EncodeAccountingFile(nullptr, QString::fromUtf8("note \xF0\x9F\x98\x80"), 27665),
+              std::nullopt);
+    EXPECT_TRUE(messages.Requests().last().text.startsWith(
+        QString::fromUtf8("The character '\xF0\x9F\x98\x80' in \"note")));
 }
