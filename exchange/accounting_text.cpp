@@ -4,7 +4,7 @@
 #include "core/values/record_date.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
-#include "exchange/windows1252.h"
+#include "exchange/windows_1252.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -33,9 +33,14 @@ QString IifDateText(const CRecordDate& date)
 
 std::optional<QByteArray> EncodeAccountingFile(QWidget* owner, const QString& text, int captionId)
 {
+    // The code page writes '?' for what it cannot hold: the first character that does not come
+    // back from the bytes is the one to report.
+    QByteArray bytes = EncodeWindows1252(text);
+    const QString back = DecodeWindows1252(bytes);
     qsizetype bad = 0;
-    std::optional<QByteArray> bytes = EncodeWindows1252(text, &bad);
-    if (bytes)
+    while (bad < text.size() && bad < back.size() && text.at(bad) == back.at(bad))
+        ++bad;
+    if (bad == text.size() && back.size() == text.size())
         return bytes;
     const qsizetype lineStart = text.lastIndexOf(u'\n', bad) + 1;
     qsizetype lineEnd = text.indexOf(u'\r', bad);

@@ -1,8 +1,8 @@
 #include "exchange/quickbooks_list_reader.h"
 
 #include "core/values/resource_strings.h"
+#include "exchange/import_record_reader.h"
 #include "exchange/string_parser.h"
-#include "exchange/windows1252.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -51,7 +51,7 @@ private:
             return Fail(ListFileLineError(ids::IDS_LIST_FILE_UNCLOSED_QUOTE, m_lineNumber));
         QStringList fields;
         for (const QByteArray& field : m_parser.fields())
-            fields.append(DecodeListFileText(field));
+            fields.append(DecodeImportText(field));
         const QString type = fields.takeFirst();
         if (type.startsWith(u'!'))
             TakeDefinition(type.mid(1), fields);

@@ -1,9 +1,9 @@
 #include "exchange/timeslips_list_reader.h"
 
 #include "core/values/resource_strings.h"
+#include "exchange/import_record_reader.h"
 #include "exchange/quickbooks_list_reader.h"
 #include "exchange/string_parser.h"
-#include "exchange/windows1252.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -31,7 +31,7 @@ int TimeslipsListReader::Parse(QStringList& names, QIODevice& file, QString& sta
             status = ListFileLineError(ids::IDS_LIST_FILE_UNCLOSED_QUOTE, lineNumber);
             return 0;
         }
-        read.append(DecodeListFileText(parser.fields().first()));
+        read.append(DecodeImportText(parser.fields().first()));
     }
     names.append(read);
     return 1;

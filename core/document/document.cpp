@@ -488,6 +488,24 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
     return stored;
 }
 
+qsizetype CHourloomDoc::AddRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
+                                       int notify)
+{
+    const auto count = static_cast<qsizetype>(records.size());
+    const qsizetype added = WriteBatch(count, [this, &records](qsizetype i) {
+        // Each row is written at once; the transaction around the batch makes them one commit.
+        return CDataSrcObj::AddRecord(*records[static_cast<size_t>(i)], 0) == 1;
+    });
+    for (qsizetype i = 0; i < added; ++i) {
+        std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
+        const QString id = copy->GetId();
+        m_visibleRecords.append(copy.get());
+        m_cache.Add(std::move(copy));
+        Announce(notify, HINT_RECORDS_ADDED, id);
+    }
+    return added;
+}
+
 void CHourloomDoc::TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records,
                                     qsizetype count, int notify)
 {

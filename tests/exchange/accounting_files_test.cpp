@@ -2,7 +2,7 @@
 #include "exchange/quickbooks_data_bridge.h"
 #include "exchange/quicken_data_bridge.h"
 #include "exchange/timeslips_data_bridge.h"
-#include "exchange/windows1252.h"
+#include "exchange/windows_1252.h"
 #include "tests/exchange/accounting_records.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/recording_message_service.h"
@@ -21,7 +21,7 @@ QByteArray Golden(const char* name)
 
 QByteArray Bytes(const QString& text)
 {
-    return EncodeWindows1252(text).value_or("<not encodable>");
+    return EncodeWindows1252(text);
 }
 
 QList<const CVORec*> Records(const auto& list)

@@ -1,0 +1,143 @@
+#include "exchange/export_text_writer.h"
+
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "exchange/windows_1252.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace {
+
+/// Collected text is written once it reaches this size.
+constexpr qsizetype kWriteBlockSize = 256 * 1024;
+
+void ShowFileError(QWidget* owner, const QString& text)
+{
+    AppMessageBox(owner, text, GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+QByteArray EncodeExportText(QStringView text, ExportEncoding encoding)
+{
+    return encoding == ExportEncoding::Utf8 ? text.toUtf8() : EncodeWindows1252(text);
+}
+
+QByteArray WithExportLineEnd(QByteArray block)
+{
+    const qsizetype n = block.size();
+    if (n > 0 && block[n - 1] == '\n' && (n == 1 || block[n - 2] != '\r')) {
+        block.insert(n - 1, '\r');
+    }
+    return block;
+}
+
+long LastFileErrorCode(const QIODevice& file)
+{
+    if (errno != 0) {
+        return errno;
+    }
+    if (const auto* device = qobject_cast<const QFileDevice*>(&file)) {
+        return static_cast<long>(device->error());
+    }
+    return -1;
+}
+
+bool WriteExportText(QWidget* owner, QIODevice& file, QByteArrayView block, qint64& written)
+{
+    const QByteArray bytes = WithExportLineEnd(block.toByteArray());
+    errno = 0;
+    const qint64 result = file.write(bytes);
+    if (result == bytes.size()) {
+        written = result;
+        return true;
+    }
+    const long code = LastFileErrorCode(file);
+    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
+                                    {code, static_cast<int>(qMax<qint64>(result, 0))}));
+    written = 0;
+    return false;
+}
+
+bool CreateExportFile(QWidget* owner, QFile& file, const QString& path)
+{
+    file.setFileName(path);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        return true;
+    }
+    const long code = LastFileErrorCode(file);
+    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_OPEN_FAILED), {path, code}));
+    return false;
+}
+
+ExportTextWriter::ExportTextWriter(QWidget* owner, QIODevice& file, ExportEncoding encoding)
+    : m_owner(owner)
+    , m_file(file)
+    , m_encoding(encoding)
+{
+}
+
+ExportTextWriter::~ExportTextWriter()
+{
+    Flush();
+}
+
+bool ExportTextWriter::Write(QStringView block)
+{
+    if (m_failed) {
+        return false;
+    }
+    return WriteBytes(EncodeExportText(block, m_encoding));
+}
+
+bool ExportTextWriter::WriteBytes(QByteArrayView block)
+{
+    if (m_failed) {
+        return false;
+    }
+    const qsizetype n = block.size();
+    if (n > 0 && block[n - 1] == '\n' && (n == 1 || block[n - 2] != '\r')) {
+        m_pending.append(block.first(n - 1));
+        m_pending.append("\r\n", 2);
+    } else {
+        m_pending.append(block);
+    }
+    if (m_pending.size() >= kWriteBlockSize) {
+        return Flush();
+    }
+    return true;
+}
+
+bool ExportTextWriter::Finish()
+{
+    return Flush();
+}
+
+bool ExportTextWriter::Flush()
+{
+    if (m_failed) {
+        m_pending.clear();
+        return false;
+    }
+    if (m_pending.isEmpty()) {
+        return true;
+    }
+    errno = 0;
+    const qint64 result = m_file.write(m_pending);
+    if (result != m_pending.size()) {
+        const long code = LastFileErrorCode(m_file);
+        ShowFileError(m_owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
+                                          {code, static_cast<int>(qMax<qint64>(result, 0))}));
+        m_failed = true;
+        m_pending.clear();
+        return false;
+    }
+    m_written += result;
+    m_pending.clear();
+    return true;
+}
