@@ -1,5 +1,7 @@
 #include "core/document/heap_policy.h"
+#include "exchange/accounting_commands.h"
 #include "exchange/post_export_dialog.h"
+#include "shell/accounting_command_slot.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
 
     // The main window asks the exports' dialog what happens to exported records.
     SetPostExportPrompt(&RunPostExportDialog);
+    // The accounting exports and list imports join the main window's commands.
+    SetAccountingCommandInstaller(&AddAccountingCommands);
 
     CHourloomApp app;
     if (!app.InitApplication())
