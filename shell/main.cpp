@@ -1,7 +1,9 @@
 #include "core/document/heap_policy.h"
+#include "exchange/accounting_commands.h"
 #include "exchange/backup_commands.h"
 #include "exchange/exchange_commands.h"
 #include "exchange/post_export_dialog.h"
+#include "shell/accounting_command_slot.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/frame_command_extension.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv)
     SetPostExportPrompt(&RunPostExportDialog);
     // Backup and Restore are built on top of the shell and join the window's commands here.
     SetFrameCommandExtension(&AddBackupCommands);
+    // The accounting exports and list imports join the main window's commands.
+    SetAccountingCommandInstaller(&AddAccountingCommands);
 
     CHourloomApp app;
     // The CSV imports, exports and clipboard copies answer the main window's commands.
