@@ -151,6 +151,13 @@ void PropertySheet::ShowPage(int index)
     page->OnSetActive();
     UpdateHeader();
     UpdateWizardButtons();
+    // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
+    // one; it never shrinks under the user.
+    if (isVisible()) {
+        const QSize wanted = sizeHint().expandedTo(size());
+        if (wanted != size())
+            resize(wanted);
+    }
 }
 
 void PropertySheet::UpdateHeader()

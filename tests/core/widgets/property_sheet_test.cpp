@@ -45,6 +45,21 @@ private:
     PageLog& m_log;
 };
 
+/// A page that would like a given size but makes do with less, as a form of lists does.
+class SizedPage : public PropertyPage {
+public:
+    SizedPage(QSize wanted, QWidget* parent)
+        : PropertyPage(parent)
+        , m_wanted(wanted)
+    {
+    }
+    QSize sizeHint() const override { return m_wanted; }
+    QSize minimumSizeHint() const override { return {20, 20}; }
+
+private:
+    QSize m_wanted;
+};
+
 class PropertySheetTest : public ::testing::Test {
 protected:
     void Build(PropertySheet::Style style, int pages = 3)
@@ -171,6 +186,28 @@ TEST_F(PropertySheetTest, WizardStepsWithBackNextAndFinishOnTheLastPage)
     sheet->FinishButton()->click();
     EXPECT_EQ(Take(), QStringList({"leave 1", "apply 0", "apply 1"}));
     EXPECT_EQ(sheet->result(), PropertySheet::Ok);
+}
+
+TEST_F(PropertySheetTest, AShownSheetGrowsToALargerPageMadeLaterAndNeverShrinks)
+{
+    sheet = std::make_unique<PropertySheet>(nullptr, QStringLiteral("Sheet"),
+                                            PropertySheet::Style::Wizard);
+    const QSize large(640, 480);
+    for (const bool big : {false, true, false})
+        sheet->AddPage(QStringLiteral("Page"), [big, large](QWidget* parent) {
+            return new SizedPage(big ? large : QSize(40, 30), parent);
+        });
+    sheet->SetActivePage(0);
+    sheet->show();
+    const QSize first = sheet->size();
+    ASSERT_LT(first.width(), large.width());
+
+    sheet->PressNext();
+    const QSize grown = sheet->size();
+    EXPECT_GE(grown.width(), large.width());
+    EXPECT_GE(grown.height(), large.height());
+    sheet->PressNext();
+    EXPECT_EQ(sheet->size(), grown);
 }
 
 TEST_F(PropertySheetTest, WizardHeadersFollowTheActivePageAndTabbedSheetsHaveNone)
