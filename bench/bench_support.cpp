@@ -197,4 +197,22 @@ int RunBenchmarks(int argc, char** argv, bool widgets)
     return RunInApplication(argc, argv);
 }
 
+TimeRecordDatabase& TimeRecordDatabaseWithArchive()
+{
+    static TimeRecordDatabase made;
+    static const bool archive = [] {
+        CTRecord prototype;
+        return made.manager->InitDataSrcTable(table_names::MakeTableName(2), prototype) == 1;
+    }();
+    if (!archive)
+        qFatal("archive table: %s", qPrintable(made.manager->GetLastErrorInfo()));
+    return made;
+}
+
+void RunSql(CVOSrcMgr& manager, const QString& statement)
+{
+    if (!manager.Query(statement, 1))
+        qFatal("%s: %s", qPrintable(statement), qPrintable(manager.GetLastErrorInfo()));
+}
+
 } // namespace benchsupport

@@ -46,6 +46,13 @@ private:
     void Fill(bool mixedCaseClients);
 };
 
+/// The time-record database of TimeRecordDatabase made once per program, with the archive
+/// table beside the active one, for benchmarks that move or copy records between them.
+TimeRecordDatabase& TimeRecordDatabaseWithArchive();
+
+/// Runs `statement` through `manager`; a statement that fails ends the program with its reason.
+void RunSql(CVOSrcMgr& manager, const QString& statement);
+
 /// What a program's `main` does: loads the resource library, sets US English and a fixed clock
 /// (13 May 2003, noon), makes progress windows show nothing, and runs the registered benchmarks
 /// with `argc`/`argv`. `widgets` makes a widget application (offscreen) instead of a core one.

@@ -31,24 +31,6 @@ using benchsupport::kRecords;
 using benchsupport::MillisecondsOf;
 using benchsupport::TimesAgainstBaseline;
 
-benchsupport::TimeRecordDatabase& fixture()
-{
-    static benchsupport::TimeRecordDatabase made;
-    static const bool archive = [] {
-        CTRecord prototype;
-        return made.manager->InitDataSrcTable(table_names::MakeTableName(2), prototype) == 1;
-    }();
-    if (!archive)
-        qFatal("archive table: %s", qPrintable(made.manager->GetLastErrorInfo()));
-    return made;
-}
-
-void Sql(CVOSrcMgr& manager, const QString& statement)
-{
-    if (!manager.Query(statement, 1))
-        qFatal("%s: %s", qPrintable(statement), qPrintable(manager.GetLastErrorInfo()));
-}
-
 sqlite3* OpenRaw(const QString& file)
 {
     sqlite3* db = nullptr;
@@ -186,7 +168,7 @@ QString ExportFile(const benchsupport::TimeRecordDatabase& db)
 
 void BM_ExportAgainstScanAndWrite(benchmark::State& state)
 {
-    benchsupport::TimeRecordDatabase& db = fixture();
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
     const UnivDataRefCol ids = LoadAllIds(db.doc);
     const QString path = ExportFile(db);
@@ -220,7 +202,7 @@ void BM_ExportAgainstScanAndWrite(benchmark::State& state)
 
 void BM_ImportAgainstPreparedInserts(benchmark::State& state)
 {
-    benchsupport::TimeRecordDatabase& db = fixture();
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
     GetCsvFormatSettings().AddImportedValues = false;
     const QString path = ExportFile(db);
@@ -241,7 +223,7 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
                  nullptr, nullptr, nullptr);
     TimesAgainstBaseline imports;
     for (auto _ : state) {
-        Sql(*db.manager, "DELETE FROM " + archive);
+        benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
         g_nRecordSet = kRecordSetArchive;
         db.doc.LoadRecords(0, 1);
         int imported = 0;

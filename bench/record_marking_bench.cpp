@@ -32,24 +32,6 @@ public:
     void UpdateAllViews(QObject*, int, const VORecPtrCol*) override {}
 };
 
-benchsupport::TimeRecordDatabase& markFixture()
-{
-    static benchsupport::TimeRecordDatabase made;
-    static const bool archive = [] {
-        CTRecord prototype;
-        return made.manager->InitDataSrcTable(table_names::MakeTableName(2), prototype) == 1;
-    }();
-    if (!archive)
-        qFatal("archive table: %s", qPrintable(made.manager->GetLastErrorInfo()));
-    return made;
-}
-
-void Sql(CVOSrcMgr& manager, const QString& statement)
-{
-    if (!manager.Query(statement, 1))
-        qFatal("%s: %s", qPrintable(statement), qPrintable(manager.GetLastErrorInfo()));
-}
-
 /// Loads every record into the document and shows them all; the load's milliseconds.
 double LoadAll(CHourloomDoc& doc)
 {
@@ -71,12 +53,12 @@ UnivDataRefCol VisibleIds(const CHourloomDoc& doc, qsizetype count)
 
 void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
 {
-    benchsupport::TimeRecordDatabase& db = markFixture();
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     const QString table = table_names::MakeTableName(0);
     QuietViews views;
     TimesAgainstBaseline marks;
     for (auto _ : state) {
-        Sql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
+        benchsupport::RunSql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
         const double load = LoadAll(db.doc);
         const UnivDataRefCol ids = VisibleIds(db.doc, kRecords);
         int stored = 0;
@@ -95,7 +77,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
 
 void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
 {
-    benchsupport::TimeRecordDatabase& db = markFixture();
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     const QString active = table_names::MakeTableName(0);
     const QString archive = table_names::MakeTableName(2);
     QuietViews views;
@@ -106,8 +88,8 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
         int moved = 0;
         moves.Add(MillisecondsOf([&] { moved = MoveRecords(db.doc, nullptr, views, ids, false); }),
                   load);
-        Sql(*db.manager, "INSERT INTO " + active + " SELECT * FROM " + archive);
-        Sql(*db.manager, "DELETE FROM " + archive);
+        benchsupport::RunSql(*db.manager, "INSERT INTO " + active + " SELECT * FROM " + archive);
+        benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
         if (moved != kMovedRecords) {
             state.SkipWithError("not every record was moved");
             return;
@@ -119,7 +101,7 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
 
 void BM_NextMonthAgainstLoad(benchmark::State& state)
 {
-    benchsupport::TimeRecordDatabase& db = markFixture();
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     TimesAgainstBaseline steps;
     for (auto _ : state) {
         const double load = LoadAll(db.doc);
