@@ -39,7 +39,12 @@ QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double bu
 
 double ListColumnBudget(double pixelsPerCm, int contentWidth)
 {
-    return pixelsPerCm * (contentWidth * 0.01) * 2.0 / 3.0;
+    // Two thirds of the content width as the screen shows it, so a group prints half as wide
+    // again as on screen. The width is converted to centimetres from print units: taking a
+    // hundredth of the units, as for printers of 0.1 mm units, would put more than twice the
+    // columns on a page at 600 units an inch and cut the texts of every cell.
+    const double contentCm = contentWidth * 2.54 / kPrintUnitsPerInch;
+    return pixelsPerCm * contentCm * 2.0 / 3.0;
 }
 
 ListColumns ShownListColumns(const QAbstractItemView* list)

@@ -20,7 +20,7 @@ using ListColumnGroup = QList<int>;
 QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double budget);
 
 /// The width budget in screen pixels for a page whose content is `contentWidth` print units
-/// wide, on a screen of `pixelsPerCm`.
+/// wide, on a screen of `pixelsPerCm`: two thirds of the content's width in centimetres.
 double ListColumnBudget(double pixelsPerCm, int contentWidth);
 
 class CListCtrlPrintJob : public GPrintJobBase {

@@ -97,6 +97,7 @@ void CCheckMessageBox::OnInitDialog()
     if (!m_strText.isEmpty()) {
         m_text->setText(m_strText);
     }
+    m_text->setWordWrap(false);
     m_text->adjustSize();
 
     for (const ButtonCaption& caption : kButtonCaptions) {
@@ -108,6 +109,12 @@ void CCheckMessageBox::OnInitDialog()
     const QSize button = FindCtl(this, IDOK)->size();
     const QSize limit = maxTextArea(this);
     const int scrollBar = m_textArea->verticalScrollBar()->sizeHint().width();
+    // Lines wider than the area wrap at its width, so the text never scrolls sideways.
+    if (m_text->width() > limit.width() - scrollBar) {
+        const int wrapped = limit.width() - scrollBar;
+        m_text->setWordWrap(true);
+        m_text->resize(wrapped, m_text->heightForWidth(wrapped));
+    }
     QSize area = m_text->size();
     if (area.height() > limit.height()) {
         area = {area.width() + scrollBar, limit.height()};

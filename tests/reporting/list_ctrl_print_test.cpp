@@ -3,6 +3,7 @@
 #include "tests/support/recording_message_service.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -44,9 +45,11 @@ TEST(ListColumnGroups, ColumnsSplitWhereTheRunningSumPassesTheBudget)
 
 TEST(ListColumnGroups, TheBudgetIsTwoThirdsOfTheContentWidthOnScreen)
 {
-    // 8 inches of content at 600 units, counted as 48 (a hundredth of the units) on a screen
-    // of 96 dpi (37.8 pixels a centimetre): 1814 pixels, and two thirds of it is 1209.
-    EXPECT_NEAR(ListColumnBudget(96 / 2.54, 8 * 600), 1209.45, 0.01);
+    // 8 inches of content at 600 units an inch are 768 pixels on a screen of 96 dpi (37.8
+    // pixels a centimetre); two thirds of it is 512, so a group prints 1.5 times its screen
+    // width.
+    EXPECT_NEAR(ListColumnBudget(96 / 2.54, 8 * 600), 512.0, 0.01);
+    EXPECT_NEAR(ListColumnBudget(120 / 2.54, 4 * 600), 320.0, 0.01);
 }
 
 class RecordedListJob : public CListCtrlPrintJob {
@@ -145,6 +148,36 @@ TEST(ListPrinting, AListTwiceAsWideAsThePagePrintsEachRowInTwoGroupsWithColumnZe
     EXPECT_EQ(lastColumn.size(), 120);
     EXPECT_EQ(lastColumnFirstPage, pages.size() / 2);
     EXPECT_EQ(ColumnTexts(pages[lastColumnFirstPage], 0).first(), QStringLiteral("r0c0"));
+}
+
+TEST(ListPrinting, ACellWhoseTextTheScreenShowsWholePrintsWhole)
+{
+    // Twelve columns of dates, each as wide on screen as its text needs: the list of the
+    // program with its date columns. Printed, every date keeps its year.
+    const QString date = QStringLiteral("15 12 2026");
+    ListFixture list(3, 12);
+    const int screenWidth = list.view.fontMetrics().horizontalAdvance(date) + 8;
+    for (int c = 0; c < 12; ++c) {
+        list.view.header()->resizeSection(c, screenWidth);
+        for (int r = 0; r < 3; ++r)
+            list.model.setItem(r, c, new QStandardItem(date));
+    }
+    RecordedListJob job(&list.view, true);
+    ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+    int cells = 0;
+    for (const RecordedPrintSurface::Page& page : job.recorded->Pages()) {
+        QFont font;
+        for (const RecordedPrintSurface::Step& step : page.steps) {
+            if (step.kind == RecordedPrintSurface::Step::Kind::Font)
+                font = step.font;
+            if (step.kind != RecordedPrintSurface::Step::Kind::Text || step.text != date)
+                continue;
+            ++cells;
+            EXPECT_LE(QFontMetricsF(font).horizontalAdvance(date), step.rect.width());
+        }
+    }
+    // Column 0 repeats in every group, so at least every cell printed once.
+    EXPECT_GE(cells, 3 * 12);
 }
 
 TEST(ListPrinting, APrinterThatRefusesTheDocumentIsReported)

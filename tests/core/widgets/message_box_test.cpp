@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -296,6 +299,29 @@ TEST(MessageBoxWindow, EscapeEndsWithCancelAndStillWritesTheCheckBox)
                                   QStringLiteral("Printing"), MB_YESNOCANCEL, &flag),
               IDCANCEL);
     EXPECT_EQ(flag, 1);
+}
+
+TEST(MessageBoxWindow, LinesWiderThanTheScreenWrapInsteadOfScrollingSideways)
+{
+    const QString line =
+        QStringLiteral("Advanced reports print through the print engine. ").repeated(12);
+    const testsupport::NextModalDialog next([&line](QDialog* dialog) {
+        auto* area = dialog->findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        auto* text = FindCtl<QLabel>(dialog, IDC_MESSAGE_TEXT);
+        EXPECT_EQ(text->text(), line + "\n\n" + line);
+        EXPECT_LE(dialog->width(), dialog->screen()->availableGeometry().width());
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+        EXPECT_LE(text->width(), area->viewport()->width());
+        // Every line of the wrapped text is inside the label.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        EXPECT_GT(text->height(), 4 * text->fontMetrics().height());
+        QTest::mouseClick(FindCtl(dialog, IDYES), Qt::LeftButton);
+    });
+    int flag = 0;
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, line + "\n\n" + line, std::nullopt,
+                                  MB_YESNO | MB_ICONQUESTION, &flag),
+              IDYES);
 }
 
 TEST(MessageBoxWindow, ClickedButtonIsTheAnswer)
