@@ -4,10 +4,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style)
     : QDialog(owner)
@@ -156,8 +159,24 @@ void PropertySheet::ShowPage(int index)
     if (isVisible()) {
         const QSize wanted = sizeHint().expandedTo(size());
         if (wanted != size())
-            resize(wanted);
+            GrowAroundCentre(wanted);
     }
+}
+
+void PropertySheet::GrowAroundCentre(const QSize& wanted)
+{
+    // The sheet keeps its centre where it was, so it does not run off past its owner towards
+    // the bottom right; on screen it stays whole where it fits.
+    QRect frame(QPoint(), wanted);
+    frame.moveCenter(geometry().center());
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        frame.moveLeft(
+            std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+        frame.moveTop(
+            std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+    }
+    setGeometry(frame);
 }
 
 void PropertySheet::UpdateHeader()

@@ -91,6 +91,8 @@ private:
     void ShowPage(int index);
     void UpdateWizardButtons();
     void UpdateHeader();
+    /// Resizes a shown sheet to `wanted` about its centre, kept on its screen.
+    void GrowAroundCentre(const QSize& wanted);
     void OnTabChanged(int index);
 
     Style m_style;

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTabBar>
 
@@ -199,13 +200,17 @@ TEST_F(PropertySheetTest, AShownSheetGrowsToALargerPageMadeLaterAndNeverShrinks)
         });
     sheet->SetActivePage(0);
     sheet->show();
+    sheet->move(sheet->screen()->availableGeometry().center() - sheet->rect().center());
     const QSize first = sheet->size();
+    const QPoint centre = sheet->geometry().center();
     ASSERT_LT(first.width(), large.width());
 
     sheet->PressNext();
     const QSize grown = sheet->size();
     EXPECT_GE(grown.width(), large.width());
     EXPECT_GE(grown.height(), large.height());
+    // It grows about its centre, not from its top-left corner.
+    EXPECT_LE((sheet->geometry().center() - centre).manhattanLength(), 2);
     sheet->PressNext();
     EXPECT_EQ(sheet->size(), grown);
 }
