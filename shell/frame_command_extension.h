@@ -1,7 +1,8 @@
 #pragma once
 
-// Commands whose code is built on top of the shell (the backup and exchange commands) reach
-// the main window's command table through this slot, which the program fills at start.
+// Commands whose code is built on top of the shell (backup and restore, the accounting exports
+// and list imports) reach the main window's command table through this slot, which the program
+// fills at start.
 
 #include <functional>
 

@@ -3,7 +3,6 @@
 #include "exchange/backup_commands.h"
 #include "exchange/exchange_commands.h"
 #include "exchange/post_export_dialog.h"
-#include "shell/accounting_command_slot.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/frame_command_extension.h"
@@ -32,10 +31,12 @@ int main(int argc, char** argv)
 
     // The main window asks the exports' dialog what happens to exported records.
     SetPostExportPrompt(&RunPostExportDialog);
-    // Backup and Restore are built on top of the shell and join the window's commands here.
-    SetFrameCommandExtension(&AddBackupCommands);
-    // The accounting exports and list imports join the main window's commands.
-    SetAccountingCommandInstaller(&AddAccountingCommands);
+    // Backup and Restore, the accounting exports and the list imports are built on top of the
+    // shell and join the main window's commands here.
+    SetFrameCommandExtension([](CommandTable& table, CMainFrame& frame) {
+        AddBackupCommands(table, frame);
+        AddAccountingCommands(table, frame);
+    });
 
     CHourloomApp app;
     // The CSV imports, exports and clipboard copies answer the main window's commands.

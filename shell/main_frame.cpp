@@ -22,7 +22,6 @@
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
-#include "shell/accounting_command_slot.h"
 #include "shell/app_status_bar.h"
 #include "shell/application.h"
 #include "shell/chart_view_receiver.h"
@@ -956,7 +955,6 @@ void CMainFrame::BuildCommandTable()
     AddQuickNavCommands(m_commands, *this);
     AddOptionCommands(m_commands, *this);
     AddToolCommands(m_commands, *this);
-    InstallAccountingCommands(m_commands, *this);
     m_commands.On(
         ID_NEW_RECORD_FROM_TEMPLATE,
         [this](int) {

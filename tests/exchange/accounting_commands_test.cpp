@@ -11,7 +11,7 @@
 #include "exchange/exchange_file_prompts.h"
 #include "exchange/post_export_dialog.h"
 #include "resources/command_ids.h"
-#include "shell/accounting_command_slot.h"
+#include "shell/frame_command_extension.h"
 #include "shell/post_export_prompt.h"
 #include "shell/record_list_model.h"
 #include "tests/shell/startup_fixture.h"
@@ -116,7 +116,7 @@ protected:
     }
 
     // Installed before the program starts, as the program's main does.
-    testsupport::ScopedSlot<&SetAccountingCommandInstaller> m_commands{&AddAccountingCommands};
+    testsupport::ScopedSlot<&SetFrameCommandExtension> m_commands{&AddAccountingCommands};
     testsupport::ScopedSlot<&SetPostExportPrompt> m_prompt{&RunPostExportDialog};
     QStringList m_ids;
     QString m_folder;
