@@ -1,10 +1,11 @@
 #include "reporting/print_job.h"
 
+#include "reporting/app_printer.h"
+
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -38,6 +39,7 @@ QRect ColumnRect(const tagPrintColumnDef& column, int y, int height)
 GPrintJobBase::GPrintJobBase()
     : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
+    UseApplicationPrinter(*m_printer);
 }
 
 GPrintJobBase::~GPrintJobBase() = default;
@@ -69,7 +71,11 @@ int GPrintJobBase::Print()
 int GPrintJobBase::ShowPrintDialog()
 {
     QPrintDialog dialog(m_printer.get());
-    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+    if (dialog.exec() != QDialog::Accepted)
+        return 2;
+    // The printer chosen stays the application's for the next job.
+    KeepApplicationPrinter(*m_printer);
+    return 1;
 }
 
 bool GPrintJobBase::PrintsToFile() const
@@ -140,10 +146,9 @@ bool GPrintJobBase::GetMargins(QMargins&) const
 void GPrintJobBase::UseDefaultPrinter()
 {
     m_nFlags |= kOwnsSettings;
-    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     // A job already pointed at a file keeps it.
-    if (!printer.isNull() && m_printer->outputFormat() == QPrinter::NativeFormat)
-        m_printer->setPrinterName(printer.printerName());
+    if (m_printer->outputFileName().isEmpty())
+        UseApplicationPrinter(*m_printer);
 }
 
 // ---- text line parser ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/window_helpers.h"
+#include "reporting/app_printer.h"
 #include "reporting/list_print_job.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
@@ -161,9 +162,13 @@ void CHourloomView::BuildCommands()
             update.enabled = m_look.IsDetails();
             update.checked = m_look.IsAltDetails();
         });
+    const auto printUpdate = [this](int, CommandUpdate& update) {
+        update.enabled = m_look.IsDetails() && CanPrint();
+    };
     m_commands.On(
-        ids::ID_PRINT, [this](int) { OnPrintList(); },
-        [this](int, CommandUpdate& update) { update.enabled = m_look.IsDetails() && CanPrint(); });
+        ids::ID_PRINT, [this](int) { OnPrintList(); }, printUpdate);
+    m_commands.On(
+        ids::ID_PAGE_SETUP, [this](int) { ShowApplicationPageSetup(this); }, printUpdate);
     const auto timerUpdate = [this](int, CommandUpdate& update) {
         update.enabled = IsTimeKind() && CheckedRecordCount() > 0;
     };

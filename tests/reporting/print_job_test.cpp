@@ -1,7 +1,9 @@
+#include "reporting/app_printer.h"
 #include "reporting/print_job.h"
 #include "tests/support/qt_print.h"
 
 #include <QFontMetricsF>
+#include <QPageLayout>
 #include <QPrinter>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,30 @@ TEST(PrintJobResult, EachWayOutOfAJobGivesItsCode)
         EXPECT_EQ(job.Print(), c.result);
         EXPECT_EQ(printed, c.pagesPrinted);
     }
+}
+
+TEST(ApplicationPrinter, ThePrinterAndPaperChosenOnceAreWhereEveryLaterJobStarts)
+{
+    QPrinter before(QPrinter::HighResolution);
+    before.setOutputFormat(ApplicationPrinter().outputFormat());
+    before.setPrinterName(ApplicationPrinter().printerName());
+    before.setPageLayout(ApplicationPrinter().pageLayout());
+
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    const QPageLayout a5(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                         QMarginsF(10, 12, 14, 16), QPageLayout::Millimeter);
+    chosen.setPageLayout(a5);
+    KeepApplicationPrinter(chosen);
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "without a dialog" : "with a dialog");
+        ScriptedJob job;
+        job.showDialog = !silent;
+        EXPECT_EQ(job.Printer().outputFormat(), QPrinter::PdfFormat);
+        EXPECT_TRUE(job.Printer().pageLayout().isEquivalentTo(a5));
+        ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+    }
+    KeepApplicationPrinter(before);
 }
 
 TEST(PrintJobResult, ARefusedDocumentIsAborted)

@@ -22,10 +22,12 @@
 #include "shell/record_list_timers.h"
 #include "shell/splitter_window.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QHeaderView>
 #include <QListView>
+#include <QPageSetupDialog>
 #include <QTest>
 
 namespace recordlistview_test {
@@ -263,10 +265,22 @@ TEST_F(RecordListViewTest, PrintingAndTheAlternativeDrawingAreForTheDetailsViewO
     m_frame->UpdateCommandStates();
     EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_PRINT));
     EXPECT_EQ(printed, 1);
+    // Page Setup opens the application's page set-up dialog.
+    EXPECT_TRUE(m_frame->IsCommandEnabled(ids::ID_PAGE_SETUP));
+    bool pageSetupShown = false;
+    {
+        const testsupport::NextModalDialog cancel([&pageSetupShown](QDialog* dialog) {
+            pageSetupShown = qobject_cast<QPageSetupDialog*>(dialog) != nullptr;
+            dialog->reject();
+        });
+        EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_PAGE_SETUP));
+    }
+    EXPECT_TRUE(pageSetupShown);
 
     ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_VIEW_LARGE_ICONS));
     m_frame->UpdateCommandStates();
     EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_PRINT));
+    EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_PAGE_SETUP));
     EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_TOGGLE_ALT_DRAWING));
     SetListPrintJobFactory(before);
 }
