@@ -88,19 +88,12 @@ void overwriteText(QVariant& slot, const char* text, qsizetype length)
         return;
     }
     QString& held = *own;
-    if (held.isDetached() && held.capacity() >= length) {
-        unsigned char bits = 0;
-        for (qsizetype i = 0; i < length; ++i) {
-            bits |= static_cast<unsigned char>(text[i]);
-        }
-        if (bits < 0x80) {
-            held.resize(length);
-            char16_t* characters = reinterpret_cast<char16_t*>(held.data());
-            for (qsizetype i = 0; i < length; ++i) {
-                characters[i] = static_cast<unsigned char>(text[i]);
-            }
-            return;
-        }
+    const QLatin1StringView latin1(text, length);
+    if (held.isDetached() && held.capacity() >= length && QtPrivate::isAscii(latin1)) {
+        // ASCII is the same in UTF-8 and Latin-1, and Qt widens Latin-1 into a detached text
+        // with room enough in place, many characters at a time.
+        held = latin1;
+        return;
     }
     held = QString::fromUtf8(text, length);
 }
@@ -928,9 +921,12 @@ void PostgreSQLStatement::ReadRow(QVariantList& row)
                 text = m_bytes.data() + start;
                 length = size;
             }
-        } else if (m_current && !PQgetisnull(m_current, 0, i)) {
-            text = PQgetvalue(m_current, 0, i);
+        } else if (m_current) {
+            // libpq gives a NULL as an empty value, so only an empty one needs the NULL check.
             length = PQgetlength(m_current, 0, i);
+            if (length > 0 || !PQgetisnull(m_current, 0, i)) {
+                text = PQgetvalue(m_current, 0, i);
+            }
         }
         const Kind kind = m_kinds[size_t(i)];
         if (!text) {
