@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <limits>
 #include <memory>
 
 using backup_file::BackupFileReader;
@@ -150,6 +151,46 @@ int LoadNextRow(CVOSrcMgr& manager, CVORec& record, int& got)
     return manager.GetQueryRecord(record, got, 1);
 }
 
+/// The blob of each row of a block. Time and expense records, the large blocks, write into one
+/// buffer kept from row to row; the others hand over a buffer of their own.
+class EntryBlob {
+public:
+    /// Serialises `record`; false when it cannot be, or its blob is too long for the file's
+    /// 32-bit length.
+    bool Take(CVORec& record)
+    {
+        if (const auto* time = dynamic_cast<const CTRecord*>(&record)) {
+            return TakeColumns(*time);
+        }
+        if (const auto* expense = dynamic_cast<const CERecord*>(&record)) {
+            return TakeColumns(*expense);
+        }
+        unsigned char* data = nullptr;
+        int size = 0;
+        if (!record.Serialize(&data, &size)) {
+            return false;
+        }
+        m_owned.reset(data);
+        m_bytes = QByteArrayView(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+    QByteArrayView Bytes() const { return m_bytes; }
+
+private:
+    template <class Record>
+    bool TakeColumns(const Record& record)
+    {
+        m_blob.Clear();
+        record.SerializeInto(m_blob);
+        m_bytes = m_blob.Bytes();
+        return m_bytes.size() <= std::numeric_limits<qint32>::max();
+    }
+
+    CRecordBlob m_blob;
+    std::unique_ptr<unsigned char[]> m_owned;
+    QByteArrayView m_bytes;
+};
+
 int WriteAllTables(BackupFileWriter& writer, CVOSrcMgr& manager, BlockProgress& progress)
 {
     for (const BackupTable& table : BackupTables()) {
@@ -242,6 +283,7 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
         return 0;
     }
     auto* item = dynamic_cast<CPRecord*>(&record);
+    EntryBlob blob;
     for (;;) {
         // A pulldown item converts a loaded value to the kind it already has: each row must
         // find it undecided, so that a number item stays one after a text item.
@@ -256,14 +298,11 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
         if (!got) {
             break;
         }
-        unsigned char* data = nullptr;
-        int size = 0;
-        if (!record.Serialize(&data, &size)) {
+        if (!blob.Take(record)) {
             return 0;
         }
-        const std::unique_ptr<unsigned char[]> owned(data);
         const QByteArray id = record.GetId().toUtf8();
-        if (!file.WriteEntry(id, QByteArrayView(reinterpret_cast<const char*>(data), size))) {
+        if (!file.WriteEntry(id, blob.Bytes())) {
             return 0;
         }
     }

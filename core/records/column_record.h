@@ -69,9 +69,15 @@ public:
             return false;
         }
         CRecordBlob blob;
+        SerializeInto(blob);
+        return HandOverBlob(blob, data, size);
+    }
+    /// Appends the record's items to `blob`: the bytes of Serialize, without a buffer of their
+    /// own, for a caller that writes many records through one blob.
+    void SerializeInto(CRecordBlob& blob) const
+    {
         BlobFieldWriter out(blob);
         Self().WriteItems(out);
-        return HandOverBlob(blob, data, size);
     }
     /// Fills the record from a blob; false, with the record unchanged, for a null or damaged
     /// blob. The caller keeps the buffer.

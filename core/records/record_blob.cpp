@@ -1,6 +1,7 @@
 #include "core/records/record_blob.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -10,11 +11,10 @@
 
 namespace {
 
-void appendLittleEndian32(QByteArray& out, quint32 value)
+void putItemHeader(char* item, quint32 tag, qsizetype count)
 {
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, 4);
+    qToLittleEndian(tag, item);
+    qToLittleEndian(static_cast<quint32>(count), item + 4);
 }
 
 } // namespace
@@ -25,16 +25,26 @@ void CRecordBlob::Attach(const QByteArray& bytes)
     m_readPos = 0;
 }
 
+char* CRecordBlob::GrowBy(qsizetype count)
+{
+    // Growing by resize keeps the spare capacity: a blob of many small items is not copied
+    // again for every item.
+    const qsizetype at = m_data.size();
+    m_data.resize(at + count);
+    return m_data.data() + at;
+}
+
 bool CRecordBlob::AppendItem(const char* bytes, qsizetype count, quint32 tag)
 {
     if (count < 0 || count > std::numeric_limits<qint32>::max() - ItemHeaderSize ||
         (count > 0 && bytes == nullptr)) {
         return false;
     }
-    m_data.reserve(m_data.size() + ItemHeaderSize + count);
-    appendLittleEndian32(m_data, tag);
-    appendLittleEndian32(m_data, static_cast<quint32>(count));
-    m_data.append(bytes, count);
+    char* item = GrowBy(ItemHeaderSize + count);
+    putItemHeader(item, tag, count);
+    if (count > 0) {
+        std::memcpy(item + ItemHeaderSize, bytes, count);
+    }
     return true;
 }
 
@@ -59,6 +69,22 @@ bool CRecordBlob::WriteFloat(float value)
 
 bool CRecordBlob::WriteText(const QString& text)
 {
+    // Encoded straight behind the item header: a UTF-16 code unit never takes more than three
+    // UTF-8 bytes.
+    const qsizetype most = text.size() * 3;
+    if (most <= std::numeric_limits<qint32>::max() - ItemHeaderSize) {
+        const qsizetype at = m_data.size();
+        char* data = GrowBy(ItemHeaderSize + most) + ItemHeaderSize;
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        const qsizetype count = utf8.appendToBuffer(data, text) - data;
+        m_data.resize(at + ItemHeaderSize + count);
+        if (!utf8.hasError()) {
+            putItemHeader(m_data.data() + at, TagText, count);
+            return true;
+        }
+        // A lone surrogate is written as toUtf8 writes it, which the encoder does not.
+        m_data.resize(at);
+    }
     const QByteArray utf8 = text.toUtf8();
     return AppendItem(utf8.constData(), utf8.size(), TagText);
 }

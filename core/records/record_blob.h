@@ -35,6 +35,12 @@ public:
     /// Hands the contents to the caller; the blob keeps reading its own shared view of them.
     QByteArray Detach() const { return m_data; }
     void Rewind() { m_readPos = 0; }
+    /// Empties the blob and keeps its buffer, for a blob that is written again and again.
+    void Clear()
+    {
+        m_data.resize(0);
+        m_readPos = 0;
+    }
     qsizetype ReadPosition() const { return m_readPos; }
 
     bool WriteByte(char value);
@@ -66,6 +72,8 @@ public:
     static QString ConvertText(const QByteArray& data, bool convert);
 
 private:
+    /// Makes room for `count` more bytes at the end; the new bytes' start.
+    char* GrowBy(qsizetype count);
     /// Reads the item at the read position and moves past it; false when it does not fit.
     bool ReadItem(quint32& tag, QByteArray& data);
     bool ReadNumber(char* target, qsizetype size);

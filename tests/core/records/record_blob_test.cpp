@@ -49,6 +49,43 @@ TEST(RecordBlob, ItemsAreLaidOutByteForByte)
                                 "00ff"));
 }
 
+TEST(RecordBlob, TextItemsHoldTheBytesThatToUtf8Gives)
+{
+    const char16_t loneHigh[] = {u'a', 0xD83D};
+    const char16_t loneLow[] = {0xDE00, u'b'};
+    const QString texts[] = {
+        QStringLiteral("Client 12"),
+        QStringLiteral("\u20ac 3 \U0001F600"),
+        QString::fromUtf16(loneHigh, 2),
+        QString::fromUtf16(loneLow, 2),
+    };
+    CRecordBlob blob;
+    for (const QString& text : texts) {
+        blob.Clear();
+        blob.WriteText(text);
+        const QByteArray utf8 = text.toUtf8();
+        EXPECT_EQ(blob.Bytes(),
+                  hex("02000000") + QByteArray(1, char(utf8.size())) + QByteArray(3, '\0') + utf8)
+            << text.toStdString();
+    }
+}
+
+TEST(RecordBlob, ClearedBlobIsWrittenAndReadFromTheStart)
+{
+    CRecordBlob blob;
+    blob.WriteText(QStringLiteral("first"));
+    QString text;
+    ASSERT_TRUE(blob.ReadText(text));
+    blob.Clear();
+    EXPECT_EQ(blob.GetLength(), 0);
+    EXPECT_EQ(blob.ReadPosition(), 0);
+    blob.WriteInt(5);
+    EXPECT_EQ(blob.Bytes(), hex("010000000400000005000000"));
+    qint32 number = 0;
+    ASSERT_TRUE(blob.ReadInt(number));
+    EXPECT_EQ(number, 5);
+}
+
 TEST(RecordBlob, ReadsItemsBackInWriteOrder)
 {
     CRecordBlob writer;
