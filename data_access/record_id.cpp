@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -65,10 +66,20 @@ constexpr int kBracedLayout[20] = {3,  2, 1, 0,  -1, 5,  4,  -1, 7,  6,
 /// to UTC.
 quint64 localFileTime()
 {
-    const QDateTime local = QDateTime::currentDateTime();
-    const QDateTime asUtc(local.date(), local.time(), Qt::UTC);
+    // Asking for the local time reads the system's time-zone data each time, which costs more
+    // than the rest of an identifier. The offset from UTC is kept for the second it was taken
+    // in: zones change their offset on whole seconds, so every moment of that second has it.
+    thread_local qint64 offsetSecond = std::numeric_limits<qint64>::min();
+    thread_local qint64 offsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
+    if (second != offsetSecond) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(utcMs, Qt::LocalTime);
+        offsetMs = static_cast<qint64>(local.offsetFromUtc()) * 1000;
+        offsetSecond = second;
+    }
     constexpr quint64 kEpochDifference = 116444736000000000ull;
-    return static_cast<quint64>(asUtc.toMSecsSinceEpoch()) * 10000ull + kEpochDifference;
+    return static_cast<quint64>(utcMs + offsetMs) * 10000ull + kEpochDifference;
 }
 
 } // namespace

@@ -14,7 +14,7 @@ qsizetype UnqualifiedEnd(QStringView line, qsizetype from, std::optional<QChar> 
 
 } // namespace
 
-int ExtractDelimitedField(QString& out, QStringView text, qsizetype start, QChar terminator,
+int ExtractDelimitedField(QStringView& out, QStringView text, qsizetype start, QChar terminator,
                           bool endAllowed, QChar follower, qsizetype& end)
 {
     qsizetype at = text.indexOf(terminator, start);
@@ -29,12 +29,24 @@ int ExtractDelimitedField(QString& out, QStringView text, qsizetype start, QChar
         }
         at = text.size();
     }
-    out = text.sliced(start, at - start).toString();
+    out = text.sliced(start, at - start);
     end = at;
     return kTokenizeOk;
 }
 
-int ExtractLastField(QString& out, QStringView text, qsizetype start, QChar qualifier,
+int ExtractDelimitedField(QString& out, QStringView text, qsizetype start, QChar terminator,
+                          bool endAllowed, QChar follower, qsizetype& end)
+{
+    QStringView field;
+    const int result =
+        ExtractDelimitedField(field, text, start, terminator, endAllowed, follower, end);
+    if (result == kTokenizeOk) {
+        out = field.toString();
+    }
+    return result;
+}
+
+int ExtractLastField(QStringView& out, QStringView text, qsizetype start, QChar qualifier,
                      QChar delimiter)
 {
     QStringView rest = text.sliced(start);
@@ -44,14 +56,23 @@ int ExtractLastField(QString& out, QStringView text, qsizetype start, QChar qual
     if (!qualifier.isNull() && rest.endsWith(qualifier)) {
         rest.chop(1);
     }
-    out = rest.toString();
+    out = rest;
     return kTokenizeOk;
 }
 
-int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields,
-                          const CsvFormatSettings& settings)
+int ExtractLastField(QString& out, QStringView text, qsizetype start, QChar qualifier,
+                     QChar delimiter)
 {
-    fields.Clear();
+    QStringView field;
+    ExtractLastField(field, text, start, qualifier, delimiter);
+    out = field.toString();
+    return kTokenizeOk;
+}
+
+int TokenizeDelimitedViews(DelimitedFieldViews& fields, QStringView line, int maxFields,
+                           const CsvFormatSettings& settings)
+{
+    fields.clear();
     const std::optional<QChar> q = settings.QualifierChar();
     const std::optional<QChar> d = settings.DelimiterChar();
     if (line.isEmpty()) {
@@ -60,13 +81,13 @@ int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxF
     const qsizetype n = line.size();
     qsizetype p = 0;
     for (;;) {
-        QString field;
-        if (maxFields > 0 && fields.Count() == maxFields - 1) {
+        QStringView field;
+        if (maxFields > 0 && fields.size() == maxFields - 1) {
             if (q && p < n && line[p] == *q) {
                 ++p;
             }
             ExtractLastField(field, line, p, q.value_or(QChar()), d.value_or(QChar()));
-            fields.Append(std::move(field));
+            fields.append(field);
             return kTokenizeOk;
         }
         if (q && p < n && line[p] == *q) {
@@ -76,10 +97,10 @@ int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxF
             p = end < n ? end + 1 : n;
         } else {
             const qsizetype end = UnqualifiedEnd(line, p, d ? d : q);
-            field = line.sliced(p, end - p).toString();
+            field = line.sliced(p, end - p);
             p = end;
         }
-        fields.Append(std::move(field));
+        fields.append(field);
         if (d && p < n) {
             if (line[p] != *d) {
                 return kTokenizeMissingDelimiter;
@@ -92,6 +113,18 @@ int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxF
     }
 }
 
+int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields,
+                          const CsvFormatSettings& settings)
+{
+    fields.Clear();
+    DelimitedFieldViews views;
+    const int result = TokenizeDelimitedViews(views, line, maxFields, settings);
+    for (const QStringView field : views) {
+        fields.Append(field.toString());
+    }
+    return result;
+}
+
 int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields)
 {
     return TokenizeDelimitedLine(fields, line, maxFields, GetCsvFormatSettings());
@@ -100,5 +133,11 @@ int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxF
 const QString& AssignFieldText(QString& target, const QString& field)
 {
     target = field;
+    return target;
+}
+
+const QString& AssignFieldText(QString& target, QStringView field)
+{
+    target = field.toString();
     return target;
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 /// The fields of one line, in the order they stand in it. One list serves every line of an
 /// import: the tokenizer empties it first.
@@ -45,6 +46,13 @@ enum TokenizeResult {
 int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields,
                           const CsvFormatSettings& settings);
 
+/// The fields of one line as views into it, for a reader that copies only the texts it keeps.
+using DelimitedFieldViews = QVarLengthArray<QStringView, 20>;
+
+/// The same split as TokenizeDelimitedLine, the fields left in `line`, which must outlive them.
+int TokenizeDelimitedViews(DelimitedFieldViews& fields, QStringView line, int maxFields,
+                           const CsvFormatSettings& settings);
+
 /// The same with the process-wide settings.
 int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields);
 
@@ -55,11 +63,18 @@ int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxF
 /// text's size when none was found).
 int ExtractDelimitedField(QString& out, QStringView text, qsizetype start, QChar terminator,
                           bool endAllowed, QChar follower, qsizetype& end);
+/// The same, the field left in `text`.
+int ExtractDelimitedField(QStringView& out, QStringView text, qsizetype start, QChar terminator,
+                          bool endAllowed, QChar follower, qsizetype& end);
 
 /// The rest of the line from `start`, less one trailing `delimiter` and then one trailing
 /// `qualifier` (each only when not null). Returns 0.
 int ExtractLastField(QString& out, QStringView text, qsizetype start, QChar qualifier,
                      QChar delimiter);
+/// The same, the field left in `text`.
+int ExtractLastField(QStringView& out, QStringView text, qsizetype start, QChar qualifier,
+                     QChar delimiter);
 
 /// Stores a field's text in a record's text member and gives the stored text.
 const QString& AssignFieldText(QString& target, const QString& field);
+const QString& AssignFieldText(QString& target, QStringView field);

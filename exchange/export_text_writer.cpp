@@ -8,6 +8,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -80,6 +81,7 @@ ExportTextWriter::ExportTextWriter(QWidget* owner, QIODevice& file, ExportEncodi
     , m_file(file)
     , m_encoding(encoding)
 {
+    m_pending.reserve(kWriteBlockSize + kWriteBlockSize / 4);
 }
 
 ExportTextWriter::~ExportTextWriter()
@@ -92,7 +94,34 @@ bool ExportTextWriter::Write(QStringView block)
     if (m_failed) {
         return false;
     }
-    return WriteBytes(EncodeExportText(block, m_encoding));
+    if (m_encoding != ExportEncoding::Utf8) {
+        return WriteBytes(EncodeExportText(block, m_encoding));
+    }
+    // UTF-8 goes straight into the collected block, without bytes of its own per line.
+    const qsizetype n = block.size();
+    const bool bareLineFeed = n > 0 && block[n - 1] == u'\n' && (n == 1 || block[n - 2] != u'\r');
+    const QStringView text = bareLineFeed ? block.first(n - 1) : block;
+    const qsizetype start = m_pending.size();
+    // A UTF-16 unit takes at most three bytes; the line end two more.
+    m_pending.resize(start + m_utf8.requiredSpace(text.size()) + 2);
+    char* end = m_utf8.appendToBuffer(m_pending.data() + start, text);
+    if (m_utf8.hasError()) {
+        // Half a surrogate pair: the encoder's replacement differs from the '?' that
+        // EncodeExportText writes, so such a rare block is encoded that way instead.
+        m_utf8.resetState();
+        const QByteArray bytes = EncodeExportText(text, m_encoding);
+        m_pending.resize(start + bytes.size() + 2);
+        end = std::copy(bytes.cbegin(), bytes.cend(), m_pending.data() + start);
+    }
+    if (bareLineFeed) {
+        *end++ = '\r';
+        *end++ = '\n';
+    }
+    m_pending.truncate(end - m_pending.constData());
+    if (m_pending.size() >= kWriteBlockSize) {
+        return Flush();
+    }
+    return true;
 }
 
 bool ExportTextWriter::WriteBytes(QByteArrayView block)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringView>
 
 class QFile;
@@ -65,6 +66,8 @@ private:
     QWidget* m_owner;
     QIODevice& m_file;
     ExportEncoding m_encoding;
+    /// UTF-8 without carrying anything from one block to the next, as EncodeExportText.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QByteArray m_pending;
     qint64 m_written = 0;
     bool m_failed = false;

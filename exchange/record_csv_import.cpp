@@ -27,8 +27,10 @@
 
 namespace {
 
-/// Records stored per transaction.
-constexpr qsizetype kImportBatchSize = 2000;
+/// Records stored per transaction. Each commit writes every page the batch changed, and new
+/// identifiers land all over the key index, so small batches write its pages again and again:
+/// at 2,000 records the commits cost more than the inserts.
+constexpr qsizetype kImportBatchSize = 25000;
 /// The ignore list's mark for database failures.
 constexpr int kDatabaseFailure = -1;
 /// Characters of a line that the problem message shows.
@@ -190,12 +192,15 @@ private:
         qsizetype from = 0;
         while (from < std::ssize(m_batch)) {
             std::vector<std::unique_ptr<CVORec>> records;
+            std::vector<const CVORec*> added;
             for (qsizetype i = from; i < std::ssize(m_batch); ++i) {
+                added.push_back(m_batch[static_cast<size_t>(i)].record.get());
                 records.push_back(std::move(m_batch[static_cast<size_t>(i)].record));
             }
+            // The document keeps the stored records themselves.
             const qsizetype stored = m_document.AddRecordBatch(records, 0);
             for (qsizetype i = 0; i < stored; ++i) {
-                Stored(*records[static_cast<size_t>(i)]);
+                Stored(*added[static_cast<size_t>(i)]);
             }
             if (from + stored >= std::ssize(m_batch)) {
                 break;

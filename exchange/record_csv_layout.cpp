@@ -10,7 +10,9 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -18,21 +20,37 @@ namespace {
 QString JoinQualified(std::initializer_list<QString> values, const CsvFormatSettings& settings,
                       bool trailing)
 {
-    QString line;
+    // The line is sized once and its characters copied in: appending value by value costs
+    // more than the copying itself.
+    const QString& q = settings.Qualifier;
+    const QString& d = settings.FieldDelimiter;
+    const qsizetype delimiters =
+        std::max<qsizetype>(std::ssize(values) - 1, 0) + (trailing ? 1 : 0);
+    qsizetype length =
+        settings.RecordDelimiter.size() + q.size() * 2 * std::ssize(values) + d.size() * delimiters;
+    for (const QString& value : values) {
+        length += value.size();
+    }
+    QString line(length, Qt::Uninitialized);
+    QChar* out = line.data();
+    const auto put = [&out](const QString& text) {
+        std::copy_n(text.constData(), text.size(), out);
+        out += text.size();
+    };
     bool first = true;
     for (const QString& value : values) {
         if (!first) {
-            line += settings.FieldDelimiter;
+            put(d);
         }
         first = false;
-        line += settings.Qualifier;
-        line += value;
-        line += settings.Qualifier;
+        put(q);
+        put(value);
+        put(q);
     }
     if (trailing) {
-        line += settings.FieldDelimiter;
+        put(d);
     }
-    line += settings.RecordDelimiter;
+    put(settings.RecordDelimiter);
     return line;
 }
 

@@ -85,7 +85,7 @@ bool ReadTimeField(QStringView text, int& hour, int& minute, bool& pm)
     return true;
 }
 
-bool IsYes(const QString& field)
+bool IsYes(QStringView field)
 {
     return field == GetResString(ids::IDS_PICKER_YES);
 }
@@ -171,14 +171,14 @@ int ParseTimeRecordLine(QStringView line, CTRecord& record, int version,
                         const CsvFormatSettings& settings)
 {
     const int fieldCount = version == kCsvVersionCurrent ? 15 : 14;
-    DelimitedFieldList list;
-    if (const int result = TokenizeDelimitedLine(list, line, fieldCount, settings)) {
+    // The fields stay in the line; only the texts the record keeps are copied.
+    DelimitedFieldViews f;
+    if (const int result = TokenizeDelimitedViews(f, line, fieldCount, settings)) {
         return result;
     }
-    if (list.Count() < fieldCount - 1) {
+    if (f.size() < fieldCount - 1) {
         return kReasonNotEnoughData;
     }
-    const QStringList& f = list.Fields();
     if (const int result = ReadDateField(f[0], record, version)) {
         return result;
     }
@@ -223,7 +223,7 @@ int ParseTimeRecordLine(QStringView line, CTRecord& record, int version,
     }
     record.m_bBillable = IsYes(f[next + 7]);
     record.m_bBilled = IsYes(f[next + 8]);
-    if (list.Count() == fieldCount) {
+    if (f.size() == fieldCount) {
         AssignFieldText(record.m_strNote, f[next + 9]);
     }
     return 0;
@@ -232,14 +232,13 @@ int ParseTimeRecordLine(QStringView line, CTRecord& record, int version,
 int ParseExpenseRecordLine(QStringView line, CERecord& record, int version,
                            const CsvFormatSettings& settings)
 {
-    DelimitedFieldList list;
-    if (const int result = TokenizeDelimitedLine(list, line, -1, settings)) {
+    DelimitedFieldViews f;
+    if (const int result = TokenizeDelimitedViews(f, line, -1, settings)) {
         return result;
     }
-    if (list.Count() < 16) {
+    if (f.size() < 16) {
         return kReasonNotEnoughData;
     }
-    const QStringList& f = list.Fields();
     if (const int result = ReadDateField(f[0], record, version)) {
         return result;
     }
@@ -248,7 +247,7 @@ int ParseExpenseRecordLine(QStringView line, CERecord& record, int version,
     AssignFieldText(record.m_strDescription, f[3]);
     if (f[4] != GetResString(ids::IDS_CSV_NOT_APPLICABLE)) {
         record.m_bMileage = true;
-        const auto normalised = [](const QString& text) {
+        const auto normalised = [](QStringView text) {
             const std::optional<float> value = FieldNumber(text);
             return value ? FormatLocaleNumber(*value) : QString();
         };
@@ -269,8 +268,13 @@ int ParseExpenseRecordLine(QStringView line, CERecord& record, int version,
     record.m_bReimbursable = IsYes(f[13]);
     record.m_bReimbursed = IsYes(f[14]);
     record.m_bReceipt = IsYes(f[15]);
-    if (list.Count() > 16) {
-        record.m_strNote = f.mid(16).join(settings.FieldDelimiter);
+    if (f.size() > 16) {
+        QString note = f[16].toString();
+        for (qsizetype i = 17; i < f.size(); ++i) {
+            note += settings.FieldDelimiter;
+            note += f[i];
+        }
+        record.m_strNote = note;
     }
     return 0;
 }

@@ -488,8 +488,7 @@ qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec
     return stored;
 }
 
-qsizetype CHourloomDoc::AddRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
-                                       int notify)
+qsizetype CHourloomDoc::AddRecordBatch(std::vector<std::unique_ptr<CVORec>>& records, int notify)
 {
     const auto count = static_cast<qsizetype>(records.size());
     const qsizetype added = WriteBatch(count, [this, &records](qsizetype i) {
@@ -501,11 +500,12 @@ qsizetype CHourloomDoc::AddRecordBatch(const std::vector<std::unique_ptr<CVORec>
         }
         return CDataSrcObj::AddRecordToOpenTable(record) == 1;
     });
+    // The new records are nobody else's: the cache takes them as they are, without a copy.
     for (qsizetype i = 0; i < added; ++i) {
-        std::unique_ptr<CVORec> copy = CloneRecord(*records[static_cast<size_t>(i)]);
-        const QString id = copy->GetId();
-        m_visibleRecords.append(copy.get());
-        m_cache.Add(std::move(copy));
+        std::unique_ptr<CVORec> record = std::move(records[static_cast<size_t>(i)]);
+        const QString id = record->GetId();
+        m_visibleRecords.append(record.get());
+        m_cache.Add(std::move(record));
         Announce(notify, HINT_RECORDS_ADDED, id);
     }
     return added;

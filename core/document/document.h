@@ -86,10 +86,12 @@ public:
 
     /// Adds new records (their identifiers already made) to the table of the shown set in one
     /// transaction, the database first: once it committed, the cache and the visible list take
-    /// copies, each announced as added (hint 0) at once or queued. A refused record rolls the
-    /// batch back and the records before it are added again in a transaction of their own, so
-    /// each record is either stored and cached or neither. The number added, from the first.
-    qsizetype AddRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records, int notify);
+    /// the stored records themselves (their places in `records` are left empty), each announced
+    /// as added (hint 0) at once or queued. A refused record rolls the batch back and the
+    /// records before it are added again in a transaction of their own, so each record is
+    /// either stored and cached or neither; the records not stored stay in `records`. The
+    /// number added, from the first.
+    qsizetype AddRecordBatch(std::vector<std::unique_ptr<CVORec>>& records, int notify);
 
     /// Copies of records already stored take the place of the cached ones, each announced
     /// (hint 1) at once or queued; the first `count` of `records`.

@@ -160,6 +160,30 @@ TEST(ExportTextWriter, EncodesEachBlockAndEndsItsLines)
     EXPECT_EQ(ansi.data(), QByteArray("\x80 \xE9 ?\r\n\r\nx\r\n"));
 }
 
+TEST(ExportTextWriter, EncodesEachUtf8BlockOnItsOwn)
+{
+    // Half a surrogate pair at the end of one block is not carried into the next, and a block
+    // larger than the collected size arrives whole: the same bytes as encoding each block alone.
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QStringList blocks = {QStringLiteral("a") + high, low + QStringLiteral("\n"),
+                                QString(300 * 1024, QChar(0x436)),
+                                QStringLiteral("\U0001F600 end\n"), QStringLiteral("\r\n")};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QByteArray expected;
+    {
+        ExportTextWriter writer(nullptr, out, ExportEncoding::Utf8);
+        for (const QString& block : blocks) {
+            EXPECT_TRUE(writer.Write(block));
+            expected += WithExportLineEnd(EncodeExportText(block, ExportEncoding::Utf8));
+        }
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_EQ(writer.BytesWritten(), expected.size());
+    }
+    EXPECT_EQ(out.data(), expected);
+}
+
 TEST(ExportTextWriter, AFailedWriteIsReportedOnceAndStopsTheExport)
 {
     RecordingMessageService messages;
