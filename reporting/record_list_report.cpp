@@ -50,7 +50,7 @@ constexpr int kExpenseReimbursed = 130;
 constexpr int kFlagLabelChars = 4;
 /// More than the length of a record's block with its details and a note, so a report is written
 /// into room made once; room never written costs no memory.
-constexpr qsizetype kBlockCharsEstimate = 2400;
+constexpr qsizetype kBlockBytesEstimate = 2400;
 
 const QString& Text(int id)
 {
@@ -60,6 +60,12 @@ const QString& Text(int id)
 QString Escaped(const QString& text)
 {
     return CHTMLReportBuffer::EscapeText(text);
+}
+
+/// A piece of the page as the bytes of the report file.
+QByteArray Encoded(const QString& text)
+{
+    return CHTMLReportBuffer::EncodeHtml(text);
 }
 
 QString FlagValue(bool set)
@@ -89,82 +95,135 @@ std::unique_ptr<ProgressWindow> OpenListProgress(QWidget* owner, qsizetype count
 
 } // namespace
 
-/// The cells and rows of the record blocks, with the cell starts of each width made once.
+/// The fixed pieces of the record blocks, each joined once per report with its line feed:
+/// table and row starts, whole blank and flag cells, and the label cells with their terms.
+struct CHTMLFullRecReportGen::Pieces {
+    /// The cell widths, in the order of the arrays below.
+    enum Width { W5, W10, W17, W18, kWidths };
+    static constexpr std::array<const char16_t*, kWidths> kWidthTexts = {u"5", u"10", u"17.5",
+                                                                         u"18"};
+
+    explicit Pieces(const CHTMLFullRecReportGen& generator);
+
+    static QByteArray Line(const QString& piece) { return Encoded(piece) + '\n'; }
+    QByteArray ValueCell(Width width, const QString& value) const
+    {
+        return valueStarts[width] + Encoded(Escaped(value)) + valueEnd;
+    }
+    QByteArray LabelCell(Width width, const QString& label) const
+    {
+        return labelStarts[width] + Encoded(Escaped(label)) + labelEnd;
+    }
+
+    std::array<QByteArray, kWidths> valueStarts;
+    std::array<QByteArray, kWidths> labelStarts;
+    QByteArray valueEnd;
+    QByteArray labelEnd;
+    /// Plain and shaded: the table start with its first row start; a row start alone.
+    std::array<QByteArray, 2> tableStarts;
+    std::array<QByteArray, 2> rowStarts;
+    QByteArray rowEnd;
+    QByteArray tableEnd;
+    std::array<QByteArray, kWidths> blanks;
+    /// The 5% value cells of a clear and a set flag.
+    std::array<QByteArray, 2> flags;
+    /// Plain and shaded: the note table down to the start of the note's text; then its end.
+    std::array<QByteArray, 2> noteStarts;
+    QByteArray noteEnd;
+    QByteArray rateLabel;
+    QByteArray timeCurrencyLabel;
+    QByteArray timeAmountLabel;
+    QByteArray distanceLabel;
+    QByteArray distanceRateLabel;
+    QByteArray startLabel;
+    QByteArray endLabel;
+    QByteArray paymentLabel;
+    QByteArray expenseCurrencyLabel;
+};
+
+CHTMLFullRecReportGen::Pieces::Pieces(const CHTMLFullRecReportGen& generator)
+{
+    for (int width = 0; width < kWidths; ++width) {
+        valueStarts[width] =
+            Encoded(FormatText(Text(IDS_LIST_REPORT_VALUE_CELL), {kWidthTexts[width]}));
+        labelStarts[width] =
+            Encoded(FormatText(Text(IDS_LIST_REPORT_LABEL_CELL), {kWidthTexts[width]}));
+    }
+    valueEnd = Line(Text(IDS_LIST_REPORT_VALUE_CELL_END));
+    labelEnd = Line(Text(IDS_LIST_REPORT_LABEL_CELL_END));
+    for (const bool shaded : {false, true}) {
+        rowStarts[shaded] =
+            Line(Text(shaded ? IDS_LIST_REPORT_ROW_START_SHADED : IDS_LIST_REPORT_ROW_START));
+        tableStarts[shaded] = Line(Text(IDS_LIST_REPORT_TABLE_START)) + rowStarts[shaded];
+    }
+    rowEnd = Line(Text(IDS_LIST_REPORT_ROW_END));
+    tableEnd = Line(Text(IDS_LIST_REPORT_TABLE_END));
+    for (int width = 0; width < kWidths; ++width) {
+        blanks[width] = ValueCell(static_cast<Width>(width), QStringLiteral(" "));
+    }
+    for (const bool set : {false, true}) {
+        flags[set] = ValueCell(W5, FlagValue(set));
+    }
+    for (const bool shaded : {false, true}) {
+        noteStarts[shaded] = tableStarts[shaded] + Encoded(Text(IDS_LIST_REPORT_NOTE_LABEL_CELL)) +
+                             ' ' + labelEnd + Encoded(Text(IDS_LIST_REPORT_NOTE_CELL));
+    }
+    noteEnd = valueEnd + tableEnd;
+    rateLabel = LabelCell(W5, generator.Term(kTimeRate, IDS_RATE));
+    timeCurrencyLabel = LabelCell(W17, generator.Term(kTimeCurrency, IDS_CURRENCY));
+    timeAmountLabel = LabelCell(W17, generator.Term(kTimeAmount, IDS_AMOUNT));
+    distanceLabel =
+        LabelCell(W5, Text(CurrentDisplaySettings().IsMetric() ? IDS_KM : IDS_MILES_25891));
+    distanceRateLabel = LabelCell(W5, Text(IDS_RATE));
+    startLabel = LabelCell(W10, Text(IDS_LIST_REPORT_START_LABEL));
+    endLabel = LabelCell(W18, Text(IDS_LIST_REPORT_END_LABEL));
+    paymentLabel = LabelCell(W10, generator.Term(kExpensePayment, IDS_PAYMENT));
+    expenseCurrencyLabel = LabelCell(W18, generator.Term(kExpenseCurrency, IDS_CURRENCY));
+}
+
+/// Appends the pieces and cells of record blocks to the text.
 class CHTMLFullRecReportGen::Writer {
 public:
-    Writer(QString& text, const CHTMLFullRecReportGen& generator)
+    using Width = Pieces::Width;
+
+    Writer(QByteArray& text, const Pieces& pieces)
         : m_text(text)
-        , m_valueStarts(generator.m_valueCellStarts)
-        , m_labelStarts(generator.m_labelCellStarts)
-        , m_valueEnd(Text(IDS_LIST_REPORT_VALUE_CELL_END))
-        , m_labelEnd(Text(IDS_LIST_REPORT_LABEL_CELL_END))
+        , m_pieces(pieces)
     {
     }
 
-    /// The cell widths, in the order of the cell starts.
-    enum Width { W5, W10, W17, W18 };
-    static constexpr std::array<const char16_t*, 4> kWidths = {u"5", u"10", u"17.5", u"18"};
-
-    void TableStart(bool shaded)
+    Writer& operator<<(const QByteArray& piece)
     {
-        Line(Text(IDS_LIST_REPORT_TABLE_START));
-        RowStart(shaded);
+        m_text += piece;
+        return *this;
     }
-    void RowStart(bool shaded)
-    {
-        Line(Text(shaded ? IDS_LIST_REPORT_ROW_START_SHADED : IDS_LIST_REPORT_ROW_START));
-    }
-    void RowEnd() { Line(Text(IDS_LIST_REPORT_ROW_END)); }
-    void TableEnd() { Line(Text(IDS_LIST_REPORT_TABLE_END)); }
     /// A value cell; the text is escaped here.
     void Value(Width width, const QString& value)
     {
-        m_text += m_valueStarts[width];
-        m_text += Escaped(value);
-        Line(m_valueEnd);
+        m_text += m_pieces.valueStarts[width];
+        CHTMLReportBuffer::AppendEncoded(m_text, value, true);
+        m_text += m_pieces.valueEnd;
     }
-    void Blank(Width width) { Value(width, QStringLiteral(" ")); }
-    void Label(Width width, const QString& label)
-    {
-        m_text += m_labelStarts[width];
-        m_text += Escaped(label);
-        Line(m_labelEnd);
-    }
+    void Flag(bool set) { m_text += m_pieces.flags[set]; }
+    void Blank(Width width) { m_text += m_pieces.blanks[width]; }
     void Note(const QString& note, bool shaded)
     {
         if (note.isEmpty())
             return;
-        TableStart(shaded);
-        m_text += Text(IDS_LIST_REPORT_NOTE_LABEL_CELL);
-        m_text += QLatin1Char(' ');
-        Line(m_labelEnd);
-        m_text += Text(IDS_LIST_REPORT_NOTE_CELL);
-        m_text += Escaped(note);
-        Line(m_valueEnd);
-        TableEnd();
+        m_text += m_pieces.noteStarts[shaded];
+        CHTMLReportBuffer::AppendEncoded(m_text, note, true);
+        m_text += m_pieces.noteEnd;
     }
 
 private:
-    void Line(const QString& piece)
-    {
-        m_text += piece;
-        m_text += QLatin1Char('\n');
-    }
-
-    QString& m_text;
-    const QStringList& m_valueStarts;
-    const QStringList& m_labelStarts;
-    const QString& m_valueEnd;
-    const QString& m_labelEnd;
+    QByteArray& m_text;
+    const Pieces& m_pieces;
 };
 
 CHTMLFullRecReportGen::CHTMLFullRecReportGen(const TerminologyMap* terms)
     : m_terms(terms)
+    , m_pieces(std::make_unique<Pieces>(*this))
 {
-    for (const char16_t* width : Writer::kWidths) {
-        m_valueCellStarts.append(FormatText(Text(IDS_LIST_REPORT_VALUE_CELL), {width}));
-        m_labelCellStarts.append(FormatText(Text(IDS_LIST_REPORT_LABEL_CELL), {width}));
-    }
     m_timeHeading =
         Text(IDS_LIST_REPORT_HEADING_START) + Text(IDS_LIST_REPORT_HEADING_ROW) +
         Text(IDS_LIST_REPORT_HEADING_DATE) + Text(IDS_LIST_REPORT_TERM_5).repeated(2) +
@@ -228,86 +287,89 @@ QString CHTMLFullRecReportGen::GetExpenseHeading() const
                        Escaped(Term(kExpenseDescription, IDS_DESCRIPTION))});
 }
 
-void CHTMLFullRecReportGen::WriteTimeRecord(QString& text, const CTRecord& record)
+void CHTMLFullRecReportGen::WriteTimeRecord(QByteArray& text, const CTRecord& record)
 {
+    using enum Pieces::Width;
     bool& shaded = TimeRowShaded();
-    Writer out(text, *this);
-    out.TableStart(shaded);
-    out.Value(Writer::W10, record.m_Date.Text());
-    out.Value(Writer::W5, FlagValue(record.m_bBillable));
-    out.Value(Writer::W5, FlagValue(record.m_bBilled));
-    out.Value(Writer::W10, HoursText(record));
-    out.Value(Writer::W17, record.m_strClient);
-    out.Value(Writer::W17, record.m_strProject);
-    out.Value(Writer::W17, record.m_strSubproject);
-    out.Value(Writer::W17, record.m_strTask);
-    out.TableEnd();
+    const Pieces& pieces = *m_pieces;
+    Writer out(text, pieces);
+    out << pieces.tableStarts[shaded];
+    out.Value(W10, record.m_Date.Text());
+    out.Flag(record.m_bBillable);
+    out.Flag(record.m_bBilled);
+    out.Value(W10, HoursText(record));
+    out.Value(W17, record.m_strClient);
+    out.Value(W17, record.m_strProject);
+    out.Value(W17, record.m_strSubproject);
+    out.Value(W17, record.m_strTask);
+    out << pieces.tableEnd;
     if (record.m_bBillable) {
-        out.TableStart(shaded);
-        out.Blank(Writer::W10);
-        out.Blank(Writer::W5);
-        out.Label(Writer::W5, Term(kTimeRate, IDS_RATE));
-        out.Value(Writer::W10, record.GetRateText());
-        out.Label(Writer::W17, Term(kTimeCurrency, IDS_CURRENCY));
-        out.Value(Writer::W17, record.m_strCurrency);
-        out.Label(Writer::W17, Term(kTimeAmount, IDS_AMOUNT));
-        out.Value(Writer::W17, record.GetAmountText());
-        out.TableEnd();
+        out << pieces.tableStarts[shaded];
+        out.Blank(W10);
+        out.Blank(W5);
+        out << pieces.rateLabel;
+        out.Value(W10, record.GetRateText());
+        out << pieces.timeCurrencyLabel;
+        out.Value(W17, record.m_strCurrency);
+        out << pieces.timeAmountLabel;
+        out.Value(W17, record.GetAmountText());
+        out << pieces.tableEnd;
     }
     out.Note(record.m_strNote, shaded);
     shaded = !shaded;
 }
 
-void CHTMLFullRecReportGen::WriteExpenseRecord(QString& text, const CERecord& record)
+void CHTMLFullRecReportGen::WriteExpenseRecord(QByteArray& text, const CERecord& record)
 {
+    using enum Pieces::Width;
     bool& shaded = ExpenseRowShaded();
-    Writer out(text, *this);
-    out.TableStart(shaded);
-    out.Value(Writer::W10, record.m_Date.Text());
+    const Pieces& pieces = *m_pieces;
+    Writer out(text, pieces);
+    out << pieces.tableStarts[shaded];
+    out.Value(W10, record.m_Date.Text());
     for (const bool flag : {record.m_bBillable, record.m_bBilled, record.m_bReimbursable,
                             record.m_bReimbursed, record.m_bReceipt}) {
-        out.Value(Writer::W5, FlagValue(flag));
+        out.Flag(flag);
     }
-    out.Value(Writer::W10, record.GetAmountText());
-    out.Value(Writer::W18, record.m_strClient);
-    out.Value(Writer::W18, record.m_strProject);
-    out.Value(Writer::W18, record.m_strDescription);
-    out.TableEnd();
-    out.TableStart(shaded);
+    out.Value(W10, record.GetAmountText());
+    out.Value(W18, record.m_strClient);
+    out.Value(W18, record.m_strProject);
+    out.Value(W18, record.m_strDescription);
+    out << pieces.tableEnd;
+    out << pieces.tableStarts[shaded];
     if (record.m_bMileage) {
-        out.Blank(Writer::W10);
-        out.Blank(Writer::W5);
-        out.Label(Writer::W5, Text(CurrentDisplaySettings().IsMetric() ? IDS_KM : IDS_MILES_25891));
-        out.Value(Writer::W5, record.m_strMiles);
-        out.Label(Writer::W5, Text(IDS_RATE));
-        out.Value(Writer::W5, record.GetMileageRateText());
-        out.Label(Writer::W10, Text(IDS_LIST_REPORT_START_LABEL));
-        out.Value(Writer::W18, record.m_strStartMileage);
-        out.Label(Writer::W18, Text(IDS_LIST_REPORT_END_LABEL));
-        out.Value(Writer::W18, record.m_strEndMileage);
-        out.RowEnd();
-        out.RowStart(shaded);
+        out.Blank(W10);
+        out.Blank(W5);
+        out << pieces.distanceLabel;
+        out.Value(W5, record.m_strMiles);
+        out << pieces.distanceRateLabel;
+        out.Value(W5, record.GetMileageRateText());
+        out << pieces.startLabel;
+        out.Value(W18, record.m_strStartMileage);
+        out << pieces.endLabel;
+        out.Value(W18, record.m_strEndMileage);
+        out << pieces.rowEnd << pieces.rowStarts[shaded];
     }
-    out.Blank(Writer::W10);
+    out.Blank(W10);
     for (int i = 0; i < 5; ++i)
-        out.Blank(Writer::W5);
-    out.Label(Writer::W10, Term(kExpensePayment, IDS_PAYMENT));
-    out.Value(Writer::W18, record.m_strPayment);
-    out.Label(Writer::W18, Term(kExpenseCurrency, IDS_CURRENCY));
-    out.Value(Writer::W18, record.m_strCurrency);
-    out.TableEnd();
+        out.Blank(W5);
+    out << pieces.paymentLabel;
+    out.Value(W18, record.m_strPayment);
+    out << pieces.expenseCurrencyLabel;
+    out.Value(W18, record.m_strCurrency);
+    out << pieces.tableEnd;
     out.Note(record.m_strNote, shaded);
     shaded = !shaded;
 }
 
-int CHTMLFullRecReportGen::Generate(QString& text, const SortableRecCol& records, bool expense,
+int CHTMLFullRecReportGen::Generate(QByteArray& text, const SortableRecCol& records, bool expense,
                                     std::optional<QWidget*> progressOwner)
 {
     text.clear();
     return GenerateRecords(text, records, expense, progressOwner);
 }
 
-int CHTMLFullRecReportGen::GenerateRecords(QString& text, const SortableRecCol& records,
+int CHTMLFullRecReportGen::GenerateRecords(QByteArray& text, const SortableRecCol& records,
                                            bool expense, std::optional<QWidget*> progressOwner)
 {
     // Time records form one group; expense records two, those without a distance first, each
@@ -324,15 +386,15 @@ int CHTMLFullRecReportGen::GenerateRecords(QString& text, const SortableRecCol& 
     if (progressOwner)
         progress = OpenListProgress(*progressOwner, groups[0].size() + groups[1].size());
     ProgressPump pump(progress.get());
-    const QString heading = expense ? GetExpenseHeading() : GetTimeHeading();
+    const QByteArray heading = Encoded(expense ? GetExpenseHeading() : GetTimeHeading());
     bool cancelled = false;
     for (const SortableRecCol& group : groups) {
         if (group.isEmpty() || cancelled)
             continue;
         if (&group == &groups[1] && !groups[0].isEmpty())
-            text += QLatin1Char('\n');
+            text += '\n';
         text += heading;
-        text += QLatin1Char('\n');
+        text += '\n';
         for (const CVORec* record : group) {
             if (progress) {
                 progress->StepIt();
@@ -362,25 +424,25 @@ int GenerateRecordListReport(QWidget* mainFrame, CHourloomDoc& document,
         return 0;
     HourloomAppObject* app = GetAppObject();
     CHTMLFullRecReportGen generator(app ? app->GetTerminologyMap() : nullptr);
-    // The page of many records is large: the blocks are written straight after the page's
-    // start into room made once, so the text is never copied whole.
+    // The page of many records is large: it is written as the bytes of its file, Latin-1 with
+    // character references, half the memory of its text, straight after the page's start into
+    // room made once, so it is never copied whole.
     const ReportPageTexts texts{definition.Title, definition.Header, definition.Footer};
-    CHTMLReportBuffer page;
-    WriteReportPageStart(page, texts);
-    QString text = page.Html();
-    page.Clear();
-    text.reserve(text.size() + records.size() * kBlockCharsEstimate);
-    if (generator.GenerateRecords(text, records, g_nRecordKind == kRecordKindExpense, mainFrame) !=
+    CHTMLReportBuffer frame;
+    WriteReportPageStart(frame, texts);
+    QByteArray page = CHTMLReportBuffer::EncodeHtml(frame.Html());
+    page.reserve(page.size() + records.size() * kBlockBytesEstimate);
+    if (generator.GenerateRecords(page, records, g_nRecordKind == kRecordKindExpense, mainFrame) !=
         1) {
         // A cancelled run shows no page, as a cancelled summary does.
         AppMessageBox(mainFrame, Text(IDS_LIST_REPORT_CANCELED), std::nullopt,
                       MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    page.SetHtml(text);
-    text.clear();
-    WriteReportPageEnd(page, texts);
-    document.GetReportBuffer().SetHtml(page.Html());
+    frame.Clear();
+    WriteReportPageEnd(frame, texts);
+    CHTMLReportBuffer::AppendEncoded(page, frame.Html(), false);
+    document.GetReportBuffer().SetEncodedHtml(std::move(page));
     if (showReport)
         showReport();
     return 1;

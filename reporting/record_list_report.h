@@ -6,10 +6,11 @@
 
 #include "core/document/record_sort.h"
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CERecord;
@@ -25,10 +26,12 @@ public:
     explicit CHTMLFullRecReportGen(const TerminologyMap* terms);
     virtual ~CHTMLFullRecReportGen();
 
+    /// The blocks are written as the bytes of the report file: Latin-1, every other character
+    /// as a character reference.
     /// Replaces `text` with the blocks of `records` (all of one kind, in the order given) under
     /// their heading. With a progress owner a progress window with Cancel runs beside it. 1 when
     /// every record was written; 0 when the user cancelled (`text` holds what was written).
-    int Generate(QString& text, const SortableRecCol& records, bool expense,
+    int Generate(QByteArray& text, const SortableRecCol& records, bool expense,
                  std::optional<QWidget*> progressOwner);
 
     QString GetTimeHeading() const;
@@ -36,12 +39,12 @@ public:
 
     /// Appends the blocks of `records` under their heading to `text`, as Generate does after
     /// emptying it.
-    int GenerateRecords(QString& text, const SortableRecCol& records, bool expense,
+    int GenerateRecords(QByteArray& text, const SortableRecCol& records, bool expense,
                         std::optional<QWidget*> progressOwner);
 
     /// Append one record's block and flip the kind's row shading.
-    void WriteTimeRecord(QString& text, const CTRecord& record);
-    void WriteExpenseRecord(QString& text, const CERecord& record);
+    void WriteTimeRecord(QByteArray& text, const CTRecord& record);
+    void WriteExpenseRecord(QByteArray& text, const CERecord& record);
 
     /// Whether the next block of each kind gets the shaded row. The two switches live for the
     /// whole program run, so a report goes on where the one before stopped.
@@ -49,6 +52,7 @@ public:
     static bool& ExpenseRowShaded();
 
 private:
+    struct Pieces;
     class Writer;
 
     /// A term of the map, or `fallback` without a map.
@@ -60,9 +64,8 @@ private:
     const TerminologyMap* m_terms;
     QString m_timeHeading;
     QString m_expenseHeading;
-    /// The starts of value and label cells, by width, made once for all blocks.
-    QStringList m_valueCellStarts;
-    QStringList m_labelCellStarts;
+    /// The fixed pieces of the blocks, made once for all of them.
+    std::unique_ptr<const Pieces> m_pieces;
 };
 
 /// Runs the record-list report of the definition's `RecordGuids`, in the order of its sort keys,

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
+#include <charconv>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,145 +14,265 @@ namespace {
 
 constexpr char32_t kLastLatin1 = 0xFF;
 
-QString Decimal(qint64 value)
+/// The longest decimal or hexadecimal text of a 64-bit number, with room to spare.
+constexpr int kNumberChars = 24;
+
+// The writers append their pieces straight to the page: a page of many rows is written
+// without a temporary text per tag.
+
+void AppendNumber(QString& out, quint64 value, int base)
 {
-    return QString::number(value);
+    char digits[kNumberChars];
+    const auto end = std::to_chars(digits, digits + kNumberChars, value, base).ptr;
+    if (base == 16) {
+        std::transform(digits, end, digits,
+                       [](char c) { return c >= 'a' ? char(c - 'a' + 'A') : c; });
+    }
+    out += QLatin1StringView(digits, end - digits);
+}
+
+void AppendDecimal(QString& out, qint64 value)
+{
+    if (value < 0) {
+        out += u'-';
+    }
+    AppendNumber(out, value < 0 ? 0 - static_cast<quint64>(value) : value, 10);
+}
+
+void AppendColor(QString& out, quint32 color)
+{
+    out += u'#';
+    AppendNumber(out, color, 16);
+}
+
+/// The entity that stands for an HTML special character, or an empty view for any other.
+QStringView EntityOf(char16_t ch)
+{
+    switch (ch) {
+    case u'&':
+        return u"&amp;";
+    case u'<':
+        return u"&lt;";
+    case u'>':
+        return u"&gt;";
+    case u'"':
+        return u"&quot;";
+    default:
+        return {};
+    }
 }
 
 } // namespace
 
 void CHTMLReportBuffer::BeginDocument()
 {
-    m_strHtml += QStringLiteral("<html><head><title>") + EscapeText(m_strTitle) +
-                 QStringLiteral("</title><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                "charset=iso-8859-1\"></head><body bgcolor=\"#FFFFFF\" "
-                                "text=\"#000000\" topmargin=\"0\" leftmargin=\"5\" "
-                                "rightmargin=\"5\" bottommargin=\"5\" marginheight=\"0\" "
-                                "marginwidth=\"0\">");
+    Text() += u"<html><head><title>";
+    AppendEscaped(Text(), m_strTitle);
+    Text() += u"</title><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              u"charset=iso-8859-1\"></head><body bgcolor=\"#FFFFFF\" "
+              u"text=\"#000000\" topmargin=\"0\" leftmargin=\"5\" "
+              u"rightmargin=\"5\" bottommargin=\"5\" marginheight=\"0\" "
+              u"marginwidth=\"0\">";
 }
 
 void CHTMLReportBuffer::EndDocument()
 {
-    m_strHtml += QStringLiteral("</body></html>");
+    Text() += u"</body></html>";
 }
 
 void CHTMLReportBuffer::BeginTable(int widthPercent, quint32 color)
 {
-    m_strHtml += QStringLiteral("<table width=\"") + Decimal(widthPercent) +
-                 QStringLiteral("%\" border=0 cellPadding=1 cellSpacing=1 bgcolor=\"") +
-                 ColorText(color) + QStringLiteral("\">");
+    Text() += u"<table width=\"";
+    AppendDecimal(Text(), widthPercent);
+    Text() += u"%\" border=0 cellPadding=1 cellSpacing=1 bgcolor=\"";
+    AppendColor(Text(), color);
+    Text() += u"\">";
 }
 
 void CHTMLReportBuffer::EndTable()
 {
-    m_strHtml += QStringLiteral("</table>");
+    Text() += u"</table>";
 }
 
 void CHTMLReportBuffer::BeginRow(quint32 color)
 {
-    m_strHtml += QStringLiteral("<tr bgcolor=\"") + ColorText(color) + QStringLiteral("\">");
+    Text() += u"<tr bgcolor=\"";
+    AppendColor(Text(), color);
+    Text() += u"\">";
 }
 
 void CHTMLReportBuffer::EndRow()
 {
-    m_strHtml += QStringLiteral("</tr>");
+    Text() += u"</tr>";
 }
 
 void CHTMLReportBuffer::BeginCell(int width, const QString& align, bool percent, quint32 color)
 {
-    m_strHtml += QStringLiteral("<td align=\"") + align + QStringLiteral("\" width=\"") +
-                 Decimal(width) + (percent ? QStringLiteral("%") : QString()) +
-                 QStringLiteral("\" bgcolor=\"") + ColorText(color) + QStringLiteral("\">");
+    Text() += u"<td align=\"";
+    Text() += align;
+    Text() += u"\" width=\"";
+    AppendDecimal(Text(), width);
+    Text() += percent ? QStringView(u"%\" bgcolor=\"") : QStringView(u"\" bgcolor=\"");
+    AppendColor(Text(), color);
+    Text() += u"\">";
 }
 
 void CHTMLReportBuffer::EndCell()
 {
-    m_strHtml += QStringLiteral("</td>");
+    Text() += u"</td>";
 }
 
 void CHTMLReportBuffer::WriteFontText(const QString& text, const QString& face, int size, bool bold,
                                       bool underline, bool italic, quint32 color)
 {
-    m_strHtml += QStringLiteral("<font face=\"") + face + QStringLiteral("\" color=\"") +
-                 ColorText(color) + QStringLiteral("\" size=\"") + Decimal(size) +
-                 QStringLiteral("\">");
-    const auto styles = [&](const QString& b, const QString& u, const QString& i) {
+    Text() += u"<font face=\"";
+    Text() += face;
+    Text() += u"\" color=\"";
+    AppendColor(Text(), color);
+    Text() += u"\" size=\"";
+    AppendDecimal(Text(), size);
+    Text() += u"\">";
+    const auto styles = [&](QStringView b, QStringView u, QStringView i) {
         if (bold) {
-            m_strHtml += b;
+            Text() += b;
         }
         if (underline) {
-            m_strHtml += u;
+            Text() += u;
         }
         if (italic) {
-            m_strHtml += i;
+            Text() += i;
         }
     };
-    styles(QStringLiteral("<b>"), QStringLiteral("<u>"), QStringLiteral("<i>"));
-    m_strHtml += EscapeText(text);
+    styles(u"<b>", u"<u>", u"<i>");
+    AppendEscaped(Text(), text);
     // The closing tags follow the order of the opening ones, as the report pages have always
     // been written.
-    styles(QStringLiteral("</b>"), QStringLiteral("</u>"), QStringLiteral("</i>"));
-    m_strHtml += QStringLiteral("</font>");
+    styles(u"</b>", u"</u>", u"</i>");
+    Text() += u"</font>";
 }
 
 void CHTMLReportBuffer::WriteBreaks(int count)
 {
     for (int index = 0; index < count; ++index) {
-        m_strHtml += QStringLiteral("<br>");
+        Text() += u"<br>";
     }
 }
 
 void CHTMLReportBuffer::WriteRule(const QString& points)
 {
-    m_strHtml += QStringLiteral("<div style='border:none;border-bottom:solid windowtext ") +
-                 points + QStringLiteral("pt;padding:0in 0in 1.0pt 0in'></div>");
+    Text() += u"<div style='border:none;border-bottom:solid windowtext ";
+    Text() += points;
+    Text() += u"pt;padding:0in 0in 1.0pt 0in'></div>";
 }
 
 QString CHTMLReportBuffer::ColorText(quint32 color)
 {
-    return QLatin1Char('#') + QString::number(color, 16).toUpper();
+    QString text;
+    AppendColor(text, color);
+    return text;
 }
 
 QString CHTMLReportBuffer::EscapeText(const QString& text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'&':
-            escaped += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            escaped += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            escaped += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            escaped += QStringLiteral("&quot;");
-            break;
-        default:
-            escaped += ch;
+    AppendEscaped(escaped, text);
+    return escaped;
+}
+
+void CHTMLReportBuffer::AppendEscaped(QString& out, QStringView text)
+{
+    // The characters between two special ones go in one piece.
+    qsizetype plain = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView entity = EntityOf(text[i].unicode());
+        if (!entity.isEmpty()) {
+            out += text.sliced(plain, i - plain);
+            out += entity;
+            plain = i + 1;
         }
     }
-    return escaped;
+    out += text.sliced(plain);
 }
 
 QByteArray CHTMLReportBuffer::EncodeHtml(const QString& html)
 {
     QByteArray bytes;
     bytes.reserve(html.size());
-    // toUcs4 joins surrogate pairs and turns a lone surrogate into U+FFFD.
-    for (const char32_t code : html.toUcs4()) {
-        if (code <= kLastLatin1) {
-            bytes.append(static_cast<char>(code));
-        } else {
-            bytes.append("&#");
-            bytes.append(QByteArray::number(static_cast<quint32>(code)));
-            bytes.append(';');
-        }
-    }
+    AppendEncoded(bytes, html, false);
     return bytes;
+}
+
+void CHTMLReportBuffer::AppendEncoded(QByteArray& out, QStringView text, bool escape)
+{
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        // The run of characters that are their own byte goes in one piece.
+        qsizetype end = i;
+        while (end < size && chars[end] <= kLastLatin1 &&
+               !(escape && !EntityOf(chars[end]).isEmpty())) {
+            ++end;
+        }
+        if (end > i) {
+            const qsizetype at = out.size();
+            out.resize(at + (end - i));
+            std::copy(chars + i, chars + end, out.data() + at);
+            i = end;
+            continue;
+        }
+        const char16_t ch = chars[i++];
+        if (ch <= kLastLatin1) {
+            for (const QChar c : EntityOf(ch)) {
+                out += static_cast<char>(c.unicode());
+            }
+            continue;
+        }
+        // A surrogate pair is one character; a lone surrogate stands for U+FFFD.
+        char32_t code = ch;
+        if (QChar::isSurrogate(ch)) {
+            if (QChar::isHighSurrogate(ch) && i < size && QChar::isLowSurrogate(chars[i])) {
+                code = QChar::surrogateToUcs4(ch, chars[i++]);
+            } else {
+                code = static_cast<char32_t>(QChar::ReplacementCharacter);
+            }
+        }
+        char digits[kNumberChars];
+        const auto last = std::to_chars(digits, digits + kNumberChars, quint32(code)).ptr;
+        out += "&#";
+        out.append(digits, last - digits);
+        out += ';';
+    }
+}
+
+const QString& CHTMLReportBuffer::Html() const
+{
+    if (!m_page.isNull() && m_strHtml.isNull()) {
+        m_strHtml = QString::fromLatin1(m_page);
+    }
+    return m_strHtml;
+}
+
+void CHTMLReportBuffer::SetHtml(const QString& html)
+{
+    m_page.clear();
+    m_strHtml = html;
+}
+
+void CHTMLReportBuffer::SetEncodedHtml(QByteArray page)
+{
+    m_strHtml.clear();
+    m_page = std::move(page);
+}
+
+QString& CHTMLReportBuffer::Text()
+{
+    if (!m_page.isNull()) {
+        Html();
+        m_page.clear();
+    }
+    return m_strHtml;
 }
 
 bool CHTMLReportBuffer::WriteFile(QFileDevice& file, const QByteArray& bytes)
@@ -183,7 +306,7 @@ bool CHTMLReportBuffer::SaveToFile(const QString& path) const
         ::close(fd);
         return false;
     }
-    WriteFile(file, EncodeHtml(m_strHtml));
+    WriteFile(file, m_page.isNull() ? EncodeHtml(m_strHtml) : m_page);
     file.close();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class QFileDevice;
@@ -12,7 +13,11 @@ class QFileDevice;
 class CHTMLReportBuffer {
 public:
     /// Empties the html text.
-    void Clear() { m_strHtml.clear(); }
+    void Clear()
+    {
+        m_strHtml.clear();
+        m_page.clear();
+    }
 
     // Tag writers: each appends its markup to the html text. Numbers are written in decimal,
     // colours through ColorText.
@@ -37,10 +42,15 @@ public:
     static QString ColorText(quint32 color);
     /// `text` with &, <, > and " replaced by their character entities.
     static QString EscapeText(const QString& text);
+    /// Appends `text` to `out` escaped as EscapeText does, without a text in between.
+    static void AppendEscaped(QString& out, QStringView text);
 
     /// The bytes of a report file: the page declares iso-8859-1, so every character of
     /// Latin-1 is its own byte and every other one a numeric character reference.
     static QByteArray EncodeHtml(const QString& html);
+    /// Appends `text` to `out` as EncodeHtml writes it; with `escape`, also as EscapeText
+    /// writes it, so record texts go into a page of bytes without a text in between.
+    static void AppendEncoded(QByteArray& out, QStringView text, bool escape);
 
     /// Creates or truncates the file and writes the whole html text. False only when the file
     /// cannot be created: a failed write is not reported. A link is never followed, and only a
@@ -52,11 +62,22 @@ public:
 
     const QString& Title() const { return m_strTitle; }
     void SetTitle(const QString& title) { m_strTitle = title; }
-    const QString& Html() const { return m_strHtml; }
+    /// The html text. A page set as its file bytes reads back with each character beyond
+    /// Latin-1 as the character reference the file holds, which shows the same.
+    const QString& Html() const;
     /// Replaces the whole html text, as the report view does with an edited page.
-    void SetHtml(const QString& html) { m_strHtml = html; }
+    void SetHtml(const QString& html);
+    /// Replaces the whole html text with a page given as the bytes of its file (as EncodeHtml
+    /// gives them). A large report is kept so: half the memory of its text, written to the view
+    /// file as it is.
+    void SetEncodedHtml(QByteArray page);
 
 private:
+    /// The html text for the writers to append to, made from the page bytes when it is held so.
+    QString& Text();
+
     QString m_strTitle;
-    QString m_strHtml;
+    /// The html text; while `m_page` holds the page, made from it only when asked for.
+    mutable QString m_strHtml;
+    QByteArray m_page;
 };

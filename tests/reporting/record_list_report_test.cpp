@@ -175,7 +175,7 @@ TEST_F(RecordListReportTest, TimeBlocksHaveTheirTablesAndHours)
         record.SetBillable(c.billable);
         record.m_strNote = c.note;
         CHTMLFullRecReportGen generator(nullptr);
-        QString text;
+        QByteArray text;
         generator.WriteTimeRecord(text, record);
         EXPECT_EQ(text.count("<table"), c.tables) << c.what;
         EXPECT_EQ(text.count("</table>"), c.tables) << c.what;
@@ -189,7 +189,7 @@ TEST_F(RecordListReportTest, HoursUseAPointWhateverTheLocale)
     testsupport::PinnedLocale comma(",");
     CTRecord record;
     record.SetDurationSpan(1, 30);
-    QString text;
+    QByteArray text;
     CHTMLFullRecReportGen(nullptr).WriteTimeRecord(text, record);
     EXPECT_TRUE(text.contains(">1.50</font>"));
 }
@@ -288,7 +288,7 @@ TEST_F(RecordListReportTest, RecordsFollowTheDefinitionsSortKeys)
 TEST_F(RecordListReportTest, GenerateReplacesTheTextAndOpensNoProgressWithoutAnOwner)
 {
     const SortableRecCol records{&AddTime(1, "Solo", "")};
-    QString text = "stale";
+    QByteArray text = "stale";
     CHTMLFullRecReportGen generator(nullptr);
     EXPECT_EQ(generator.Generate(text, records, false, std::nullopt), 1);
     EXPECT_TRUE(text.startsWith("<p></p>")) << text.left(40).toStdString();

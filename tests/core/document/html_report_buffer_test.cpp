@@ -124,6 +124,33 @@ TEST(HtmlReportFile, KeepsLatin1BytesAndReferencesEveryOtherCharacter)
               QByteArray("Zo\xEB \xFC \xFF &#8364; &#10003; &#128512;&#65533; \t<b>"));
 }
 
+TEST(HtmlReportFile, EscapedRecordTextsGoStraightIntoThePageBytes)
+{
+    const QString text = QStringLiteral("A&B <\"C\"> Zo\u00eb \u20ac ") +
+                         QString::fromUcs4(U"\U0001F600") + QChar(0xDC00) + QStringLiteral("!");
+    QByteArray bytes("x");
+    CHTMLReportBuffer::AppendEncoded(bytes, text, true);
+    EXPECT_EQ(bytes, "x" + CHTMLReportBuffer::EncodeHtml(CHTMLReportBuffer::EscapeText(text)));
+    EXPECT_EQ(bytes,
+              QByteArray("xA&amp;B &lt;&quot;C&quot;&gt; Zo\xEB &#8364; &#128512;&#65533;!"));
+}
+
+TEST(HtmlReportFile, APageHeldAsBytesIsSavedAsItIsAndReadsBackAsText)
+{
+    const QString path = QDir(testenv::scratchDir("bytes")).filePath("report.htm");
+    CHTMLReportBuffer buffer;
+    buffer.SetEncodedHtml(QByteArray("<p>Zo\xEB &#8364;</p>\n"));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("<p>Zo\xEB &#8364;</p>\r\n"));
+    EXPECT_EQ(buffer.Html(), QStringLiteral("<p>Zo\u00eb &#8364;</p>\n"));
+    buffer.EndDocument();
+    EXPECT_EQ(buffer.Html(), QStringLiteral("<p>Zo\u00eb &#8364;</p>\n</body></html>"))
+        << "a writer appends to the page held as bytes";
+    buffer.SetHtml(QStringLiteral("\u20ac"));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("&#8364;")) << "a text set later replaces it";
+}
+
 TEST(HtmlReportFile, OnlyAFinalBareLineFeedBecomesCarriageReturnLineFeed)
 {
     const struct {
