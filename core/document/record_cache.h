@@ -4,6 +4,7 @@
 #include "data_access/record_base.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -68,9 +69,14 @@ public:
 
     /// Frees the record of `id` and removes its entry: 1, or 0 when there is none.
     int Remove(const QString& id);
+    /// Remove for many identifiers with one pass over the entries; the identifiers whose
+    /// records were there, in the order given.
+    QStringList RemoveMany(const QStringList& ids);
 
     /// Null when `id` is not cached. Identifiers are compared exactly (case matters).
     const CVORec* Lookup(const QString& id) const;
+    /// Lookup for changing the cached record in place, which keeps its place everywhere.
+    CVORec* LookupToChange(const QString& id) { return m_index.Find(id); }
     int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }
 
     /// The first record in iteration order, or null when empty; then each next one, or null

@@ -176,6 +176,21 @@ int CDataSrcObj::SaveRecordByKey(const CVORec& record, const QString& id, const 
     return 1;
 }
 
+int CDataSrcObj::SaveColumnsByKey(const CVORec& record, const QString& id,
+                                  const QStringList& columns, const QVariantList& values)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    if (!manager) {
+        return NoManager(m_nLastError);
+    }
+    if (!manager->ModifyColumnsByKey(table_names::GetCurrentTableName(record), columns, values,
+                                     id)) {
+        return Fail(*manager, GetResString(ids::IDS_CDATASRCOBJ_SAVERECORD_MODIFY_FAILED_ERROR) +
+                                  manager->GetLastErrorInfo());
+    }
+    return 1;
+}
+
 int CDataSrcObj::AddRecord(const CVORec& record, int deferCommit)
 {
     if (!OpenTableForAdding(record)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class CVORec;
@@ -39,6 +40,10 @@ public:
     /// reason shown.
     /// With `stored`, the record as the database holds it: only what differs is written.
     int SaveRecordByKey(const CVORec& record, const QString& id, const CVORec* stored = nullptr);
+    /// SaveRecordByKey for a record that differs from the stored row only in `columns`, which
+    /// it holds as `values`: only those are written.
+    int SaveColumnsByKey(const CVORec& record, const QString& id, const QStringList& columns,
+                         const QVariantList& values);
 
     /// Appends the record to its table; commits unless deferred.
     int AddRecord(const CVORec& record, int deferCommit);
