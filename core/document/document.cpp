@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -65,10 +66,30 @@ const Record* AsRecord(const CVORec* record)
 template <class Record, class Matcher, class Take>
 void CollectMatches(CRecTableCache& cache, const Matcher& matcher, const Take& take)
 {
+    // The records lie all over the heap, so a pass over them mostly waits on memory. Their
+    // pointers are gathered first, and each record is asked for a few places ahead of the one
+    // being matched: its start (the class) and its date, which every filter reads.
+    std::vector<const CVORec*> records;
+    records.reserve(static_cast<size_t>(cache.GetCount()));
     for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
-        const Record* typed = AsRecord<Record>(record);
-        if (typed && matcher.Matches(*typed)) {
-            take(record);
+        records.push_back(record);
+    }
+    constexpr size_t kAhead = 8;
+    std::ptrdiff_t dateOffset = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) {
+            const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + dateOffset);
+        }
+        const Record* typed = AsRecord<Record>(records[i]);
+        if (!typed) {
+            continue;
+        }
+        dateOffset = reinterpret_cast<const char*>(&typed->m_Date) -
+                     reinterpret_cast<const char*>(records[i]);
+        if (matcher.Matches(*typed)) {
+            take(records[i]);
         }
     }
 }
