@@ -641,8 +641,10 @@ void CHourloomDoc::ForgetRecords(const QStringList& keys, int notify)
         }
     }
     m_visibleRecords.removeIf([&gone](DocItem entry) { return gone.contains(entry); });
-    for (const QString& key : m_cache.RemoveMany(keys)) {
-        Announce(notify, HINT_RECORDS_REMOVED, key);
+    for (const QString& key : keys) {
+        if (m_cache.Remove(key)) {
+            Announce(notify, HINT_RECORDS_REMOVED, key);
+        }
     }
 }
 

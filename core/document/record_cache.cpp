@@ -1,7 +1,6 @@
 #include "core/document/record_cache.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <bit>
@@ -184,28 +183,6 @@ int CRecTableCache::Remove(const QString& id)
     m_index.Erase(id);
     BucketFor(id).erase(slot);
     return 1;
-}
-
-QStringList CRecTableCache::RemoveMany(const QStringList& ids)
-{
-    // Removing one at a time would search its bucket and close the gap for each.
-    QStringList removed;
-    QSet<const CVORec*> gone;
-    for (const QString& id : ids) {
-        CVORec* held = m_index.Find(id);
-        if (held && !gone.contains(held)) {
-            gone.insert(held);
-            removed.append(id);
-            m_index.Erase(id);
-        }
-    }
-    if (gone.isEmpty()) {
-        return removed;
-    }
-    for (Bucket& bucket : m_buckets) {
-        std::erase_if(bucket, [&gone](const auto& held) { return gone.contains(held.get()); });
-    }
-    return removed;
 }
 
 const CVORec* CRecTableCache::Lookup(const QString& id) const

@@ -4,7 +4,6 @@
 #include "data_access/record_base.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -69,9 +68,6 @@ public:
 
     /// Frees the record of `id` and removes its entry: 1, or 0 when there is none.
     int Remove(const QString& id);
-    /// Remove for many identifiers with one pass over the entries; the identifiers whose
-    /// records were there, in the order given.
-    QStringList RemoveMany(const QStringList& ids);
 
     /// Null when `id` is not cached. Identifiers are compared exactly (case matters).
     const CVORec* Lookup(const QString& id) const;

@@ -129,23 +129,6 @@ TEST_F(RecordCacheTest, RemoveFreesTheRecordAndTheCacheStaysUsable)
     EXPECT_EQ(order(), QStringList({"AGAIN"}));
 }
 
-TEST_F(RecordCacheTest, RemoveManyFreesTheListedRecordsAndKeepsTheOthersInOrder)
-{
-    const QStringList ids = idsInBucket(4, 5);
-    for (const QString& id : ids) {
-        cache.Add(make(id));
-    }
-    // Unknown and repeated identifiers are passed over; the removed ones come back in order.
-    EXPECT_EQ(cache.RemoveMany({ids[3], "MISSING", ids[0], ids[3], ids[1]}),
-              QStringList({ids[3], ids[0], ids[1]}));
-    EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(cache.GetCount(), 2);
-    EXPECT_EQ(cache.Lookup(ids[0]), nullptr);
-    EXPECT_EQ(order(), QStringList({ids[4], ids[2]}));
-    cache.Add(make(ids[0]));
-    EXPECT_EQ(order(), QStringList({ids[0], ids[4], ids[2]}));
-}
-
 TEST_F(RecordCacheTest, KeysAreCaseSensitive)
 {
     cache.Add(make("abc"));
