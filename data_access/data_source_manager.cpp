@@ -713,40 +713,41 @@ int CVOSrcMgr::Modify(const CVORec& record)
     return 0;
 }
 
-int CVOSrcMgr::ModifyByKey(const QString& table, const CVORec& record, const QString& key,
-                           const CVORec* stored)
+bool CVOSrcMgr::OpenKeyedTable(const QString& table)
 {
-    const bool ready =
-        m_activeSet && m_activeSet->IsOpen() && !m_keyedTable.isEmpty() && m_keyedTable == table;
-    if (!ready) {
-        QString reason;
-        const std::optional<QString> name = VOMakeTableName(table, &reason);
-        if (!name) {
-            RecordError(vo_hr::kInvalidArg, reason);
-            return 0;
-        }
-        // An empty editable set on the table gives the column names the record writes.
-        if (!OpenActiveSet(QStringLiteral("SELECT * FROM %1 WHERE 0").arg(*name), 1, adCmdText)) {
-            return 0;
-        }
-        m_keyedTable = table;
+    if (m_activeSet && m_activeSet->IsOpen() && !m_keyedTable.isEmpty() && m_keyedTable == table) {
+        return true;
+    }
+    QString reason;
+    const std::optional<QString> name = VOMakeTableName(table, &reason);
+    if (!name) {
+        RecordError(vo_hr::kInvalidArg, reason);
+        return false;
+    }
+    // An empty editable set on the table gives the column names the record writes.
+    if (!OpenActiveSet(QStringLiteral("SELECT * FROM %1 WHERE 0").arg(*name), 1, adCmdText)) {
+        return false;
+    }
+    m_keyedTable = table;
+    return true;
+}
+
+int CVOSrcMgr::ModifyColumnsByKey(const QString& table, const QStringList& columns,
+                                  const QVariantList& values, const QString& key)
+{
+    if (!OpenKeyedTable(table)) {
+        return 0;
     }
     if (!m_activeSet->EditByKey(key)) {
         TakeSetError({});
         return 0;
     }
-    if (stored) {
-        if (stored->Store(m_activeSet.get()) != 1) {
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (m_activeSet->SetFieldValue(columns.at(i), values.value(i)) != 1) {
             TakeSetError(QStringLiteral("Store failed"));
             m_activeSet->CancelUpdate();
             return 0;
         }
-        m_activeSet->TakePendingAsStored();
-    }
-    if (record.Store(m_activeSet.get()) != 1) {
-        TakeSetError(QStringLiteral("Store failed"));
-        m_activeSet->CancelUpdate();
-        return 0;
     }
     if (!m_activeSet->SetUpdate()) {
         TakeSetError({});

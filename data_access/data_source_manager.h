@@ -6,6 +6,7 @@
 #include "rowmill_export.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -98,14 +99,12 @@ public:
     int GetQueryRecord(CVORec& record, int& got, int advance);
     int Insert(const CVORec& record);
     int Modify(const CVORec& record);
-    /// Writes every column of `record` over the row of `table` whose key is `key`, without
-    /// reading the row first. A run of these on one table, as within one transaction, binds
-    /// one prepared UPDATE per record. 0 when the table name is refused, the statement fails
-    /// or no row has the key.
-    /// With `stored`, the record as the row holds it now: only the columns that differ are
-    /// written.
-    int ModifyByKey(const QString& table, const CVORec& record, const QString& key,
-                    const CVORec* stored = nullptr);
+    /// Writes only `columns`, set to `values` in order, over the row of `table` whose key is
+    /// `key`, without reading the row first; a run of these on one table with the same
+    /// columns, as within one transaction, binds one prepared UPDATE. 0 when the table name is
+    /// refused, the statement fails or no row has the key.
+    int ModifyColumnsByKey(const QString& table, const QStringList& columns,
+                           const QVariantList& values, const QString& key);
     int Update();
     /// The rows the last statement run by Query changed; -1 when none ran.
     qint64 GetRowsAffected() const { return m_activeSet ? m_activeSet->RowsAffected() : -1; }
@@ -161,6 +160,8 @@ private:
     void ProtectStoredPassword(const QString& storedText, const QString& typeName);
     /// `text` with the password of the current description masked, wherever it appears.
     QString Masked(const QString& text) const;
+    /// Keeps an empty editable set on `table` open for the keyed updates; false when refused.
+    bool OpenKeyedTable(const QString& table);
     int OpenActiveSet(const QString& source, int editable, CommandTypeEnum command,
                       const QVariantList& values = {});
     void RecordError(long code, const QString& text);

@@ -74,8 +74,6 @@ struct CVORecordset::State {
     QVariantList pending;
     QList<bool> changed;
     QVariant editKey;
-    QVariantList stored; ///< the row as stored, for a keyed change that writes only differences
-    bool onlyDiffering = false;
 
     QVariant value;
     QString valueText;
@@ -431,18 +429,7 @@ int CVORecordset::EditByKey(const QVariant& key)
     std::fill(d->changed.begin(), d->changed.end(), false);
     d->editKey = key;
     d->edit = State::Edit::Change;
-    d->onlyDiffering = false;
     return 1;
-}
-
-void CVORecordset::TakePendingAsStored()
-{
-    if (d->edit != State::Edit::Change) {
-        return;
-    }
-    d->stored = d->pending;
-    std::fill(d->changed.begin(), d->changed.end(), false);
-    d->onlyDiffering = true;
 }
 
 bool CVORecordset::CommitPending()
@@ -520,11 +507,6 @@ bool CVORecordset::InsertPending()
 
 bool CVORecordset::UpdatePending()
 {
-    if (std::exchange(d->onlyDiffering, false)) {
-        for (int i = 0; i < d->pending.size(); ++i) {
-            d->changed[i] = d->changed.at(i) && d->pending.at(i) != d->stored.at(i);
-        }
-    }
     if (std::none_of(d->changed.cbegin(), d->changed.cend(), [](bool set) { return set; })) {
         return true;
     }
@@ -579,7 +561,6 @@ int CVORecordset::CancelUpdate()
         return 0;
     }
     d->edit = State::Edit::None;
-    d->onlyDiffering = false;
     d->pending.clear();
     return 1;
 }

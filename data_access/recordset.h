@@ -72,10 +72,6 @@ public:
     /// stays prepared while the same fields are written, so a run of rows binds one statement
     /// again and again. SetUpdate fails when no row has the key.
     int EditByKey(const QVariant& key);
-    /// Within a change started by EditByKey: the fields written so far are the row as it is
-    /// stored, so the UPDATE writes only the fields that later writes change, and an index
-    /// on an unchanged field is left alone.
-    void TakePendingAsStored();
     /// Commits the pending new row or change of the current row; 1 when nothing is pending.
     int SetUpdate();
     int CancelUpdate();

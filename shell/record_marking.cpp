@@ -17,7 +17,7 @@
 #include "resources/string_ids.h"
 
 #include <memory>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -30,6 +30,53 @@ namespace {
 constexpr qsizetype kMarksPerTransaction = 100000;
 constexpr qsizetype kMovesPerTransaction = 10000;
 
+/// The flags a mark reads and sets, taken out of a time or an expense record.
+struct MarkFlags {
+    bool expense = false;
+    bool billable = false;
+    bool billed = false;
+    bool reimbursable = false;
+    bool reimbursed = false;
+    bool receipt = false;
+    bool exported = false;
+};
+
+/// The record's flags; false for a record that is neither a time nor an expense record.
+bool FlagsOf(const CVORec& record, MarkFlags& flags)
+{
+    if (const auto* time = dynamic_cast<const CTRecord*>(&record)) {
+        flags = {false, time->m_bBillable, time->m_bBilled, false, false, false, time->m_bExported};
+        return true;
+    }
+    if (const auto* expense = dynamic_cast<const CERecord*>(&record)) {
+        flags = {true,
+                 expense->m_bBillable,
+                 expense->m_bBilled,
+                 expense->m_bReimbursable,
+                 expense->m_bReimbursed,
+                 expense->m_bReceipt,
+                 expense->m_bExported};
+        return true;
+    }
+    return false;
+}
+
+void PutFlags(const MarkFlags& flags, CVORec& record)
+{
+    if (auto* time = dynamic_cast<CTRecord*>(&record)) {
+        time->m_bBillable = flags.billable;
+        time->m_bBilled = flags.billed;
+        time->m_bExported = flags.exported;
+    } else if (auto* expense = dynamic_cast<CERecord*>(&record)) {
+        expense->m_bBillable = flags.billable;
+        expense->m_bBilled = flags.billed;
+        expense->m_bReimbursable = flags.reimbursable;
+        expense->m_bReimbursed = flags.reimbursed;
+        expense->m_bReceipt = flags.receipt;
+        expense->m_bExported = flags.exported;
+    }
+}
+
 /// Sets a byte flag and, with it, the flag it implies; false when `flag` was set already.
 bool SetFlag(bool& flag, bool* implied = nullptr)
 {
@@ -41,41 +88,71 @@ bool SetFlag(bool& flag, bool* implied = nullptr)
     return true;
 }
 
-bool MarkTime(MarkKind kind, CTRecord& record)
+/// Sets the flags of `kind`; false, with the flags unchanged, when the mark skips the record.
+bool MarkFlagSet(MarkKind kind, MarkFlags& flags)
 {
     switch (kind) {
     case MarkKind::Billable:
-        return SetFlag(record.m_bBillable);
+        return SetFlag(flags.billable);
     case MarkKind::Billed:
-        return SetFlag(record.m_bBilled, &record.m_bBillable);
-    case MarkKind::Exported:
-        return SetFlag(record.m_bExported);
-    case MarkKind::NotExported:
-        return std::exchange(record.m_bExported, false);
-    default:
-        return false;
-    }
-}
-
-bool MarkExpense(MarkKind kind, CERecord& record)
-{
-    switch (kind) {
-    case MarkKind::Billable:
-        return SetFlag(record.m_bBillable);
-    case MarkKind::Billed:
-        return SetFlag(record.m_bBilled, &record.m_bBillable);
+        return SetFlag(flags.billed, &flags.billable);
     case MarkKind::Reimbursable:
-        return SetFlag(record.m_bReimbursable);
+        return flags.expense && SetFlag(flags.reimbursable);
     case MarkKind::Reimbursed:
-        return SetFlag(record.m_bReimbursed, &record.m_bReimbursable);
+        return flags.expense && SetFlag(flags.reimbursed, &flags.reimbursable);
     case MarkKind::Receipt:
-        return SetFlag(record.m_bReceipt);
+        return flags.expense && SetFlag(flags.receipt);
     case MarkKind::Exported:
-        return SetFlag(record.m_bExported);
+        return SetFlag(flags.exported);
     case MarkKind::NotExported:
-        return std::exchange(record.m_bExported, false);
+        return std::exchange(flags.exported, false);
     }
     return false;
+}
+
+/// Whether marking would change the record (ApplyMark without the change).
+bool MarkChanges(MarkKind kind, const CVORec& record)
+{
+    MarkFlags flags;
+    return FlagsOf(record, flags) && MarkFlagSet(kind, flags);
+}
+
+/// The columns a mark writes and the value it gives each of them; a marked record differs from
+/// the stored row in these columns only.
+struct MarkColumns {
+    QStringList names;
+    QVariantList values;
+};
+
+MarkColumns ColumnsOfMark(MarkKind kind)
+{
+    using namespace ids;
+    // The flags are stored as the small integers 0 and 1, as a whole record writes them.
+    const auto set = [](std::initializer_list<int> columns, int value) {
+        MarkColumns marked;
+        for (const int column : columns) {
+            marked.names.append(GetResString(column));
+            marked.values.append(QVariant(value));
+        }
+        return marked;
+    };
+    switch (kind) {
+    case MarkKind::Billable:
+        return set({IDS_FLD_BILLABLE}, 1);
+    case MarkKind::Billed:
+        return set({IDS_FLD_BILLABLE, IDS_FLD_BILLED}, 1);
+    case MarkKind::Reimbursable:
+        return set({IDS_FLD_REIMBURSABLE}, 1);
+    case MarkKind::Reimbursed:
+        return set({IDS_FLD_REIMBURSABLE, IDS_FLD_REIMBURSED}, 1);
+    case MarkKind::Receipt:
+        return set({IDS_FLD_RECEIPT}, 1);
+    case MarkKind::Exported:
+        return set({IDS_FLD_EXPORTED}, 1);
+    case MarkKind::NotExported:
+        return set({IDS_FLD_EXPORTED}, 0);
+    }
+    return {};
 }
 
 } // namespace
@@ -98,11 +175,11 @@ int MarkKindOfCommand(int commandId)
 
 bool ApplyMark(MarkKind kind, CVORec& record)
 {
-    if (auto* time = dynamic_cast<CTRecord*>(&record))
-        return MarkTime(kind, *time);
-    if (auto* expense = dynamic_cast<CERecord*>(&record))
-        return MarkExpense(kind, *expense);
-    return false;
+    MarkFlags flags;
+    if (!FlagsOf(record, flags) || !MarkFlagSet(kind, flags))
+        return false;
+    PutFlags(flags, record);
+    return true;
 }
 
 int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, MarkKind kind,
@@ -117,16 +194,22 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
     std::unique_ptr<ProgressWindow> progress = OpenRecordLoopProgress(
         owner, ids::IDS_MODIFYING, ids::IDS_MODIFYING_RECORDS_PLEASE_WAIT, true, ids.size());
     document.ClearPendingUpdates();
-    std::vector<std::unique_ptr<CVORec>> batch;
+    const MarkColumns columns = ColumnsOfMark(kind);
+    const auto mark = [kind](CVORec& record) { ApplyMark(kind, record); };
+    UnivDataRefCol batch;
     qsizetype stored = 0;
     bool failed = false;
-    // Marked records are stored a batch at a time, in one transaction each.
+    // Marked records are stored a batch at a time, in one transaction each; the cached records
+    // change only once the database took the change.
     const auto store = [&] {
-        const qsizetype done = document.SaveRecordBatch(batch, 0);
-        failed = done < static_cast<qsizetype>(batch.size());
+        const qsizetype done =
+            document.SaveColumnsBatch(batch, columns.names, columns.values, mark, 0);
+        failed = done < batch.size();
         stored += done;
         batch.clear();
     };
+    // The about-to-change notice names one record; its list is made once for the whole run.
+    VORecPtrCol one{QString()};
     for (const QString& id : ids) {
         if (progress) {
             progress->StepIt();
@@ -141,14 +224,12 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
         const CVORec* cached = document.FindRecord(id);
         if (!cached)
             break;
-        // The cached record changes only once the database took the change.
-        std::unique_ptr<CVORec> changed = CHourloomDoc::CloneRecord(*cached);
-        if (!changed || !ApplyMark(kind, *changed))
+        if (!MarkChanges(kind, *cached))
             continue;
-        const VORecPtrCol one{id};
+        one.first() = id;
         views.BroadcastUpdate(nullptr, HINT_RECORDS_CHANGING, &one);
-        batch.push_back(std::move(changed));
-        if (static_cast<qsizetype>(batch.size()) == kMarksPerTransaction) {
+        batch.append(id);
+        if (batch.size() == kMarksPerTransaction) {
             store();
             if (failed)
                 break;

@@ -18,6 +18,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,53 @@ QString Key(const QString& id)
 {
     return id.toUpper();
 }
+
+/// The record as a `Record`, or null. The cache holds records of that very class, which a type
+/// test finds at a fraction of what a cast through the hierarchy costs per record.
+template <class Record>
+const Record* AsRecord(const CVORec* record)
+{
+    if (typeid(*record) == typeid(Record)) {
+        return static_cast<const Record*>(record);
+    }
+    return dynamic_cast<const Record*>(record);
+}
+
+/// Hands every cached `Record` the matcher accepts to `take`, in the cache's order; the filter
+/// is read once for the whole pass.
+template <class Record, class Matcher, class Take>
+void CollectMatches(CRecTableCache& cache, const Matcher& matcher, const Take& take)
+{
+    // The records lie all over the heap, so a pass over them mostly waits on memory. Their
+    // pointers are gathered first, and each record is asked for a few places ahead of the one
+    // being matched: its start (the class) and its date, which every filter reads.
+    std::vector<const CVORec*> records;
+    records.reserve(static_cast<size_t>(cache.GetCount()));
+    for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
+        records.push_back(record);
+    }
+    constexpr size_t kAhead = 8;
+    std::ptrdiff_t dateOffset = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i + kAhead < records.size()) {
+            const char* ahead = reinterpret_cast<const char*>(records[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + dateOffset);
+        }
+        const Record* typed = AsRecord<Record>(records[i]);
+        if (!typed) {
+            continue;
+        }
+        dateOffset = reinterpret_cast<const char*>(&typed->m_Date) -
+                     reinterpret_cast<const char*>(records[i]);
+        if (matcher.Matches(*typed)) {
+            take(records[i]);
+        }
+    }
+}
+
+/// Keys bound in one set statement, which both engines allow by the ten thousand.
+constexpr qsizetype kKeysPerStatement = 10000;
 
 constexpr int kBulkRowsPerStep = 100;
 constexpr int kFetchedRowsPerStep = 20;
@@ -239,18 +288,12 @@ int CHourloomDoc::LoadRecordsByRow(int kindIndex, int archive)
 int CHourloomDoc::RebuildVisibleList()
 {
     m_visibleRecords.clear();
-    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
-        if (g_nRecordKind == kRecordKindTime) {
-            const auto* time = dynamic_cast<const CTRecord*>(record);
-            if (time && m_timeFilter.Matches(*time)) {
-                m_visibleRecords.append(record);
-            }
-        } else if (g_nRecordKind == kRecordKindExpense) {
-            const auto* expense = dynamic_cast<const CERecord*>(record);
-            if (expense && m_expenseFilter.Matches(*expense)) {
-                m_visibleRecords.append(record);
-            }
-        }
+    if (g_nRecordKind == kRecordKindTime) {
+        CollectMatches<CTRecord>(m_cache, TimeRecordMatcher(m_timeFilter),
+                                 [this](const CVORec* record) { m_visibleRecords.append(record); });
+    } else if (g_nRecordKind == kRecordKindExpense) {
+        CollectMatches<CERecord>(m_cache, ExpenseRecordMatcher(m_expenseFilter),
+                                 [this](const CVORec* record) { m_visibleRecords.append(record); });
     }
     return 1;
 }
@@ -270,12 +313,8 @@ int CHourloomDoc::SetExpenseFilter(const ExpenseRecordFilter& filter)
 int CHourloomDoc::CollectTimeFilterMatches(UnivDataRefCol& ids, const TimeRecordFilter& filter)
 {
     ids.clear();
-    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
-        const auto* time = dynamic_cast<const CTRecord*>(record);
-        if (time && filter.Matches(*time)) {
-            ids.append(record->GetId());
-        }
-    }
+    CollectMatches<CTRecord>(m_cache, TimeRecordMatcher(filter),
+                             [&ids](const CVORec* record) { ids.append(record->GetId()); });
     return 1;
 }
 
@@ -283,12 +322,8 @@ int CHourloomDoc::CollectExpenseFilterMatches(UnivDataRefCol& ids,
                                               const ExpenseRecordFilter& filter)
 {
     ids.clear();
-    for (const CVORec* record = m_cache.GetFirst(); record; record = m_cache.GetNext()) {
-        const auto* expense = dynamic_cast<const CERecord*>(record);
-        if (expense && filter.Matches(*expense)) {
-            ids.append(record->GetId());
-        }
-    }
+    CollectMatches<CERecord>(m_cache, ExpenseRecordMatcher(filter),
+                             [&ids](const CVORec* record) { ids.append(record->GetId()); });
     return 1;
 }
 
@@ -474,17 +509,41 @@ int CHourloomDoc::MoveRow(int kindIndex, const QString& id, int toArchive)
     return manager->Query(DeleteStatement(source), 1, {id}) ? 1 : 0;
 }
 
-qsizetype CHourloomDoc::SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records,
-                                        int notify)
+qsizetype CHourloomDoc::SaveColumnsBatch(const QStringList& ids, const QStringList& columns,
+                                         const QVariantList& values,
+                                         const std::function<void(CVORec&)>& change, int notify)
 {
-    const auto count = static_cast<qsizetype>(records.size());
-    const qsizetype stored = WriteBatch(count, [this, &records](qsizetype i) {
-        const CVORec& record = *records[static_cast<size_t>(i)];
-        const QString key = Key(record.GetId());
-        // The cached record is the row as stored: only the fields that changed are written.
-        return CDataSrcObj::SaveRecordByKey(record, key, m_cache.Lookup(key)) == 1;
+    QStringList keys;
+    std::vector<CVORec*> cached;
+    for (const QString& id : ids) {
+        QString key = Key(id);
+        CVORec* record = m_cache.LookupToChange(key);
+        if (!record) {
+            break;
+        }
+        keys.append(std::move(key));
+        cached.push_back(record);
+    }
+    const auto count = static_cast<qsizetype>(cached.size());
+    // First as set statements of many keys each, which cost the database far less than one
+    // statement per record. When one of them does not find every row (another program removed
+    // one) or is refused, record by record: that finds the record, keeps the ones before it
+    // stored and shows why.
+    const bool allAtOnce =
+        count > 0 && WriteInTransaction(1, [&](qsizetype) {
+                         return UpdateKeyedRows(*cached.front(), keys, columns, values);
+                     }) == 1;
+    const qsizetype stored = allAtOnce ? count : WriteBatch(count, [&](qsizetype i) {
+        return CDataSrcObj::SaveColumnsByKey(*cached[static_cast<size_t>(i)], keys.at(i), columns,
+                                             values) == 1;
     });
-    TakeStoredCopies(records, stored, notify);
+    // The records keep their places in the cache and the visible list: only their fields
+    // change, so neither needs a pass.
+    for (qsizetype i = 0; i < stored; ++i) {
+        CVORec& record = *cached[static_cast<size_t>(i)];
+        change(record);
+        Announce(notify, HINT_RECORDS_CHANGED, record.GetId());
+    }
     return stored;
 }
 
@@ -587,23 +646,48 @@ int CHourloomDoc::MoveRowSet(int kindIndex, const QStringList& keys, int toArchi
         QStringLiteral(" WHERE %1 IN (%2)").arg(GetResString(ids::IDS_FLD_GUID), marks.join(u','));
     const QVariantList values(keys.cbegin(), keys.cend());
     const QString select = GetResString(ids::IDS_SELECT_FROM_23099) + source + inKeys;
-    if (!manager->Query(select, 0, values)) {
+    // Which of the rows are there: their keys alone, not whole records.
+    if (!manager->Query(QStringLiteral("SELECT ") + GetResString(ids::IDS_FLD_GUID) +
+                            QStringLiteral(" FROM ") + source + inKeys,
+                        0, values)) {
         return 0;
     }
     stored.clear();
-    std::unique_ptr<CVORec> record = NewRecord(kindIndex);
-    for (int got = 1;;) {
-        if (!manager->GetQueryRecord(*record, got, 1)) {
+    CVORecordset* found = manager->GetActiveSet();
+    while (!found->IsEOF()) {
+        stored.insert(Key(found->GetFieldValueString(0)));
+        if (!found->MoveNext()) {
             return 0;
         }
-        if (!got) {
-            break;
-        }
-        stored.insert(Key(record->GetId()));
     }
     return manager->Query(QStringLiteral("INSERT INTO ") + destination + u' ' + select, 1,
                           values) &&
            manager->Query(GetResString(ids::IDS_DELETE_FROM) + source + inKeys, 1, values);
+}
+
+bool CHourloomDoc::UpdateKeyedRows(const CVORec& sample, const QStringList& keys,
+                                   const QStringList& columns, const QVariantList& values)
+{
+    CVOSrcMgr* manager = GetAppDataSrcMgr();
+    QStringList assignments;
+    for (const QString& column : columns) {
+        assignments.append(column + QStringLiteral(" = ?"));
+    }
+    const QString head = QStringLiteral("UPDATE ") + table_names::GetCurrentTableName(sample) +
+                         QStringLiteral(" SET ") + assignments.join(u',') +
+                         QStringLiteral(" WHERE ") + GetResString(ids::IDS_FLD_GUID) +
+                         QStringLiteral(" IN (");
+    for (qsizetype first = 0; first < keys.size(); first += kKeysPerStatement) {
+        const QStringList part = keys.mid(first, kKeysPerStatement);
+        QVariantList bound = values;
+        bound.append(QVariantList(part.cbegin(), part.cend()));
+        const QString sql = head + QStringList(part.size(), QStringLiteral("?")).join(u',') + u')';
+        // Every key names a row of its own: fewer rows changed means a record is gone.
+        if (!manager->Query(sql, 1, bound) || manager->GetRowsAffected() != part.size()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CHourloomDoc::MoveBatchResult CHourloomDoc::MoveRecordBatch(int kindIndex, const QStringList& ids,

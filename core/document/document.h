@@ -77,12 +77,15 @@ public:
     /// Moves one row between the active and the archive table of a kind, in one transaction.
     int MoveRecordToArchive(int kindIndex, const QString& id, int toArchive, int deferCommit,
                             int notify);
-    /// Stores changed records of the shown set in one transaction, the database first: only
-    /// once it committed do the cache and the visible list take them, each announced (hint 1)
-    /// at once or queued. A refused record rolls the batch back (the data-source object shows
-    /// why); the records before it are then stored again in a transaction of their own, so the
-    /// outcome is the one of storing them one by one. The number stored, from the first.
-    qsizetype SaveRecordBatch(const std::vector<std::unique_ptr<CVORec>>& records, int notify);
+    /// Stores one change of a few columns in the rows of the listed cached records of the
+    /// shown set: `columns` (schema names) take `values` in each row, one keyed UPDATE of those
+    /// columns alone per record, in one transaction, the database first. Once it
+    /// committed, `change` makes the same change to each stored cached record in place, which
+    /// is announced (hint 1) at once or queued. An identifier the cache does not hold ends the
+    /// batch there. The number stored, from the first.
+    qsizetype SaveColumnsBatch(const QStringList& ids, const QStringList& columns,
+                               const QVariantList& values,
+                               const std::function<void(CVORec&)>& change, int notify);
 
     /// Adds new records (their identifiers already made) to the table of the shown set in one
     /// transaction, the database first: once it committed, the cache and the visible list take
@@ -159,6 +162,11 @@ private:
     /// Moves the rows of `keys` with three set statements inside the caller's transaction;
     /// `stored` receives the keys that were in the source table. 1, or 0 when refused.
     int MoveRowSet(int kindIndex, const QStringList& keys, int toArchive, QSet<QString>& stored);
+    /// Sets `columns` to `values` in the rows of `keys` of the table of `sample`'s kind and set,
+    /// a few thousand keys a statement, inside the caller's transaction; false when a statement
+    /// is refused or does not change one row per key.
+    bool UpdateKeyedRows(const CVORec& sample, const QStringList& keys, const QStringList& columns,
+                         const QVariantList& values);
 
     VORecPtrCol m_pendingIds;
     QList<DocItem> m_visibleRecords;

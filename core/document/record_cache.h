@@ -71,6 +71,8 @@ public:
 
     /// Null when `id` is not cached. Identifiers are compared exactly (case matters).
     const CVORec* Lookup(const QString& id) const;
+    /// Lookup for changing the cached record in place, which keeps its place everywhere.
+    CVORec* LookupToChange(const QString& id) { return m_index.Find(id); }
     int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }
 
     /// The first record in iteration order, or null when empty; then each next one, or null

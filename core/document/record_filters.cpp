@@ -5,12 +5,11 @@
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 
+#include <array>
 #include <initializer_list>
 #include <utility>
 
 namespace {
-
-using TextCriterion = std::pair<const QString&, const QString&>;
 
 bool flagMatches(int criterion, bool flag)
 {
@@ -26,16 +25,43 @@ bool flagMatches(int criterion, bool flag)
     }
 }
 
-/// Each criterion other than "... any", in order, against its field.
-bool textsMatch(const RecordQuery& query, std::initializer_list<TextCriterion> criteria)
+/// Which of the text criteria are other than "... any"; whether any is.
+template <size_t N>
+bool ActiveTexts(const std::array<const QString*, N>& criteria, std::array<bool, N>& active)
 {
     const QString& any = GetResString(ids::IDS_ANY);
-    for (const auto& [criterion, value] : criteria) {
-        if (criterion != any && query.TextMismatch(criterion, value)) {
+    bool some = false;
+    for (size_t i = 0; i < N; ++i) {
+        active[i] = *criteria[i] != any;
+        some = some || active[i];
+    }
+    return some;
+}
+
+/// Each active criterion, in order, against its field.
+template <size_t N>
+bool textsMatch(const RecordQuery& query, const std::array<bool, N>& active,
+                const std::array<const QString*, N>& criteria,
+                const std::array<const QString*, N>& values)
+{
+    for (size_t i = 0; i < N; ++i) {
+        if (active[i] && query.TextMismatch(*criteria[i], *values[i])) {
             return false;
         }
     }
     return true;
+}
+
+std::array<const QString*, 5> timeCriteria(const TimeRecordFilter& filter)
+{
+    return {&filter.m_strClient, &filter.m_strProject, &filter.m_strSubproject, &filter.m_strTask,
+            &filter.m_strCurrency};
+}
+
+std::array<const QString*, 5> expenseCriteria(const ExpenseRecordFilter& filter)
+{
+    return {&filter.m_strClient, &filter.m_strProject, &filter.m_strDescription,
+            &filter.m_strPayment, &filter.m_strCurrency};
 }
 
 bool flagsMatch(std::initializer_list<std::pair<int, bool>> flags)
@@ -73,15 +99,27 @@ void TimeRecordFilter::Reset()
 
 bool TimeRecordFilter::Matches(const CTRecord& record) const
 {
-    return DateInRange(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
-           textsMatch(*this, {{m_strClient, record.m_strClient},
-                              {m_strProject, record.m_strProject},
-                              {m_strSubproject, record.m_strSubproject},
-                              {m_strTask, record.m_strTask},
-                              {m_strCurrency, record.m_strCurrency}}) &&
-           flagsMatch({{m_nBillable, record.m_bBillable},
-                       {m_nBilled, record.m_bBilled},
-                       {m_nExported, record.m_bExported}});
+    return TimeRecordMatcher(*this).Matches(record);
+}
+
+TimeRecordMatcher::TimeRecordMatcher(const TimeRecordFilter& filter)
+    : m_filter(filter)
+    , m_dates(filter.ReadDateBounds())
+    , m_anyText(ActiveTexts(timeCriteria(filter), m_texts))
+{
+}
+
+bool TimeRecordMatcher::Matches(const CTRecord& record) const
+{
+    const TimeRecordFilter& filter = m_filter;
+    return m_dates.Contains(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
+           (!m_anyText ||
+            textsMatch<5>(filter, m_texts, timeCriteria(filter),
+                          {&record.m_strClient, &record.m_strProject, &record.m_strSubproject,
+                           &record.m_strTask, &record.m_strCurrency})) &&
+           flagsMatch({{filter.m_nBillable, record.m_bBillable},
+                       {filter.m_nBilled, record.m_bBilled},
+                       {filter.m_nExported, record.m_bExported}});
 }
 
 ExpenseRecordFilter::ExpenseRecordFilter()
@@ -135,18 +173,30 @@ bool ExpenseRecordFilter::AmountMatches(const CERecord& record) const
 
 bool ExpenseRecordFilter::Matches(const CERecord& record) const
 {
-    return DateInRange(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
-           textsMatch(*this, {{m_strClient, record.m_strClient},
-                              {m_strProject, record.m_strProject},
-                              {m_strDescription, record.m_strDescription},
-                              {m_strPayment, record.m_strPayment},
-                              {m_strCurrency, record.m_strCurrency}}) &&
-           AmountMatches(record) &&
-           flagsMatch({{m_nDistance, record.m_bMileage},
-                       {m_nBillable, record.m_bBillable},
-                       {m_nBilled, record.m_bBilled},
-                       {m_nReimbursable, record.m_bReimbursable},
-                       {m_nReimbursed, record.m_bReimbursed},
-                       {m_nReceipt, record.m_bReceipt},
-                       {m_nExported, record.m_bExported}});
+    return ExpenseRecordMatcher(*this).Matches(record);
+}
+
+ExpenseRecordMatcher::ExpenseRecordMatcher(const ExpenseRecordFilter& filter)
+    : m_filter(filter)
+    , m_dates(filter.ReadDateBounds())
+    , m_anyText(ActiveTexts(expenseCriteria(filter), m_texts))
+{
+}
+
+bool ExpenseRecordMatcher::Matches(const CERecord& record) const
+{
+    const ExpenseRecordFilter& filter = m_filter;
+    return m_dates.Contains(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
+           (!m_anyText ||
+            textsMatch<5>(filter, m_texts, expenseCriteria(filter),
+                          {&record.m_strClient, &record.m_strProject, &record.m_strDescription,
+                           &record.m_strPayment, &record.m_strCurrency})) &&
+           filter.AmountMatches(record) &&
+           flagsMatch({{filter.m_nDistance, record.m_bMileage},
+                       {filter.m_nBillable, record.m_bBillable},
+                       {filter.m_nBilled, record.m_bBilled},
+                       {filter.m_nReimbursable, record.m_bReimbursable},
+                       {filter.m_nReimbursed, record.m_bReimbursed},
+                       {filter.m_nReceipt, record.m_bReceipt},
+                       {filter.m_nExported, record.m_bExported}});
 }

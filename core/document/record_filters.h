@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <array>
+
 class CTRecord;
 class CERecord;
 
@@ -72,5 +74,33 @@ public:
     int m_nExported = kFilterFlagAny;
 
 private:
+    friend class ExpenseRecordMatcher;
     bool AmountMatches(const CERecord& record) const;
+};
+
+/// A time filter read once for matching many records: its date range, and which text criteria
+/// apply. The filter outlives it and stays unchanged meanwhile.
+class TimeRecordMatcher {
+public:
+    explicit TimeRecordMatcher(const TimeRecordFilter& filter);
+    bool Matches(const CTRecord& record) const;
+
+private:
+    const TimeRecordFilter& m_filter;
+    RecordQuery::DateBounds m_dates;
+    std::array<bool, 5> m_texts{}; ///< per text criterion: other than "... any"
+    bool m_anyText = false;
+};
+
+/// The same for an expense filter.
+class ExpenseRecordMatcher {
+public:
+    explicit ExpenseRecordMatcher(const ExpenseRecordFilter& filter);
+    bool Matches(const CERecord& record) const;
+
+private:
+    const ExpenseRecordFilter& m_filter;
+    RecordQuery::DateBounds m_dates;
+    std::array<bool, 5> m_texts{};
+    bool m_anyText = false;
 };

@@ -273,16 +273,30 @@ const CDateTimeValue& RecordQuery::RangeEnd(const QString& text, ReadDate& cache
     return cache.date;
 }
 
-bool RecordQuery::DateInRange(int month, int day, int year) const
+RecordQuery::DateBounds RecordQuery::ReadDateBounds() const
 {
-    if (!m_bByDate) {
+    DateBounds bounds;
+    bounds.byDate = m_bByDate != 0;
+    if (bounds.byDate) {
+        CDateTimeValue fromToday;
+        CDateTimeValue toToday;
+        bounds.from = RangeEnd(m_strFrom, m_readFrom, fromToday);
+        bounds.to = RangeEnd(m_strTo, m_readTo, toToday);
+    }
+    return bounds;
+}
+
+bool RecordQuery::DateBounds::Contains(int month, int day, int year) const
+{
+    if (!byDate) {
         return true;
     }
     CDateTimeValue date;
     date.SetDate(month, day, year);
-    CDateTimeValue fromToday;
-    CDateTimeValue toToday;
-    const CDateTimeValue& from = RangeEnd(m_strFrom, m_readFrom, fromToday);
-    const CDateTimeValue& to = RangeEnd(m_strTo, m_readTo, toToday);
     return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
+}
+
+bool RecordQuery::DateInRange(int month, int day, int year) const
+{
+    return ReadDateBounds().Contains(month, day, year);
 }

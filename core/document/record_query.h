@@ -53,6 +53,16 @@ public:
     int ShiftBack();
     int ShiftPeriod(bool forward);
 
+    /// The date range as read once from its texts, for matching many records.
+    struct DateBounds {
+        bool byDate = false;
+        CDateTimeValue from;
+        CDateTimeValue to;
+        /// DateInRange against these ends.
+        bool Contains(int month, int day, int year) const;
+    };
+    DateBounds ReadDateBounds() const;
+
     /// True when `value` fails the text criterion under the match-exact and match-case flags.
     bool TextMismatch(const QString& criterion, const QString& value) const;
 

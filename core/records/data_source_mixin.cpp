@@ -163,13 +163,15 @@ int CDataSrcObj::SaveRecord(const CVORec& record, const QString& id, int deferCo
     return 1;
 }
 
-int CDataSrcObj::SaveRecordByKey(const CVORec& record, const QString& id, const CVORec* stored)
+int CDataSrcObj::SaveColumnsByKey(const CVORec& record, const QString& id,
+                                  const QStringList& columns, const QVariantList& values)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     if (!manager) {
         return NoManager(m_nLastError);
     }
-    if (!manager->ModifyByKey(table_names::GetCurrentTableName(record), record, id, stored)) {
+    if (!manager->ModifyColumnsByKey(table_names::GetCurrentTableName(record), columns, values,
+                                     id)) {
         return Fail(*manager, GetResString(ids::IDS_CDATASRCOBJ_SAVERECORD_MODIFY_FAILED_ERROR) +
                                   manager->GetLastErrorInfo());
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class CVORec;
@@ -34,11 +35,11 @@ public:
     /// Writes the record into its row. With `locate`, the row is first found by `id`;
     /// otherwise the caller has positioned the active set on it. Commits unless deferred.
     int SaveRecord(const CVORec& record, const QString& id, int deferCommit, int locate);
-    /// Writes the record over its row by its identifier without reading the row first, and
-    /// without a commit of its own: for a batch inside one transaction. 1, or 0 with the
-    /// reason shown.
-    /// With `stored`, the record as the database holds it: only what differs is written.
-    int SaveRecordByKey(const CVORec& record, const QString& id, const CVORec* stored = nullptr);
+    /// Writes `columns`, which `record` holds as `values`, over the record's row by its
+    /// identifier without reading the row first, and without a commit of its own: for a batch
+    /// inside one transaction. 1, or 0 with the reason shown.
+    int SaveColumnsByKey(const CVORec& record, const QString& id, const QStringList& columns,
+                         const QVariantList& values);
 
     /// Appends the record to its table; commits unless deferred.
     int AddRecord(const CVORec& record, int deferCommit);
