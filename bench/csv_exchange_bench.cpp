@@ -219,8 +219,24 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
     const std::vector<std::vector<QVariant>> rows = ReadRows(raw, columns);
     const QString archive = table_names::MakeTableName(2);
     const QByteArray copy = "HLM_CSV_BENCH_COPY";
-    sqlite3_exec(raw, "CREATE TABLE " + copy + " AS SELECT * FROM " + archive.toUtf8() + " WHERE 0",
-                 nullptr, nullptr, nullptr);
+    // The baseline inserts into a table made as the program's, its key index included, so both
+    // sides keep the same index up to date.
+    {
+        sqlite3_stmt* schema = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
+                           -1, &schema, nullptr);
+        const QByteArray name = archive.toUtf8();
+        sqlite3_bind_text(schema, 1, name.constData(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(schema) != SQLITE_ROW)
+            qFatal("no schema of %s", name.constData());
+        QByteArray create(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+        sqlite3_finalize(schema);
+        create.replace(name, copy);
+        sqlite3_exec(raw, "DROP TABLE IF EXISTS " + copy, nullptr, nullptr, nullptr);
+        if (sqlite3_exec(raw, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(raw));
+    }
     TimesAgainstBaseline imports;
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
