@@ -195,9 +195,16 @@ void PropertySheet::UpdateWizardButtons()
         return;
     const bool last = m_active == PageCount() - 1;
     m_back->setEnabled(m_active > 0);
-    m_next->setVisible(!last);
-    m_finish->setVisible(last);
-    (last ? m_finish : m_next)->setDefault(true);
+    QPushButton* shown = last ? m_finish : m_next;
+    QPushButton* hidden = last ? m_next : m_finish;
+    // A hidden button hands its focus on to the one in its place; else the focus would move on
+    // to Cancel, and Enter on the last page would cancel the wizard instead of finishing it.
+    const bool hadFocus = focusWidget() == hidden;
+    shown->setVisible(true);
+    hidden->setVisible(false);
+    shown->setDefault(true);
+    if (hadFocus)
+        shown->setFocus();
 }
 
 void PropertySheet::OnTabChanged(int index)

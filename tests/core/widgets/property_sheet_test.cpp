@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +188,31 @@ TEST_F(PropertySheetTest, WizardStepsWithBackNextAndFinishOnTheLastPage)
     sheet->FinishButton()->click();
     EXPECT_EQ(Take(), QStringList({"leave 1", "apply 0", "apply 1"}));
     EXPECT_EQ(sheet->result(), PropertySheet::Ok);
+}
+
+TEST_F(PropertySheetTest, EnterWalksAWizardToItsEndAndFinishesIt)
+{
+    Build(PropertySheet::Style::Wizard, 3);
+    sheet->SetActivePage(0);
+    sheet->show();
+    QPushButton* next = nullptr;
+    QPushButton* finish = nullptr;
+    for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("&Next >"))
+            next = button;
+        if (button->text() == QStringLiteral("Finish"))
+            finish = button;
+    }
+    ASSERT_TRUE(next && finish);
+    next->setFocus();
+    // Enter goes to the button that has the focus, as a key press in the dialog does.
+    for (int page = 1; page <= 2; ++page) {
+        QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(sheet->ActiveIndex(), page);
+    }
+    EXPECT_EQ(sheet->focusWidget(), finish);
+    QTest::keyClick(sheet->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
 }
 
 TEST_F(PropertySheetTest, AShownSheetGrowsToALargerPageMadeLaterAndNeverShrinks)
