@@ -6,14 +6,30 @@
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
 #include "exchange/exchange_file_prompts.h"
+#include "exchange/record_clipboard.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace csvtest {
+
+/// Keeps what would go to the clipboard, installed for its lifetime.
+class RecordingClipboard : public ClipboardTarget {
+public:
+    bool PutText(const QString& text) override
+    {
+        texts.append(text);
+        return true;
+    }
+    QStringList texts;
+
+private:
+    testsupport::ScopedSlot<&SetClipboardTarget> m_installed{this};
+};
 
 /// A time record with every field set; its note holds the delimiter and the qualifier.
 inline CTRecord FullTimeRecord()

@@ -13,19 +13,6 @@
 
 namespace exchange_commands_test {
 
-class KeptClipboard : public ClipboardTarget {
-public:
-    bool PutText(const QString& text) override
-    {
-        texts.append(text);
-        return true;
-    }
-    QStringList texts;
-
-private:
-    testsupport::ScopedSlot<&SetClipboardTarget> m_installed{this};
-};
-
 /// The started program with the exchange commands installed as at start-up, showing two time
 /// records in the record list.
 class ExchangeCommandsTest : public MainFrameTest {
@@ -44,7 +31,7 @@ protected:
         m_ids = AddAndRefresh({csvtest::FullTimeRecord(), csvtest::EmptyTimeRecord()});
     }
 
-    KeptClipboard m_clipboard;
+    csvtest::RecordingClipboard m_clipboard;
     QStringList m_ids;
 };
 

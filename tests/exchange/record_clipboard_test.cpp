@@ -11,20 +11,6 @@
 
 namespace record_clipboard_test {
 
-/// Keeps what would go to the clipboard.
-class RecordingClipboard : public ClipboardTarget {
-public:
-    bool PutText(const QString& text) override
-    {
-        texts.append(text);
-        return true;
-    }
-    QStringList texts;
-
-private:
-    testsupport::ScopedSlot<&SetClipboardTarget> m_installed{this};
-};
-
 class RecordClipboardTest : public ProgramDocumentTest {
 protected:
     void SetUp() override
@@ -38,7 +24,7 @@ protected:
 
     testsupport::PinnedLocale m_locale;
     RecordingMessageService m_messages;
-    RecordingClipboard m_clipboard;
+    csvtest::RecordingClipboard m_clipboard;
     UnivDataRefCol m_timeIds;
 };
 
