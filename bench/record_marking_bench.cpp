@@ -1,9 +1,12 @@
 // The bulk record commands over 100,000 stored time records, each against the document load of
 // the same rows in the same repetition: marking every record billed, moving 10,000 records to
-// the archive, and the next-period command with a month filter. The commands run as the main
-// window runs them, with a silent progress window; the change notices go to a receiver that
-// does nothing, so the views' own rebuilds (measured by the record list benchmarks) are not
-// counted here. Between repetitions the rows are put back by plain SQL, outside the timings.
+// the archive, and the next-period command with a month filter. The mark is also set against
+// the same change made raw: one prepared keyed update per record through the SQLite C API, in
+// the same order and in one transaction, on a connection opened as the program opens its own. The
+// commands run as the main window runs them, with a silent progress window; the change notices go
+// to a receiver that does nothing, so the views' own rebuilds (measured by the record list
+// benchmarks) are not counted here. Between repetitions the rows are put back by plain SQL, outside
+// the timings.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
@@ -15,7 +18,10 @@
 #include "resources/string_ids.h"
 #include "shell/record_marking.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -51,21 +57,64 @@ UnivDataRefCol VisibleIds(const CHourloomDoc& doc, qsizetype count)
     return ids;
 }
 
+/// The mark's change made raw: both flag columns set by key, row by row, in one transaction;
+/// the milliseconds. The rows are then put back as they were, outside the timing.
+double RawKeyedMark(const QString& file, const QString& table, const UnivDataRefCol& ids)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        qFatal("raw open: %s", sqlite3_errmsg(db));
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    const QByteArray sql =
+        "UPDATE " + table.toUtf8() + " SET FLD_BILLABLE = 1, FLD_BILLED = 1 WHERE FLD_GUID = ?";
+    sqlite3_stmt* update = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &update, nullptr);
+    qint64 changed = 0;
+    const double ms = MillisecondsOf([&] {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const QString& id : ids) {
+            const QByteArray key = id.toUtf8();
+            sqlite3_bind_text(update, 1, key.constData(), static_cast<int>(key.size()),
+                              SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            changed += sqlite3_changes(db);
+            sqlite3_reset(update);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("raw commit: %s", sqlite3_errmsg(db));
+    });
+    sqlite3_finalize(update);
+    const QByteArray reset = "UPDATE " + table.toUtf8() + " SET FLD_BILLED = 0";
+    sqlite3_exec(db, reset.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (changed != ids.size())
+        qFatal("raw mark changed %lld rows", static_cast<long long>(changed));
+    return ms;
+}
+
 void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
 {
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     const QString table = table_names::MakeTableName(0);
     QuietViews views;
     TimesAgainstBaseline marks;
+    TimesAgainstBaseline raw;
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
-        const double load = LoadAll(db.doc);
+        // The keys in the list's order, then the raw change (which puts the rows back), then
+        // the load the mark starts from, so the program's connection reads the rows as stored.
+        LoadAll(db.doc);
         const UnivDataRefCol ids = VisibleIds(db.doc, kRecords);
+        const double rawMs = RawKeyedMark(db.file, table, ids);
+        const double load = LoadAll(db.doc);
         int stored = 0;
-        marks.Add(MillisecondsOf([&] {
-                      stored = MarkRecords(db.doc, nullptr, views, MarkKind::Billed, ids, false);
-                  }),
-                  load);
+        const double markMs = MillisecondsOf(
+            [&] { stored = MarkRecords(db.doc, nullptr, views, MarkKind::Billed, ids, false); });
+        marks.Add(markMs, load);
+        raw.Add(markMs, rawMs);
         if (stored != kRecords) {
             state.SkipWithError("not every record was marked");
             return;
@@ -73,6 +122,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     marks.Report(state, "mark_billed", "load");
+    raw.Report(state, "mark", "raw_keyed");
 }
 
 void BM_MoveToArchiveAgainstLoad(benchmark::State& state)

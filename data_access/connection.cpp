@@ -54,6 +54,11 @@ std::weak_ptr<SqlConnectionHandle> CVOConnection::Handle() const
     return m_handle;
 }
 
+QString CVOConnection::WholeTransactionClause() const
+{
+    return IsOpen() ? m_handle->Dialect().WholeTransactionClause() : QString();
+}
+
 int CVOConnection::Execute(const QString& sql, CursorTypeEnum cursor, LockTypeEnum lock,
                            const QVariantList& values)
 {

@@ -56,6 +56,10 @@ public:
     /// hold it weakly: once the connection closes or connects again, a set that still holds the
     /// old one finds it gone instead of using it.
     std::weak_ptr<SqlConnectionHandle> Handle() const;
+    /// The open connection's engine clause for statements of many rows inside a transaction
+    /// that is rolled back whole on any failure (SqlDialect::WholeTransactionClause); empty
+    /// when not connected.
+    QString WholeTransactionClause() const;
 
 private:
     CVOLocator* m_locator;

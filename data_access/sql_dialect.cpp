@@ -1052,6 +1052,14 @@ public:
     {
         return error.databaseText().startsWith(QLatin1StringView("no such table"));
     }
+
+    QString WholeTransactionClause() const override
+    {
+        // Without it a statement that may change many rows writes each page's former content
+        // to a temporary file, so it can undo itself alone: for marking 100,000 records that
+        // was six times the pages the change itself writes.
+        return QStringLiteral(" OR FAIL");
+    }
 };
 
 class PostgreSQLDialect final : public SqlDialect {

@@ -98,6 +98,11 @@ public:
     virtual bool CreateDatabase(const ConnectionSpec& spec, VOErrorReport& error) const = 0;
     /// The engine's way of saying that a table does not exist.
     virtual bool IsMissingTable(const QSqlError& error) const = 0;
+    /// What follows UPDATE or INSERT in a statement of many rows that runs inside a transaction
+    /// rolled back whole when any of its statements fails: such a statement need not undo its
+    /// own rows on failure, which spares the engine a journal of every page it changes. Empty
+    /// where the engine keeps no such journal.
+    virtual QString WholeTransactionClause() const { return {}; }
 
     /// The result code and texts of a Qt Sql failure.
     VOErrorReport MapError(const QSqlError& error) const;

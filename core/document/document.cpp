@@ -635,7 +635,7 @@ void CHourloomDoc::ForgetRecords(const QStringList& keys, int notify)
 }
 
 int CHourloomDoc::MoveRowSet(int kindIndex, const QStringList& keys, int toArchive,
-                             QSet<QString>& stored)
+                             QSet<QString>& missing)
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     const QString source = table_names::GetTableNameByKind(kindIndex, toArchive == 0);
@@ -646,23 +646,37 @@ int CHourloomDoc::MoveRowSet(int kindIndex, const QStringList& keys, int toArchi
         QStringLiteral(" WHERE %1 IN (%2)").arg(GetResString(ids::IDS_FLD_GUID), marks.join(u','));
     const QVariantList values(keys.cbegin(), keys.cend());
     const QString select = GetResString(ids::IDS_SELECT_FROM_23099) + source + inKeys;
-    // Which of the rows are there: their keys alone, not whole records.
-    if (!manager->Query(QStringLiteral("SELECT ") + GetResString(ids::IDS_FLD_GUID) +
-                            QStringLiteral(" FROM ") + source + inKeys,
-                        0, values)) {
+    // Only ever run inside a transaction that a failure rolls back whole.
+    const QString insert = QStringLiteral("INSERT") +
+                           manager->GetConnection()->WholeTransactionClause() +
+                           QStringLiteral(" INTO ");
+    if (!manager->Query(insert + destination + u' ' + select, 1, values)) {
         return 0;
     }
-    stored.clear();
-    CVORecordset* found = manager->GetActiveSet();
-    while (!found->IsEOF()) {
-        stored.insert(Key(found->GetFieldValueString(0)));
-        if (!found->MoveNext()) {
+    missing.clear();
+    // Fewer rows copied than keys: another program removed some. Which, from the keys of the
+    // rows still there (their keys alone, not whole records).
+    if (manager->GetRowsAffected() != keys.size()) {
+        if (!manager->Query(QStringLiteral("SELECT ") + GetResString(ids::IDS_FLD_GUID) +
+                                QStringLiteral(" FROM ") + source + inKeys,
+                            0, values)) {
             return 0;
         }
+        QSet<QString> stored;
+        CVORecordset* found = manager->GetActiveSet();
+        while (!found->IsEOF()) {
+            stored.insert(Key(found->GetFieldValueString(0)));
+            if (!found->MoveNext()) {
+                return 0;
+            }
+        }
+        for (const QString& key : keys) {
+            if (!stored.contains(key)) {
+                missing.insert(key);
+            }
+        }
     }
-    return manager->Query(QStringLiteral("INSERT INTO ") + destination + u' ' + select, 1,
-                          values) &&
-           manager->Query(GetResString(ids::IDS_DELETE_FROM) + source + inKeys, 1, values);
+    return manager->Query(GetResString(ids::IDS_DELETE_FROM) + source + inKeys, 1, values);
 }
 
 bool CHourloomDoc::UpdateKeyedRows(const CVORec& sample, const QStringList& keys,
@@ -673,10 +687,12 @@ bool CHourloomDoc::UpdateKeyedRows(const CVORec& sample, const QStringList& keys
     for (const QString& column : columns) {
         assignments.append(column + QStringLiteral(" = ?"));
     }
-    const QString head = QStringLiteral("UPDATE ") + table_names::GetCurrentTableName(sample) +
-                         QStringLiteral(" SET ") + assignments.join(u',') +
-                         QStringLiteral(" WHERE ") + GetResString(ids::IDS_FLD_GUID) +
-                         QStringLiteral(" IN (");
+    // Only ever run inside a transaction that a failure rolls back whole.
+    const QString head = QStringLiteral("UPDATE") +
+                         manager->GetConnection()->WholeTransactionClause() + u' ' +
+                         table_names::GetCurrentTableName(sample) + QStringLiteral(" SET ") +
+                         assignments.join(u',') + QStringLiteral(" WHERE ") +
+                         GetResString(ids::IDS_FLD_GUID) + QStringLiteral(" IN (");
     for (qsizetype first = 0; first < keys.size(); first += kKeysPerStatement) {
         const QStringList part = keys.mid(first, kKeysPerStatement);
         QVariantList bound = values;
@@ -699,13 +715,12 @@ CHourloomDoc::MoveBatchResult CHourloomDoc::MoveRecordBatch(int kindIndex, const
     for (const QString& id : ids) {
         keys << Key(id);
     }
-    QSet<QString> stored;
-    if (WriteInTransaction(1, [&](qsizetype) {
-            return MoveRowSet(kindIndex, keys, toArchive, stored) == 1;
-        }) == 1) {
+    QSet<QString> gone;
+    if (WriteInTransaction(
+            1, [&](qsizetype) { return MoveRowSet(kindIndex, keys, toArchive, gone) == 1; }) == 1) {
         MoveBatchResult result;
         for (const QString& key : keys) {
-            (stored.contains(key) ? result.moved : result.vanished) << key;
+            (gone.contains(key) ? result.vanished : result.moved) << key;
         }
         ForgetRecords(keys, notify);
         return result;

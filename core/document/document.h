@@ -159,9 +159,9 @@ private:
     /// Copies a row to the other table and deletes it from its own, inside the caller's
     /// transaction: 1 moved, -1 not stored, 0 refused.
     int MoveRow(int kindIndex, const QString& id, int toArchive);
-    /// Moves the rows of `keys` with three set statements inside the caller's transaction;
-    /// `stored` receives the keys that were in the source table. 1, or 0 when refused.
-    int MoveRowSet(int kindIndex, const QStringList& keys, int toArchive, QSet<QString>& stored);
+    /// Moves the rows of `keys` with set statements inside the caller's transaction; `missing`
+    /// receives the keys that were not in the source table. 1, or 0 when refused.
+    int MoveRowSet(int kindIndex, const QStringList& keys, int toArchive, QSet<QString>& missing);
     /// Sets `columns` to `values` in the rows of `keys` of the table of `sample`'s kind and set,
     /// a few thousand keys a statement, inside the caller's transaction; false when a statement
     /// is refused or does not change one row per key.
