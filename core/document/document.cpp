@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 #include <vector>
 
@@ -333,6 +334,28 @@ const CVORec* CHourloomDoc::FindRecord(const QString& id) const
 {
     // The look-up gives null for an identifier the cache does not hold: one search, not two.
     return m_cache.Lookup(Key(id));
+}
+
+qsizetype CHourloomDoc::FindRecords(const QStringList& ids, QList<const CVORec*>& records) const
+{
+    constexpr qsizetype kBlock = RecordIdIndex::kLookupBatch * 4;
+    std::array<QString, kBlock> keys;
+    std::array<const CVORec*, kBlock> found{};
+    records.reserve(records.size() + ids.size());
+    for (qsizetype start = 0; start < ids.size(); start += kBlock) {
+        const qsizetype n = std::min(kBlock, ids.size() - start);
+        for (qsizetype i = 0; i < n; ++i) {
+            keys[i] = Key(ids[start + i]);
+        }
+        m_cache.LookupBatch(keys.data(), n, found.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!found[i]) {
+                return start + i;
+            }
+            records.append(found[i]);
+        }
+    }
+    return -1;
 }
 
 std::unique_ptr<CVORec> CHourloomDoc::CloneRecord(const CVORec& record)
