@@ -45,10 +45,15 @@ int CacheRow(CRecTableCache& cache, RowFieldReader& in)
     return 1;
 }
 
-/// Identifiers are kept and compared in upper case.
+/// Identifiers are kept and compared in upper case. Those made here are upper-case hexadecimal
+/// already: an identifier of ASCII characters without a lower-case letter is its own key, which
+/// spares the case conversion (a look-up in the character tables for every character).
 QString Key(const QString& id)
 {
-    return id.toUpper();
+    const bool upperAscii = std::all_of(id.cbegin(), id.cend(), [](QChar ch) {
+        return ch.unicode() < 0x80 && !(ch >= u'a' && ch <= u'z');
+    });
+    return upperAscii ? id : id.toUpper();
 }
 
 /// The record as a `Record`, or null. The cache holds records of that very class, which a type
