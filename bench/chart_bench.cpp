@@ -1,7 +1,10 @@
 // Charts against loading 100,000 time records: each repetition reloads the document, then makes
 // (a) a summary chart of hours and amounts per client over every record and (b) a record chart
-// of the first 5,000 records, each from its definition to a picture drawn offscreen (the data,
-// the chart, its layout in a view of 1280 x 800 shown offscreen, its rendering, and freeing it).
+// of the first 5,000 records, each from its definition to a picture (the data, the chart, its
+// layout at the size of a 1280 x 800 view, one rendering into an image, and freeing it). The
+// program paints a chart once when it shows it; the view here is laid out as a shown one but
+// never painted on a screen, so the picture is the one rendering, pixel for pixel what a shown
+// view renders.
 // Medians over the repetitions, with the lowest and highest ratio seen.
 
 #include "bench/bench_support.h"
@@ -63,9 +66,13 @@ qsizetype drawChart(const CHourloomDoc& doc, const ReportDefinition& definition)
     }
     QChartView view(BuildChart(data, kBarChart).release());
     view.resize(1280, 800);
-    // Shown (offscreen), so the chart takes the view's size and lays out its items.
+    // Shown off the screen with updates held, so the chart takes the view's size and lays out
+    // its items without a paint of its own.
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setUpdatesEnabled(false);
     view.show();
     QCoreApplication::processEvents();
+    view.setUpdatesEnabled(true);
     QImage picture(view.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::white);
     QPainter painter(&picture);

@@ -45,6 +45,24 @@ QValueAxis* MakeValueAxis(const ChartData& data)
     return axis;
 }
 
+/// The category side of vertical bars past kMaxCategoryLabels points, where labels and grid are
+/// hidden anyway: a value axis over the same range (category p at p, from -0.5 to N - 0.5)
+/// places the bars where a category axis does, without handing it thousands of labels (it looks
+/// each one up among those before it).
+QValueAxis* MakeDenseCategoryAxis(qsizetype categories)
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(-0.5, static_cast<double>(categories) - 0.5);
+    axis->setLabelsVisible(false);
+    axis->setGridLineVisible(false);
+    axis->setMinorGridLineVisible(false);
+    axis->setMinorTickCount(0);
+    // Tick marks at the two ends only, where the first and last categories end: any other
+    // spacing would mark positions that are no category boundary.
+    axis->setTickCount(2);
+    return axis;
+}
+
 QBarCategoryAxis* MakeCategoryAxis(const QStringList& categories)
 {
     auto* axis = new QBarCategoryAxis;
@@ -60,10 +78,9 @@ QBarCategoryAxis* MakeCategoryAxis(const QStringList& categories)
 /// Attaches `series` to the chart with the categories along `categorySide` and the values on
 /// the other axis.
 void AttachAxes(QChart& chart, QAbstractSeries* series, const ChartData& data,
-                const QStringList& categories, Qt::Alignment categorySide)
+                QAbstractAxis* categoryAxis, Qt::Alignment categorySide)
 {
     chart.addSeries(series);
-    QBarCategoryAxis* categoryAxis = MakeCategoryAxis(categories);
     QValueAxis* valueAxis = MakeValueAxis(data);
     const bool horizontal = categorySide == Qt::AlignLeft;
     chart.addAxis(categoryAxis, categorySide);
@@ -80,7 +97,11 @@ void AddBars(QChart& chart, const ChartData& data, QAbstractBarSeries* series,
         set->append(data.values[s]);
         series->append(set);
     }
-    AttachAxes(chart, series, data, data.labels, categorySide);
+    const bool dense = categorySide == Qt::AlignBottom && data.labels.size() > kMaxCategoryLabels;
+    QAbstractAxis* categoryAxis =
+        dense ? static_cast<QAbstractAxis*>(MakeDenseCategoryAxis(data.labels.size()))
+              : MakeCategoryAxis(data.labels);
+    AttachAxes(chart, series, data, categoryAxis, categorySide);
 }
 
 /// The pyramid stand-in: one bar per series, split into a segment per point by its share.

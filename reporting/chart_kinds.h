@@ -31,6 +31,12 @@
 //
 // Any other number is drawn as bars too. Pies, rings and the pyramid show a legend of the
 // points; every other type a legend of the series.
+//
+// Past 100 points a category axis shows neither labels (each would get a few pixels, an
+// ellipsis at most) nor grid lines. Vertical bars then stand on a plain value axis over the same
+// range instead, without labels, grid or a tick mark per category (only the two ends are
+// marked): the bars keep their places and heights, and the axis is spared thousands of labels
+// it would look up one by one among the earlier ones.
 
 #include <QString>
 

@@ -21,14 +21,9 @@ bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& 
                           SortableRecCol& records)
 {
     records.clear();
-    records.reserve(definition.RecordGuids.size());
-    for (const QString& id : definition.RecordGuids) {
-        const CVORec* record = document.FindRecord(id);
-        if (!record) {
-            records.clear();
-            return false;
-        }
-        records.append(record);
+    if (document.FindRecords(definition.RecordGuids, records) >= 0) {
+        records.clear();
+        return false;
     }
     if (records.size() > 1) {
         if (records.first()->GetRuntimeClass() == &CTRecord::classCTRecord) {

@@ -105,6 +105,16 @@ void SummaryPageWriter::TotalTable(const SummaryResult& result, int width)
     m_buffer.EndTable();
 }
 
+constexpr qsizetype kRecordsAhead = 8;
+
+/// Asks for the start of a record object, where its class and first fields lie.
+void PrefetchRecord(const CVORec* record)
+{
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+}
+
 } // namespace
 
 std::unique_ptr<ProgressWindow> OpenGeneratingProgress(QWidget* owner, qsizetype count,
@@ -124,13 +134,19 @@ bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& def
                       SummaryResult& result, ProgressWindow* progress)
 {
     ProgressPump pump(progress);
-    for (const CVORec* record : records) {
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const CVORec* record = records[i];
         if (progress) {
             progress->StepIt();
             pump.Pass();
             if (progress->IsCancelled()) {
                 return false;
             }
+        }
+        // Sorted records lie scattered in memory: the first read of each is a cache miss, which
+        // overlaps the work on the records before it when requested a few records ahead.
+        if (i + kRecordsAhead < records.size()) {
+            PrefetchRecord(records[i + kRecordsAhead]);
         }
         if (record->GetRuntimeClass() == &CTRecord::classCTRecord) {
             result.AddToSummary(BuildTimeSumItem(definition.CmpIds, definition.SumIds,

@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <typeinfo>
 #include <vector>
 
@@ -44,10 +45,15 @@ int CacheRow(CRecTableCache& cache, RowFieldReader& in)
     return 1;
 }
 
-/// Identifiers are kept and compared in upper case.
+/// Identifiers are kept and compared in upper case. Those made here are upper-case hexadecimal
+/// already: an identifier of ASCII characters without a lower-case letter is its own key, which
+/// spares the case conversion (a look-up in the character tables for every character).
 QString Key(const QString& id)
 {
-    return id.toUpper();
+    const bool upperAscii = std::all_of(id.cbegin(), id.cend(), [](QChar ch) {
+        return ch.unicode() < 0x80 && !(ch >= u'a' && ch <= u'z');
+    });
+    return upperAscii ? id : id.toUpper();
 }
 
 /// The record as a `Record`, or null. The cache holds records of that very class, which a type
@@ -333,6 +339,28 @@ const CVORec* CHourloomDoc::FindRecord(const QString& id) const
 {
     // The look-up gives null for an identifier the cache does not hold: one search, not two.
     return m_cache.Lookup(Key(id));
+}
+
+qsizetype CHourloomDoc::FindRecords(const QStringList& ids, QList<const CVORec*>& records) const
+{
+    constexpr qsizetype kBlock = RecordIdIndex::kLookupBatch * 4;
+    std::array<QString, kBlock> keys;
+    std::array<const CVORec*, kBlock> found{};
+    records.reserve(records.size() + ids.size());
+    for (qsizetype start = 0; start < ids.size(); start += kBlock) {
+        const qsizetype n = std::min(kBlock, ids.size() - start);
+        for (qsizetype i = 0; i < n; ++i) {
+            keys[i] = Key(ids[start + i]);
+        }
+        m_cache.LookupBatch(keys.data(), n, found.data());
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!found[i]) {
+                return start + i;
+            }
+            records.append(found[i]);
+        }
+    }
+    return -1;
 }
 
 std::unique_ptr<CVORec> CHourloomDoc::CloneRecord(const CVORec& record)

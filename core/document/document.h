@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ public:
 
     /// The cached record, or null.
     const CVORec* FindRecord(const QString& id) const;
+    /// Appends to `records` the cached record of each identifier, in order, as FindRecord finds
+    /// it, looking many up at once. -1 when every one is cached; otherwise the index of the first
+    /// identifier that is not, and `records` holds those before it at most.
+    qsizetype FindRecords(const QStringList& ids, QList<const CVORec*>& records) const;
     /// A time or expense record equal to `record`, identifier included; null for other classes.
     static std::unique_ptr<CVORec> CloneRecord(const CVORec& record);
 

@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 size_t RecordIdIndex::SlotFor(const QString& id, size_t hash) const
@@ -19,6 +20,42 @@ size_t RecordIdIndex::SlotFor(const QString& id, size_t hash) const
 CVORec* RecordIdIndex::Find(const QString& id) const
 {
     return m_slots.empty() ? nullptr : m_slots[SlotFor(id, qHash(id))];
+}
+
+void RecordIdIndex::FindBatch(const QString* ids, qsizetype count, const CVORec** found) const
+{
+    if (m_slots.empty()) {
+        std::fill(found, found + count, nullptr);
+        return;
+    }
+    const size_t mask = m_slots.size() - 1;
+    std::array<size_t, kLookupBatch> hashes{};
+    for (qsizetype start = 0; start < count; start += kLookupBatch) {
+        const qsizetype n = std::min(kLookupBatch, count - start);
+        const QString* batch = ids + start;
+        for (qsizetype i = 0; i < n; ++i) {
+            hashes[i] = qHash(batch[i]);
+            const size_t home = hashes[i] & mask;
+            __builtin_prefetch(&m_slots[home]);
+            __builtin_prefetch(&m_tags[home]);
+        }
+        // The record in each home slot whose tag matches is the one the probe compares first.
+        for (qsizetype i = 0; i < n; ++i) {
+            const size_t home = hashes[i] & mask;
+            if (m_slots[home] && m_tags[home] == TagOf(hashes[i])) {
+                __builtin_prefetch(m_slots[home]);
+            }
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            const size_t home = hashes[i] & mask;
+            if (m_slots[home] && m_tags[home] == TagOf(hashes[i])) {
+                __builtin_prefetch(m_slots[home]->GetId().constData());
+            }
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            found[start + i] = m_slots[SlotFor(batch[i], hashes[i])];
+        }
+    }
 }
 
 void RecordIdIndex::Rehash(size_t capacity)
@@ -188,6 +225,11 @@ int CRecTableCache::Remove(const QString& id)
 const CVORec* CRecTableCache::Lookup(const QString& id) const
 {
     return m_index.Find(id);
+}
+
+void CRecTableCache::LookupBatch(const QString* ids, qsizetype count, const CVORec** found) const
+{
+    m_index.FindBatch(ids, count, found);
 }
 
 const CVORec* CRecTableCache::GetFirst()

@@ -17,6 +17,12 @@
 class RecordIdIndex {
 public:
     CVORec* Find(const QString& id) const;
+    /// `found[i]` = Find(`ids[i]`) for each of `count` identifiers. The identifiers are taken
+    /// kLookupBatch at a time: their hashes first, then the memory each probe will read (slot,
+    /// tag, record, identifier characters) is requested for all of them before any is compared,
+    /// so the cache misses of one identifier overlap those of the others.
+    void FindBatch(const QString* ids, qsizetype count, const CVORec** found) const;
+    static constexpr qsizetype kLookupBatch = 16;
     /// Adds a record whose identifier is not in the index yet.
     void Insert(CVORec* record);
     /// Adds the record when no record of its identifier is there and answers null; otherwise
@@ -71,6 +77,9 @@ public:
 
     /// Null when `id` is not cached. Identifiers are compared exactly (case matters).
     const CVORec* Lookup(const QString& id) const;
+    /// `found[i]` = Lookup(`ids[i]`) for each of `count` identifiers, faster than one by one
+    /// for many (RecordIdIndex::FindBatch).
+    void LookupBatch(const QString* ids, qsizetype count, const CVORec** found) const;
     /// Lookup for changing the cached record in place, which keeps its place everywhere.
     CVORec* LookupToChange(const QString& id) { return m_index.Find(id); }
     int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }

@@ -6,6 +6,7 @@
 
 #include <QAbstractBarSeries>
 #include <QAreaSeries>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -217,6 +218,60 @@ TEST(ChartDrawing, ChartsWithoutPointsOrWithoutAxisMaximumStillDraw)
     const auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().first());
     ASSERT_NE(bars, nullptr);
     EXPECT_EQ(bars->count(), 2);
+}
+
+/// Two series of `points` points, each value different.
+ChartData ManyPoints(qsizetype points)
+{
+    ChartData data;
+    data.seriesNames = {"Duration", "Amount"};
+    data.values.resize(2);
+    for (qsizetype p = 0; p < points; ++p) {
+        data.labels.append(QStringLiteral("Client %1").arg(p % 7));
+        data.values[0].append(0.5 + static_cast<double>(p % 9));
+        data.values[1].append(20.0 + static_cast<double>(p));
+    }
+    data.axisMaximum = 1000;
+    return data;
+}
+
+TEST(ChartDrawing, PastAHundredPointsBarsStandOnAPlainAxisWithoutLabels)
+{
+    for (const qsizetype points : {100, 101, 5000}) {
+        const bool dense = points > 100;
+        std::unique_ptr<QChart> chart = BuildChart(ManyPoints(points), 2);
+        ASSERT_EQ(chart->series().size(), 1);
+        auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().first());
+        ASSERT_NE(bars, nullptr) << points;
+        ASSERT_EQ(bars->count(), 2);
+        EXPECT_EQ(bars->barSets().at(1)->count(), points);
+        EXPECT_EQ(bars->barSets().at(1)->at(points - 1), 20.0 + static_cast<double>(points - 1));
+
+        const auto bottom = chart->axes(Qt::Horizontal);
+        ASSERT_EQ(bottom.size(), 1);
+        EXPECT_EQ(bottom.first()->labelsVisible(), !dense) << points;
+        EXPECT_EQ(bottom.first()->isGridLineVisible(), !dense) << points;
+        if (!dense) {
+            const auto* categories = qobject_cast<QBarCategoryAxis*>(bottom.first());
+            ASSERT_NE(categories, nullptr);
+            EXPECT_EQ(categories->count(), points);
+            continue;
+        }
+        // Category p stands at p, as on a category axis.
+        const auto* plain = qobject_cast<QValueAxis*>(bottom.first());
+        ASSERT_NE(plain, nullptr) << points;
+        EXPECT_EQ(plain->min(), -0.5);
+        EXPECT_EQ(plain->max(), static_cast<double>(points) - 0.5);
+        EXPECT_EQ(plain->minorTickCount(), 0);
+        EXPECT_FALSE(plain->isMinorGridLineVisible());
+        EXPECT_TRUE(bars->attachedAxes().contains(bottom.first()));
+        EXPECT_EQ(VisibleLegend(chart), QStringList({"Duration", "Amount"}));
+    }
+    // Horizontal bars keep their category axis however many points.
+    std::unique_ptr<QChart> gantt = BuildChart(ManyPoints(150), 20);
+    const auto left = gantt->axes(Qt::Vertical);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_NE(qobject_cast<QBarCategoryAxis*>(left.first()), nullptr);
 }
 
 } // namespace chartkindstest

@@ -189,6 +189,32 @@ TEST_P(DocumentTest, AMissingTableShowsTheQueryMessageOnceForEachLoader)
     EXPECT_EQ(m_doc.GetCache().GetCount(), 0);
 }
 
+TEST_P(DocumentTest, FindingManyRecordsStopsAtTheFirstMissingIdentifier)
+{
+    // More identifiers than one block of look-ups, the last ones in lower case.
+    QStringList stored = Store(70);
+    Load();
+    for (qsizetype i = 60; i < stored.size(); ++i) {
+        stored[i] = stored[i].toLower();
+    }
+    QList<const CVORec*> records;
+    EXPECT_EQ(m_doc.FindRecords(stored, records), -1);
+    ASSERT_EQ(records.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(records[i], m_doc.FindRecord(stored[i])) << i;
+        EXPECT_NE(records[i], nullptr) << i;
+    }
+
+    QStringList gaps = stored;
+    gaps.insert(66, QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    gaps[68] = QStringLiteral("GONE");
+    records.clear();
+    EXPECT_EQ(m_doc.FindRecords(gaps, records), 66);
+    EXPECT_LE(records.size(), 66);
+    EXPECT_EQ(m_doc.FindRecords({stored[0], QString(), stored[1]}, records), 1)
+        << "an empty identifier is missing too";
+}
+
 TEST_P(DocumentTest, ImmediateChangesSendTheirHintsInOrder)
 {
     Load();

@@ -171,6 +171,36 @@ TEST_F(RecordCacheTest, ManyRecordsStayFoundThroughGrowthRemovalAndReplacement)
     EXPECT_EQ(order().size(), found);
 }
 
+TEST_F(RecordCacheTest, LookingUpManyAtOnceFindsWhatLookingUpOneByOneFinds)
+{
+    const QStringList none = {"R1", "R2"};
+    const auto stale = make("X");
+    std::vector<const CVORec*> found(2, stale.get());
+    cache.LookupBatch(none.data(), none.size(), found.data());
+    EXPECT_EQ(found, std::vector<const CVORec*>(2, nullptr)) << "an empty cache finds nothing";
+
+    // Removals leave runs of moved entries behind; absent and differently cased identifiers
+    // and a count that is no multiple of the batch size are looked up among the present ones.
+    for (int i = 0; i < 500; ++i) {
+        cache.Add(make(QStringLiteral("R%1").arg(i)));
+    }
+    for (int i = 0; i < 500; i += 7) {
+        ASSERT_EQ(cache.Remove(QStringLiteral("R%1").arg(i)), 1);
+    }
+    QStringList ids;
+    for (int i = 0; i < 520; ++i) {
+        ids << (i % 11 == 5 ? QStringLiteral("r%1") : QStringLiteral("R%1")).arg(i);
+    }
+    found.assign(static_cast<size_t>(ids.size()), nullptr);
+    cache.LookupBatch(ids.data(), ids.size(), found.data());
+    int present = 0;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(found[static_cast<size_t>(i)], cache.Lookup(ids[i])) << ids[i].toStdString();
+        present += found[static_cast<size_t>(i)] ? 1 : 0;
+    }
+    EXPECT_EQ(present, 500 - 72 - 39) << "all but the removed, lower-case and unknown ones";
+}
+
 TEST_F(RecordCacheTest, RemoveAllAndDestructionFreeEveryRecord)
 {
     for (const QString& id : idsInBucket(0, 4)) {
