@@ -13,6 +13,7 @@
 #include <QHorizontalPercentBarSeries>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
@@ -102,6 +103,13 @@ void AddBars(QChart& chart, const ChartData& data, QAbstractBarSeries* series,
         dense ? static_cast<QAbstractAxis*>(MakeDenseCategoryAxis(data.labels.size()))
               : MakeCategoryAxis(data.labels);
     AttachAxes(chart, series, data, categoryAxis, categorySide);
+    if (data.labels.size() > kMaxCategoryLabels) {
+        // Bars a pixel wide or less would show the theme's white outlines instead of their
+        // colour, leaving the plot almost blank: dense bars are outlined in their own colour.
+        for (QBarSet* set : series->barSets()) {
+            set->setPen(QPen(set->brush().color(), 0));
+        }
+    }
 }
 
 /// The pyramid stand-in: one bar per series, split into a segment per point by its share.

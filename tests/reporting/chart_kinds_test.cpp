@@ -246,6 +246,10 @@ TEST(ChartDrawing, PastAHundredPointsBarsStandOnAPlainAxisWithoutLabels)
         ASSERT_EQ(bars->count(), 2);
         EXPECT_EQ(bars->barSets().at(1)->count(), points);
         EXPECT_EQ(bars->barSets().at(1)->at(points - 1), 20.0 + static_cast<double>(points - 1));
+        // Bars too narrow for an outline are outlined in their own colour, not the theme's.
+        for (const QBarSet* set : bars->barSets()) {
+            EXPECT_EQ(set->pen().color() == set->brush().color(), dense) << points;
+        }
 
         const auto bottom = chart->axes(Qt::Horizontal);
         ASSERT_EQ(bottom.size(), 1);
