@@ -18,7 +18,8 @@ public:
     SqlConnectionHandle(const SqlConnectionHandle&) = delete;
     SqlConnectionHandle& operator=(const SqlConnectionHandle&) = delete;
 
-    bool Open(const ConnectionSpec& spec, VOErrorReport& error);
+    bool Open(const ConnectionSpec& spec, VOErrorReport& error,
+              ConnectionUse use = ConnectionUse::Lasting);
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
 

@@ -1012,7 +1012,7 @@ public:
         return true;
     }
 
-    bool AfterOpen(QSqlDatabase& db, VOErrorReport& error) const override
+    bool AfterOpen(QSqlDatabase& db, ConnectionUse use, VOErrorReport& error) const override
     {
         // Write-ahead logging lets readers go on while another connection writes; the first
         // statement also proves that the file is an SQLite database at all.
@@ -1022,9 +1022,12 @@ public:
             return false;
         }
         // A larger page cache keeps the pages of a long run of keyed updates in memory instead of
-        // reading them back from the log for every row. Commits keep SQLite's full sync: a
-        // record the user was told is stored must survive a power loss.
-        if (!query.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
+        // reading them back from the log for every row. A connection opened for one set keeps
+        // SQLite's default: it closes with the set, so a larger cache would only be fresh
+        // memory filled once and given back. Commits keep SQLite's full sync: a record the user
+        // was told is stored must survive a power loss.
+        if (use == ConnectionUse::Lasting &&
+            !query.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
             error = MapError(query.lastError());
             return false;
         }
@@ -1104,7 +1107,7 @@ public:
         return true;
     }
 
-    bool AfterOpen(QSqlDatabase&, VOErrorReport&) const override { return true; }
+    bool AfterOpen(QSqlDatabase&, ConnectionUse, VOErrorReport&) const override { return true; }
 
     std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const override
     {
