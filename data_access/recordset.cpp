@@ -226,7 +226,7 @@ int CVORecordset::Open(const QString& source, CursorTypeEnum, LockTypeEnum lock,
         // The connection is not open: connect with its text for this opening alone.
         auto own = std::make_unique<SqlConnectionHandle>();
         VOErrorReport error;
-        if (!own->Open(d->connection->Spec(), error, ConnectionUse::OneSet)) {
+        if (!own->Open(d->connection->Spec(), error)) {
             ProcessErrors(error);
             return 0;
         }

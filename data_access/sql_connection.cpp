@@ -24,7 +24,7 @@ SqlConnectionHandle::~SqlConnectionHandle()
     Close();
 }
 
-bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error, ConnectionUse use)
+bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error)
 {
     Close();
     m_dialect = &SqlDialect::For(spec.engine);
@@ -44,7 +44,7 @@ bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error,
         Close();
         return false;
     }
-    if (!m_dialect->AfterOpen(m_db, use, error)) {
+    if (!m_dialect->AfterOpen(m_db, error)) {
         Close();
         return false;
     }

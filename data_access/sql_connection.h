@@ -18,8 +18,7 @@ public:
     SqlConnectionHandle(const SqlConnectionHandle&) = delete;
     SqlConnectionHandle& operator=(const SqlConnectionHandle&) = delete;
 
-    bool Open(const ConnectionSpec& spec, VOErrorReport& error,
-              ConnectionUse use = ConnectionUse::Lasting);
+    bool Open(const ConnectionSpec& spec, VOErrorReport& error);
     void Close();
     bool IsOpen() const { return m_db.isOpen(); }
 

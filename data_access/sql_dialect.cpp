@@ -244,6 +244,8 @@ public:
             --m_idleCount;
         } else if (!PrepareNew(sql, statement, error)) {
             return nullptr;
+        } else {
+            GrowCacheFor(statement);
         }
         auto prepared = std::make_unique<SQLiteStatement>(this, sql, statement);
         m_live.insert(prepared.get());
@@ -268,6 +270,28 @@ public:
 
 private:
     static constexpr int kMaxIdle = 64;
+
+    /// Rows changed in place (UPDATE, DELETE) are found by key all over a table and its
+    /// index; in a long run of them a small cache reads evicted pages back from the log for
+    /// every row. So the first such statement gives the connection a larger cache, which it
+    /// keeps. Connections that only read and append keep SQLite's default: a bulk insert or a
+    /// scan touches each page about once, and a larger cache would only be fresh memory to
+    /// fill.
+    void GrowCacheFor(sqlite3_stmt* statement)
+    {
+        if (m_cacheGrown || sqlite3_stmt_readonly(statement)) {
+            return;
+        }
+        const QByteArrayView sql = QByteArrayView(sqlite3_sql(statement)).trimmed();
+        const auto startsWith = [&sql](QByteArrayView word) {
+            return sql.size() > word.size() &&
+                   sql.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+        };
+        if (startsWith("UPDATE") || startsWith("DELETE")) {
+            m_cacheGrown = sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr,
+                                        nullptr) == SQLITE_OK;
+        }
+    }
 
     bool PrepareNew(const QString& sql, sqlite3_stmt*& statement, QSqlError& error)
     {
@@ -301,6 +325,7 @@ private:
     }
 
     sqlite3* m_db;
+    bool m_cacheGrown = false;
     QHash<QString, std::vector<sqlite3_stmt*>> m_idle;
     int m_idleCount = 0;
     std::unordered_set<SQLiteStatement*> m_live;
@@ -1012,7 +1037,7 @@ public:
         return true;
     }
 
-    bool AfterOpen(QSqlDatabase& db, ConnectionUse use, VOErrorReport& error) const override
+    bool AfterOpen(QSqlDatabase& db, VOErrorReport& error) const override
     {
         // Write-ahead logging lets readers go on while another connection writes; the first
         // statement also proves that the file is an SQLite database at all.
@@ -1021,16 +1046,9 @@ public:
             error = MapError(query.lastError());
             return false;
         }
-        // A larger page cache keeps the pages of a long run of keyed updates in memory instead of
-        // reading them back from the log for every row. A connection opened for one set keeps
-        // SQLite's default: it closes with the set, so a larger cache would only be fresh
-        // memory filled once and given back. Commits keep SQLite's full sync: a record the user
-        // was told is stored must survive a power loss.
-        if (use == ConnectionUse::Lasting &&
-            !query.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
-            error = MapError(query.lastError());
-            return false;
-        }
+        // Commits keep SQLite's full sync: a record the user was told is stored must survive a
+        // power loss. The page cache stays at SQLite's default until the connection changes
+        // rows in place (SQLiteSession).
         return true;
     }
 
@@ -1107,7 +1125,7 @@ public:
         return true;
     }
 
-    bool AfterOpen(QSqlDatabase&, ConnectionUse, VOErrorReport&) const override { return true; }
+    bool AfterOpen(QSqlDatabase&, VOErrorReport&) const override { return true; }
 
     std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const override
     {

@@ -20,10 +20,6 @@ class QSqlDatabase;
 
 enum class VOEngine { SQLite, PostgreSQL };
 
-/// What a connection is opened for: the lasting connection of a client, or the one opening of
-/// a set whose connection was not open, closed again with the set.
-enum class ConnectionUse { Lasting, OneSet };
-
 /// The parts of a connection text that a connection needs.
 struct ConnectionSpec {
     VOEngine engine = VOEngine::SQLite;
@@ -91,7 +87,7 @@ public:
     virtual bool Configure(QSqlDatabase& db, const ConnectionSpec& spec,
                            VOErrorReport& error) const = 0;
     /// Runs once on every newly opened connection; false when the database is unusable.
-    virtual bool AfterOpen(QSqlDatabase& db, ConnectionUse use, VOErrorReport& error) const = 0;
+    virtual bool AfterOpen(QSqlDatabase& db, VOErrorReport& error) const = 0;
     /// The statement state of a newly opened connection; it must go before the connection
     /// closes.
     virtual std::unique_ptr<SqlSession> OpenSession(QSqlDatabase& db) const = 0;

@@ -323,6 +323,31 @@ TEST_P(RecordsetTest, ARowAddedAfterAFullOneKeepsNoneOfItsValues)
     EXPECT_EQ(NameOf(QStringLiteral("D")), u"delta");
 }
 
+TEST_P(RecordsetTest, AnOpenConnectionTakesALargerPageCacheOnceItChangesRowsInPlace)
+{
+    if (IsServer()) {
+        GTEST_SKIP() << "a setting of the embedded engine";
+    }
+    ASSERT_EQ(m_connection->Connect(), 1);
+    // SQLite gives a cache size in KiB as a negative number.
+    const auto cacheKiB = [this] {
+        CVORecordset set(*m_connection);
+        EXPECT_EQ(set.Open(QStringLiteral("PRAGMA cache_size"), adOpenForwardOnly, adLockReadOnly,
+                           adCmdUnknown),
+                  1);
+        return -set.GetFieldValue(0).toInt();
+    };
+    const int initial = cacheKiB();
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("INSERT INTO T (FLD_GUID) VALUES (?)"),
+                                    adOpenForwardOnly, adLockReadOnly, {QStringLiteral("D")}),
+              1);
+    EXPECT_EQ(cacheKiB(), initial) << "appending keeps the default";
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("UPDATE T SET FLD_COUNT = ? WHERE FLD_GUID = ?"),
+                                    adOpenForwardOnly, adLockReadOnly, {9, QStringLiteral("A")}),
+              1);
+    EXPECT_GT(cacheKiB(), initial);
+}
+
 TEST_P(RecordsetTest, ChangingTheCurrentRowUpdatesOnlyThatRow)
 {
     CVORecordset set(*m_connection);
