@@ -39,6 +39,35 @@ QVariant boundValue(const QVariant& value)
     return value;
 }
 
+/// Writes `value` over `slot`. A slot holding a non-null value of the same type as `value`, a
+/// text or a number, takes the new one by a plain assignment of that type instead of the
+/// variant's general copy; a row written column by column does that for every column.
+void assignValue(QVariant& slot, const QVariant& value)
+{
+    const QVariant::Private& from = value.data_ptr();
+    QVariant::Private& to = slot.data_ptr();
+    if (from.packedType == to.packedType && !from.is_null && !to.is_null && !from.is_shared &&
+        !to.is_shared) {
+        switch (from.typeId()) {
+        case QMetaType::QString:
+            to.set(from.get<QString>());
+            return;
+        case QMetaType::Int:
+            to.set(from.get<int>());
+            return;
+        case QMetaType::LongLong:
+            to.set(from.get<qlonglong>());
+            return;
+        case QMetaType::Double:
+            to.set(from.get<double>());
+            return;
+        default:
+            break;
+        }
+    }
+    slot = value;
+}
+
 } // namespace
 
 struct CVORecordset::State {
@@ -59,6 +88,10 @@ struct CVORecordset::State {
     QStringList names;
     QHash<QString, int> exactIndex;  ///< field name -> first column of that name
     QHash<QString, int> foldedIndex; ///< the same, names case-folded
+    bool uniqueNames = true; ///< no two column names are equal, not even without regard to case
+    /// The column after the one a name was last found at: writers name the columns of a row
+    /// in order, so this is tried before the hash.
+    qsizetype nextField = 0;
     QVariantList row;
     bool open = false;
     bool eof = true;
@@ -133,6 +166,8 @@ struct CVORecordset::State {
             exactIndex.insert(names.at(i), i);
             foldedIndex.insert(names.at(i).toCaseFolded(), i);
         }
+        uniqueNames = foldedIndex.size() == names.size();
+        nextField = 0;
     }
 };
 
@@ -358,10 +393,11 @@ int CVORecordset::AddNew()
                       QStringLiteral("Current Recordset does not support updating."));
         return 0;
     }
-    // The lists of the previous new row are reused when nothing else shares them.
+    // The lists of the previous new row are reused when nothing else shares them. Its values
+    // stay in the slots to be written over; a column the new row does not set reads as empty
+    // and is emptied before the row becomes the current one.
     const qsizetype count = d->names.size();
     d->pending.resize(count);
-    std::fill(d->pending.begin(), d->pending.end(), QVariant());
     d->changed.resize(count);
     std::fill(d->changed.begin(), d->changed.end(), false);
     d->edit = State::Edit::Add;
@@ -440,6 +476,13 @@ bool CVORecordset::CommitPending()
     const bool committed = d->edit == State::Edit::Add ? InsertPending() : UpdatePending();
     if (!committed) {
         return false;
+    }
+    if (d->edit == State::Edit::Add) {
+        for (qsizetype i = 0; i < d->pending.size(); ++i) {
+            if (!d->changed.at(i)) {
+                d->pending[i] = QVariant();
+            }
+        }
     }
     // The committed row is the current one.
     d->row.swap(d->pending);
@@ -684,6 +727,10 @@ const QVariant& CVORecordset::GetFieldValue(int index)
         d->value = QVariant(0);
         return d->value;
     }
+    if (d->edit == State::Edit::Add && !d->changed.at(index)) {
+        d->value = QVariant();
+        return d->value;
+    }
     if (d->edit != State::Edit::None) {
         return d->pending.at(index);
     }
@@ -714,12 +761,28 @@ const QString& CVORecordset::GetFieldValueString(int index)
 
 int CVORecordset::FindField(const QString& name) const
 {
-    if (const auto exact = d->exactIndex.constFind(name); exact != d->exactIndex.cend()) {
-        return *exact;
+    // Where names are unique even without regard to case, a column that matches either way
+    // is the only match.
+    const qsizetype guess = d->nextField;
+    if (d->uniqueNames && guess < d->names.size()) {
+        const QString& column = d->names.at(guess);
+        if (column == name || column.compare(name, Qt::CaseInsensitive) == 0) {
+            d->nextField = guess + 1;
+            return static_cast<int>(guess);
+        }
     }
-    // The server database folds unquoted names to lower case.
-    const auto folded = d->foldedIndex.constFind(name.toCaseFolded());
-    return folded != d->foldedIndex.cend() ? *folded : -1;
+    int found = -1;
+    if (const auto exact = d->exactIndex.constFind(name); exact != d->exactIndex.cend()) {
+        found = *exact;
+    } else if (const auto folded = d->foldedIndex.constFind(name.toCaseFolded());
+               folded != d->foldedIndex.cend()) {
+        // The server database folds unquoted names to lower case.
+        found = *folded;
+    }
+    if (found >= 0) {
+        d->nextField = found + 1;
+    }
+    return found;
 }
 
 const QVariant& CVORecordset::GetFieldValue(const QString& name)
@@ -754,7 +817,7 @@ int CVORecordset::SetFieldValue(int index, const QVariant& value)
     if (d->edit == State::Edit::None && !BeginChange()) {
         return 0;
     }
-    d->pending[index] = value;
+    assignValue(d->pending[index], value);
     d->changed[index] = true;
     return 1;
 }

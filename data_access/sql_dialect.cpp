@@ -55,12 +55,21 @@ class SQLiteSession;
 template <typename T>
 T* ownValue(QVariant& slot)
 {
-    if (RowValueTypeId(slot) != QMetaType::fromType<T>().id() || !slot.isDetached() ||
-        RowValueIsNull(slot)) {
+    QVariant::Private& d = slot.data_ptr();
+    if (d.is_null || d.typeId() != QMetaType::fromType<T>().id()) {
         return nullptr;
     }
-    // A variant that shares nothing holds its value in storage of its own.
-    return const_cast<T*>(static_cast<const T*>(slot.constData()));
+    // Numbers and texts sit inside the variant itself, so a copy of the variant copies the
+    // value and never shares this storage; a value held outside may be shared.
+    if constexpr (QVariant::Private::CanUseInternalSpace<T>) {
+        if (!d.is_shared) {
+            return reinterpret_cast<T*>(&d.data.data);
+        }
+    }
+    if (!slot.isDetached()) {
+        return nullptr;
+    }
+    return static_cast<T*>(d.is_shared ? d.data.shared->data() : &d.data.data);
 }
 
 /// Puts `value` into `slot`, in place when the slot holds a non-null value of the same type.
@@ -103,6 +112,64 @@ template <typename T>
 const T& held(const QVariant& value)
 {
     return *static_cast<const T*>(value.constData());
+}
+
+/// A text bound as UTF-16; SQLite keeps no copy of a text bound as `lifetime` SQLITE_STATIC.
+int bindText(sqlite3_stmt* statement, int position, const QString& text,
+             void (*lifetime)(void*) = SQLITE_TRANSIENT)
+{
+    return sqlite3_bind_text16(statement, position, text.utf16(),
+                               int(text.size() * sizeof(char16_t)), lifetime);
+}
+
+/// Binds one value as Qt Sql binds it: null texts, bytes, dates and times are stored as NULL.
+/// Texts and bytes are bound without a copy, so the value must outlive the statement's run.
+/// The type and null flag are read from the variant's own fields: a row asks for them for
+/// every value it binds.
+int bindValue(sqlite3_stmt* statement, int position, const QVariant& value)
+{
+    if (RowValueIsNull(value)) {
+        return sqlite3_bind_null(statement, position);
+    }
+    switch (RowValueTypeId(value)) {
+    case QMetaType::QString: {
+        const QString& text = held<QString>(value);
+        return text.isNull() ? sqlite3_bind_null(statement, position)
+                             : bindText(statement, position, text, SQLITE_STATIC);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = held<QByteArray>(value);
+        return bytes.isNull() ? sqlite3_bind_null(statement, position)
+                              : sqlite3_bind_blob(statement, position, bytes.constData(),
+                                                  int(bytes.size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+        return sqlite3_bind_int(statement, position, held<int>(value));
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, position, held<bool>(value) ? 1 : 0);
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, position, held<double>(value));
+    case QMetaType::UInt:
+        return sqlite3_bind_int64(statement, position, held<uint>(value));
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, position, held<qlonglong>(value));
+    case QMetaType::QDateTime: {
+        const QDateTime& stamp = held<QDateTime>(value);
+        return stamp.isValid() ? bindText(statement, position, stamp.toString(Qt::ISODateWithMs))
+                               : sqlite3_bind_null(statement, position);
+    }
+    case QMetaType::QDate:
+        return held<QDate>(value).isNull() ? sqlite3_bind_null(statement, position)
+                                           : bindText(statement, position, value.toString());
+    case QMetaType::QTime: {
+        const QTime& time = held<QTime>(value);
+        return time.isValid() ? bindText(statement, position, time.toString(u"hh:mm:ss.zzz"))
+                              : sqlite3_bind_null(statement, position);
+    }
+    default:
+        return value.isNull() ? sqlite3_bind_null(statement, position)
+                              : bindText(statement, position, value.toString());
+    }
 }
 
 /// A statement run through the SQLite C API on the connection's own handle. Text is read as
@@ -177,6 +244,8 @@ public:
             --m_idleCount;
         } else if (!PrepareNew(sql, statement, error)) {
             return nullptr;
+        } else {
+            GrowCacheFor(statement);
         }
         auto prepared = std::make_unique<SQLiteStatement>(this, sql, statement);
         m_live.insert(prepared.get());
@@ -201,6 +270,28 @@ public:
 
 private:
     static constexpr int kMaxIdle = 64;
+
+    /// Rows changed in place (UPDATE, DELETE) are found by key all over a table and its
+    /// index; in a long run of them a small cache reads evicted pages back from the log for
+    /// every row. So the first such statement gives the connection a larger cache, which it
+    /// keeps. Connections that only read and append keep SQLite's default: a bulk insert or a
+    /// scan touches each page about once, and a larger cache would only be fresh memory to
+    /// fill.
+    void GrowCacheFor(sqlite3_stmt* statement)
+    {
+        if (m_cacheGrown || sqlite3_stmt_readonly(statement)) {
+            return;
+        }
+        const QByteArrayView sql = QByteArrayView(sqlite3_sql(statement)).trimmed();
+        const auto startsWith = [&sql](QByteArrayView word) {
+            return sql.size() > word.size() &&
+                   sql.first(word.size()).compare(word, Qt::CaseInsensitive) == 0;
+        };
+        if (startsWith("UPDATE") || startsWith("DELETE")) {
+            m_cacheGrown = sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr,
+                                        nullptr) == SQLITE_OK;
+        }
+    }
 
     bool PrepareNew(const QString& sql, sqlite3_stmt*& statement, QSqlError& error)
     {
@@ -234,6 +325,7 @@ private:
     }
 
     sqlite3* m_db;
+    bool m_cacheGrown = false;
     QHash<QString, std::vector<sqlite3_stmt*>> m_idle;
     int m_idleCount = 0;
     std::unordered_set<SQLiteStatement*> m_live;
@@ -270,57 +362,9 @@ bool SQLiteStatement::Bind(const QVariantList& values)
         return false;
     }
     m_bound = values;
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& value = m_bound.at(i);
-        const int position = i + 1;
-        int code = SQLITE_OK;
-        // Null texts, dates and times are stored as NULL, as Qt Sql binds them.
-        const bool isNull =
-            value.isNull() ||
-            (value.typeId() == QMetaType::QString && held<QString>(value).isNull()) ||
-            (value.typeId() == QMetaType::QByteArray && held<QByteArray>(value).isNull()) ||
-            (value.typeId() == QMetaType::QDateTime && !held<QDateTime>(value).isValid()) ||
-            (value.typeId() == QMetaType::QDate && held<QDate>(value).isNull()) ||
-            (value.typeId() == QMetaType::QTime && !held<QTime>(value).isValid());
-        if (isNull) {
-            code = sqlite3_bind_null(m_statement, position);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::QString: {
-                const QString& text = held<QString>(value);
-                code = sqlite3_bind_text16(m_statement, position, text.utf16(),
-                                           int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
-                break;
-            }
-            case QMetaType::QByteArray: {
-                const QByteArray& bytes = held<QByteArray>(value);
-                code = sqlite3_bind_blob(m_statement, position, bytes.constData(),
-                                         int(bytes.size()), SQLITE_STATIC);
-                break;
-            }
-            case QMetaType::Int:
-            case QMetaType::Bool:
-                code = sqlite3_bind_int(m_statement, position, value.toInt());
-                break;
-            case QMetaType::Double:
-                code = sqlite3_bind_double(m_statement, position, value.toDouble());
-                break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-                code = sqlite3_bind_int64(m_statement, position, value.toLongLong());
-                break;
-            default: {
-                const QString text = value.typeId() == QMetaType::QDateTime
-                                         ? held<QDateTime>(value).toString(Qt::ISODateWithMs)
-                                     : value.typeId() == QMetaType::QTime
-                                         ? held<QTime>(value).toString(u"hh:mm:ss.zzz")
-                                         : value.toString();
-                code = sqlite3_bind_text16(m_statement, position, text.utf16(),
-                                           int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-                break;
-            }
-            }
-        }
+    const QVariant* bound = m_bound.constData();
+    for (int i = 0; i < int(m_bound.size()); ++i) {
+        const int code = bindValue(m_statement, i + 1, bound[i]);
         if (code != SQLITE_OK) {
             Fail(QStringLiteral("Unable to bind parameters"), code);
             return false;
@@ -363,7 +407,9 @@ void SQLiteStatement::ReadNames()
 
 bool SQLiteStatement::Execute(const QVariantList& values)
 {
-    m_error = QSqlError();
+    if (m_error.isValid()) {
+        m_error = QSqlError();
+    }
     m_firstRowPending = false;
     m_changes = 0;
     if (!m_session) {
@@ -384,9 +430,10 @@ bool SQLiteStatement::Execute(const QVariantList& values)
     ReadNames();
     m_firstRowPending = code == SQLITE_ROW;
     if (code == SQLITE_DONE) {
-        // Nothing more is read, so the bound values are let go.
+        // Nothing more is read, so the bound values are let go (without the new empty buffer
+        // that clearing a list shared with the caller's would allocate).
         m_changes = sqlite3_changes(m_session->Handle());
-        m_bound.clear();
+        m_bound = QVariantList();
     }
     return true;
 }
@@ -411,26 +458,30 @@ void SQLiteStatement::ReadRow(QVariantList& row)
     }
     QVariant* values = row.data();
     for (int i = 0; i < count; ++i) {
+        // The column's value is looked up once and its type and contents read from it: each
+        // sqlite3_column_* call repeats the statement's checks. The value is read here only,
+        // on the connection's one thread, before the statement steps again.
+        sqlite3_value* value = sqlite3_column_value(m_statement, i);
         // A slot that already holds a value of the same type, as the previous row's usually
         // does, is written in place rather than built anew.
-        switch (sqlite3_column_type(m_statement, i)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            overwrite(values[i], qlonglong(sqlite3_column_int64(m_statement, i)));
+            overwrite(values[i], qlonglong(sqlite3_value_int64(value)));
             break;
         case SQLITE_FLOAT:
-            overwrite(values[i], sqlite3_column_double(m_statement, i));
+            overwrite(values[i], sqlite3_value_double(value));
             break;
         case SQLITE_NULL:
             values[i] = QVariant(QMetaType::fromType<QString>());
             break;
-        case SQLITE_BLOB:
-            values[i] =
-                QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, i)),
-                                    sqlite3_column_bytes(m_statement, i)));
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            values[i] = QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
             break;
+        }
         default: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
-            overwriteText(values[i], text, sqlite3_column_bytes(m_statement, i));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            overwriteText(values[i], text, sqlite3_value_bytes(value));
             break;
         }
         }
@@ -995,13 +1046,9 @@ public:
             error = MapError(query.lastError());
             return false;
         }
-        // A larger page cache keeps the pages of a long run of keyed updates in memory instead of
-        // reading them back from the log for every row. Commits keep SQLite's full sync: a
-        // record the user was told is stored must survive a power loss.
-        if (!query.exec(QStringLiteral("PRAGMA cache_size=-32768"))) {
-            error = MapError(query.lastError());
-            return false;
-        }
+        // Commits keep SQLite's full sync: a record the user was told is stored must survive a
+        // power loss. The page cache stays at SQLite's default until the connection changes
+        // rows in place (SQLiteSession).
         return true;
     }
 

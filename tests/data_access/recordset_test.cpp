@@ -145,6 +145,21 @@ TEST_P(RecordsetTest, FieldNamesMatchExactlyThenWithoutCase)
     EXPECT_EQ(set->GetFieldValueString(QStringLiteral("Fld_Name")), u"alpha");
 }
 
+TEST_P(RecordsetTest, NamesThatDifferOnlyInCaseFindTheExactOneWhateverWasAskedBefore)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral(R"(SELECT FLD_NAME AS "n_x", FLD_GUID AS "N_X" FROM T)"),
+                       adOpenForwardOnly, adLockReadOnly, adCmdUnknown),
+              1)
+        << set.GetLastErrorInfo().toStdString();
+    // Each name asked twice in a row, so the column after the one just found is not taken for
+    // a match without regard to case.
+    for (const char* name : {"n_x", "n_x", "N_X", "N_X", "n_x"}) {
+        EXPECT_EQ(set.FindField(QString::fromLatin1(name)), name[0] == 'n' ? 0 : 1) << name;
+    }
+    EXPECT_EQ(set.GetFieldValueString(QStringLiteral("N_X")), u"A");
+}
+
 TEST_P(RecordsetTest, UnknownFieldsGiveZeroAndRecordTheError)
 {
     auto set = OpenAll();
@@ -270,6 +285,67 @@ TEST_P(RecordsetTest, FailedInsertIsReportedAndCanBeCancelled)
     ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), QStringLiteral("E")), 1);
     EXPECT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
     EXPECT_EQ(NameOf(QStringLiteral("E")), u"Empty");
+}
+
+TEST_P(RecordsetTest, ARowAddedAfterAFullOneKeepsNoneOfItsValues)
+{
+    CVORecordset set(*m_connection);
+    ASSERT_EQ(set.Open(QStringLiteral("T"), adOpenDynamic, adLockOptimistic, adCmdTable), 1);
+    const QVariantList full = {QStringLiteral("D"), QStringLiteral("delta"), 4, 4.5,
+                               QStringLiteral("note d")};
+    ASSERT_EQ(set.AddNew(), 1);
+    for (int column = 0; column < int(full.size()); ++column) {
+        ASSERT_EQ(set.SetFieldValue(column, full.at(column)), 1);
+    }
+    ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+
+    ASSERT_EQ(set.AddNew(), 1);
+    ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_GUID"), QStringLiteral("E")), 1);
+    ASSERT_EQ(set.SetFieldValue(QStringLiteral("FLD_COUNT"), 5), 1);
+    EXPECT_TRUE(set.GetFieldValue(1).isNull()) << "an unset column of the new row";
+    ASSERT_EQ(set.SetUpdate(), 1) << set.GetLastErrorInfo().toStdString();
+    // The added row is the current one, with only the values it was given.
+    EXPECT_EQ(set.GetFieldValueString(0), u"E");
+    EXPECT_EQ(set.GetFieldValue(2).toInt(), 5);
+    for (const int column : {1, 3, 4}) {
+        EXPECT_TRUE(set.GetFieldValue(column).isNull()) << column;
+    }
+
+    CVORecordset check(*m_connection);
+    ASSERT_EQ(check.Open(QStringLiteral("SELECT * FROM T WHERE FLD_GUID = ?"), adOpenForwardOnly,
+                         adLockReadOnly, adCmdUnknown, {QStringLiteral("E")}),
+              1);
+    ASSERT_EQ(check.IsEOF(), 0);
+    EXPECT_EQ(check.GetFieldValue(2).toInt(), 5);
+    for (const int column : {1, 3, 4}) {
+        EXPECT_EQ(check.GetFieldValueString(column), u"Empty") << column;
+    }
+    EXPECT_EQ(NameOf(QStringLiteral("D")), u"delta");
+}
+
+TEST_P(RecordsetTest, AnOpenConnectionTakesALargerPageCacheOnceItChangesRowsInPlace)
+{
+    if (IsServer()) {
+        GTEST_SKIP() << "a setting of the embedded engine";
+    }
+    ASSERT_EQ(m_connection->Connect(), 1);
+    // SQLite gives a cache size in KiB as a negative number.
+    const auto cacheKiB = [this] {
+        CVORecordset set(*m_connection);
+        EXPECT_EQ(set.Open(QStringLiteral("PRAGMA cache_size"), adOpenForwardOnly, adLockReadOnly,
+                           adCmdUnknown),
+                  1);
+        return -set.GetFieldValue(0).toInt();
+    };
+    const int initial = cacheKiB();
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("INSERT INTO T (FLD_GUID) VALUES (?)"),
+                                    adOpenForwardOnly, adLockReadOnly, {QStringLiteral("D")}),
+              1);
+    EXPECT_EQ(cacheKiB(), initial) << "appending keeps the default";
+    ASSERT_EQ(m_connection->Execute(QStringLiteral("UPDATE T SET FLD_COUNT = ? WHERE FLD_GUID = ?"),
+                                    adOpenForwardOnly, adLockReadOnly, {9, QStringLiteral("A")}),
+              1);
+    EXPECT_GT(cacheKiB(), initial);
 }
 
 TEST_P(RecordsetTest, ChangingTheCurrentRowUpdatesOnlyThatRow)
