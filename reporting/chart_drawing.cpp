@@ -8,17 +8,21 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsObject>
 #include <QHash>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPen>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScatterSeries>
 #include <QSplineSeries>
 #include <QValueAxis>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,15 +94,101 @@ void AttachAxes(QChart& chart, QAbstractSeries* series, const ChartData& data,
     series->attachAxis(valueAxis);
 }
 
+/// The vertical bars of many points, all painted by one item in the chart's plot area where a
+/// bar series would put them (point p at p, its sets side by side across the series' bar
+/// width). A bar series makes one graphics object per bar, whose layout, painting and freeing
+/// cost a chart of thousands of records several times its data.
+class DenseBarsItem final : public QGraphicsObject {
+public:
+    DenseBarsItem(QChart& chart, const QValueAxis& values, const QAbstractBarSeries& series,
+                  const ChartData& data)
+        : QGraphicsObject(&chart)
+        , m_chart(chart)
+        , m_values(values)
+        , m_data(data.values)
+        , m_points(data.labels.size())
+        , m_barWidth(series.barWidth())
+    {
+        for (const QBarSet* set : series.barSets()) {
+            m_brushes.append(set->brush());
+            m_pens.append(set->pen());
+        }
+        // Where a bar series stands: above the grid and the axes' lines.
+        setZValue(kSeriesZValue);
+        setFlag(ItemClipsToShape);
+        connect(&chart, &QChart::plotAreaChanged, this,
+                [this](const QRectF&) { prepareGeometryChange(); });
+        connect(&values, &QValueAxis::rangeChanged, this, [this](qreal, qreal) { update(); });
+    }
+
+    int type() const override { return kDenseBarsItemType; }
+    QRectF boundingRect() const override { return m_chart.plotArea(); }
+
+    QPainterPath shape() const override
+    {
+        QPainterPath area;
+        area.addRect(m_chart.plotArea());
+        return area;
+    }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF area = m_chart.plotArea();
+        const double low = m_values.min();
+        const double high = m_values.max();
+        if (m_points <= 0 || high <= low || area.isEmpty()) {
+            return;
+        }
+        const double xScale = area.width() / static_cast<double>(m_points);
+        const double yScale = area.height() / (high - low);
+        const auto yOf = [&](double value) { return area.bottom() - (value - low) * yScale; };
+        const double base = yOf(std::clamp(0.0, low, high));
+        const auto sets = static_cast<double>(m_data.size());
+        QList<QRectF> bars;
+        bars.reserve(m_points);
+        for (qsizetype s = 0; s < m_data.size(); ++s) {
+            bars.clear();
+            const QList<double>& values = m_data[s];
+            for (qsizetype p = 0; p < values.size() && p < m_points; ++p) {
+                const double left = static_cast<double>(p) + 0.5 - m_barWidth / 2 +
+                                    static_cast<double>(s) * m_barWidth / sets;
+                const double top = yOf(values[p]);
+                bars.append(QRectF(QPointF(area.left() + left * xScale, std::min(top, base)),
+                                   QPointF(area.left() + (left + m_barWidth / sets) * xScale,
+                                           std::max(top, base))));
+            }
+            painter->setPen(m_pens.value(s));
+            painter->setBrush(m_brushes.value(s));
+            painter->drawRects(bars);
+        }
+    }
+
+private:
+    // The charts library stacks its series above the plot area, the shades, the grid and the
+    // axes' lines, and the legend above them.
+    static constexpr double kSeriesZValue = 4;
+
+    QChart& m_chart;
+    const QValueAxis& m_values;
+    QList<QList<double>> m_data;
+    qsizetype m_points;
+    double m_barWidth;
+    QList<QBrush> m_brushes;
+    QList<QPen> m_pens;
+};
+
 void AddBars(QChart& chart, const ChartData& data, QAbstractBarSeries* series,
              Qt::Alignment categorySide)
 {
+    const bool dense = categorySide == Qt::AlignBottom && data.labels.size() > kMaxCategoryLabels;
     for (qsizetype s = 0; s < data.values.size(); ++s) {
         auto* set = new QBarSet(data.seriesNames.value(s));
-        set->append(data.values[s]);
+        // Dense bars are painted by one item: the series keeps its sets empty, for the legend.
+        if (!dense) {
+            set->append(data.values[s]);
+        }
         series->append(set);
     }
-    const bool dense = categorySide == Qt::AlignBottom && data.labels.size() > kMaxCategoryLabels;
     QAbstractAxis* categoryAxis =
         dense ? static_cast<QAbstractAxis*>(MakeDenseCategoryAxis(data.labels.size()))
               : MakeCategoryAxis(data.labels);
@@ -109,6 +199,22 @@ void AddBars(QChart& chart, const ChartData& data, QAbstractBarSeries* series,
         for (QBarSet* set : series->barSets()) {
             set->setPen(QPen(set->brush().color(), 0));
         }
+    }
+    if (dense) {
+        auto* values = qobject_cast<QValueAxis*>(chart.axes(Qt::Vertical, series).value(0));
+        if (!data.axisMaximum) {
+            // What a bar series would span: zero and every value.
+            double low = 0.0;
+            double high = 0.0;
+            for (const QList<double>& set : data.values) {
+                for (const double value : set) {
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+            }
+            values->setRange(low, high);
+        }
+        new DenseBarsItem(chart, *values, *series, data);
     }
 }
 

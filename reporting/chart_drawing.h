@@ -10,6 +10,9 @@
 class QChart;
 struct ChartData;
 
+/// The graphics item type of the one item that paints a chart's dense bars.
+inline constexpr int kDenseBarsItemType = 65536 + 1;
+
 /// The chart of `data` drawn as `chartType`: series, point labels, legend by type, and the
 /// title and value-axis maximum when the data carry them.
 std::unique_ptr<QChart> BuildChart(const ChartData& data, int chartType);

@@ -36,7 +36,10 @@
 // ellipsis at most) nor grid lines. Vertical bars then stand on a plain value axis over the same
 // range instead, without labels, grid or a tick mark per category (only the two ends are
 // marked): the bars keep their places and heights, and the axis is spared thousands of labels
-// it would look up one by one among the earlier ones.
+// it would look up one by one among the earlier ones. Those bars are outlined in their own
+// colour (the theme's white outline would hide a bar a pixel wide) and all painted by one item
+// of the chart where the bar series would put them, the series keeping only the legend: the
+// library's one object per bar made a chart of thousands of records cost several times its data.
 
 #include <QString>
 

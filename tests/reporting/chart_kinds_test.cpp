@@ -11,16 +11,22 @@
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
+#include <QGraphicsScene>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
+#include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPieSeries>
 #include <QScatterSeries>
 #include <QSplineSeries>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace chartkindstest {
 
@@ -235,6 +241,79 @@ ChartData ManyPoints(qsizetype points)
     return data;
 }
 
+/// The chart laid out at 900 x 600 in a scene of its own and drawn as a view draws it.
+QImage Drawn(QChart& chart)
+{
+    QGraphicsScene scene;
+    scene.addItem(&chart);
+    chart.setGeometry(0, 0, 900, 600);
+    QCoreApplication::processEvents();
+    QImage image(900, 600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(0, 0, 900, 600), QRectF(0, 0, 900, 600));
+    painter.end();
+    scene.removeItem(&chart);
+    return image;
+}
+
+/// The item of `chart` that paints its dense bars, or null.
+QGraphicsItem* DenseBars(QChart& chart)
+{
+    for (QGraphicsItem* item : chart.childItems()) {
+        if (item->type() == kDenseBarsItemType) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+/// The chart of `data` drawn with its dense bars taken away.
+QImage ChartImageWithoutBars(const ChartData& data)
+{
+    std::unique_ptr<QChart> chart = BuildChart(data, 2);
+    delete DenseBars(*chart);
+    return Drawn(*chart);
+}
+
+TEST(ChartDrawing, DenseBarsArePaintedWhereABarSeriesPutsThem)
+{
+    for (const bool axisMaximum : {true, false}) {
+        ChartData data = ManyPoints(150);
+        data.values[0][7] = -40.0; // below the axis as well
+        if (!axisMaximum) {
+            data.axisMaximum.reset();
+        }
+        std::unique_ptr<QChart> painted = BuildChart(data, 2);
+        ASSERT_NE(DenseBars(*painted), nullptr);
+        // The same chart with its bars handed back to the bar series instead of the one item.
+        std::unique_ptr<QChart> reference = BuildChart(data, 2);
+        delete DenseBars(*reference);
+        auto* bars = qobject_cast<QAbstractBarSeries*>(reference->series().first());
+        for (qsizetype s = 0; s < bars->count(); ++s) {
+            bars->barSets().at(s)->append(data.values[s]);
+        }
+        const QImage expected = Drawn(*reference);
+        const QImage actual = Drawn(*painted);
+        ASSERT_EQ(actual.size(), expected.size());
+        // Every pixel alike, but for edge pixels that antialiasing shades a little apart.
+        int apart = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                const QRgb a = actual.pixel(x, y);
+                const QRgb e = expected.pixel(x, y);
+                const int difference =
+                    std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                              std::abs(qBlue(a) - qBlue(e))});
+                apart += difference > 48 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(apart, 0) << "axis maximum " << axisMaximum;
+        EXPECT_NE(actual, ChartImageWithoutBars(data)) << "the bars are drawn at all";
+    }
+}
+
 TEST(ChartDrawing, PastAHundredPointsBarsStandOnAPlainAxisWithoutLabels)
 {
     for (const qsizetype points : {100, 101, 5000}) {
@@ -244,8 +323,13 @@ TEST(ChartDrawing, PastAHundredPointsBarsStandOnAPlainAxisWithoutLabels)
         auto* bars = qobject_cast<QAbstractBarSeries*>(chart->series().first());
         ASSERT_NE(bars, nullptr) << points;
         ASSERT_EQ(bars->count(), 2);
-        EXPECT_EQ(bars->barSets().at(1)->count(), points);
-        EXPECT_EQ(bars->barSets().at(1)->at(points - 1), 20.0 + static_cast<double>(points - 1));
+        // Dense bars are painted by one item of the chart; the series keeps the legend.
+        EXPECT_EQ(bars->barSets().at(1)->count(), dense ? 0 : points);
+        EXPECT_EQ(DenseBars(*chart) != nullptr, dense) << points;
+        if (!dense) {
+            EXPECT_EQ(bars->barSets().at(1)->at(points - 1),
+                      20.0 + static_cast<double>(points - 1));
+        }
         // Bars too narrow for an outline are outlined in their own colour, not the theme's.
         for (const QBarSet* set : bars->barSets()) {
             EXPECT_EQ(set->pen().color() == set->brush().color(), dense) << points;
