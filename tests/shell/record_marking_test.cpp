@@ -154,8 +154,11 @@ protected:
     }
 
     /// Makes the database refuse `operation` (INSERT, UPDATE or DELETE) on a table: on the row
-    /// of `id`, or on every row without one.
-    void Refuse(const QString& operation, int tableKind, const QString& id = {})
+    /// of `id`, or on every row without one. On SQLite a refusal `keepingEarlierRows` fails the
+    /// statement without undoing the rows it changed before (a disk that fills up midway does
+    /// that); otherwise the statement undoes itself, as the server's always does.
+    void Refuse(const QString& operation, int tableKind, const QString& id = {},
+                bool keepingEarlierRows = false)
     {
         static int made = 0;
         const QString name = QStringLiteral("refuse_%1").arg(++made);
@@ -176,8 +179,9 @@ protected:
                       1);
         } else {
             ASSERT_EQ(m_manager->Query("CREATE TRIGGER " + name + " BEFORE " + operation + " ON " +
-                                           table + " WHEN " + condition +
-                                           " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                           table + " WHEN " + condition + " BEGIN SELECT RAISE(" +
+                                           (keepingEarlierRows ? "FAIL" : "ABORT") +
+                                           ", 'refused'); END",
                                        1),
                       1);
         }
@@ -221,6 +225,33 @@ TEST_P(RecordLoopTest, AMarkTheDatabaseRefusesStopsThereAndLeavesThatRecordAsItW
     EXPECT_FALSE(StoredBilled(ids[2]) || CachedBilled(ids[2]));
     EXPECT_FALSE(StoredBilled(ids[3]) || CachedBilled(ids[3])) << "the loop stopped";
     EXPECT_EQ(m_hints.Take().last(), "HINT_RECORDS_CHANGED " + ids[0]);
+}
+
+TEST_P(RecordLoopTest, ARowRefusedLateInASetStatementLeavesTheRowsChangedBeforeItUnchanged)
+{
+    QStringList ids = StoreAndLoad(4);
+    // A set statement changes its rows in key order: the row of the largest key comes last, after
+    // every other row of the batch was changed by the same statement. In the list it stands
+    // third, so the fourth record is changed only by the statement that then fails.
+    std::sort(ids.begin(), ids.end());
+    const QString refused = ids.takeLast();
+    ids.insert(2, refused);
+    Refuse("UPDATE", 0, refused, true);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(MarkRecords(m_doc, nullptr, m_hints, MarkKind::Exported, ids, false), 2);
+    const auto exported = [this](const QString& id) {
+        CDataSrcObj reader;
+        CTRecord record;
+        EXPECT_EQ(reader.GetRecordByUnivDataRef(record, id), 1);
+        const auto* cached = dynamic_cast<const CTRecord*>(m_doc.FindRecord(id));
+        EXPECT_TRUE(cached && cached->m_bExported == record.m_bExported) << "cache as stored";
+        return record.m_bExported;
+    };
+    EXPECT_TRUE(exported(ids[0]));
+    EXPECT_TRUE(exported(ids[1]));
+    EXPECT_FALSE(exported(refused));
+    EXPECT_FALSE(exported(ids[3])) << "what the failed statement changed is undone";
 }
 
 TEST_P(RecordLoopTest, CancelLeavesTheRecordsMarkedSoFarMarkedAndAnnounced)
