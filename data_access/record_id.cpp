@@ -15,17 +15,42 @@
 namespace {
 
 /// True when upper-casing `text` would change nothing: no character beyond ASCII and no
-/// lower-case letter.
+/// lower-case letter. Identifiers are read by the hundred thousand, so four characters are
+/// tested at a time as one 64-bit word.
 bool isUpperAscii(const QString& text)
 {
-    for (const QChar character : text) {
-        const char16_t code = character.unicode();
+    constexpr quint64 kHighBits = 0xFF80FF80FF80FF80ULL; // a character at 0x80 or above
+    constexpr quint64 kBit7 = 0x0080008000800080ULL;
+    constexpr quint64 kFromA = 0x001F001F001F001FULL; // 'a' (0x61) + 0x1F = 0x80
+    constexpr quint64 kPastZ = 0x0005000500050005ULL; // '{' (0x7B) + 0x05 = 0x80
+    const char16_t* codes = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    quint64 outside = 0;
+    qsizetype at = 0;
+    for (; at + 4 <= size; at += 4) {
+        quint64 word = 0;
+        std::memcpy(&word, codes + at, sizeof word);
+        // Below 0x80 (the first test) a character plus 0x1F stays inside its 16 bits, and bit 7
+        // is then set from 'a' up; plus 0x05, from past 'z' up.
+        outside |= (word & kHighBits) | ((word + kFromA) & ~(word + kPastZ) & kBit7);
+    }
+    for (; at < size; ++at) {
+        const char16_t code = codes[at];
         if (code >= 0x80 || (code >= u'a' && code <= u'z')) {
             return false;
         }
     }
-    return true;
+    return outside == 0;
 }
+
+} // namespace
+
+QString UpperCaseId(const QString& id)
+{
+    return isUpperAscii(id) ? id : id.toUpper();
+}
+
+namespace {
 
 /// The generator's 16 bytes in memory order, as the text forms read them.
 void toBytes(const GUID& guid, quint8 (&bytes)[16])
@@ -335,7 +360,7 @@ const QString& CVOId::GetId() const
 void CVOId::SetId(const QString& id)
 {
     // Stored identifiers are upper-case hexadecimal already; only others need converting.
-    m_id = isUpperAscii(id) ? id : id.toUpper();
+    m_id = UpperCaseId(id);
     m_set = 1;
 }
 

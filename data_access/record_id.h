@@ -56,6 +56,10 @@ private:
     int m_kl = 0;
 };
 
+/// An identifier as records keep and compare it: upper case. One of ASCII characters without a
+/// lower-case letter (every generated one) is its own upper-case form and is not converted.
+ROWMILL_EXPORT QString UpperCaseId(const QString& id);
+
 /// The identifier of a stored record: 32 upper-case hexadecimal digits when generated here.
 class ROWMILL_EXPORT CVOId {
 public:

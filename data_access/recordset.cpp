@@ -742,6 +742,17 @@ const QVariant& CVORecordset::GetFieldValue(int index)
     return d->value;
 }
 
+const QVariant* CVORecordset::CurrentRowValues(int& count) const
+{
+    // The same conditions as GetFieldValue's usual case.
+    if (d->open && d->edit == State::Edit::None && !d->eof && !d->deleted) {
+        count = static_cast<int>(d->row.size());
+        return d->row.constData();
+    }
+    count = 0;
+    return nullptr;
+}
+
 const QString& CVORecordset::GetFieldValueString(int index)
 {
     const QVariant value = GetFieldValue(index);

@@ -88,6 +88,11 @@ public:
     /// The field's value in the current row, valid until the next value read. Without such a
     /// field, the integer 0; without a current row, the text "Empty".
     const QVariant& GetFieldValue(int index);
+    /// The current row's values, `count` of them in column order, as GetFieldValue(0) up to
+    /// GetFieldValue(count - 1) would give them, valid until the set moves or changes; null
+    /// with `count` 0 when the values must be read through GetFieldValue (no row, an edit under
+    /// way). For a reader that takes every column of every row.
+    const QVariant* CurrentRowValues(int& count) const;
     /// The value as text: "Empty" for a NULL, "0" without such a field.
     const QString& GetFieldValueString(int index);
     /// The same by name (exact, then without regard to case). Without a match: the integer 0,

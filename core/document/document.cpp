@@ -10,11 +10,13 @@
 #include "core/widgets/progress_window.h"
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
+#include "data_access/record_id.h"
 #include "data_access/recordset.h"
 #include "data_access/row_array.h"
 #include "resources/string_ids.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -33,27 +35,21 @@ std::unique_ptr<CVORec> NewRecord(int kindIndex)
     return std::make_unique<CERecord>();
 }
 
-/// Caches a new record of class `Record` read from the reader's row; 0 when it does not load.
+/// A new record of class `Record` read from the reader's row; null when it does not load.
 template <class Record>
-int CacheRow(CRecTableCache& cache, RowFieldReader& in)
+std::unique_ptr<CVORec> MakeRow(RowFieldReader& in)
 {
     auto record = std::make_unique<Record>();
     if (!record->LoadFresh(in)) {
-        return 0;
+        return nullptr;
     }
-    cache.Add(std::move(record));
-    return 1;
+    return record;
 }
 
-/// Identifiers are kept and compared in upper case. Those made here are upper-case hexadecimal
-/// already: an identifier of ASCII characters without a lower-case letter is its own key, which
-/// spares the case conversion (a look-up in the character tables for every character).
+/// Identifiers are kept and compared in upper case.
 QString Key(const QString& id)
 {
-    const bool upperAscii = std::all_of(id.cbegin(), id.cend(), [](QChar ch) {
-        return ch.unicode() < 0x80 && !(ch >= u'a' && ch <= u'z');
-    });
-    return upperAscii ? id : id.toUpper();
+    return UpperCaseId(id);
 }
 
 /// The record as a `Record`, or null. The cache holds records of that very class, which a type
@@ -216,12 +212,23 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
             0, static_cast<int>(std::max<qsizetype>(rowCount - 1, 0)) / kBulkRowsPerStep, 1);
     }
     m_cache.Reserve(m_cache.GetCount() + rowCount);
-    // The rows stream from the statement into the records; pick-list texts are shared.
+    // The rows stream from the statement into the records; pick-list texts are shared. The
+    // records enter the cache a batch at a time, which overlaps the cache misses of their
+    // index slots; whatever way the load ends, the rows read so far are cached.
     SharedTextPool texts;
+    std::array<std::unique_ptr<CVORec>, RecordIdIndex::kLookupBatch> batch;
+    qsizetype pending = 0;
+    const auto flush = qScopeGuard([&] { m_cache.AddBatch(batch.data(), pending); });
     ProgressPump pump(progress.get());
     for (int row = 0; !set->IsEOF(); ++row) {
-        if (!LoadRow(kindIndex, set, texts)) {
+        std::unique_ptr<CVORec> record = LoadRow(kindIndex, set, texts);
+        if (!record) {
             return 0;
+        }
+        batch[pending++] = std::move(record);
+        if (pending == RecordIdIndex::kLookupBatch) {
+            m_cache.AddBatch(batch.data(), pending);
+            pending = 0;
         }
         if (progress && row % kBulkRowsPerStep == 0) {
             progress->StepIt();
@@ -234,10 +241,11 @@ int CHourloomDoc::LoadRecordsBulk(int kindIndex, int archive)
     return set->GetLastError() == 0 ? 1 : 0;
 }
 
-int CHourloomDoc::LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts)
+std::unique_ptr<CVORec> CHourloomDoc::LoadRow(int kindIndex, CVORecordset* set,
+                                              SharedTextPool& texts)
 {
     RowFieldReader in(set, &texts, &m_cache.Texts());
-    return kindIndex == 0 ? CacheRow<CTRecord>(m_cache, in) : CacheRow<CERecord>(m_cache, in);
+    return kindIndex == 0 ? MakeRow<CTRecord>(in) : MakeRow<CERecord>(in);
 }
 
 qsizetype CHourloomDoc::CountRows(const QString& table)

@@ -148,9 +148,9 @@ private:
     void WithdrawRemoval(int notify);
     void RemoveVisible(const QString& id);
     std::unique_ptr<ProgressWindow> OpenLoadProgress();
-    /// Caches a record of kind `kindIndex` made from the set's current row; 0 when it does not
+    /// A record of kind `kindIndex` made from the set's current row; null when it does not
     /// load.
-    int LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts);
+    std::unique_ptr<CVORec> LoadRow(int kindIndex, CVORecordset* set, SharedTextPool& texts);
     /// The rows of `table`, or 0 when they cannot be counted.
     qsizetype CountRows(const QString& table);
     /// Replaces the cached record of the stored copy and announces the change.

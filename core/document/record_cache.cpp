@@ -87,10 +87,23 @@ void RecordIdIndex::Insert(CVORec* record)
     InsertOrFind(record);
 }
 
-CVORec* RecordIdIndex::InsertOrFind(CVORec* record)
+size_t RecordIdIndex::HashOf(const QString& id)
+{
+    return qHash(id);
+}
+
+void RecordIdIndex::Prefetch(size_t hash) const
+{
+    if (!m_slots.empty()) {
+        const size_t home = hash & (m_slots.size() - 1);
+        __builtin_prefetch(&m_slots[home]);
+        __builtin_prefetch(&m_tags[home]);
+    }
+}
+
+CVORec* RecordIdIndex::InsertOrFind(CVORec* record, size_t hash)
 {
     Reserve(m_count + 1);
-    const size_t hash = qHash(record->GetId());
     const size_t slot = SlotFor(record->GetId(), hash);
     if (m_slots[slot]) {
         return m_slots[slot];
@@ -186,15 +199,37 @@ CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const
 
 int CRecTableCache::Add(std::unique_ptr<CVORec> record)
 {
+    const size_t hash = RecordIdIndex::HashOf(record->GetId());
+    AddHashed(std::move(record), hash);
+    return 1;
+}
+
+void CRecTableCache::AddHashed(std::unique_ptr<CVORec> record, size_t hash)
+{
     const QString& id = record->GetId();
-    if (CVORec* held = m_index.InsertOrFind(record.get())) {
+    if (CVORec* held = m_index.InsertOrFind(record.get(), hash)) {
         const auto slot = SlotOf(id, held);
         m_index.Replace(record.get());
         *slot = std::move(record);
-        return 1;
+        return;
     }
     BucketFor(id).push_back(std::move(record));
-    return 1;
+}
+
+void CRecTableCache::AddBatch(std::unique_ptr<CVORec>* records, qsizetype count)
+{
+    m_index.Reserve(m_index.Size() + count);
+    std::array<size_t, RecordIdIndex::kLookupBatch> hashes{};
+    for (qsizetype start = 0; start < count; start += RecordIdIndex::kLookupBatch) {
+        const qsizetype n = std::min(RecordIdIndex::kLookupBatch, count - start);
+        for (qsizetype i = 0; i < n; ++i) {
+            hashes[i] = RecordIdIndex::HashOf(records[start + i]->GetId());
+            m_index.Prefetch(hashes[i]);
+        }
+        for (qsizetype i = 0; i < n; ++i) {
+            AddHashed(std::move(records[start + i]), hashes[i]);
+        }
+    }
 }
 
 int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)

@@ -27,7 +27,13 @@ public:
     void Insert(CVORec* record);
     /// Adds the record when no record of its identifier is there and answers null; otherwise
     /// answers that record and adds nothing. One probe either way.
-    CVORec* InsertOrFind(CVORec* record);
+    CVORec* InsertOrFind(CVORec* record) { return InsertOrFind(record, HashOf(record->GetId())); }
+    /// InsertOrFind for a record whose identifier hashes to `hash` (HashOf).
+    CVORec* InsertOrFind(CVORec* record, size_t hash);
+    static size_t HashOf(const QString& id);
+    /// Asks for the memory a probe for `hash` reads first (its home slot and tag), so that the
+    /// probes of a batch overlap their cache misses.
+    void Prefetch(size_t hash) const;
     /// Puts `record` where the record of the same identifier is; false when there is none.
     bool Replace(CVORec* record);
     /// Removes the record of `id`; false when there is none.
@@ -67,6 +73,9 @@ public:
     /// Stores the record under its identifier. An entry for that identifier keeps its place
     /// and takes the new record; the record it held is freed. Always 1.
     int Add(std::unique_ptr<CVORec> record);
+    /// Adds `count` records, each as Add would in their order, faster than one by one for
+    /// many (RecordIdIndex::Prefetch); the pointers are left empty.
+    void AddBatch(std::unique_ptr<CVORec>* records, qsizetype count);
 
     /// When the record's identifier is cached, frees the record held there, stores this one in
     /// its place and returns 1; otherwise returns 0 and leaves `record` with the caller.
@@ -108,6 +117,7 @@ private:
     static constexpr int kBuckets = 17;
 
     Bucket& BucketFor(const QString& id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    void AddHashed(std::unique_ptr<CVORec> record, size_t hash);
     /// The slot holding `record` in its bucket.
     Bucket::iterator SlotOf(const QString& id, const CVORec* record);
     const CVORec* Current();

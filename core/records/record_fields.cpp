@@ -9,6 +9,7 @@
 #include "data_access/row_value_inline.h"
 #include "resources/string_ids.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -272,20 +273,91 @@ QString RowArrayFieldReader::Text()
     return value;
 }
 
+size_t SharedTextPool::HashOf(const QString& text)
+{
+    // Eight bytes (four characters) a step, each step rotated in and multiplied; the last step
+    // takes the text's last eight bytes, overlapping the step before. The length seeds it, and
+    // the top bit marks the slot used.
+    constexpr quint64 kMultiplier = 0x517cc1b727220a95ULL;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
+    const size_t total = static_cast<size_t>(text.size()) * sizeof(char16_t);
+    quint64 hash = total * kMultiplier;
+    const auto step = [&hash](quint64 word) { hash = (std::rotl(hash, 5) ^ word) * kMultiplier; };
+    quint64 word = 0;
+    if (total >= 8) {
+        for (size_t at = 0; at + 8 < total; at += 8) {
+            std::memcpy(&word, bytes + at, 8);
+            step(word);
+        }
+        std::memcpy(&word, bytes + total - 8, 8);
+    } else {
+        for (size_t at = 0; at < total; ++at) {
+            word |= quint64(bytes[at]) << (8 * at);
+        }
+    }
+    step(word);
+    hash ^= hash >> 29;
+    return static_cast<size_t>(hash) | (size_t(1) << (sizeof(size_t) * 8 - 1));
+}
+
+void SharedTextPool::Grow()
+{
+    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (Slot& entry : old) {
+        if (entry.hash) {
+            size_t at = entry.hash & mask;
+            while (m_slots[at].hash) {
+                at = (at + 1) & mask;
+            }
+            m_slots[at] = std::move(entry);
+        }
+    }
+}
+
 QString SharedTextPool::Share(const QString& text)
 {
-    const auto it = m_texts.constFind(text);
-    if (it != m_texts.constEnd()) {
-        return *it;
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        Grow();
     }
-    m_texts.insert(text);
-    return text;
+    const size_t hash = HashOf(text);
+    const size_t mask = m_slots.size() - 1;
+    const qsizetype size = text.size();
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = m_slots[at];
+        if (!slot.hash) {
+            slot.hash = hash;
+            slot.text = text;
+            ++m_count;
+            return text;
+        }
+        if (slot.hash == hash && slot.text.size() == size &&
+            std::memcmp(slot.text.constData(), text.constData(),
+                        static_cast<size_t>(size) * sizeof(char16_t)) == 0) {
+            return slot.text;
+        }
+    }
+}
+
+RowFieldReader::RowFieldReader(CVORecordset* set, SharedTextPool* pool, RecordTextPool* texts)
+    : m_set(set)
+    , m_pool(pool)
+    , m_texts(texts)
+    , m_row(set->CurrentRowValues(m_rowCount))
+{
+}
+
+const QVariant& RowFieldReader::NextValue()
+{
+    const int column = m_column++;
+    return column < m_rowCount ? m_row[column] : m_set->GetFieldValue(column);
 }
 
 int RowFieldReader::Int()
 {
     int value = 0;
-    if (!RowValueInt(m_set->GetFieldValue(m_column++), value)) {
+    if (!RowValueIntInPlace(NextValue(), value)) {
         m_failed = true;
         return 0;
     }
@@ -300,7 +372,7 @@ bool RowFieldReader::Flag()
 float RowFieldReader::Float()
 {
     double value = 0;
-    if (!RowValueDouble(m_set->GetFieldValue(m_column++), value)) {
+    if (!RowValueDouble(NextValue(), value)) {
         m_failed = true;
         return 0;
     }
@@ -309,7 +381,7 @@ float RowFieldReader::Float()
 
 QString RowFieldReader::Text()
 {
-    if (const QString* text = heldText(m_set->GetFieldValue(m_column++))) {
+    if (const QString* text = heldText(NextValue())) {
         // A copy into the pool leaves the row's text unshared, to be overwritten in place by
         // the next row's.
         return m_texts ? m_texts->Copy(*text) : *text;
@@ -321,7 +393,7 @@ QString RowFieldReader::Text()
 QString RowFieldReader::SharedText()
 {
     // The row's text is looked up where it is held: a value the pool has costs one copy.
-    const QString* text = heldText(m_set->GetFieldValue(m_column++));
+    const QString* text = heldText(NextValue());
     if (!text) {
         m_failed = true;
         return {};

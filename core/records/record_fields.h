@@ -10,7 +10,6 @@
 #include "data_access/record_base.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -20,6 +19,7 @@
 #include <cstddef>
 #include <iterator>
 #include <span>
+#include <vector>
 
 class CVORecordset;
 class CVORowArray;
@@ -151,13 +151,26 @@ private:
 
 /// One copy of each distinct text: texts that many records repeat (clients, projects, tasks,
 /// currencies) are kept once and shared by every record that holds them.
+///
+/// A load asks it for several texts of every row, so it is an open-addressing table of its own
+/// (linear probing, at most half full) keyed by a hash that reads the characters eight bytes at
+/// a time; the few hundred distinct texts of a table stay in the processor's cache.
 class SharedTextPool {
 public:
-    /// The pool's copy of `text`, which becomes the pool's copy when it has none yet.
+    /// The pool's copy of `text`, which becomes the pool's copy when it has none yet. Texts
+    /// are compared exactly.
     QString Share(const QString& text);
 
 private:
-    QSet<QString> m_texts;
+    struct Slot {
+        size_t hash = 0; ///< 0 for an empty slot; a used one has its top bit set
+        QString text;
+    };
+    static size_t HashOf(const QString& text);
+    void Grow();
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 /// Reads the current row of a recordset by column position, 0 upwards, by the rules of a row
@@ -168,12 +181,7 @@ private:
 class RowFieldReader {
 public:
     explicit RowFieldReader(CVORecordset* set, SharedTextPool* pool = nullptr,
-                            RecordTextPool* texts = nullptr)
-        : m_set(set)
-        , m_pool(pool)
-        , m_texts(texts)
-    {
-    }
+                            RecordTextPool* texts = nullptr);
 
     int Int();
     /// True for a value above 0.
@@ -185,9 +193,14 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
+    /// The next column's value: from the row the set hands out whole, else asked for.
+    const QVariant& NextValue();
+
     CVORecordset* m_set;
     SharedTextPool* m_pool;
     RecordTextPool* m_texts;
+    int m_rowCount = 0;
+    const QVariant* m_row;
     int m_column = 0;
     bool m_failed = false;
 };

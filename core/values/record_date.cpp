@@ -7,40 +7,40 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
-#include <QHash>
+#include <vector>
 
 namespace {
 
-/// The display texts of the dates set lately, by date, for the current locale.
+/// The display texts of the dates set lately, for the current locale: a direct-mapped table by
+/// day number, so about eleven years of dates each keep their own entry and a load of records
+/// finds its dates' texts with one comparison.
 class DateTextTable {
 public:
     const QString& Get(int month, int day, int year)
     {
-        if (m_generation != LocaleInfoGeneration() || m_texts.size() >= kMaxTexts) {
-            m_texts.clear();
-            m_generation = LocaleInfoGeneration();
+        const quint64 generation = LocaleInfoGeneration();
+        if (m_entries.empty() || m_generation != generation) {
+            m_entries.assign(kEntries, Entry{});
+            m_generation = generation;
         }
-        const Key key{month, day, year};
-        auto it = m_texts.find(key);
-        if (it == m_texts.end()) {
-            it = m_texts.insert(key, FormatLocaleDate(month, day, year));
+        const quint64 dayNumber =
+            quint64(quint32(year)) * 372 + quint64(quint32(month)) * 31 + quint64(quint32(day));
+        Entry& entry = m_entries[size_t(dayNumber % kEntries)];
+        if (entry.month != month || entry.day != day || entry.year != year) {
+            entry = Entry{month, day, year, FormatLocaleDate(month, day, year)};
         }
-        return *it;
+        return entry.text;
     }
 
 private:
-    struct Key {
-        int month;
-        int day;
-        int year;
-        friend bool operator==(const Key&, const Key&) = default;
-        friend size_t qHash(const Key& key, size_t seed)
-        {
-            return qHashMulti(seed, key.month, key.day, key.year);
-        }
+    struct Entry {
+        int month = 0; ///< 0: no date yet
+        int day = 0;
+        int year = 0;
+        QString text;
     };
-    static constexpr qsizetype kMaxTexts = 8192;
-    QHash<Key, QString> m_texts;
+    static constexpr size_t kEntries = 4096;
+    std::vector<Entry> m_entries;
     quint64 m_generation = 0;
 };
 

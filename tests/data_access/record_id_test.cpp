@@ -236,6 +236,16 @@ TEST(RecordId, SetIdStoresTheUpperCaseForm)
         {u"AB-\u00e9\u00df"_qs, u"AB-\u00c9SS"_qs},
         {u"AB_{}"_qs, u"AB_{}"_qs},
         {QString(), QString()},
+        // Each place of the four-character steps and of the rest after them, the characters
+        // beside the letters, and letters beyond ASCII.
+        {u"`{@[`{@[`"_qs, u"`{@[`{@[`"_qs},
+        {u"aBCDEFGHI"_qs, u"ABCDEFGHI"_qs},
+        {u"ABCDEFGzI"_qs, u"ABCDEFGZI"_qs},
+        {u"ABCDEFGHm"_qs, u"ABCDEFGHM"_qs},
+        {u"ABC\u0101EFGH"_qs, u"ABC\u0100EFGH"_qs},
+        {u"ABCD\u00ff"_qs, u"ABCD\u0178"_qs},
+        {u"ABCDEFG\u007f"_qs, u"ABCDEFG\u007f"_qs},
+        {u"\u2160BCD"_qs, u"\u2160BCD"_qs},
     };
     for (const auto& [given, stored] : cases) {
         CVOId id;

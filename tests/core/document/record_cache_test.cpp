@@ -102,6 +102,39 @@ TEST_F(RecordCacheTest, AddOfACachedIdKeepsItsPlaceAndFreesTheOldRecord)
     EXPECT_EQ(cache.GetCount(), 3);
 }
 
+TEST_F(RecordCacheTest, AddingABatchIsAddingEachInTurn)
+{
+    // A batch longer than one look-up batch, repeating an identifier inside itself and one
+    // already cached: the same records, order and frees as adding them one by one.
+    const QStringList ids = idsInBucket(3, 20);
+    CRecTableCache single;
+    int destroyedSingle = 0;
+    cache.Add(make(ids[0]));
+    single.Add(std::make_unique<KeyedRecord>(ids[0], &destroyedSingle));
+    QStringList batchIds = ids.mid(1);
+    batchIds.insert(5, ids[0]);
+    batchIds.insert(18, ids[2]);
+    std::vector<std::unique_ptr<CVORec>> batch;
+    std::vector<const CVORec*> last(size_t(ids.size()), nullptr);
+    for (const QString& id : batchIds) {
+        batch.push_back(make(id));
+        last[size_t(ids.indexOf(id))] = batch.back().get();
+        single.Add(std::make_unique<KeyedRecord>(id, &destroyedSingle));
+    }
+    cache.AddBatch(batch.data(), qsizetype(batch.size()));
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(destroyedSingle, 2);
+    EXPECT_EQ(cache.GetCount(), ids.size());
+    QStringList singleOrder;
+    for (const CVORec* r = single.GetFirst(); r; r = single.GetNext()) {
+        singleOrder << r->GetId();
+    }
+    EXPECT_EQ(order(), singleOrder);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(cache.Lookup(ids[i]), last[size_t(i)]) << qPrintable(ids[i]);
+    }
+}
+
 TEST_F(RecordCacheTest, ReplaceOnlyWhereTheIdIsCached)
 {
     cache.Add(make("KNOWN"));

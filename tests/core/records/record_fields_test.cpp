@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <QVariant>
 
 #include <cmath>
@@ -69,3 +70,44 @@ TEST(RecordFieldConversion, FloatsRefuseWhatAFloatCannotHold)
 }
 
 } // namespace
+
+TEST(SharedTextPool, EqualTextsShareOneCopyAndDifferentOnesStayApart)
+{
+    SharedTextPool pool;
+    // Texts that differ only where the hash reads them last (the overlapping tail), only in
+    // length, below eight bytes, and in letter case; the empty text among them.
+    const QStringList texts = {
+        QStringLiteral("Client 17 Ltd"),
+        QStringLiteral("Client 18 Ltd"),
+        QStringLiteral("Client 17 Lte"),
+        QStringLiteral("Client 17 Ltd "),
+        QStringLiteral("USD"),
+        QStringLiteral("usd"),
+        QStringLiteral("U"),
+        QString(),
+        QStringLiteral("Projekt Ä"),
+        QStringLiteral("Projekt Ö"),
+    };
+    std::vector<QString> shared;
+    for (const QString& text : texts) {
+        shared.push_back(pool.Share(text));
+    }
+    // Many more distinct texts, so the table grows several times.
+    for (int i = 0; i < 1000; ++i) {
+        pool.Share(QStringLiteral("Task %1").arg(i));
+    }
+    for (size_t i = 0; i < shared.size(); ++i) {
+        const QString& text = texts[qsizetype(i)];
+        // A fresh copy of equal characters gets the pool's copy back, not an equal stranger.
+        const QString again = pool.Share(QString(text.constData(), text.size()));
+        EXPECT_EQ(again, text);
+        if (!text.isEmpty()) {
+            EXPECT_EQ(again.constData(), shared[i].constData()) << qPrintable(text);
+        }
+    }
+    for (int i = 0; i < 1000; i += 97) {
+        const QString task = QStringLiteral("Task %1").arg(i);
+        EXPECT_EQ(pool.Share(task), task);
+        EXPECT_EQ(pool.Share(task).constData(), pool.Share(task).constData());
+    }
+}

@@ -117,6 +117,28 @@ TEST(RecordDate, SetKeepsAnyPositiveDate)
     EXPECT_TRUE(date.Text().isEmpty());
 }
 
+TEST(RecordDate, DatesElevenYearsApartKeepTheirOwnTexts)
+{
+    // Dates are remembered by day number in a table of 4,096 texts: 5 Jan 2011 and 1 Jan 2000
+    // land on the same entry, and each must still show itself, in either order and again.
+    ScopedLocale locale(testlocale::UnitedStates());
+    CRecordDate date;
+    const struct {
+        int month, day, year;
+        const char* text;
+    } cases[] = {{1, 1, 2000, "01/01/2000"}, {1, 5, 2011, "01/05/2011"},
+                 {1, 1, 2000, "01/01/2000"}, {1, 5, 2011, "01/05/2011"},
+                 {1, 5, 2011, "01/05/2011"}, {12, 31, 9999, "12/31/9999"}};
+    for (const auto& c : cases) {
+        date.Set(c.month, c.day, c.year);
+        EXPECT_EQ(date.Text(), QString::fromLatin1(c.text)) << c.text;
+    }
+    // A change of locale makes every text anew.
+    ScopedLocale german(testlocale::Germany());
+    date.Set(1, 5, 2011);
+    EXPECT_EQ(date.Text(), QStringLiteral("05.01.2011"));
+}
+
 TEST(RecordDate, FormatTextForExports)
 {
     CRecordDate date;
