@@ -150,6 +150,20 @@ std::pair<int, int> barRange(int lower, int upper)
                                                    : std::pair{lower - 1, lower};
 }
 
+/// Moves the bar without painting it there and then. QProgressBar repaints at once whenever its
+/// fill grows by a chunk, and each such paint is sent to the display server and waited for, which
+/// a loop of a thousand steps pays dozens of times. The bar is drawn with the window's next paint
+/// instead, which the operation's pumping brings.
+void moveBar(QProgressBar& bar, int value)
+{
+    if (bar.value() == value) {
+        return;
+    }
+    bar.setUpdatesEnabled(false);
+    bar.setValue(value);
+    bar.setUpdatesEnabled(true);
+}
+
 } // namespace
 
 void ProgressWindow::SetText(QStringView format, std::initializer_list<FormatArg> args)
@@ -455,7 +469,7 @@ int CProgressWnd::SetPos(int position)
         m_window->setWindowTitle(*move.caption);
     }
     const int previous = m_bar->value();
-    m_bar->setValue(std::clamp(move.position, m_bar->minimum(), m_bar->maximum()));
+    moveBar(*m_bar, std::clamp(move.position, m_bar->minimum(), m_bar->maximum()));
     return previous;
 }
 

@@ -205,6 +205,37 @@ TEST_F(ProgressWindowTest, CaptionTextAndBarFollowTheOperation)
     EXPECT_EQ(FindCtl<QProgressBar>(window, IDC_PROGRESS_BAR)->value(), 3);
 }
 
+TEST_F(ProgressWindowTest, BarMovesAtOnceAndIsDrawnByTheNextPump)
+{
+    CProgressWnd progress(nullptr, QStringLiteral("Loading"));
+    auto* bar = FindCtl<QProgressBar>(progress.Window(), IDC_PROGRESS_BAR);
+    // Every step moves the fill by a tenth of the bar, far more than a chunk.
+    progress.SetRange(0, 10, 1);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(progress.Window()));
+    QApplication::processEvents();
+    class PaintCounter : public QObject {
+    public:
+        int paints = 0;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    bar->installEventFilter(&counter);
+
+    for (int step = 1; step <= 5; ++step) {
+        progress.StepIt();
+        EXPECT_EQ(bar->value(), step);
+    }
+    EXPECT_EQ(counter.paints, 0) << "a step waits for the pump to be drawn";
+    progress.PumpMessages(false);
+    EXPECT_GE(counter.paints, 1) << "the pump draws the bar where it stands";
+    bar->removeEventFilter(&counter);
+}
+
 TEST_F(ProgressWindowTest, ControlsKeepTheirPlaces)
 {
     CProgressWnd withCancel(nullptr, QStringLiteral("A"));
