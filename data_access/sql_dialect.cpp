@@ -973,10 +973,13 @@ void PostgreSQLStatement::ReadRow(QVariantList& row)
                 length = size;
             }
         } else if (m_current) {
-            // libpq gives a NULL as an empty value, so only an empty one needs the NULL check.
-            length = PQgetlength(m_current, 0, i);
-            if (length > 0 || !PQgetisnull(m_current, 0, i)) {
-                text = PQgetvalue(m_current, 0, i);
+            // Values come as text, which holds no zero byte and ends with one, so the length is
+            // the text's own (one call into libpq fewer per value). libpq gives a NULL as an
+            // empty value, so only an empty one needs the NULL check.
+            text = PQgetvalue(m_current, 0, i);
+            length = int(std::strlen(text));
+            if (length == 0 && PQgetisnull(m_current, 0, i)) {
+                text = nullptr;
             }
         }
         const Kind kind = m_kinds[size_t(i)];
