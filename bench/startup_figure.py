@@ -4,37 +4,45 @@
 Starts a private X server (Xvfb), runs the program once in a fresh HOME to create its database,
 fills the time table with N records shaped like the document benchmark's (notes and subprojects
 filled), then starts the program R times each with no records and with N records. A start ends
-when the process first stays idle (no CPU time used for two seconds): the figures are the time
-to that moment, the CPU time used and the resident size then.
+when the process first goes quiet: from that moment on it uses at most 1 % of a core over the
+next two seconds (the running window's timers, which refresh the command states, take a clock
+tick now and then and are not part of the start). The figures are the time to that moment, the
+CPU time used by then and the resident size then.
 
     bench/startup_figure.py build/bin/Hourloom --records 100000 --runs 5 --core 4
 """
 import argparse, datetime, os, random, shutil, sqlite3, subprocess, sys, tempfile, time, uuid
 
 IDLE_SECONDS = 2.0
+QUIET_SHARE = 0.01
 
 
 def wait_idle(process):
-    """Seconds from now to the process's last CPU use, its CPU seconds and RSS in kB then."""
+    """Seconds from now to the moment the process went quiet, its CPU seconds and RSS in kB then."""
     start = time.monotonic()
-    last_cpu, last_change, rss, rss_at = -1, start, 0, 0
     ticks = os.sysconf("SC_CLK_TCK")
+    samples = []  # (seconds since start, CPU seconds, RSS in kB)
     while process.poll() is None:
         time.sleep(0.02)
         try:
             fields = open(f"/proc/{process.pid}/stat").read().rsplit(")", 1)[1].split()
-            cpu = int(fields[11]) + int(fields[12])
+            cpu = (int(fields[11]) + int(fields[12])) / ticks
+            rss = 0
             for line in open(f"/proc/{process.pid}/status"):
                 if line.startswith("VmRSS:"):
                     rss = int(line.split()[1])
         except FileNotFoundError:
             break
-        now = time.monotonic()
-        if cpu != last_cpu:
-            last_cpu, last_change, rss_at = cpu, now, rss
-        elif now - last_change > IDLE_SECONDS:
-            break
-    return last_change - start, last_cpu / ticks, rss_at
+        now = time.monotonic() - start
+        samples.append((now, cpu, rss))
+        # The earliest sample after which the next IDLE_SECONDS used at most the quiet share.
+        for at, (when, used, size) in enumerate(samples):
+            if now - when < IDLE_SECONDS:
+                break
+            later = [u for w, u, _ in samples[at:] if w - when <= IDLE_SECONDS]
+            if later[-1] - used <= QUIET_SHARE * IDLE_SECONDS and (at == 0 or used > samples[at - 1][1]):
+                return when, used, size
+    return samples[-1] if samples else (0.0, 0.0, 0)
 
 
 def run_once(program, home, display, core):
