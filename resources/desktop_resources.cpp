@@ -81,7 +81,7 @@ MenuItemResource fileMenu()
                                  cmd(ID_SYNC_REMOVE, "&Remove Synchronization")})
           << sep() << cmd(ID_PRINT, "&Print List") << cmd(ID_PAGE_SETUP, "Pa&ge Setup...") << sep()
           << cmd(ID_SWITCH_USER, "Switch &User...") << cmd(ID_EDIT_DATA_SOURCE, "Data Sour&ce...")
-          << sep() << cmd(ID_TRAY_HIDE, "&Hide in Tray");
+          << sep() << cmd(ID_TRAY_HIDE, "&Hide in Tray") << sep() << cmd(ID_APP_EXIT, "E&xit");
     return popup("&File", items);
 }
 

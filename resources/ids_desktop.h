@@ -130,6 +130,7 @@ inline constexpr int ID_EDIT_DATA_SOURCE = 40119;
 inline constexpr int ID_MODE_TIME_ARCHIVE = 40134;
 inline constexpr int ID_MODE_EXPENSE_ARCHIVE = 40135;
 inline constexpr int ID_MOVE_RECORDS = 40144;
+inline constexpr int ID_APP_EXIT = 57665;
 inline constexpr int ID_VIEW_STATUS_BAR = 59393;
 
 // Menus and toolbars

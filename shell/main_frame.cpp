@@ -880,6 +880,8 @@ void CMainFrame::BuildCommandTable()
         [this](int, CommandUpdate& update) {
             update.enabled = tray_rules::RestoreEnabled(isMinimized(), isVisible());
         });
+    // Exit closes the window as its close button does: the same questions and the same saving.
+    m_commands.On(ID_APP_EXIT, [this](int) { close(); });
     m_commands.On(
         ID_TRAY_HIDE, [this](int) { HideToTray(); },
         [this](int, CommandUpdate& update) {

@@ -141,3 +141,16 @@ TEST_F(StartupWiring, SyncSetupIsOfferedOnceAndOnlyWhenSomethingCarriesItOut)
 }
 
 } // namespace
+
+TEST_F(StartupWiring, ExitInTheFileMenuClosesTheWindowAsItsCloseButtonDoes)
+{
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_TRUE(frame->isVisible());
+    QSignalSpy closed(frame, &CMainFrame::closed);
+    EXPECT_TRUE(frame->ExecuteCommand(ids::ID_APP_EXIT));
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(frame->isVisible());
+    app.reset();
+}
