@@ -37,6 +37,9 @@ long faultsForOneBlock()
 // faults on almost none of them, where a block mapped fresh faults on every page.
 TEST(HeapPolicyTest, ALargeBlockFreedIsReusedWithoutPageFaults)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps its own heap, which takes no malloc tuning";
+#endif
     ASSERT_TRUE(KeepLargeBlocksForReuse());
     faultsForOneBlock();
     const long pages = long(kBlockBytes / kPageBytes);

@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,21 +200,26 @@ protected:
 
     void TearDown() override
     {
+        m_readers.clear();
         GetGlobalTimerManager().clear();
         m_installedConfig.reset();
         ProgramDatabaseTest::TearDown();
     }
 
-    /// The record as a new document reads it from the table.
+    /// The record as a new document reads it from the table. The reading document lives as
+    /// long as the test: a loaded record's texts stay in its document's text blocks, which
+    /// must outlive every copy taken of them.
     CTRecord Stored()
     {
-        CHourloomDoc reader;
+        m_readers.push_back(std::make_unique<CHourloomDoc>());
+        CHourloomDoc& reader = *m_readers.back();
         EXPECT_EQ(reader.LoadRecords(0, 0), 1);
         const auto* record = dynamic_cast<const CTRecord*>(reader.FindRecord(m_id));
         return record ? *record : CTRecord();
     }
 
     RecordingMessageService m_messages;
+    std::vector<std::unique_ptr<CHourloomDoc>> m_readers;
     SilentProgressFactory m_progress;
     SettableClock m_clock;
     testsupport::ScopedSlot<&SetClock> m_clockSlot{&m_clock};
