@@ -19,7 +19,7 @@ size_t RecordIdIndex::SlotFor(const QString& id, size_t hash) const
 
 CVORec* RecordIdIndex::Find(const QString& id) const
 {
-    return m_slots.empty() ? nullptr : m_slots[SlotFor(id, qHash(id))];
+    return m_slots.empty() ? nullptr : m_slots[SlotFor(id, HashOf(id))];
 }
 
 void RecordIdIndex::FindBatch(const QString* ids, qsizetype count, const CVORec** found) const
@@ -34,10 +34,8 @@ void RecordIdIndex::FindBatch(const QString* ids, qsizetype count, const CVORec*
         const qsizetype n = std::min(kLookupBatch, count - start);
         const QString* batch = ids + start;
         for (qsizetype i = 0; i < n; ++i) {
-            hashes[i] = qHash(batch[i]);
-            const size_t home = hashes[i] & mask;
-            __builtin_prefetch(&m_slots[home]);
-            __builtin_prefetch(&m_tags[home]);
+            hashes[i] = HashOf(batch[i]);
+            Prefetch(hashes[i]);
         }
         // The record in each home slot whose tag matches is the one the probe compares first.
         for (qsizetype i = 0; i < n; ++i) {
@@ -65,7 +63,7 @@ void RecordIdIndex::Rehash(size_t capacity)
     m_tags.assign(capacity, 0);
     for (CVORec* record : old) {
         if (record) {
-            const size_t hash = qHash(record->GetId());
+            const size_t hash = HashOf(record->GetId());
             const size_t slot = SlotFor(record->GetId(), hash);
             m_slots[slot] = record;
             m_tags[slot] = TagOf(hash);
@@ -120,7 +118,7 @@ bool RecordIdIndex::Replace(CVORec* record)
         return false;
     }
     // The tag stays: the identifier is the same.
-    const size_t slot = SlotFor(record->GetId(), qHash(record->GetId()));
+    const size_t slot = SlotFor(record->GetId(), HashOf(record->GetId()));
     if (!m_slots[slot]) {
         return false;
     }
@@ -134,7 +132,7 @@ bool RecordIdIndex::Erase(const QString& id)
         return false;
     }
     const size_t mask = m_slots.size() - 1;
-    size_t hole = SlotFor(id, qHash(id));
+    size_t hole = SlotFor(id, HashOf(id));
     if (!m_slots[hole]) {
         return false;
     }
@@ -144,7 +142,7 @@ bool RecordIdIndex::Erase(const QString& id)
     // Moves later entries of the run back into the hole when their home allows it, so every
     // entry stays reachable from its home without markers of removed ones.
     for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
-        const size_t home = qHash(m_slots[next]->GetId()) & mask;
+        const size_t home = HashOf(m_slots[next]->GetId()) & mask;
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             m_slots[hole] = m_slots[next];
             m_tags[hole] = m_tags[next];

@@ -30,6 +30,7 @@ public:
     CVORec* InsertOrFind(CVORec* record) { return InsertOrFind(record, HashOf(record->GetId())); }
     /// InsertOrFind for a record whose identifier hashes to `hash` (HashOf).
     CVORec* InsertOrFind(CVORec* record, size_t hash);
+    /// The hash of an identifier that every probe of the index starts from.
     static size_t HashOf(const QString& id);
     /// Asks for the memory a probe for `hash` reads first (its home slot and tag), so that the
     /// probes of a batch overlap their cache misses.
