@@ -1,6 +1,7 @@
 # Hourloom: the two commands that set up, build and check everything on a fresh machine.
 #   make test   installs what is missing, builds, and runs every test
 #   make run    installs what is missing, builds and starts the desktop program
+#   make test-dates  runs the date and time suites again under faked clocks (after make test)
 #   make bench  builds and runs the benchmarks
 #   make sanitize  builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its
 #                  own folder and runs every test there (not part of CI: it takes much longer)
@@ -10,7 +11,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SANITIZE_DIR ?= build-sanitize
 
-.PHONY: deps configure build run test sanitize bench format clean
+.PHONY: deps configure build run test test-dates sanitize bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +28,11 @@ run: configure
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(JOBS)
+
+# The suites that deal with dates and times, run again from a year's end, 29 February, both
+# clock changes, the end of 32-bit time and today's midnight (scripts/test-dates.sh).
+test-dates: build
+	@bash scripts/test-dates.sh $(BUILD_DIR) $(JOBS)
 
 # The first error, leak or undefined behaviour ends the test that made it, which then fails.
 sanitize: deps

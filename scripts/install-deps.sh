@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libpq-dev
   postgresql
   xvfb xauth fonts-dejavu-core
+  faketime
 )
 
 missing=()

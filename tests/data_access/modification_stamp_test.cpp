@@ -82,6 +82,8 @@ TEST(ModificationStamp, ComparingAStampThatIsNotSetStampsTheCurrentTime)
     ASSERT_TRUE(stamp.IsSet());
     FILETIME stamped;
     ASSERT_TRUE(stamp.GetMod(stamped)) << stamp.GetMod().toStdString();
+    if (after < before)
+        GTEST_SKIP() << "the local clock went back during the test (a clock change)";
     EXPECT_GE(valueOf(stamped), before);
     EXPECT_LE(valueOf(stamped), after);
 }

@@ -392,7 +392,8 @@ TEST_F(RecordListViewTest, ASaveDuringARunningStopwatchLeavesEveryRowShowingTheN
 
 TEST_F(RecordListViewTest, AStopwatchTicksInItsDurationCellAndStopsIntoARoundedDuration)
 {
-    SettableClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0, 0)));
+    // The clock the window was built by, from here moved by the test alone.
+    SettableClock clock(CurrentClock().Now());
     const testsupport::ScopedSlot<&SetClock> pinned(&clock);
     const QStringList ids = AddAndRefresh({TimeRecord("A")});
     const QModelIndex duration = Model().index(0, Model().ColumnOf(1));

@@ -1,7 +1,6 @@
 #include "tests/support/modal_dialog_sequence.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QTimer>
 
@@ -13,13 +12,13 @@ ModalDialogSequence::ModalDialogSequence(std::vector<std::function<void(QDialog*
                                          std::chrono::milliseconds bound)
     : m_acts(std::move(acts))
     , m_bound(bound)
-    , m_lastStep(QDateTime::currentMSecsSinceEpoch())
     , m_poll(new QTimer())
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isModal())
             m_alreadyOpen.append(window);
     }
+    m_sinceStep.start();
     QObject::connect(m_poll, &QTimer::timeout, [this] { Poll(); });
     m_poll->start(10);
 }
@@ -40,7 +39,7 @@ void ModalDialogSequence::Poll()
                        !m_handled.contains(dialog);
     if (!fresh) {
         if (!m_gaveUp && m_next < static_cast<int>(m_acts.size()) &&
-            QDateTime::currentMSecsSinceEpoch() - m_lastStep > m_bound.count()) {
+            m_sinceStep.elapsed() > m_bound.count()) {
             m_gaveUp = true;
             ADD_FAILURE() << "modal dialog " << m_next + 1 << " did not show within "
                           << m_bound.count() << " ms";
@@ -58,7 +57,7 @@ void ModalDialogSequence::Poll()
     m_acting = true;
     m_acts[static_cast<size_t>(m_next++)](dialog);
     m_acting = false;
-    m_lastStep = QDateTime::currentMSecsSinceEpoch();
+    m_sinceStep.restart();
     if (dialog && dialog->isVisible()) {
         ADD_FAILURE() << "the dialog " << dialog->windowTitle().toStdString()
                       << " is still open after its action";

@@ -3,6 +3,7 @@
 // Acting on several modal dialogs that the code under test opens one after another (a picker,
 // then the question it leads to), without ever hanging.
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 
@@ -36,7 +37,7 @@ private:
 
     std::vector<std::function<void(QDialog*)>> m_acts;
     std::chrono::milliseconds m_bound;
-    qint64 m_lastStep = 0;
+    QElapsedTimer m_sinceStep;
     QTimer* m_poll;
     QList<QPointer<QWidget>> m_alreadyOpen;
     QList<QPointer<QDialog>> m_handled;

@@ -86,6 +86,53 @@ TEST_F(RecordQueryTest, PeriodsAroundToday)
     }
 }
 
+TEST_F(RecordQueryTest, PeriodsOnTheDaysThatEndAWeekAMonthOrAYear)
+{
+    // Weeks start on Monday (the fixture). Each period must reach across the edge it meets.
+    const struct {
+        const char* what;
+        QDateTime now;
+        int kind;
+        Head head;
+    } cases[] = {
+        {"year's last day, week into the new year",
+         QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59)),
+         RecordQuery::kWeek,
+         {"12/27/2027", "01/02/2028", 2, 1, "Week"}},
+        {"year's last day, two weeks",
+         QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59)),
+         RecordQuery::kTwoWeeks,
+         {"12/20/2027", "01/02/2028", 3, 1, "Two Weeks"}},
+        {"year's first day, week from the old year",
+         QDateTime(QDate(2028, 1, 1), QTime(0, 0)),
+         RecordQuery::kWeek,
+         {"12/27/2027", "01/02/2028", 2, 1, "Week"}},
+        {"29 February, month",
+         QDateTime(QDate(2028, 2, 29), QTime(12, 0)),
+         RecordQuery::kMonth,
+         {"02/01/2028", "02/29/2028", 4, 1, "Month"}},
+        {"29 February, today",
+         QDateTime(QDate(2028, 2, 29), QTime(12, 0)),
+         RecordQuery::kToday,
+         {"02/29/2028", "02/29/2028", 1, 1, "Today"}},
+        {"past 2038, week",
+         QDateTime(QDate(2038, 1, 19), QTime(3, 14, 8)),
+         RecordQuery::kWeek,
+         {"01/18/2038", "01/24/2038", 2, 1, "Week"}},
+        {"a clock-change day, today",
+         QDateTime(QDate(2027, 3, 28), QTime(3, 0)),
+         RecordQuery::kToday,
+         {"03/28/2027", "03/28/2027", 1, 1, "Today"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_clock.Set(c.now);
+        RecordQuery query;
+        EXPECT_EQ(query.SetPeriod(c.kind), 1);
+        expectHead(query, c.head);
+    }
+}
+
 TEST_F(RecordQueryTest, OtherPeriodKindsChangeNothing)
 {
     for (const int kind : {0, 5, 6, 7, 8, -1}) {

@@ -98,6 +98,12 @@ TEST_F(TimerClockTest, RunningEntryAddsTheTimeBetweenInstants)
         {"several days in the tray", At(14, 9, 0, 0), At(16, 10, 0, 5), "49:00:05"},
         {"clocks going forward", QDateTime(QDate(2026, 3, 29), QTime(1, 59, 30), winter),
          QDateTime(QDate(2026, 3, 29), QTime(3, 0, 30), summer), "0:01:00"},
+        {"clocks going back", QDateTime(QDate(2027, 11, 7), QTime(1, 59, 30), QTimeZone(-4 * 3600)),
+         QDateTime(QDate(2027, 11, 7), QTime(1, 0, 30), QTimeZone(-5 * 3600)), "0:01:00"},
+        {"across a year's end", QDateTime(QDate(2027, 12, 31), QTime(23, 59, 30)),
+         QDateTime(QDate(2028, 1, 1), QTime(0, 0, 45)), "0:01:15"},
+        {"past 2038", QDateTime(QDate(2038, 1, 19), QTime(3, 14, 0), QTimeZone::utc()),
+         QDateTime(QDate(2038, 1, 19), QTime(3, 15, 10), QTimeZone::utc()), "0:01:10"},
         {"within one second", At(14, 10, 0, 0, 100), At(14, 10, 0, 0, 900), "0:00:00"},
     };
     for (const Case& c : cases) {
