@@ -1,49 +1,33 @@
 #include "core/pulldowns/pulldown_cache.h"
 
 #include "core/config/app_config.h"
-#include "core/records/dependency_record.h"
-#include "core/records/expense_record.h"
+#include "core/pulldowns/pulldown_cache_parts.h"
 #include "core/records/quickbooks_transaction.h"
-#include "core/records/record_mode.h"
 #include "core/records/table_names.h"
-#include "core/records/time_record.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
 #include "core/widgets/message_box.h"
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
-#include "data_access/error_holder.h"
-#include "data_access/row_array.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+using namespace pulldown_cache_parts;
+
 namespace {
 
-// Pulldown list ids.
-constexpr int kClient = 16;
-constexpr int kProject = 17;
-constexpr int kSubproject = 32;
-constexpr int kTask = 33;
-constexpr int kBillingRate = 34;
-constexpr int kDescription = 68;
-constexpr int kDistance = 69;
-constexpr int kDistanceRate = 70;
-constexpr int kPayment = 71;
-constexpr int kCurrency = 72;
-constexpr int kAmount = 73;
-constexpr int kFirstTerm = 99;
-constexpr int kLastTerm = 142;
-constexpr int kIgnoredA = 143;
-constexpr int kIgnoredB = 144;
+const CLocaleFormat& Locale()
+{
+    static LocaleFormatCache format;
+    return format.Get();
+}
 
-constexpr int kItemColumns = 5;
-
-constexpr unsigned kWarning = MB_ICONEXCLAMATION;
+} // namespace
 
 /// A string-table statement whose values (a quoted '%s', a %d) become bound placeholders; the
 /// remaining %s, the table name, is filled with `table`.
-QString BoundStatement(quint32 id, const QString& table)
+QString pulldown_cache_parts::BoundStatement(quint32 id, const QString& table)
 {
     QString format = GetResString(id);
     format.replace(QStringLiteral("'%s'"), QStringLiteral("?"));
@@ -51,24 +35,13 @@ QString BoundStatement(quint32 id, const QString& table)
     return FormatText(format, {table});
 }
 
-QString DependencyTable()
-{
-    return table_names::MakeTableName(table_names::kDependencies);
-}
-
-QString PulldownTable()
+QString pulldown_cache_parts::PulldownTable()
 {
     return table_names::MakeTableName(table_names::kPulldownItems);
 }
 
-bool IsDamageCode(long code)
-{
-    return code == vo_hr::kException || code == CDRecord::ErrorDigestMismatch ||
-           code == CDRecord::ErrorUndecodable;
-}
-
 /// The program's connection, connected; null when there is none or it cannot connect.
-CVOConnection* ConnectedConnection()
+CVOConnection* pulldown_cache_parts::ConnectedConnection()
 {
     CVOSrcMgr* manager = GetAppDataSrcMgr();
     CVOConnection* connection = manager ? manager->GetConnection() : nullptr;
@@ -78,19 +51,11 @@ CVOConnection* ConnectedConnection()
     return connection;
 }
 
-void ShowCacheFailure(quint32 textId, int listId, const QString& text)
+void pulldown_cache_parts::ShowCacheFailure(quint32 textId, int listId, const QString& text)
 {
     AppMessageBox(nullptr, FormatText(GetResString(textId), {listId, text}),
                   GetResString(ids::IDS_HOURLOOM_ERROR_25370), kWarning);
 }
-
-const CLocaleFormat& Locale()
-{
-    static LocaleFormatCache format;
-    return format.Get();
-}
-
-} // namespace
 
 PulldownInfoCache::PulldownInfoCache()
 {
@@ -263,260 +228,6 @@ bool PulldownInfoCache::RemoveList(int listId, bool& timeTreeChanged, bool& expe
     }
     items->clear();
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Loading
-
-bool PulldownInfoCache::Init()
-{
-    if (!LoadPulldownsBulk()) {
-        // Start the row-by-row load from empty lists, so no item of the bulk load is doubled.
-        ResetLists();
-        if (!LoadPulldownsByRow()) {
-            // Without every item the trees cannot be read: they are neither loaded, nor
-            // reported as damaged, nor ever stored over the ones in the database.
-            ResetLists();
-            LoadFailedFlag(kTimeSeries) = 1;
-            LoadFailedFlag(kExpenseSeries) = 1;
-            return false;
-        }
-    }
-    if (!LoadDependencyTree(kTimeSeries) || !LoadDependencyTree(kExpenseSeries)) {
-        return false;
-    }
-    if (m_termsLoader && !m_termsLoader(*this)) {
-        return false;
-    }
-    return true;
-}
-
-bool PulldownInfoCache::LoadPulldownsBulk()
-{
-    CVOSrcMgr* manager = GetAppDataSrcMgr();
-    if (!manager ||
-        !manager->Query(GetResString(ids::IDS_SELECT_FROM_23099) + PulldownTable(), 0)) {
-        return false;
-    }
-    CVORowArray rows;
-    if (!manager->GetActiveSet() || !manager->GetActiveSet()->GetRows(rows) ||
-        rows.ColumnCount() != kItemColumns) {
-        return false;
-    }
-    for (int row = 0; row < rows.RowCount(); ++row) {
-        auto item = std::make_shared<CPRecord>();
-        if (!item->Load(rows, row)) {
-            return false;
-        }
-        if (!CachePulldownEntry(item)) {
-            ShowCacheFailure(ids::IDS_PULLDOWNINFOCACHEINIT_CACHEPULLDOWNENTRY_FAI,
-                             item->GetListId(), item->GetDisplayText());
-            return false;
-        }
-    }
-    return true;
-}
-
-bool PulldownInfoCache::LoadPulldownsByRow()
-{
-    if (!Query(GetResString(ids::IDS_SELECT_FROM_23099) + PulldownTable())) {
-        return false;
-    }
-    for (;;) {
-        auto item = std::make_shared<CPRecord>();
-        QString id;
-        if (!GetQueryRecord(*item, id, 1)) {
-            // The end of the rows, or a row that cannot be read (reported by the read).
-            return m_nLastError == 0;
-        }
-        if (!CachePulldownEntry(item)) {
-            ShowCacheFailure(ids::IDS_PULLDOWNINFOCACHEINIT_CACHEPULLDOWNENTRY_FAI,
-                             item->GetListId(), item->GetDisplayText());
-            return false;
-        }
-    }
-}
-
-QString PulldownInfoCache::GetSeriesId(int series, int form)
-{
-    return dependency_tree_stream::SeriesId(series, form);
-}
-
-bool PulldownInfoCache::IsTreeLoadFailed(int series) const
-{
-    return m_loadFailed[series == kTimeSeries ? 0 : 1] != 0;
-}
-
-bool PulldownInfoCache::LoadDependencyTree(int series)
-{
-    const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
-    if (!Query(sql, {GetSeriesId(series, dependency_tree_stream::CurrentForm)})) {
-        return false;
-    }
-    return IsEOF() ? ConvertOlderForm(series) : LoadCurrentForm(series);
-}
-
-bool PulldownInfoCache::LoadCurrentForm(int series)
-{
-    CPRecordTree& tree = GetTree(series);
-    tree.FreeAll();
-    LoadFailedFlag(series) = 0;
-
-    CDRecord index = dependency_tree_stream::RecordOfForm(dependency_tree_stream::CurrentForm);
-    QString unusedId;
-    if (!GetQueryRecord(index, unusedId, 1)) {
-        if (IsDamageCode(m_nLastError)) {
-            return ReportDamagedTree(series);
-        }
-        // The record could not be read for another reason: the tree stays empty, and must
-        // not be stored over the one in the database.
-        LoadFailedFlag(series) = m_nLastError != 0 ? 1 : 0;
-        return true;
-    }
-    if (index.GetData().isEmpty()) {
-        return true;
-    }
-    const std::optional<QStringList> chunkIds = dependency_tree_stream::ChunkIds(index.GetData());
-    if (!chunkIds) {
-        return ReportDamagedTree(series);
-    }
-
-    const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
-    QByteArray stream;
-    for (const QString& chunkId : *chunkIds) {
-        if (!Query(sql, {chunkId})) {
-            LoadFailedFlag(series) = 1;
-            return false;
-        }
-        if (IsEOF()) {
-            return ReportDamagedTree(series);
-        }
-        CDRecord chunk = dependency_tree_stream::RecordOfForm(dependency_tree_stream::CurrentForm);
-        if (!GetQueryRecord(chunk, unusedId, 1)) {
-            if (IsDamageCode(m_nLastError)) {
-                return ReportDamagedTree(series);
-            }
-            LoadFailedFlag(series) = 1;
-            return true;
-        }
-        stream.append(chunk.GetData());
-    }
-    if (DeserializeTree(stream, tree)) {
-        return true;
-    }
-    return ReportDamagedTree(series);
-}
-
-bool PulldownInfoCache::ConvertOlderForm(int series)
-{
-    CPRecordTree& tree = GetTree(series);
-    tree.FreeAll();
-    LoadFailedFlag(series) = 0;
-    const QString sql = BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, DependencyTable());
-    if (!Query(sql, {GetSeriesId(series, dependency_tree_stream::OlderForm)})) {
-        return false;
-    }
-    CDRecord older = dependency_tree_stream::RecordOfForm(dependency_tree_stream::OlderForm);
-    QString unusedId;
-    if (!GetQueryRecord(older, unusedId, 1)) {
-        if (IsDamageCode(m_nLastError)) {
-            return ReportDamagedTree(series);
-        }
-        if (m_nLastError != 0) {
-            LoadFailedFlag(series) = 1;
-        }
-        return true; // no record of the older form either: an empty tree
-    }
-    if (older.GetData().isEmpty()) {
-        StoreTree(series);
-        return true;
-    }
-    if (!DeserializeTree(older.GetData(), tree)) {
-        // Storing the empty tree would delete the older record: leave that to the user.
-        return ReportDamagedTree(series);
-    }
-    StoreTree(series);
-    return true;
-}
-
-bool PulldownInfoCache::ReportDamagedTree(int series)
-{
-    LoadFailedFlag(series) = 1;
-    const int answer =
-        AppMessageBox(nullptr, GetResString(ids::IDS_A_MALFORMED_RECORD_HAS_BEEN),
-                      GetResString(ids::IDS_DATA_CORRUPTION), MB_YESNO | MB_DEFBUTTON2 | kWarning);
-    if (answer == IDYES) {
-        GetTree(series).FreeAll();
-        LoadFailedFlag(series) = 0;
-        StoreTree(series);
-    }
-    return true;
-}
-
-bool PulldownInfoCache::DeserializeTree(const QByteArray& stream, CPRecordTree& tree) const
-{
-    return dependency_tree_stream::Deserialize(
-        stream, tree, [this](const QString& id) { return m_itemsById.value(id).get(); });
-}
-
-bool PulldownInfoCache::SerializeTree(const CCTreeNode* node, QByteArray& stream)
-{
-    return dependency_tree_stream::Serialize(node, stream);
-}
-
-bool PulldownInfoCache::SaveDependencyTree(int series)
-{
-    if (LoadFailedFlag(series)) {
-        return false;
-    }
-    return StoreTree(series);
-}
-
-bool PulldownInfoCache::StoreTree(int series)
-{
-    QByteArray stream;
-    if (!SerializeTree(GetTree(series).GetRoot(), stream)) {
-        return false;
-    }
-    const std::optional<dependency_tree_stream::ChunkedStream> chunked =
-        dependency_tree_stream::SplitIntoChunks(stream, series);
-    if (!chunked) {
-        return false;
-    }
-
-    CVOConnection* connection = ConnectedConnection();
-    if (!connection) {
-        return false;
-    }
-    // The index, the removal of the previous chunks and the new chunks are one step: a failure
-    // anywhere leaves the stored tree as it was.
-    VOTransaction transaction(*connection);
-    if (!transaction.IsActive()) {
-        return false;
-    }
-    const QString seriesId = GetSeriesId(series, dependency_tree_stream::CurrentForm);
-    const QString table = DependencyTable();
-    if (!Query(BoundStatement(ids::IDS_SELECT_FROM_WHERE_FLD_GUID, table), {seriesId})) {
-        return false;
-    }
-    const bool exists = !IsEOF();
-    CDRecord index;
-    index.SetId(seriesId);
-    index.SetCompression(0);
-    index.SetSeriesType(series);
-    index.SetData(chunked->index);
-    if (!(exists ? SaveRecord(index, seriesId, 0, 1) : AddRecord(index, 0))) {
-        return false;
-    }
-    if (!Query(BoundStatement(ids::IDS_DELETE_FROM_WHERE_FLD_SERIES, table), {series, seriesId})) {
-        return false;
-    }
-    for (const CDRecord& chunk : chunked->chunks) {
-        if (!AddRecord(chunk, 0)) {
-            return false;
-        }
-    }
-    return transaction.Commit() != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,118 +430,4 @@ bool PulldownInfoCache::DeletePulldownItem(const QString& text, int listId)
         return false;
     }
     return true;
-}
-
-namespace {
-
-/// The field of a time or expense record that list `listId` feeds; null when it feeds none.
-const QString* ListField(const CVORec& record, int listId)
-{
-    if (const auto* time = dynamic_cast<const CTRecord*>(&record)) {
-        switch (listId) {
-        case kClient:
-            return &time->m_strClient;
-        case kProject:
-            return &time->m_strProject;
-        case kSubproject:
-            return &time->m_strSubproject;
-        case kTask:
-            return &time->m_strTask;
-        case kCurrency:
-            return &time->m_strCurrency;
-        default:
-            return nullptr;
-        }
-    }
-    if (const auto* expense = dynamic_cast<const CERecord*>(&record)) {
-        switch (listId) {
-        case kClient:
-            return &expense->m_strClient;
-        case kProject:
-            return &expense->m_strProject;
-        case kDescription:
-            return &expense->m_strDescription;
-        case kPayment:
-            return &expense->m_strPayment;
-        case kCurrency:
-            return &expense->m_strCurrency;
-        default:
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
-bool PulldownInfoCache::PropagateRename(int listId, const QString& oldText, const QString& newText,
-                                        int& count)
-{
-    count = 0;
-    if (oldText.isEmpty() || newText.isEmpty() || oldText == newText) {
-        return true;
-    }
-    CVOConnection* connection = ConnectedConnection();
-    if (!connection) {
-        return false;
-    }
-    // Both kinds change together or not at all; the document follows only after the commit.
-    VOTransaction transaction(*connection);
-    if (!transaction.IsActive()) {
-        return false;
-    }
-    for (const int kind : {kRecordKindTime, kRecordKindExpense}) {
-        const QHash<int, QString>& columns =
-            kind == kRecordKindTime ? m_timeColumns : m_expenseColumns;
-        if (!columns.contains(listId)) {
-            continue;
-        }
-        qint64 renamed = 0;
-        if (!RenameInRecordsOfKind(kind, columns.value(listId), oldText, newText, renamed)) {
-            count = 0;
-            return false;
-        }
-        count += static_cast<int>(renamed);
-    }
-    if (!transaction.Commit()) {
-        count = 0;
-        return false;
-    }
-    // The document holds the rows as they were stored, so the criterion of the statements
-    // finds in memory exactly the records they changed; no row is read back.
-    if (m_document && count > 0) {
-        m_document->TakeRenamedValue(
-            [listId, &oldText](const CVORec& record) {
-                const QString* field = ListField(record, listId);
-                return field && *field == oldText;
-            },
-            [listId, &newText](CVORec& record) {
-                if (auto* field = const_cast<QString*>(ListField(record, listId))) {
-                    *field = newText;
-                }
-            });
-    }
-    return true;
-}
-
-bool PulldownInfoCache::RenameInRecordsOfKind(int kind, const QString& column,
-                                              const QString& oldText, const QString& newText,
-                                              qint64& renamed)
-{
-    std::unique_ptr<CVORec> probe;
-    if (kind == kRecordKindTime) {
-        probe = std::make_unique<CTRecord>();
-    } else {
-        probe = std::make_unique<CERecord>();
-    }
-    // The table and column names are the program's own; both texts are bound values.
-    const QString table = table_names::GetCurrentTableName(*probe);
-    if (!Query(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(table, column),
-               {newText, oldText})) {
-        return false;
-    }
-    // The number of records changed is what the user is told; a driver that cannot say it
-    // fails the rename rather than report a wrong figure.
-    renamed = GetAppDataSrcMgr()->GetRowsAffected();
-    return renamed >= 0;
 }
