@@ -1,11 +1,11 @@
 #include "day_control/calendar_dialog.h"
 
-#include "core/widgets/control_id.h"
 #include "day_control/calendar_control.h"
 #include "day_control/calendar_dialog_layout.h"
 #include "day_control/calendar_dialog_object.h"
 #include "day_control/fit_static.h"
 #include "day_control/slatecal_strings.h"
+#include "platform/control_id.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>

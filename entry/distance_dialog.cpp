@@ -3,10 +3,10 @@
 #include "core/config/app_config.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/distance_presenter.h"
 #include "entry/pulldown_combo.h"
+#include "platform/control_id.h"
 #include "ui_distance_dialog.h"
 
 #include <QDialog>

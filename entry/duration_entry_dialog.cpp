@@ -3,9 +3,9 @@
 #include "core/config/app_config.h"
 #include "core/values/resource_strings.h"
 #include "core/values/time_rounder.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/duration_entry_rules.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_duration_entry_dialog.h"
 

@@ -2,11 +2,11 @@
 
 #include "core/document/app_object.h"
 #include "core/records/expense_record.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/distance_dialog.h"
 #include "entry/quickbooks_transaction_dialog.h"
 #include "entry/record_dialog_controls.h"
+#include "platform/control_id.h"
 #include "ui_expense_record_dialog.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "entry/pulldown_content_dialog.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_pulldown_list_page.h"
 

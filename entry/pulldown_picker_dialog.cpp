@@ -3,11 +3,11 @@
 #include "core/document/app_object.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/pick_list.h"
 #include "entry/pulldown_combo.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_pulldown_picker_dialog.h"
 

@@ -1,8 +1,8 @@
 #include "entry/quickbooks_transaction_dialog.h"
 
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/pulldown_combo.h"
+#include "platform/control_id.h"
 #include "ui_quickbooks_transaction_dialog.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "entry/record_dialog_controls.h"
 
 #include "core/values/clock.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/drop_down_combo_box.h"
+#include "platform/control_id.h"
 
 #include <QAbstractButton>
 #include <QDateEdit>

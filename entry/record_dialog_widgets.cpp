@@ -1,7 +1,7 @@
 #include "entry/record_dialog_widgets.h"
 
-#include "core/widgets/control_id.h"
 #include "entry/dialog_timer.h"
+#include "platform/control_id.h"
 
 #include <QPainter>
 #include <QStyle>

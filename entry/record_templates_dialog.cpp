@@ -1,11 +1,11 @@
 #include "entry/record_templates_dialog.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/expense_record_dialog.h"
 #include "entry/pick_list.h"
 #include "entry/time_record_dialog.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_record_templates_dialog.h"
 

@@ -3,9 +3,9 @@
 #include "core/document/app_object.h"
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_search_dialog.h"

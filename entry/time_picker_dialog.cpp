@@ -4,10 +4,10 @@
 #include "core/values/clock.h"
 #include "core/values/display_settings.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/time_picker.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/time_picker_rules.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_time_picker_dialog.h"
 

@@ -2,13 +2,13 @@
 
 #include "core/document/app_object.h"
 #include "core/records/time_record.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/dialog_timer.h"
 #include "entry/duration_entry_dialog.h"
 #include "entry/record_dialog_controls.h"
 #include "entry/record_dialog_widgets.h"
 #include "entry/time_picker_dialog.h"
+#include "platform/control_id.h"
 #include "ui_time_record_dialog.h"
 
 #include <QCheckBox>

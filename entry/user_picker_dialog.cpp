@@ -3,9 +3,9 @@
 #include "core/records/table_names.h"
 #include "core/records/user_record.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "data_access/data_source_manager.h"
 #include "entry/pick_list.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_user_picker_dialog.h"
 

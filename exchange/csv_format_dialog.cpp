@@ -4,8 +4,8 @@
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box.h"
+#include "platform/control_id.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 

@@ -1,8 +1,8 @@
 #include "exchange/export_target_dialog.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "exchange/exchange_file_prompts.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_export_target_dialog.h"

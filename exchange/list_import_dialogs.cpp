@@ -2,11 +2,11 @@
 
 #include "core/config/app_config.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box.h"
 #include "exchange/accounting_list_import.h"
 #include "exchange/exchange_file_prompts.h"
 #include "exchange/timeslips_list_reader.h"
+#include "platform/control_id.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_post_export_dialog.h"

@@ -1,7 +1,7 @@
 #include "exchange/quicken_export_dialog.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_quicken_export_dialog.h"

@@ -1,7 +1,7 @@
 #include "reporting/report_layout_page.h"
 
 #include "core/document/report_definition.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "reporting/advanced_report.h"
 #include "reporting/report_layout_rules.h"
 #include "ui_report_layout_page.h"

@@ -1,6 +1,6 @@
 #include "reporting/report_sort_page.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "ui_report_sort_page.h"
 
 #include <QApplication>

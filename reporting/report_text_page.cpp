@@ -1,7 +1,7 @@
 #include "reporting/report_text_page.h"
 
 #include "core/document/report_definition.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "ui_report_text_page.h"
 
 #include <limits>

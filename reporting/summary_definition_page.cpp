@@ -1,6 +1,6 @@
 #include "reporting/summary_definition_page.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "ui_summary_definition_page.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/about_box.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "platform/memory_status.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"

@@ -5,7 +5,7 @@
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/values/clock.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "shell/main_frame.h"
 #include "shell/program_menu.h"
 

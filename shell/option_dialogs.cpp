@@ -2,10 +2,10 @@
 
 #include "core/config/app_config.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/window_helpers.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "shell/column_chooser.h"
 #include "shell/option_rules.h"

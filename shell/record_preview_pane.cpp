@@ -7,7 +7,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "shell/auto_paint.h"

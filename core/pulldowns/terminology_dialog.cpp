@@ -3,11 +3,11 @@
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/text_input_dialog.h"
 #include "data_access/data_source_manager.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_terminology_dialog.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include <QAbstractButton>

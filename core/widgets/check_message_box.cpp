@@ -1,8 +1,8 @@
 #include "core/widgets/check_message_box.h"
 
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box_rules.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include <QApplication>

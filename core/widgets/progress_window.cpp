@@ -3,7 +3,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/app_window.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/widgets/text_input_dialog.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

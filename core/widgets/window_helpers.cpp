@@ -3,8 +3,8 @@
 #include "core/values/log_font_spec.h"
 #include "core/values/resource_strings.h"
 #include "core/values/window_placement.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box.h"
+#include "platform/control_id.h"
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"
 

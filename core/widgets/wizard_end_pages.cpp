@@ -1,6 +1,6 @@
 #include "core/widgets/wizard_end_pages.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "ui_completion_page.h"
 #include "ui_intro_page.h"
 

@@ -1,6 +1,6 @@
 #include "data_access/database_configuration_dialog.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/source_services_doubles.h"

@@ -1,6 +1,6 @@
-#include "core/widgets/control_id.h"
 #include "entry/pulldown_combo.h"
 #include "entry/pulldown_picker_dialog.h"
+#include "platform/control_id.h"
 #include "tests/entry/combo_entries.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"

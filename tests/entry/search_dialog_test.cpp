@@ -2,9 +2,9 @@
 #include "entry/time_search_dialog.h"
 
 #include "core/document/record_filters.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/text_input_dialog.h"
+#include "platform/control_id.h"
 #include "platform/registry_store.h"
 #include "tests/core/test_locales.h"
 #include "tests/support/modal_dialog.h"

@@ -1,5 +1,5 @@
-#include "core/widgets/control_id.h"
 #include "exchange/csv_format_dialog.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"

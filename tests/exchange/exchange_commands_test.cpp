@@ -1,6 +1,6 @@
-#include "core/widgets/control_id.h"
 #include "exchange/exchange_commands.h"
 #include "exchange/record_clipboard.h"
+#include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "tests/exchange/csv_test_support.h"
 #include "tests/shell/startup_fixture.h"

@@ -1,7 +1,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/control_id.h"
 #include "exchange/post_export_dialog.h"
+#include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"

@@ -1,6 +1,6 @@
 #include "shell/about_box.h"
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "platform/memory_status.h"
 #include "tests/support/modal_dialog.h"
 

@@ -1,6 +1,6 @@
 #include "core/config/column_set.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box_rules.h"
+#include "platform/control_id.h"
 #include "shell/column_chooser.h"
 #include "shell/option_dialogs.h"
 #include "tests/support/qt_print.h"

@@ -2,7 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/records/record_mode.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/context_tree_model.h"
 #include "shell/context_tree_view.h"

@@ -6,7 +6,7 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/application.h"
 #include "shell/main_frame.h"

@@ -1,8 +1,8 @@
 #include "shell/tool_commands.h"
 
 #include "core/config/app_config.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/message_box_rules.h"
+#include "platform/control_id.h"
 #include "platform/program_folder.h"
 #include "resources/command_ids.h"
 #include "shell/help_commands.h"

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/widgets/control_id.h"
+#include "platform/control_id.h"
 
 #include <functional>
 

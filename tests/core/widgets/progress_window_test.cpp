@@ -1,6 +1,6 @@
 #include "core/widgets/app_window.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/progress_window.h"
+#include "platform/control_id.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/scoped_slot.h"

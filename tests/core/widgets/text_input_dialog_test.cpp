@@ -1,5 +1,5 @@
-#include "core/widgets/control_id.h"
 #include "core/widgets/text_input_dialog.h"
+#include "platform/control_id.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 

@@ -1,7 +1,7 @@
 #include "core/values/log_font_spec.h"
 #include "core/values/window_placement.h"
-#include "core/widgets/control_id.h"
 #include "core/widgets/window_helpers.h"
+#include "platform/control_id.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/overlay_resource_module.h"
 #include "tests/support/qt_print.h"

@@ -1,6 +1,6 @@
-#include "core/widgets/control_id.h"
 #include "core/widgets/property_sheet.h"
 #include "core/widgets/wizard_end_pages.h"
+#include "platform/control_id.h"
 
 #include <QLabel>
 #include <QPushButton>
