@@ -1,12 +1,12 @@
 #include "shell/add_user_command.h"
 
+#include "core/records/data_source_mixin.h"
 #include "core/values/resource_strings.h"
 #include "data_access/data_source_manager.h"
 #include "data_access/data_source_services.h"
 #include "platform/resource_library.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
-#include "shell/application.h"
 #include "shell/user_accounts.h"
 
 #include <QCoreApplication>
@@ -92,7 +92,7 @@ int AddUser(const QString& name)
     CVOSrcMgr manager;
     manager.SetMessageSink(&sink);
     manager.SetPasswordPrompt(&prompt);
-    CHourloomApp::SetDataSourceNames(manager);
+    SetProgramDataSourceNames(manager);
     // A stored database that has gone is not made again here either.
     manager.SetCreateMissingStored(false);
     auto disposition = CVOSrcMgr::eActionUndetermined;

@@ -213,16 +213,9 @@ CHourloomDoc* CHourloomApp::GetActiveDocument()
     return m_mainFrame ? m_mainFrame->GetActiveDocument() : nullptr;
 }
 
-int CHourloomApp::SetDataSourceNames(CVOSrcMgr& manager)
-{
-    manager.SetModuleName(GetResString(ids::IDS_HOURLOOM_23387));
-    manager.SetModuleDlgName(GetResString(ids::IDS_HOURLOOM_DATA_SOURCE));
-    return 1;
-}
-
 bool CHourloomApp::OpenDataSource()
 {
-    SetDataSourceNames(m_srcMgr);
+    SetProgramDataSourceNames(m_srcMgr);
     SetAppDataSrcMgr(&m_srcMgr);
     auto disposition = CVOSrcMgr::eActionUndetermined;
     auto source = CVOSrcMgr::eActionUndetermined;

@@ -49,9 +49,6 @@ public:
     bool InitInstance();
 
     bool LoadResourceLibraryAndPrototypes();
-    /// Sets the data-source manager's module name (the default database's base name) and its
-    /// dialog caption.
-    static int SetDataSourceNames(CVOSrcMgr& manager);
     /// Opens the data source, asking to edit the configuration while the stored one fails,
     /// then makes sure every table exists.
     bool OpenDataSource();

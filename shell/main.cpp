@@ -1,11 +1,8 @@
 #include "core/document/heap_policy.h"
-#include "exchange/accounting_commands.h"
-#include "exchange/backup_commands.h"
-#include "exchange/exchange_commands.h"
 #include "exchange/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
-#include "shell/frame_command_extension.h"
+#include "shell/exchange_commands.h"
 #include "shell/main_frame.h"
 #include "shell/post_export_prompt.h"
 
@@ -31,12 +28,6 @@ int main(int argc, char** argv)
 
     // The main window asks the exports' dialog what happens to exported records.
     SetPostExportPrompt(&RunPostExportDialog);
-    // Backup and Restore, the accounting exports and the list imports are built on top of the
-    // shell and join the main window's commands here.
-    SetFrameCommandExtension([](CommandTable& table, CMainFrame& frame) {
-        AddBackupCommands(table, frame);
-        AddAccountingCommands(table, frame);
-    });
 
     CHourloomApp app;
     // The CSV imports, exports and clipboard copies answer the main window's commands.

@@ -22,8 +22,10 @@
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/accounting_commands.h"
 #include "shell/app_status_bar.h"
 #include "shell/application.h"
+#include "shell/backup_commands.h"
 #include "shell/chart_view_receiver.h"
 #include "shell/command_actions.h"
 #include "shell/context_tree_view.h"
@@ -31,7 +33,6 @@
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
-#include "shell/frame_command_extension.h"
 #include "shell/frame_ids.h"
 #include "shell/frame_menus.h"
 #include "shell/frame_tray.h"
@@ -977,7 +978,8 @@ void CMainFrame::BuildCommandTable()
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
-    ExtendFrameCommands(m_commands, *this);
+    AddBackupCommands(m_commands, *this);
+    AddAccountingCommands(m_commands, *this);
     AddReportCommands(m_commands, *this, m_document);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The question asked after an export wrote records: what happens to them now. Its dialog lives
-// with the exports, which are built on top of the shell, so the program installs it at start
-// and the main window asks through this slot.
+// The question asked after an export wrote records: what happens to them now. The program
+// installs the exports' dialog at start and the main window asks through this slot, so a test
+// gives its own answer.
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 // the choice of the records a report covers, and the running of the report.
 
 #include "core/records/record_id_lists.h"
-#include "reporting/report_commands.h"
+#include "shell/report_commands.h"
 
 #include <QString>
 #include <QStringList>

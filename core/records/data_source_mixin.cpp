@@ -45,6 +45,13 @@ CVOSrcMgr* SetAppDataSrcMgr(CVOSrcMgr* manager)
     return previous;
 }
 
+int SetProgramDataSourceNames(CVOSrcMgr& manager)
+{
+    manager.SetModuleName(GetResString(ids::IDS_HOURLOOM_23387));
+    manager.SetModuleDlgName(GetResString(ids::IDS_HOURLOOM_DATA_SOURCE));
+    return 1;
+}
+
 QString CDataSrcObj::RecordStatement(const QString& table)
 {
     return GetResString(ids::IDS_SELECT_FROM_23099) + table + whereIdPrefix() + u'?';

@@ -12,6 +12,10 @@ class CVOSrcMgr;
 CVOSrcMgr* GetAppDataSrcMgr();
 CVOSrcMgr* SetAppDataSrcMgr(CVOSrcMgr* manager);
 
+/// Gives `manager` the program's module name (the default database's base name) and its
+/// dialog caption, as the program's own manager has them; 1.
+int SetProgramDataSourceNames(CVOSrcMgr& manager);
+
 /// Record-level access to the database for the program's own objects (the document, the main
 /// window, the pulldown cache). Every failed step is shown at once in a "Data Source Object
 /// Error" box naming the operation, the failed call and the statement, followed by the data

@@ -1,8 +1,7 @@
 #pragma once
 
-// The report commands as the main window, the record list and the document use them. The
-// reporting code that does the work installs its handlers; until it does, the commands do
-// nothing.
+// The report commands of the main window. The window's report handlers install themselves;
+// until they do, the commands do nothing.
 
 /// True for the twelve commands that make a report from the record list.
 bool IsReportCommand(int commandId);

@@ -1,5 +1,5 @@
-#include "reporting/report_commands.h"
 #include "resources/command_ids.h"
+#include "shell/report_commands.h"
 #include "tests/support/scoped_slot.h"
 
 #include <gtest/gtest.h>

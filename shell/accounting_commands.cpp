@@ -1,4 +1,4 @@
-#include "exchange/accounting_commands.h"
+#include "shell/accounting_commands.h"
 
 #include "exchange/accounting_exports.h"
 #include "exchange/accounting_imports.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Backup and Restore commands of the main window: the user names a file, the backup engine
-// writes or verifies and loads it, and the outcome is reported. Restore asks twice before it
+// Backup and Restore as the user runs them: the user names a file, the backup engine writes or
+// verifies and loads it, and the outcome is reported. Restore asks twice before it
 // replaces anything. Both work through a data-source manager of their own on the program's
 // database.
 
@@ -11,9 +11,7 @@
 #include <memory>
 #include <optional>
 
-class CMainFrame;
 class CVOSrcMgr;
-class CommandTable;
 class QWidget;
 
 /// What the commands use of the program around them; the main window provides the real one.
@@ -50,5 +48,11 @@ void OnRestore(BackupCommandHost& host);
 /// a database that is there is opened.
 std::unique_ptr<CVOSrcMgr> OpenBackupDataSource();
 
-/// Registers Backup and Restore in the main window's table, on the window as host.
-void AddBackupCommands(CommandTable& table, CMainFrame& frame);
+/// The host's file prompts as the program shows them, the plain file dialogs, and its data
+/// source the backup's own manager; the window around the commands gives the rest.
+class BackupFileDialogs : public BackupCommandHost {
+public:
+    std::unique_ptr<CVOSrcMgr> OpenDataSource() override;
+    std::optional<QString> PromptSaveName(const QString& name, const QString& folder) override;
+    std::optional<QString> PromptOpenName() override;
+};

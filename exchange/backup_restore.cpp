@@ -1,5 +1,6 @@
-#include "exchange/backup_commands.h"
+#include "exchange/backup_restore.h"
 
+#include "core/records/data_source_mixin.h"
 #include "core/values/clock.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
@@ -10,9 +11,6 @@
 #include "platform/text_format.h"
 #include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
-#include "shell/application.h"
-#include "shell/command_table.h"
-#include "shell/main_frame.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -78,46 +76,6 @@ std::unique_ptr<CVOSrcMgr> OpenCommandDataSource(BackupCommandHost& host)
 {
     return host.HasActiveDocument() ? host.OpenDataSource() : nullptr;
 }
-
-/// The main window as the commands' host, with the plain file dialogs.
-class FrameBackupHost : public BackupCommandHost {
-public:
-    explicit FrameBackupHost(CMainFrame& frame)
-        : m_frame(frame)
-    {
-    }
-    QWidget* Owner() override { return &m_frame; }
-    bool HasActiveDocument() override { return m_frame.GetActiveDocument() != nullptr; }
-    std::unique_ptr<CVOSrcMgr> OpenDataSource() override { return OpenBackupDataSource(); }
-    std::optional<QString> PromptSaveName(const QString& name, const QString& folder) override
-    {
-        const QString extension = GetResString(ids::IDS_BACKUP_EXTENSION);
-        const QString start =
-            (folder.isEmpty() ? name : QDir(folder).filePath(name)) + u'.' + extension;
-        const QString filter =
-            QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' + QStringLiteral("*.") +
-                         extension + QStringLiteral("$$"));
-        QString path = QFileDialog::getSaveFileName(&m_frame, QString(), start, filter);
-        if (path.isEmpty()) {
-            return std::nullopt;
-        }
-        if (QFileInfo(path).suffix().isEmpty()) {
-            path += u'.' + extension;
-        }
-        return path;
-    }
-    std::optional<QString> PromptOpenName() override
-    {
-        const QString path =
-            QFileDialog::getOpenFileName(&m_frame, QString(), QString(),
-                                         QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER)));
-        return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-    }
-    void RefreshAll() override { m_frame.RefreshAll(); }
-
-private:
-    CMainFrame& m_frame;
-};
 
 } // namespace
 
@@ -200,7 +158,7 @@ std::unique_ptr<CVOSrcMgr> OpenBackupDataSource()
 {
     auto manager = std::make_unique<CVOSrcMgr>(GetResString(ids::IDS_BACKUP_MASTER_MODULE),
                                                GetResString(ids::IDS_BACKUP_MASTER_CAPTION));
-    CHourloomApp::SetDataSourceNames(*manager);
+    SetProgramDataSourceNames(*manager);
     // A backup or restore works on the database the program has open, never on a new one.
     manager->SetCreateMissingStored(false);
     auto disposition = CVOSrcMgr::eActionUndetermined;
@@ -212,14 +170,31 @@ std::unique_ptr<CVOSrcMgr> OpenBackupDataSource()
     return manager;
 }
 
-void AddBackupCommands(CommandTable& table, CMainFrame& frame)
+std::unique_ptr<CVOSrcMgr> BackupFileDialogs::OpenDataSource()
 {
-    table.On(ids::ID_BACKUP, [&frame](int) {
-        FrameBackupHost host(frame);
-        OnBackup(host);
-    });
-    table.On(ids::ID_RESTORE, [&frame](int) {
-        FrameBackupHost host(frame);
-        OnRestore(host);
-    });
+    return OpenBackupDataSource();
+}
+
+std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, const QString& folder)
+{
+    const QString extension = GetResString(ids::IDS_BACKUP_EXTENSION);
+    const QString start =
+        (folder.isEmpty() ? name : QDir(folder).filePath(name)) + u'.' + extension;
+    const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' +
+                                        QStringLiteral("*.") + extension + QStringLiteral("$$"));
+    QString path = QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += u'.' + extension;
+    }
+    return path;
+}
+
+std::optional<QString> BackupFileDialogs::PromptOpenName()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        Owner(), QString(), QString(), QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER)));
+    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }

@@ -1,4 +1,4 @@
-#include "exchange/exchange_commands.h"
+#include "shell/exchange_commands.h"
 
 #include "exchange/csv_format_settings.h"
 #include "exchange/pulldown_csv.h"

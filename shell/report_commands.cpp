@@ -1,4 +1,4 @@
-#include "reporting/report_commands.h"
+#include "shell/report_commands.h"
 
 #include "resources/command_ids.h"
 

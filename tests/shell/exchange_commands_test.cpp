@@ -1,7 +1,7 @@
-#include "exchange/exchange_commands.h"
 #include "exchange/record_clipboard.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
+#include "shell/exchange_commands.h"
 #include "tests/exchange/csv_test_support.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/support/qt_print.h"

@@ -5,13 +5,11 @@
 #include "core/document/app_object.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/records/expense_record.h"
-#include "exchange/accounting_commands.h"
 #include "exchange/accounting_exports.h"
 #include "exchange/exchange_file_prompts.h"
 #include "exchange/post_export_dialog.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
-#include "shell/frame_command_extension.h"
 #include "shell/post_export_prompt.h"
 #include "shell/record_list_model.h"
 #include "tests/shell/startup_fixture.h"
@@ -116,7 +114,6 @@ protected:
     }
 
     // Installed before the program starts, as the program's main does.
-    testsupport::ScopedSlot<&SetFrameCommandExtension> m_commands{&AddAccountingCommands};
     testsupport::ScopedSlot<&SetPostExportPrompt> m_prompt{&RunPostExportDialog};
     QStringList m_ids;
     QString m_folder;

@@ -2,9 +2,9 @@
 
 // The main window's commands of the delimited-text imports and exports and of the clipboard
 // copies. Each handler is a thin entry point: it hands the main window (and, for the record
-// exports and copies, the identifiers of the checked rows) to its operation. The exports are
-// built on top of the shell, so the program installs these handlers in the application's
-// command table at start, where the main window's route reaches them.
+// exports and copies, the identifiers of the checked rows) to its operation. The program
+// installs these handlers in the application's command table at start, where the main window's
+// route reaches them.
 
 #include <functional>
 
