@@ -11,7 +11,7 @@
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "data_access/connection.h"
-#include "exchange/backup_engine.h"
+#include "exchange/backup/backup_engine.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

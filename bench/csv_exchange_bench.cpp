@@ -10,11 +10,11 @@
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
-#include "exchange/csv_format_settings.h"
-#include "exchange/export_text_writer.h"
-#include "exchange/import_record_reader.h"
-#include "exchange/record_csv_export.h"
-#include "exchange/record_csv_import.h"
+#include "exchange/csv/csv_format_settings.h"
+#include "exchange/csv/export_text_writer.h"
+#include "exchange/csv/import_record_reader.h"
+#include "exchange/csv/record_csv_export.h"
+#include "exchange/csv/record_csv_import.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "shell/accounting_commands.h"
 
-#include "exchange/accounting_exports.h"
-#include "exchange/accounting_imports.h"
+#include "exchange/accounting/accounting_exports.h"
+#include "exchange/accounting/accounting_imports.h"
 #include "resources/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"

@@ -1,6 +1,6 @@
 #include "shell/backup_commands.h"
 
-#include "exchange/backup_restore.h"
+#include "exchange/backup/backup_restore.h"
 #include "resources/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"

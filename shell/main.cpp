@@ -1,5 +1,5 @@
 #include "core/document/heap_policy.h"
-#include "exchange/post_export_dialog.h"
+#include "exchange/csv/post_export_dialog.h"
 #include "shell/add_user_command.h"
 #include "shell/application.h"
 #include "shell/exchange_commands.h"

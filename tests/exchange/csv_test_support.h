@@ -5,8 +5,8 @@
 
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
-#include "exchange/exchange_file_prompts.h"
-#include "exchange/record_clipboard.h"
+#include "exchange/csv/exchange_file_prompts.h"
+#include "exchange/csv/record_clipboard.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QFile>

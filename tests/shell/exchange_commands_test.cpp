@@ -1,4 +1,4 @@
-#include "exchange/record_clipboard.h"
+#include "exchange/csv/record_clipboard.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/exchange_commands.h"

@@ -8,7 +8,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/widgets/message_box_rules.h"
-#include "exchange/post_export_dialog.h"
+#include "exchange/csv/post_export_dialog.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/post_export_prompt.h"

@@ -1,0 +1,212 @@
+#include "exchange/backup/backup_file.h"
+
+#include "resources/string_ids.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <array>
+#include <cstring>
+
+namespace backup_file {
+
+namespace {
+
+/// The creation time's parts in file order.
+std::array<int*, 8> TimeParts(SystemTime& time)
+{
+    return {&time.wYear, &time.wMonth,  &time.wDayOfWeek, &time.wDay,
+            &time.wHour, &time.wMinute, &time.wSecond,    &time.wMilliseconds};
+}
+
+} // namespace
+
+BackupFileWriter::BackupFileWriter(QIODevice& out)
+    : m_out(out)
+{
+    MD5Init(&m_digest);
+    m_pending.reserve(kFlushSize + 4096);
+}
+
+bool BackupFileWriter::WriteHeader(const SystemTime& created, qint32 version)
+{
+    const std::array<char, kDigestSize> zeros{};
+    // The placeholder of the digest is the one part that is not hashed.
+    if (m_out.write(zeros.data(), zeros.size()) != kDigestSize) {
+        return false;
+    }
+    if (!WriteInt32(kTextId) || !WriteInt32(version)) {
+        return false;
+    }
+    SystemTime time = created;
+    std::array<char, 16> parts{};
+    int offset = 0;
+    for (int* part : TimeParts(time)) {
+        qToLittleEndian(static_cast<quint16>(*part), parts.data() + offset);
+        offset += 2;
+    }
+    return WriteBackupBytes(parts.data(), parts.size());
+}
+
+bool BackupFileWriter::WriteEntry(QByteArrayView id, QByteArrayView data)
+{
+    return WriteInt32(static_cast<qint32>(id.size())) && WriteBackupBuffer(id.data(), id.size()) &&
+           WriteInt32(static_cast<qint32>(data.size())) &&
+           WriteBackupBuffer(data.data(), data.size());
+}
+
+bool BackupFileWriter::WriteBlockEnd()
+{
+    return WriteInt32(kBlockEnd);
+}
+
+bool BackupFileWriter::Finish()
+{
+    if (!Flush()) {
+        return false;
+    }
+    unsigned char digest[kDigestSize];
+    MD5Final(digest, &m_digest);
+    return m_out.seek(0) &&
+           m_out.write(reinterpret_cast<const char*>(digest), kDigestSize) == kDigestSize;
+}
+
+bool BackupFileWriter::WriteBackupBytes(const char* bytes, qint64 count)
+{
+    if (count < 0) {
+        return false;
+    }
+    m_pending.append(bytes, count);
+    return m_pending.size() < kFlushSize || Flush();
+}
+
+bool BackupFileWriter::Flush()
+{
+    const qsizetype count = m_pending.size();
+    if (count == 0) {
+        return true;
+    }
+    MD5Update(&m_digest, reinterpret_cast<const unsigned char*>(m_pending.constData()),
+              static_cast<unsigned int>(count));
+    const bool written = m_out.write(m_pending) == count;
+    m_pending.clear();
+    return written;
+}
+
+bool BackupFileWriter::WriteBackupBuffer(const char* bytes, qint64 count)
+{
+    if (count == 0) {
+        return true;
+    }
+    return bytes && count > 0 && WriteBackupBytes(bytes, count);
+}
+
+bool BackupFileWriter::WriteInt32(qint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return WriteBackupBytes(bytes, sizeof bytes);
+}
+
+BackupFileReader::BackupFileReader(QByteArrayView file)
+    : m_file(file)
+{
+}
+
+int BackupFileReader::CheckDigest() const
+{
+    if (m_file.size() < kDigestSize) {
+        return ids::IDS_BACKUP_NO_MD5_SIGNATURE;
+    }
+    MD5Context context;
+    MD5Init(&context);
+    // MD5Update takes 32-bit lengths: a large file is hashed in pieces.
+    constexpr qint64 kPiece = qint64(1) << 30;
+    for (qint64 at = kDigestSize; at < m_file.size(); at += kPiece) {
+        const qint64 size = std::min(kPiece, m_file.size() - at);
+        MD5Update(&context, reinterpret_cast<const unsigned char*>(m_file.data() + at),
+                  static_cast<unsigned int>(size));
+    }
+    unsigned char digest[kDigestSize];
+    MD5Final(digest, &context);
+    return std::memcmp(digest, m_file.data(), kDigestSize) == 0
+               ? 0
+               : ids::IDS_BACKUP_INVALID_MD5_SIGNATURE;
+}
+
+int BackupFileReader::ReadHeader(BackupHeader& header)
+{
+    m_pos = kDigestSize;
+    const std::optional<qint32> textId = TakeInt32();
+    if (!textId) {
+        return ids::IDS_BACKUP_DATA_CORRUPTED;
+    }
+    if (*textId != kTextId) {
+        return ids::IDS_BACKUP_UNSUPPORTED_TEXTID;
+    }
+    const std::optional<qint32> version = TakeInt32();
+    if (!version) {
+        return ids::IDS_BACKUP_DATA_CORRUPTED;
+    }
+    if (*version != kVersion && *version != kOldVersion) {
+        return ids::IDS_BACKUP_UNSUPPORTED_VERSIONID;
+    }
+    if (Remaining() < 16) {
+        return ids::IDS_BACKUP_DATA_CORRUPTED;
+    }
+    header.textId = *textId;
+    header.versionId = *version;
+    for (int* part : TimeParts(header.created)) {
+        *part = qFromLittleEndian<quint16>(m_file.data() + m_pos);
+        m_pos += 2;
+    }
+    return 0;
+}
+
+BackupFileReader::Next BackupFileReader::ReadEntry(BackupEntry& entry, int& fault)
+{
+    const std::optional<qint32> idLength = TakeInt32();
+    if (!idLength) {
+        fault = ids::IDS_BACKUP_INCORRECT_ID_LENGTH;
+        return Next::Fault;
+    }
+    if (*idLength == kBlockEnd) {
+        return Next::BlockEnd;
+    }
+    entry.id.clear();
+    // Any other negative length, like 0, is an entry without identifier.
+    if (*idLength > 0) {
+        if (*idLength > Remaining()) {
+            fault = ids::IDS_BACKUP_SHORT_ID;
+            return Next::Fault;
+        }
+        const QByteArrayView id = m_file.sliced(m_pos, *idLength);
+        const qsizetype zero = id.indexOf('\0');
+        entry.id = (zero < 0 ? id : id.first(zero)).toByteArray();
+        m_pos += *idLength;
+    }
+    const std::optional<qint32> dataLength = TakeInt32();
+    if (!dataLength) {
+        fault = ids::IDS_BACKUP_INCORRECT_RECORD_LENGTH;
+        return Next::Fault;
+    }
+    if (*dataLength < 0 || *dataLength > Remaining()) {
+        fault = ids::IDS_BACKUP_SHORT_RECORD;
+        return Next::Fault;
+    }
+    entry.data = m_file.sliced(m_pos, *dataLength);
+    m_pos += *dataLength;
+    return Next::Entry;
+}
+
+std::optional<qint32> BackupFileReader::TakeInt32()
+{
+    if (Remaining() < 4) {
+        return std::nullopt;
+    }
+    const qint32 value = qFromLittleEndian<qint32>(m_file.data() + m_pos);
+    m_pos += 4;
+    return value;
+}
+
+} // namespace backup_file

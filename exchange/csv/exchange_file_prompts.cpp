@@ -1,0 +1,109 @@
+#include "exchange/csv/exchange_file_prompts.h"
+
+#include "core/values/resource_strings.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace {
+
+/// The system's file dialogs.
+class DialogFilePrompts final : public ExchangeFilePrompts {
+public:
+    std::optional<QString> AskOpenFileName(QWidget* owner, const QStringList& filters) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        return Run(dialog);
+    }
+
+    std::optional<QString> AskSaveFileName(QWidget* owner, const QString& proposed,
+                                           const QString& filter, const QString& extension,
+                                           const QString& folder) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilter(filter);
+        dialog.setDefaultSuffix(extension);
+        if (!folder.isEmpty()) {
+            dialog.setDirectory(folder);
+        }
+        dialog.selectFile(proposed);
+        return Run(dialog);
+    }
+
+private:
+    static std::optional<QString> Run(QFileDialog& dialog)
+    {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+ExchangeFilePrompts* g_prompts = nullptr;
+
+ExchangeFilePrompts& CurrentPrompts()
+{
+    static DialogFilePrompts dialogs;
+    return g_prompts != nullptr ? *g_prompts : dialogs;
+}
+
+} // namespace
+
+ExchangeFilePrompts* SetExchangeFilePrompts(ExchangeFilePrompts* prompts)
+{
+    return std::exchange(g_prompts, prompts);
+}
+
+QStringList ParseOpenFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'$');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) {
+            break;
+        }
+        // Qt matches "*" against every name; "*.*" would miss names without a point.
+        QString pattern = parts[i + 1];
+        pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        filters.append(parts[i] + QStringLiteral(" (") + pattern.replace(u';', u' ') +
+                       QLatin1Char(')'));
+    }
+    return filters;
+}
+
+qsizetype PromptOpenFileName(QWidget* owner, QString& name, const std::optional<QString>& filter)
+{
+    name.clear();
+    const QString& text = filter ? *filter : GetResString(ids::IDS_CSV_ALL_DOCUMENTS_FILTER);
+    const std::optional<QString> chosen =
+        CurrentPrompts().AskOpenFileName(owner, ParseOpenFilter(text));
+    if (!chosen) {
+        return 0;
+    }
+    name = *chosen;
+    return name.size();
+}
+
+qsizetype PromptSaveFileName(QWidget* owner, QString& name, const QString& typeName,
+                             const QString& extension, const QString& folder)
+{
+    const QString description =
+        FormatText(GetResString(ids::IDS_CSV_SAVE_FILTER_FORMAT), {typeName, extension});
+    const std::optional<QString> chosen =
+        CurrentPrompts().AskSaveFileName(owner, name, description, extension, folder);
+    if (!chosen || chosen->isEmpty()) {
+        return 0;
+    }
+    name = *chosen;
+    return name.size();
+}

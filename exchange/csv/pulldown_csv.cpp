@@ -1,0 +1,245 @@
+#include "exchange/csv/pulldown_csv.h"
+
+#include "core/document/app_object.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/pulldown_item_record.h"
+#include "core/records/table_names.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "exchange/csv/csv_format_dialog.h"
+#include "exchange/csv/delimited_tokenizer.h"
+#include "exchange/csv/exchange_file_prompts.h"
+#include "exchange/csv/export_text_writer.h"
+#include "exchange/csv/import_record_reader.h"
+#include "exchange/csv/record_csv_parse.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
+#include <QFile>
+
+#include <initializer_list>
+
+namespace {
+
+/// Appends the term headings of consecutive keys: kind, field and side for each field.
+void AddTermHeadings(QList<CPulldownMapItem>& items, int& key, int kindId,
+                     std::initializer_list<int> fieldIds, int sideId)
+{
+    for (const int fieldId : fieldIds) {
+        items.append(
+            {FormatText(GetResString(ids::IDS_CSV_TERM_HEADING_FORMAT),
+                        {GetResString(kindId), GetResString(fieldId), GetResString(sideId)}),
+             static_cast<quint16>(key++)});
+    }
+}
+
+const std::initializer_list<int> kTimeTermFields{
+    ids::IDS_CSV_TERM_CLIENT, ids::IDS_CSV_TERM_PROJECT, ids::IDS_CSV_TERM_SUBPROJECT,
+    ids::IDS_CSV_TERM_TASK,   ids::IDS_CSV_TERM_RATE,    ids::IDS_CSV_TERM_CURRENCY,
+    ids::IDS_CSV_TERM_AMT,    ids::IDS_CSV_TERM_NOTE,    ids::IDS_CSV_TERM_BILLABLE,
+    ids::IDS_CSV_TERM_BILLED};
+
+const std::initializer_list<int> kExpenseTermFields{
+    ids::IDS_CSV_TERM_CLIENT,  ids::IDS_CSV_TERM_PROJECT,      ids::IDS_CSV_TERM_DESCRIPTION,
+    ids::IDS_CSV_TERM_PAYMENT, ids::IDS_CSV_TERM_CURRENCY,     ids::IDS_CSV_TERM_AMT,
+    ids::IDS_CSV_TERM_NOTE,    ids::IDS_CSV_TERM_BILLABLE,     ids::IDS_CSV_TERM_BILLED,
+    ids::IDS_CSV_TERM_RECEIPT, ids::IDS_CSV_TERM_REIMBURSABLE, ids::IDS_CSV_TERM_REIMBURSED};
+
+PulldownInfoCache* PulldownCache()
+{
+    HourloomAppObject* app = GetAppObject();
+    return app != nullptr ? app->GetPulldownCache() : nullptr;
+}
+
+} // namespace
+
+CPulldownMap::CPulldownMap()
+{
+    int key = 99;
+    AddTermHeadings(m_items, key, ids::IDS_CSV_TERM_TIME, kTimeTermFields,
+                    ids::IDS_CSV_TERM_DESKTOP);
+    AddTermHeadings(m_items, key, ids::IDS_CSV_TERM_TIME, kTimeTermFields,
+                    ids::IDS_CSV_TERM_DEVICE);
+    AddTermHeadings(m_items, key, ids::IDS_CSV_TERM_EXPENSE, kExpenseTermFields,
+                    ids::IDS_CSV_TERM_DESKTOP);
+    AddTermHeadings(m_items, key, ids::IDS_CSV_TERM_EXPENSE, kExpenseTermFields,
+                    ids::IDS_CSV_TERM_DEVICE);
+    const struct {
+        int listId;
+        int headingId;
+    } lists[] = {
+        {16, ids::IDS_CLIENT},
+        {17, ids::IDS_PROJECT},
+        {34, ids::IDS_CSV_LIST_TIME_BILLING_RATE},
+        {32, ids::IDS_SUBPROJECT},
+        {33, ids::IDS_TASK},
+        {68, ids::IDS_DESCRIPTION},
+        {69, ids::IDS_DISTANCE_25776},
+        {70, ids::IDS_DISTANCE_RATE},
+        {71, ids::IDS_CSV_LIST_PAYMENT_TYPE},
+        {72, ids::IDS_CURRENCY},
+        {73, ids::IDS_AMOUNT},
+    };
+    for (const auto& list : lists) {
+        m_items.append({GetResString(list.headingId), static_cast<quint16>(list.listId)});
+    }
+}
+
+std::optional<QString> CPulldownMap::FindHeading(int listId) const
+{
+    for (const CPulldownMapItem& item : m_items) {
+        if (item.listId == listId) {
+            return item.heading;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CPulldownMap::FindListId(int& listId, const QString& heading) const
+{
+    for (const CPulldownMapItem& item : m_items) {
+        if (item.heading == heading) {
+            listId = item.listId;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString BuildPulldownCsvLine(const QString& heading, const QString& value,
+                             const CsvFormatSettings& settings)
+{
+    const QString& q = settings.Qualifier;
+    const QString& d = settings.FieldDelimiter;
+    return q + heading + q + d + q + value + q + d + settings.RecordDelimiter;
+}
+
+int ParsePulldownLine(QStringView line, int& listId, QString& value,
+                      const CsvFormatSettings& settings)
+{
+    static const CPulldownMap map;
+    DelimitedFieldList fields;
+    if (const int result = TokenizeDelimitedLine(fields, line, -1, settings)) {
+        return result;
+    }
+    if (fields.Count() < 2) {
+        return kReasonNotEnoughData;
+    }
+    if (fields.Count() > 2) {
+        return kReasonTooManyFields;
+    }
+    if (!map.FindListId(listId, fields.At(0))) {
+        return kReasonUnknownHeading;
+    }
+    value = fields.At(1);
+    return 0;
+}
+
+std::optional<int> WritePulldownsCsv(QWidget*, ExportTextWriter& writer)
+{
+    CDataSrcObj source;
+    CPRecord item;
+    if (!source.Query(GetResString(ids::IDS_SELECT_FROM_23099) +
+                      table_names::GetCurrentTableName(item))) {
+        return std::nullopt;
+    }
+    const CPulldownMap map;
+    const CsvFormatSettings& settings = GetCsvFormatSettings();
+    int count = 0;
+    QString id;
+    while (source.GetQueryRecord(item, id, 1) == 1) {
+        const std::optional<QString> heading = map.FindHeading(item.GetListId());
+        if (!heading) {
+            continue;
+        }
+        if (!writer.Write(BuildPulldownCsvLine(*heading, item.GetDisplayText(), settings))) {
+            break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void DoMainWndExportPulldowns(QWidget* owner)
+{
+    if (RunExportFormatDialog(owner, nullptr) != 1) {
+        return;
+    }
+    QString name = GetResString(ids::IDS_CSV_PULLDOWNS_EXPORT_NAME);
+    if (PromptSaveFileName(owner, name, GetResString(ids::IDS_CSV_COMMA_DELIMITED),
+                           GetResString(ids::IDS_CSV_EXTENSION)) == 0) {
+        return;
+    }
+    QFile file;
+    if (!CreateExportFile(owner, file, name)) {
+        return;
+    }
+    ExportTextWriter writer(owner, file, ExportEncoding::Utf8);
+    const std::optional<int> count = WritePulldownsCsv(owner, writer);
+    if (!writer.Finish() || !count) {
+        return;
+    }
+    file.close();
+    AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_EXPORTED), {name, *count}),
+                  GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+}
+
+int ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
+{
+    const CsvFormatSettings settings = GetCsvFormatSettings();
+    PulldownInfoCache* cache = PulldownCache();
+    int count = 0;
+    QByteArray bytes;
+    qsizetype length = 0;
+    while (ReadImportRecordToBuffer(owner, reader, bytes, length) && length > 0) {
+        const QString line = reader.Decode(bytes);
+        int listId = 0;
+        QString value;
+        const int result = ParsePulldownLine(line, listId, value, settings);
+        if (result == kReasonUnknownHeading) {
+            continue;
+        }
+        if (result != 0) {
+            AppMessageBox(owner,
+                          GetResString(ids::IDS_CSV_PULLDOWN_PROBLEM_HEAD) + line +
+                              GetResString(ids::IDS_CSV_IMPORT_POSSIBLE_REASON) +
+                              GetImportErrorText(result) +
+                              GetResString(ids::IDS_CSV_PULLDOWN_SKIPPING),
+                          GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION), MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (cache != nullptr &&
+            cache->CheckValueInList(listId, value) == PulldownInfoCache::ValueNew &&
+            cache->AddItem(value, listId, false)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool ImportPulldownsFromFile(QWidget* owner)
+{
+    QString name;
+    if (PromptOpenFileName(owner, name) == 0) {
+        return true;
+    }
+    QFile file;
+    if (!OpenImportFile(owner, file, name, ids::IDS_CSV_PULLDOWNS_OPEN_FAILED)) {
+        return false;
+    }
+    ImportRecordReader reader(file);
+    const int count = ImportPulldownLines(owner, reader);
+    file.close();
+    AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED), {name, count}),
+                  GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+    RefreshTerminology();
+    return true;
+}
+
+void DoMainWndImportPulldowns(QWidget* owner)
+{
+    if (RunImportFormatDialog(owner) == 1) {
+        ImportPulldownsFromFile(owner);
+    }
+}

@@ -1,0 +1,270 @@
+#include "core/values/resource_strings.h"
+#include "exchange/csv/exchange_file_prompts.h"
+#include "exchange/csv/export_text_writer.h"
+#include "exchange/csv/import_record_reader.h"
+#include "exchange/csv/windows_1252.h"
+#include "resources/string_ids.h"
+#include "tests/exchange/csv_test_support.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace exchange_files_test {
+
+CsvFormatSettings LineSettings(const QString& recordDelimiter = QStringLiteral("\n"))
+{
+    CsvFormatSettings settings;
+    settings.Qualifier = QStringLiteral("\"");
+    settings.FieldDelimiter = QStringLiteral(",");
+    settings.RecordDelimiter = recordDelimiter;
+    return settings;
+}
+
+/// Every record of `bytes` up to the first empty one.
+QList<QByteArray> ReadAll(const QByteArray& bytes, const CsvFormatSettings& settings)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ImportRecordReader reader(buffer);
+    QList<QByteArray> records;
+    QByteArray record;
+    while (reader.Read(record, settings) && !record.isEmpty()) {
+        records.append(record);
+    }
+    return records;
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+    QString recordDelimiter;
+    QList<QByteArray> records;
+};
+
+class ReaderTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReaderTable, ReadsTheRecordsUpToTheFirstEmptyOne)
+{
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(ReadAll(c.bytes, LineSettings(c.recordDelimiter)), c.records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderTable,
+    ::testing::Values(
+        ReadCase{"CrLfAndLoneLfEndRecords", "a\r\nb\nc", "\n", {"a", "b", "c"}},
+        ReadCase{"LastRecordWithoutDelimiter", "a\r\nb", "\n", {"a", "b"}},
+        ReadCase{"EmptyLineStopsTheFile", "a\r\n\r\nb\r\n", "\n", {"a"}},
+        ReadCase{"ByteAfterALoneCrIsLost", "ab\rxcd\n", "\n", {"ab", "cd"}},
+        ReadCase{"CrLfInsideQualifiersBelongsToTheValue",
+                 "\"a\r\nb\",c\r\nd",
+                 "\n",
+                 {"\"a\r\nb\",c", "d"}},
+        ReadCase{
+            "CrOnlyLinesEachEndARecordAndLoseTheNextByte", "ab\rcd\ref", "\n", {"ab", "d", "f"}},
+        ReadCase{"OtherRecordDelimiter", "a\nb;c;", ";", {"a\nb", "c"}},
+        ReadCase{"ByteOrderMarkIsSkipped", "\xEF\xBB\xBF\"Date\"\n", "\n", {"\"Date\""}}),
+    [](const ::testing::TestParamInfo<ReadCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(ImportRecordReader, ReadsARecordLongerThanItsBlockWhole)
+{
+    const QByteArray longField(3 * 64 * 1024 + 17, 'x');
+    const QList<QByteArray> records = ReadAll(longField + "\r\nnext", LineSettings());
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0], longField);
+}
+
+TEST(ImportRecordReader, TakesUtf8AndFallsBackToWindows1252)
+{
+    EXPECT_EQ(DecodeImportText("Caf\xC3\xA9 \xE2\x82\xAC"), QStringLiteral(u"Café €"));
+    EXPECT_EQ(DecodeImportText("Caf\xE9 \x80"), QStringLiteral(u"Café €"));
+    // A file marked as UTF-8 stays UTF-8 even where a byte is damaged.
+    EXPECT_EQ(DecodeImportText("a\xE9", true), QString::fromUtf16(u"a\uFFFD"));
+}
+
+/// A device whose reads fail after the given bytes.
+class FailingDevice : public QIODevice {
+public:
+    explicit FailingDevice(QByteArray first)
+        : m_first(std::move(first))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_first.isEmpty()) {
+            return -1;
+        }
+        const qint64 n = qMin<qint64>(maxSize, m_first.size());
+        memcpy(data, m_first.constData(), n);
+        m_first.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_first;
+};
+
+TEST(ImportRecordReader, AReadErrorIsReportedWithWhatWasReadSoFar)
+{
+    RecordingMessageService messages;
+    GetCsvFormatSettings() = LineSettings();
+    FailingDevice device("\"partial");
+    ImportRecordReader reader(device);
+    QByteArray record;
+    qsizetype length = 5;
+    EXPECT_FALSE(ReadImportRecordToBuffer(nullptr, reader, record, length));
+    EXPECT_EQ(length, 0);
+    EXPECT_TRUE(record.isEmpty());
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests()[0].text.endsWith(QStringLiteral("Read so far: '\"partial'.")));
+    EXPECT_EQ(messages.Requests()[0].caption, GetResString(ids::IDS_HOURLOOM_ERROR_25170));
+}
+
+TEST(ExportLineEnd, OnlyAFinalBareLfBecomesCrLf)
+{
+    EXPECT_EQ(WithExportLineEnd("a,b\n"), QByteArray("a,b\r\n"));
+    EXPECT_EQ(WithExportLineEnd("a,b\r\n"), QByteArray("a,b\r\n"));
+    EXPECT_EQ(WithExportLineEnd("a\nb"), QByteArray("a\nb"));
+    EXPECT_EQ(WithExportLineEnd("\n"), QByteArray("\r\n"));
+    EXPECT_EQ(WithExportLineEnd(""), QByteArray());
+}
+
+TEST(ExportTextWriter, EncodesEachBlockAndEndsItsLines)
+{
+    QBuffer utf8;
+    utf8.open(QIODevice::WriteOnly);
+    QBuffer ansi;
+    ansi.open(QIODevice::WriteOnly);
+    {
+        ExportTextWriter toUtf8(nullptr, utf8, ExportEncoding::Utf8);
+        ExportTextWriter toAnsi(nullptr, ansi, ExportEncoding::Windows1252);
+        for (ExportTextWriter* writer : {&toUtf8, &toAnsi}) {
+            EXPECT_TRUE(writer->Write(u"€ é 中\n"));
+            EXPECT_TRUE(writer->Write(u"\n"));
+            EXPECT_TRUE(writer->Write(u"x\r\n"));
+            EXPECT_TRUE(writer->Finish());
+        }
+        EXPECT_EQ(toAnsi.BytesWritten(), 12);
+    }
+    EXPECT_EQ(utf8.data(), QByteArray("\xE2\x82\xAC \xC3\xA9 \xE4\xB8\xAD\r\n\r\nx\r\n"));
+    EXPECT_EQ(ansi.data(), QByteArray("\x80 \xE9 ?\r\n\r\nx\r\n"));
+}
+
+TEST(ExportTextWriter, EncodesEachUtf8BlockOnItsOwn)
+{
+    // Half a surrogate pair at the end of one block is not carried into the next, and a block
+    // larger than the collected size arrives whole: the same bytes as encoding each block alone.
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QStringList blocks = {QStringLiteral("a") + high, low + QStringLiteral("\n"),
+                                QString(300 * 1024, QChar(0x436)),
+                                QStringLiteral("\U0001F600 end\n"), QStringLiteral("\r\n")};
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QByteArray expected;
+    {
+        ExportTextWriter writer(nullptr, out, ExportEncoding::Utf8);
+        for (const QString& block : blocks) {
+            EXPECT_TRUE(writer.Write(block));
+            expected += WithExportLineEnd(EncodeExportText(block, ExportEncoding::Utf8));
+        }
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_EQ(writer.BytesWritten(), expected.size());
+    }
+    EXPECT_EQ(out.data(), expected);
+}
+
+TEST(ExportTextWriter, AFailedWriteIsReportedOnceAndStopsTheExport)
+{
+    RecordingMessageService messages;
+    QFile full;
+    ASSERT_TRUE(CreateExportFile(nullptr, full, QStringLiteral("/dev/full")));
+    ExportTextWriter writer(nullptr, full, ExportEncoding::Utf8);
+    writer.Write(u"first line\n");
+    EXPECT_FALSE(writer.Finish());
+    EXPECT_TRUE(writer.HasFailed());
+    EXPECT_FALSE(writer.Write(u"second line\n"));
+    EXPECT_FALSE(writer.Finish());
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(
+        messages.Requests()[0].text,
+        QStringLiteral("Export file write failed: error code: (28). 0 bytes written so far."));
+}
+
+TEST(WriteExportText, ReportsAFailedBlockAndSetsNothingWritten)
+{
+    RecordingMessageService messages;
+    QFile full;
+    ASSERT_TRUE(CreateExportFile(nullptr, full, QStringLiteral("/dev/full")));
+    qint64 written = 7;
+    EXPECT_FALSE(WriteExportText(nullptr, full, "row\n", written));
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(messages.Requests().size(), 1);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WriteExportText(nullptr, buffer, "row\n", written));
+    EXPECT_EQ(written, 5);
+    EXPECT_EQ(buffer.data(), QByteArray("row\r\n"));
+}
+
+TEST(ExchangeFiles, OpenFailuresNameTheFileAndTheSystemError)
+{
+    RecordingMessageService messages;
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("no/such/file.csv"));
+    QFile file;
+    EXPECT_FALSE(CreateExportFile(nullptr, file, missing));
+    EXPECT_FALSE(OpenImportFile(nullptr, file, missing, ids::IDS_CSV_IMPORT_OPEN_FAILED));
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_EQ(messages.Requests()[0].text,
+              QStringLiteral("Export file '%1' open failed: error code: (2).").arg(missing));
+    EXPECT_EQ(messages.Requests()[1].text,
+              QStringLiteral("Import file '%1' open failed: error code: (2).").arg(missing));
+    EXPECT_EQ(messages.Requests()[1].type, MB_ICONEXCLAMATION);
+}
+
+TEST(Windows1252, RoundTripsItsPageAndReplacesTheRest)
+{
+    QByteArray page;
+    for (int b = 1; b < 256; ++b) {
+        page.append(static_cast<char>(b));
+    }
+    EXPECT_EQ(EncodeWindows1252(DecodeWindows1252(page)), page);
+    EXPECT_EQ(EncodeWindows1252(u"Ω😀"), QByteArray("??"));
+}
+
+TEST(ExchangeFilePrompts, BuildTheirFiltersAndGiveTheChosenName)
+{
+    QString name = QStringLiteral("stale");
+    {
+        csvtest::ScriptedFilePrompts cancel(std::nullopt);
+        EXPECT_EQ(PromptOpenFileName(nullptr, name), 0);
+        EXPECT_TRUE(name.isEmpty());
+        EXPECT_EQ(cancel.openFilters, QStringList{QStringLiteral("All Documents (*.*) (*)")});
+    }
+    EXPECT_EQ(ParseOpenFilter(QStringLiteral("Text$*.txt;*.csv$All$*.*$$")),
+              (QStringList{QStringLiteral("Text (*.txt *.csv)"), QStringLiteral("All (*)")}));
+
+    csvtest::ScriptedFilePrompts prompts(QStringLiteral("/tmp/out.csv"));
+    name = QStringLiteral("hourloom.time.export");
+    EXPECT_EQ(
+        PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), QStringLiteral("csv")),
+        12);
+    EXPECT_EQ(name, QStringLiteral("/tmp/out.csv"));
+    EXPECT_EQ(prompts.proposedName, QStringLiteral("hourloom.time.export"));
+    EXPECT_EQ(prompts.saveFilter, QStringLiteral("Comma Delimited (*.csv)"));
+    EXPECT_EQ(prompts.saveExtension, QStringLiteral("csv"));
+}
+
+} // namespace exchange_files_test

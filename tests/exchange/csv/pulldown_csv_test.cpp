@@ -1,0 +1,172 @@
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "exchange/csv/export_text_writer.h"
+#include "exchange/csv/import_record_reader.h"
+#include "exchange/csv/pulldown_csv.h"
+#include "tests/exchange/csv_test_support.h"
+#include "tests/support/pinned_locale.h"
+#include "tests/support/program_database.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/scratch_config.h"
+#include "tests/support/test_app_object.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pulldown_csv_test {
+
+CsvFormatSettings Settings()
+{
+    return CsvFormatSettings::Defaults(QStringLiteral("\n"));
+}
+
+TEST(PulldownMap, NamesTheTermKeysAndTheListsBothWays)
+{
+    const CPulldownMap map;
+    EXPECT_EQ(map.Items().size(), 55);
+    const std::pair<int, const char*> headings[] = {{99, "TIME CLIENT Desktop Term"},
+                                                    {108, "TIME BILLED Desktop Term"},
+                                                    {109, "TIME CLIENT Device Term"},
+                                                    {119, "EXPENSE CLIENT Desktop Term"},
+                                                    {128, "EXPENSE RECEIPT Desktop Term"},
+                                                    {130, "EXPENSE REIMBURSED Desktop Term"},
+                                                    {142, "EXPENSE REIMBURSED Device Term"},
+                                                    {34, "Time Billing Rate"},
+                                                    {71, "Payment Type"},
+                                                    {73, "Amount"}};
+    for (const auto& [listId, heading] : headings) {
+        EXPECT_EQ(map.FindHeading(listId), QString::fromUtf8(heading)) << listId;
+        int found = 0;
+        EXPECT_TRUE(map.FindListId(found, QString::fromUtf8(heading)));
+        EXPECT_EQ(found, listId);
+    }
+    int found = 0;
+    EXPECT_FALSE(map.FindListId(found, QStringLiteral("client")));
+    EXPECT_FALSE(map.FindHeading(143));
+}
+
+TEST(PulldownLine, ReadsBackWhatItWritesAndRefusesOtherShapes)
+{
+    const QString line =
+        BuildPulldownCsvLine(QStringLiteral("Client"), QStringLiteral("A, B"), Settings());
+    EXPECT_EQ(line, QStringLiteral("\"Client\",\"A, B\",\n"));
+    int listId = 0;
+    QString value;
+    EXPECT_EQ(ParsePulldownLine(QStringView(line).chopped(1), listId, value, Settings()), 0);
+    EXPECT_EQ(listId, 16);
+    EXPECT_EQ(value, QStringLiteral("A, B"));
+    EXPECT_EQ(ParsePulldownLine(u"\"client\",\"A\",", listId, value, Settings()), 20);
+    EXPECT_EQ(ParsePulldownLine(u"\"Client\",\"A\",\"B\"", listId, value, Settings()), 3);
+    EXPECT_EQ(ParsePulldownLine(u"\"Client\"", listId, value, Settings()), 6);
+}
+
+/// The pulldown table of a new database behind the application object's cache.
+class PulldownCsvTest : public ProgramDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies});
+        m_app.GetPulldownCache()->ResetLists();
+        GetCsvFormatSettings() = Settings();
+    }
+
+    PulldownInfoCache& Cache() { return *m_app.GetPulldownCache(); }
+
+    QStringList ListTexts(int listId)
+    {
+        QStringList texts;
+        for (const PulldownItemPtr& item : *Cache().GetList(listId)) {
+            texts << item->GetDisplayText();
+        }
+        return texts;
+    }
+
+    int Import(const QByteArray& bytes)
+    {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        ImportRecordReader reader(buffer);
+        return ImportPulldownLines(nullptr, reader);
+    }
+
+    testsupport::PinnedLocale m_locale;
+    ScratchConfig m_config;
+    testsupport::TestAppObject m_app;
+    RecordingMessageService m_messages;
+};
+
+TEST_P(PulldownCsvTest, ExportsEveryItemOfAListWithAHeading)
+{
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Acme"), 16, false));
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Customer"), 99, false));
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("12.5"), 34, false));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ExportTextWriter writer(nullptr, buffer, ExportEncoding::Utf8);
+    EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 3);
+    writer.Finish();
+    QList<QByteArray> lines = buffer.data().split('\n');
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"", "\"Client\",\"Acme\",\r",
+                                        "\"TIME CLIENT Desktop Term\",\"Customer\",\r",
+                                        "\"Time Billing Rate\",\"12.50\",\r"}));
+}
+
+TEST_P(PulldownCsvTest, ImportAddsOnlyNewValuesAndReportsBadLines)
+{
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Acme"), 16, false));
+    const QByteArray file = "\"Client\",\"Acme\",\r\n"
+                            "\"Client\",\"Bolt\",\r\n"
+                            "\"client\",\"Lower\",\r\n"
+                            "\"Task\",\"a\",\"b\"\r\n"
+                            "\"Time Billing Rate\",\"abc\",\r\n"
+                            "\"TIME CLIENT Desktop Term\",\"Customer\",\r\n"
+                            "\r\n"
+                            "\"Client\",\"After the empty line\",\r\n";
+    EXPECT_EQ(Import(file), 2);
+    EXPECT_EQ(ListTexts(16), (QStringList{"Acme", "Bolt"}));
+    EXPECT_EQ(ListTexts(99), QStringList{"Customer"});
+    EXPECT_TRUE(ListTexts(34).isEmpty());
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QStringLiteral("The following pulldown entry has import format problems:\n\n"
+                             "\"Task\",\"a\",\"b\"\n\nPossible reason: too much data/too many "
+                             "fields in the data string.\n\nSkipping record."));
+    EXPECT_EQ(m_messages.Requests()[0].caption, QStringLiteral("HLM Pulldown Import"));
+}
+
+TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
+{
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Trip"), 68, false));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.csv"));
+    {
+        QFile file;
+        ASSERT_TRUE(CreateExportFile(nullptr, file, path));
+        ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
+        EXPECT_TRUE(writer.Finish());
+    }
+    ASSERT_TRUE(Cache().DeleteList(17));
+    ASSERT_TRUE(Cache().DeleteList(68));
+    csvtest::ScriptedFilePrompts prompts(path);
+    EXPECT_TRUE(ImportPulldownsFromFile(nullptr));
+    EXPECT_EQ(ListTexts(17), QStringList{QStringLiteral(u"Ünïcode 東京")});
+    EXPECT_EQ(ListTexts(68), QStringList{QStringLiteral("Trip")});
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    EXPECT_TRUE(m_messages.Requests().last().text.endsWith(
+        QStringLiteral("Imported 2 pulldown element(s) successfully.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
+                         dbtest::EngineName);
+
+} // namespace pulldown_csv_test

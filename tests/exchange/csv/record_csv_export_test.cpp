@@ -1,0 +1,146 @@
+#include "core/records/record_mode.h"
+#include "exchange/csv/export_text_writer.h"
+#include "exchange/csv/record_csv_export.h"
+#include "exchange/csv/record_csv_layout.h"
+#include "tests/exchange/csv_test_support.h"
+#include "tests/support/pinned_locale.h"
+#include "tests/support/program_database.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/recording_message_service.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace record_csv_export_test {
+
+QByteArray Golden(const char* name)
+{
+    return csvtest::ReadFile(QStringLiteral(HOURLOOM_TEST_DATA_DIR "/") + QLatin1String(name));
+}
+
+/// A document holding two time and two expense records, the export's format at its defaults.
+class RecordCsvExportTest : public ProgramDocumentTest {
+protected:
+    void SetUp() override
+    {
+        ProgramDocumentTest::SetUp();
+        GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
+        for (const CTRecord& record : {csvtest::FullTimeRecord(), csvtest::EmptyTimeRecord()}) {
+            ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
+            m_timeIds.append(record.GetId());
+        }
+        g_nRecordKind = kRecordKindExpense;
+        for (const CERecord& record : {csvtest::DistanceExpense(), csvtest::PlainExpense()}) {
+            ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
+            m_expenseIds.append(record.GetId());
+        }
+        g_nRecordKind = kRecordKindTime;
+    }
+
+    /// Exports `ids` of `kind` to a new file; the file's bytes.
+    QByteArray Export(int kind, const UnivDataRefCol& ids)
+    {
+        g_nRecordKind = kind;
+        const QString path = m_dir.filePath(QStringLiteral("out.csv"));
+        csvtest::ScriptedFilePrompts prompts(path);
+        EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, ids, false, Recorder()));
+        m_proposed = prompts.proposedName;
+        return csvtest::ReadFile(path);
+    }
+
+    AfterExport Recorder()
+    {
+        return [this](const UnivDataRefCol& ids) {
+            m_processed.append(ids);
+            return static_cast<int>(ids.size());
+        };
+    }
+
+    testsupport::PinnedLocale m_locale;
+    RecordingMessageService m_messages;
+    QTemporaryDir m_dir;
+    UnivDataRefCol m_timeIds;
+    UnivDataRefCol m_expenseIds;
+    QList<UnivDataRefCol> m_processed;
+    QString m_proposed;
+};
+
+TEST_P(RecordCsvExportTest, TimeRecordsMatchTheGoldenFileByteForByte)
+{
+    EXPECT_EQ(Export(kRecordKindTime, m_timeIds), Golden("time_records_default.csv"));
+    EXPECT_EQ(m_proposed, QStringLiteral("hourloom.time.export"));
+    EXPECT_EQ(m_processed, QList<UnivDataRefCol>{m_timeIds});
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_P(RecordCsvExportTest, ExpenseRecordsMatchTheGoldenFileByteForByte)
+{
+    EXPECT_EQ(Export(kRecordKindExpense, m_expenseIds), Golden("expense_records_default.csv"));
+    EXPECT_EQ(m_proposed, QStringLiteral("hourloom.expense.export"));
+    EXPECT_EQ(m_processed, QList<UnivDataRefCol>{m_expenseIds});
+}
+
+TEST_P(RecordCsvExportTest, AMissingRecordStopsTheExportWithoutPostProcessing)
+{
+    const QByteArray written =
+        Export(kRecordKindTime, {m_timeIds[0], QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
+    EXPECT_EQ(written.count("\r\n"), 2) << "the header and the first row stay written";
+    EXPECT_TRUE(m_processed.isEmpty());
+}
+
+TEST_P(RecordCsvExportTest, AFailedWriteReportsAndSkipsPostProcessing)
+{
+    csvtest::ScriptedFilePrompts prompts(QStringLiteral("/dev/full"));
+    EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
+    EXPECT_TRUE(m_processed.isEmpty());
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(
+        QStringLiteral("Export file write failed: error code: (28).")));
+}
+
+TEST_P(RecordCsvExportTest, CancellingThePromptOrAnUnwritableFileWritesNothing)
+{
+    {
+        csvtest::ScriptedFilePrompts cancel(std::nullopt);
+        EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
+    }
+    csvtest::ScriptedFilePrompts badPath(m_dir.filePath(QStringLiteral("missing/out.csv")));
+    EXPECT_FALSE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
+    EXPECT_TRUE(m_processed.isEmpty());
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(QStringLiteral("Export file '")));
+}
+
+TEST_P(RecordCsvExportTest, TheUserNameColumnLeadsEveryLine)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ExportTextWriter writer(nullptr, buffer, ExportEncoding::Utf8);
+    EXPECT_EQ(ExportExpenseRecordsCsv(m_doc, {}, writer, QStringLiteral("Ann")), 0);
+    EXPECT_EQ(ExportTimeRecordsCsv(m_doc, m_timeIds, writer, QStringLiteral("Ann")), 2);
+    writer.Finish();
+    const QList<QByteArray> lines = buffer.data().split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith("\"Username\",\"Date\",\"Client\""));
+    EXPECT_TRUE(lines[1].startsWith("\"Username\",\"Date\",\"Start Time\""));
+    EXPECT_TRUE(lines[2].startsWith("\"Ann\",\"03/14/2026\""));
+    EXPECT_TRUE(lines[3].startsWith("\"Ann\",\"\",\"--:--\""));
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, RecordCsvExportTest, testing::Values(VOEngine::SQLite),
+                         dbtest::EngineName);
+
+TEST(RecordCsvLayout, OtherSettingsAreWrittenWhole)
+{
+    testsupport::PinnedLocale locale;
+    CsvFormatSettings settings;
+    settings.Qualifier = QString();
+    settings.FieldDelimiter = QStringLiteral("\t");
+    settings.RecordDelimiter = QStringLiteral(";\n");
+    const QString row = BuildTimeCsvRow(csvtest::EmptyTimeRecord(), settings);
+    EXPECT_EQ(row, QStringLiteral("\t--:--\t--:--\t--:--\t--:--\t\t\t\t\t\t\t\tno\tno\t\t;\n"));
+}
+
+} // namespace record_csv_export_test
