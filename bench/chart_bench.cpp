@@ -11,8 +11,8 @@
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
-#include "reporting/chart_data.h"
-#include "reporting/chart_drawing.h"
+#include "reporting/charts/chart_data.h"
+#include "reporting/charts/chart_drawing.h"
 
 #include <QChart>
 #include <QChartView>

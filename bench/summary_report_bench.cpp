@@ -8,8 +8,8 @@
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
-#include "reporting/record_list_report.h"
-#include "reporting/summary_report.h"
+#include "reporting/html/record_list_report.h"
+#include "reporting/html/summary_report.h"
 
 #include <benchmark/benchmark.h>
 

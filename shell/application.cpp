@@ -18,7 +18,7 @@
 #include "core/widgets/registry_app_profile.h"
 #include "day_control/com/registry_class_root.h"
 #include "platform/text_format.h"
-#include "reporting/list_ctrl_print.h"
+#include "reporting/printing/list_ctrl_print.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
 #include "shell/main_frame.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/chart_view.h"
+#include "reporting/charts/chart_view.h"
 #include "shell/frame_views.h"
 
 /// The chart view as the main window's broadcast reaches it.

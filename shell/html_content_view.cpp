@@ -2,8 +2,8 @@
 
 #include "core/document/document.h"
 #include "core/values/resource_strings.h"
-#include "reporting/html_save_prompt.h"
-#include "reporting/report_view_file.h"
+#include "reporting/html/html_save_prompt.h"
+#include "reporting/html/report_view_file.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 #include "resources/string_ids.h"

@@ -9,8 +9,8 @@
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "entry/saved_searches.h"
-#include "reporting/record_list_report.h"
-#include "reporting/summary_report.h"
+#include "reporting/html/record_list_report.h"
+#include "reporting/html/summary_report.h"
 #include "resources/string_ids.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/document/update_hints.h"
-#include "reporting/chart_view.h"
+#include "reporting/charts/chart_view.h"
 #include "shell/wrap_fixed_toolbar.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/shell/todays_record.h"

@@ -3,7 +3,7 @@
 #include "core/document/document.h"
 #include "core/document/html_report_buffer.h"
 #include "core/document/update_hints.h"
-#include "reporting/html_save_prompt.h"
+#include "reporting/html/html_save_prompt.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 #include "shell/html_view_dialogs.h"

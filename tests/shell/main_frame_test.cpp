@@ -11,7 +11,7 @@
 #include "core/records/record_mode.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box_rules.h"
-#include "reporting/chart_view.h"
+#include "reporting/charts/chart_view.h"
 #include "resources/command_ids.h"
 #include "shell/app_status_bar.h"
 #include "shell/context_tree_view.h"

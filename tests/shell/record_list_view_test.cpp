@@ -11,7 +11,7 @@
 #include "core/values/clock.h"
 #include "core/values/time_rounder.h"
 #include "core/widgets/app_profile.h"
-#include "reporting/list_print_job.h"
+#include "reporting/printing/list_print_job.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 #include "shell/app_status_bar.h"

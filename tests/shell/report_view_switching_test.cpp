@@ -1,6 +1,6 @@
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
-#include "reporting/record_list_report.h"
+#include "reporting/html/record_list_report.h"
 #include "resources/command_ids.h"
 #include "shell/html_content_view.h"
 #include "shell/main_frame.h"

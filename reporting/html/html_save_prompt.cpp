@@ -1,0 +1,59 @@
+#include "reporting/html/html_save_prompt.h"
+
+#include "core/widgets/app_window.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace {
+
+/// The system's save-file dialog.
+class DialogSaveFilePrompt final : public SaveFilePrompt {
+public:
+    std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
+                                           const QString& defaultExtension) override
+    {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(filter);
+        dialog.setDefaultSuffix(defaultExtension);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            return std::nullopt;
+        }
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+SaveFilePrompt* g_prompt = nullptr;
+
+SaveFilePrompt& CurrentPrompt()
+{
+    static DialogSaveFilePrompt dialogPrompt;
+    return g_prompt != nullptr ? *g_prompt : dialogPrompt;
+}
+
+} // namespace
+
+SaveFilePrompt* SetSaveFilePrompt(SaveFilePrompt* prompt)
+{
+    return std::exchange(g_prompt, prompt);
+}
+
+bool AskHtmlSaveFile(QString& path, const QString& filterName, const QString& extension)
+{
+    const QString filter = filterName + QStringLiteral(" (*.") + extension + QLatin1Char(')');
+    return AskSaveFile(GetMainWnd(), path, filter, extension);
+}
+
+bool AskSaveFile(QWidget* owner, QString& path, const QString& filter, const QString& extension)
+{
+    path.clear();
+    const std::optional<QString> chosen = CurrentPrompt().AskSaveFileName(owner, filter, extension);
+    if (!chosen || chosen->isEmpty()) {
+        return false;
+    }
+    path = *chosen;
+    return true;
+}

@@ -1,0 +1,100 @@
+#include "core/document/html_report_buffer.h"
+#include "reporting/html/report_view_file.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+using testsupport::ScopedEnv;
+
+QString PrivateFolderName()
+{
+    return QStringLiteral("hourloom-") + QString::number(::geteuid());
+}
+
+TEST(ReportViewFile, LivesInAPrivateFolderBelowTemp)
+{
+    const QString temp = testenv::scratchDir("temp");
+    const ScopedEnv env("TEMP", temp);
+    QString path;
+    ASSERT_TRUE(GetReportViewFilePath(path));
+    const QString folder = QDir(temp).filePath(PrivateFolderName());
+    EXPECT_EQ(path, folder + QStringLiteral("/hourloom.tmp.html.rpt.view.htm"));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QStringLiteral("<html></html>"));
+    ASSERT_TRUE(buffer.SaveToFile(path));
+    ASSERT_TRUE(buffer.SaveToFile(path)); // overwritten without asking
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+TEST(ReportViewFile, WithoutTempUsesTheSystemTemporaryFolder)
+{
+    const QString tmp = testenv::scratchDir("tmpdir");
+    const ScopedEnv noTemp("TEMP", std::nullopt);
+    const ScopedEnv tmpdir("TMPDIR", tmp);
+    QString path;
+    ASSERT_TRUE(GetReportViewFilePath(path));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(QDir::tempPath()).filePath(PrivateFolderName()));
+    EXPECT_EQ(QDir::tempPath(), QDir(tmp).canonicalPath());
+}
+
+TEST(ReportViewFile, AnExistingFolderIsMadePrivate)
+{
+    const QString temp = testenv::scratchDir("lax");
+    const QString folder = QDir(temp).filePath(PrivateFolderName());
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    EXPECT_EQ(PrepareReportViewFolder(temp), folder);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+TEST(ReportViewFile, AFolderThatIsALinkOrMissingItsParentIsRefused)
+{
+    const QString temp = testenv::scratchDir("linked");
+    const QString elsewhere = testenv::scratchDir("elsewhere");
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(temp).filePath(PrivateFolderName())));
+    EXPECT_TRUE(PrepareReportViewFolder(temp).isEmpty());
+    EXPECT_EQ(ModeOf(elsewhere), 0755u); // the link's target is left alone
+    EXPECT_TRUE(PrepareReportViewFolder(QDir(temp).filePath("missing")).isEmpty());
+    EXPECT_TRUE(PrepareReportViewFolder(QString()).isEmpty());
+
+    const ScopedEnv env("TEMP", temp);
+    QString path = QStringLiteral("stale");
+    EXPECT_FALSE(GetReportViewFilePath(path));
+    EXPECT_TRUE(path.isEmpty());
+}
+
+TEST(ReportViewFile, AFolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    }
+    const QString temp = testenv::scratchDir("foreign");
+    const QString folder = QDir(temp).filePath(PrivateFolderName());
+    ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+    EXPECT_TRUE(PrepareReportViewFolder(temp).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "reporting/html/summary_report.h"
+
+#include "core/document/document.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+#include "core/values/clock.h"
+#include "core/widgets/message_box_rules.h"
+#include "reporting/html/summary_schema.h"
+#include "tests/support/report_environment.h"
+#include "tests/support/test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace summaryreporttest {
+
+/// A document holding a few records, with the locale, the date, the terms and the windows
+/// pinned, so a summary over it gives the same page every time.
+class SummaryReportTest : public ::testing::Test {
+protected:
+    SummaryReportTest()
+    {
+        m_app.Terms().SetAssigned(99, "Customer");
+        m_definition.ReportType = ReportDefinition::kSummary;
+        m_definition.Title = "Hours & fees <March>";
+        m_definition.CmpIds = {IdEnum::TimeClient, IdEnum::TimeProject};
+        m_definition.SumIds = {IdEnum::TimeAmount, IdEnum::Duration};
+        m_definition.SortIds = {ReportSortKey(IdEnum::Date, SortOrderSpec::kAscending)};
+        m_doc.GetReportBuffer().SetHtml("previous report");
+    }
+
+    QString AddTime(int day, const QString& client, const QString& project, float amount, int hours,
+                    int minutes)
+    {
+        auto record = std::make_unique<CTRecord>();
+        record->GenUnique();
+        record->m_Date.Set(3, day, 2026);
+        record->m_strClient = client;
+        record->m_strProject = project;
+        record->SetDurationSpan(hours, minutes);
+        record->SetBillable(true);
+        record->SetAmount(amount);
+        const QString id = record->GetId();
+        m_doc.GetCache().Add(std::move(record));
+        m_definition.RecordGuids << id;
+        return id;
+    }
+
+    /// Records fed out of date order: sorted by date, client B comes first.
+    void AddMonth()
+    {
+        AddTime(9, "Acme \"West\"", "Audit", 100, 2, 0);
+        AddTime(2, "Birch & Co", "Setup", 45.5f, 1, 30);
+        AddTime(5, "Acme \"West\"", "Audit", 80, 1, 45);
+        AddTime(7, "Birch & Co", "Support", 30, 0, 45);
+        AddTime(3, "acme \"west\"", "Audit", 12.25f, 0, 15);
+    }
+
+    int Generate()
+    {
+        return GenerateSummaryReport(nullptr, m_doc, m_definition, [this] { ++m_shown; });
+    }
+
+    QString Html() { return m_doc.GetReportBuffer().Html(); }
+
+    testsupport::ReportEnvironment m_env;
+    testsupport::TestAppObject& m_app = m_env.app;
+    RecordingMessageService& m_messages = m_env.messages;
+    SilentProgressFactory& m_progress = m_env.progress;
+    CHourloomDoc& m_doc = m_env.doc;
+    ReportDefinition m_definition;
+    int m_shown = 0;
+};
+
+TEST_F(SummaryReportTest, PageMatchesTheGoldenFileByteForByte)
+{
+    AddMonth();
+    m_definition.Header = "Billable work, first quarter";
+    m_definition.Footer = "Payable within 30 days";
+    ASSERT_EQ(Generate(), 1);
+    EXPECT_EQ(m_shown, 1);
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+
+    const QString golden =
+        QStringLiteral(HOURLOOM_TEST_DATA_DIR) + "/summary_by_client_project.htm";
+    const QByteArray actual = CHTMLReportBuffer::EncodeHtml(Html());
+    const QByteArray expected = testenv::fileBytes(golden);
+    EXPECT_EQ(actual, expected) << "the page differs from " << golden.toStdString();
+}
+
+TEST_F(SummaryReportTest, RecordsOfOneKeyFormOneRowInSortedFirstSeenOrderWithTotals)
+{
+    // Keys A, B, A by client: two rows, A first with the first and third records.
+    m_definition.CmpIds = {IdEnum::TimeClient};
+    m_definition.SumIds = {IdEnum::TimeAmount};
+    AddTime(1, "A", "", 10, 1, 0);
+    AddTime(2, "B", "", 2.5f, 1, 0);
+    AddTime(3, "A", "", 7, 1, 0);
+    ASSERT_EQ(Generate(), 1);
+    const QString html = Html();
+    const qsizetype rowA = html.indexOf(">A<");
+    const qsizetype rowB = html.indexOf(">B<");
+    ASSERT_GE(rowA, 0);
+    EXPECT_LT(rowA, rowB);
+    EXPECT_EQ(html.count(">A<"), 1);
+    EXPECT_TRUE(html.contains(">17.00<")) << "A: 10 + 7";
+    EXPECT_TRUE(html.contains(">2.50<"));
+    EXPECT_TRUE(html.contains(">19.50<")) << "the total of all three";
+}
+
+TEST_F(SummaryReportTest, CancellingShowsWhyAndLeavesThePreviousReport)
+{
+    AddMonth();
+    m_progress.CancelAfterSteps(1);
+    EXPECT_EQ(Generate(), 0);
+    EXPECT_EQ(m_shown, 0);
+    testsupport::ExpectCancelledRun(m_env, "Summary canceled.",
+                                    "Generating summary...\nPlease wait.", "previous report");
+}
+
+TEST_F(SummaryReportTest, ARecordDeletedMeanwhileEndsTheRunSilently)
+{
+    AddMonth();
+    m_definition.RecordGuids.insert(2, "0123456789ABCDEF0123456789ABCDEF");
+    EXPECT_EQ(Generate(), 0);
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+    EXPECT_TRUE(m_progress.Opened().empty());
+    EXPECT_EQ(Html(), "previous report");
+    EXPECT_EQ(m_shown, 0);
+}
+
+TEST_F(SummaryReportTest, ADefinitionWithoutKeyOrSumColumnsIsExplained)
+{
+    struct Case {
+        const char* what;
+        CReportIdCol keys;
+        CReportIdCol sums;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"no keys",
+         {},
+         {IdEnum::TimeAmount},
+         "Nothing to report. Your report definition includes no \"Summarize by...\""},
+        {"no sums",
+         {IdEnum::TimeClient},
+         {},
+         "Nothing to report. Your report definition includes no \"Summarize fields...\""},
+        {"neither",
+         {},
+         {},
+         "Nothing to report. Your report definition includes no \"Summarize by...\""},
+    };
+    AddMonth();
+    for (const Case& c : cases) {
+        RecordingMessageService messages;
+        m_definition.CmpIds = c.keys;
+        m_definition.SumIds = c.sums;
+        EXPECT_EQ(Generate(), 1) << c.what;
+        ASSERT_EQ(messages.Requests().size(), 1) << c.what;
+        EXPECT_TRUE(messages.Requests()[0].text.startsWith(c.start)) << c.what;
+        EXPECT_EQ(messages.Requests()[0].caption, "Report/Chart Generation") << c.what;
+        EXPECT_EQ(messages.Requests()[0].type & 0xF0, MB_ICONINFORMATION) << c.what;
+    }
+    EXPECT_EQ(Html(), "previous report");
+    EXPECT_TRUE(m_progress.Opened().empty());
+    EXPECT_EQ(m_shown, 0);
+}
+
+SummaryResult ResultWithColumns(int keys, int sums)
+{
+    SumItem item;
+    for (int i = 0; i < keys; ++i) {
+        item.keys.append({IdEnum::TimeClient, QString("k%1").arg(i)});
+    }
+    for (int i = 0; i < sums; ++i) {
+        item.sums.append({IdEnum::TimeAmount, 1.0});
+    }
+    SummaryResult result;
+    result.groups = {item};
+    return result;
+}
+
+TEST(SummaryTable, CellsShareTheWidthAndTheTotalRowPadsTheKeyColumns)
+{
+    struct Case {
+        int keys;
+        int sums;
+        const char* width;
+    };
+    for (const Case& c : {Case{3, 2, "20%"}, Case{2, 1, "33%"}, Case{1, 1, "50%"}}) {
+        CHTMLReportBuffer buffer;
+        WriteSummaryReportHtml(buffer, ResultWithColumns(c.keys, c.sums));
+        const QString html = buffer.Html();
+        const QString cell = QString("width=\"%1\"").arg(c.width);
+        // Heading row, one group row and the total row each have keys + sums cells.
+        EXPECT_EQ(html.count(cell), 3 * (c.keys + c.sums)) << c.keys << "+" << c.sums;
+        const QString totalTable = html.mid(html.lastIndexOf("<table"));
+        const QString emptyCell =
+            QString("<td align=\"left\" %1 bgcolor=\"#FFFFFF\"></td>").arg(cell);
+        EXPECT_EQ(totalTable.count(emptyCell), c.keys - 1) << c.keys << "+" << c.sums;
+    }
+}
+
+TEST(SummaryTable, NoGroupsWriteNeitherTableButTheTitleBlock)
+{
+    SummaryResult result;
+    result.Title = "Empty";
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml("old");
+    EXPECT_EQ(WriteSummaryReportHtml(buffer, result), 1);
+    EXPECT_FALSE(buffer.Html().contains("old"));
+    EXPECT_EQ(buffer.Html().count("<table"), 1);
+    EXPECT_TRUE(buffer.Html().endsWith("</body></html>"));
+}
+
+} // namespace summaryreporttest

@@ -1,0 +1,718 @@
+#include "core/config/chart_style_table.h"
+#include "core/document/report_definition.h"
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
+#include "entry/saved_searches.h"
+#include "reporting/options/chart_style_rules.h"
+#include "reporting/options/report_data_rules.h"
+#include "reporting/options/report_layout_rules.h"
+#include "reporting/options/report_save_rules.h"
+#include "reporting/options/report_sort_rules.h"
+#include "reporting/options/summary_definition_rules.h"
+#include "resources/string_ids.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/scratch_config.h"
+#include "tests/support/test_app_object.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace report_option_rules_test {
+
+/// The program's record kind for one scope.
+class ScopedRecordKind {
+public:
+    explicit ScopedRecordKind(int kind)
+        : m_previous(std::exchange(g_nRecordKind, kind))
+    {
+    }
+    ~ScopedRecordKind() { g_nRecordKind = m_previous; }
+    ScopedRecordKind(const ScopedRecordKind&) = delete;
+    ScopedRecordKind& operator=(const ScopedRecordKind&) = delete;
+
+private:
+    int m_previous;
+};
+
+class ReportOptionRules : public ::testing::Test {
+protected:
+    ScratchConfig m_config;
+    testsupport::TestAppObject m_app;
+    RecordingMessageService m_messages;
+    ScopedRecordKind m_kind{kRecordKindTime};
+    ReportDefinition m_definition;
+
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const MessageRequest& request : m_messages.Requests())
+            texts << request.text;
+        return texts;
+    }
+};
+
+// --- Data page ---------------------------------------------------------------------------
+
+class DataPage : public ReportOptionRules {
+protected:
+    void SaveSearches(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            ASSERT_EQ(StoreTimeSearch(QString::fromUtf8(name), TimeSearchCriteria()), 1) << name;
+    }
+    DataPageControls Shown()
+    {
+        DataPageControls controls;
+        m_rules.ShowData(controls);
+        return controls;
+    }
+
+    DataPageRules m_rules{m_definition};
+};
+
+TEST_F(DataPage, ListsSavedSearchesOfTheRecordKindHidingOnlyTheExactLastSearch)
+{
+    SaveSearches({"Weekly", "... last", "Week"});
+    ASSERT_EQ(StoreExpenseSearch(QStringLiteral("Travel"), ExpenseSearchCriteria()), 1);
+    EXPECT_EQ(Shown().names, QStringList({"Week", "Weekly"}));
+
+    m_config->DeleteSubkey(SavedSearchSection(SearchKind::Time), QStringLiteral("... last"));
+    SaveSearches({"... LAST"});
+    EXPECT_EQ(Shown().names, QStringList({"... LAST", "Week", "Weekly"}));
+
+    const ScopedRecordKind expense(kRecordKindExpense);
+    EXPECT_EQ(Shown().names, QStringList({"Travel"}));
+}
+
+TEST_F(DataPage, RecordChoiceShowsItsRadioAndTheSavedSearchOnlyForASearch)
+{
+    const struct {
+        qint32 recordColType;
+        qint32 findThrSaved;
+        bool checked, view, query, useSaved, useSavedEnabled, listEnabled;
+    } cases[] = {
+        {0, 1, true, false, false, false, false, false},
+        {1, 1, false, true, false, false, false, false},
+        {2, 0, false, false, true, false, true, false},
+        {2, 1, false, false, true, true, true, true},
+        {7, 1, false, false, false, false, false, false},
+    };
+    SaveSearches({"Week"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recordColType << "/" << c.findThrSaved);
+        m_definition.RecordColType = c.recordColType;
+        m_definition.FindThrSaved = c.findThrSaved;
+        const DataPageControls shown = Shown();
+        EXPECT_EQ(shown.checkedRecords, c.checked);
+        EXPECT_EQ(shown.viewRecords, c.view);
+        EXPECT_EQ(shown.query, c.query);
+        EXPECT_EQ(shown.useSaved, c.useSaved);
+        EXPECT_EQ(shown.useSavedEnabled, c.useSavedEnabled);
+        EXPECT_EQ(shown.listEnabled, c.listEnabled);
+    }
+}
+
+TEST_F(DataPage, SavedSearchIsSelectedByItsWholeNameOnly)
+{
+    SaveSearches({"Weekly", "Week", "Monthly"});
+    m_definition.RecordColType = ReportDefinition::kFoundRecords;
+    m_definition.FindThrSaved = 1;
+    const struct {
+        const char* stored;
+        const char* selected;
+    } cases[] = {{"week", "Week"}, {"Weekly", "Weekly"}, {"Wee", ""}, {"Month", ""}, {"", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        m_definition.SavedQueryName = QString::fromUtf8(c.stored);
+        EXPECT_EQ(Shown().SelectedName(), QString::fromUtf8(c.selected));
+    }
+}
+
+TEST_F(DataPage, AVanishedSavedSearchIsDroppedWhenThePageIsLeft)
+{
+    SaveSearches({"Week"});
+    m_definition.RecordColType = ReportDefinition::kFoundRecords;
+    m_definition.FindThrSaved = 1;
+    m_definition.SavedQueryName = QStringLiteral("Gone");
+    const DataPageControls shown = Shown();
+    EXPECT_TRUE(shown.query && shown.useSaved && shown.listEnabled);
+    EXPECT_EQ(shown.selected, -1);
+    m_rules.ReadData(shown);
+    EXPECT_EQ(m_definition.RecordColType, ReportDefinition::kFoundRecords);
+    EXPECT_EQ(m_definition.FindThrSaved, 0);
+    EXPECT_EQ(m_definition.SavedQueryName, QStringLiteral("Gone"));
+}
+
+TEST_F(DataPage, ReadingTakesTheRadioAndASavedSearchOnlyWhenOneIsChosen)
+{
+    SaveSearches({"Week"});
+    DataPageControls controls = Shown();
+    controls.checkedRecords = true;
+    m_rules.ReadData(controls);
+    EXPECT_EQ(m_definition.RecordColType, ReportDefinition::kCheckedRecords);
+
+    // No radio at all reads as a search; an unchecked box keeps the earlier name.
+    m_definition.SavedQueryName = QStringLiteral("Earlier");
+    m_definition.FindThrSaved = 1;
+    m_rules.ReadData(DataPageControls());
+    EXPECT_EQ(m_definition.RecordColType, ReportDefinition::kFoundRecords);
+    EXPECT_EQ(m_definition.FindThrSaved, 0);
+    EXPECT_EQ(m_definition.SavedQueryName, QStringLiteral("Earlier"));
+
+    controls = Shown();
+    m_rules.OnQueryClick(controls);
+    controls.useSaved = true;
+    DataPageRules::OnUseSavedSearchClick(controls);
+    EXPECT_TRUE(controls.listEnabled);
+    controls.selected = 0;
+    m_rules.ReadData(controls);
+    EXPECT_EQ(m_definition.FindThrSaved, 1);
+    EXPECT_EQ(m_definition.SavedQueryName, QStringLiteral("Week"));
+}
+
+TEST_F(DataPage, WithNoSavedSearchACheckedBoxStoresNoSavedSearch)
+{
+    SaveSearches({"... last"});
+    DataPageControls controls = Shown();
+    EXPECT_TRUE(controls.names.isEmpty());
+    m_rules.OnQueryClick(controls);
+    controls.useSaved = true;
+    m_rules.ReadData(controls);
+    EXPECT_EQ(m_definition.FindThrSaved, 0);
+}
+
+TEST_F(DataPage, ChoosingASearchAgainRestoresTheBoxFromTheDefinition)
+{
+    m_definition.RecordColType = ReportDefinition::kFoundRecords;
+    m_definition.FindThrSaved = 1;
+    DataPageControls controls = Shown();
+    controls.useSaved = false;
+    DataPageRules::OnUseSavedSearchClick(controls);
+    EXPECT_FALSE(controls.listEnabled);
+    controls.query = false;
+    controls.checkedRecords = true;
+    DataPageRules::OnCheckedOrViewClick(controls);
+    EXPECT_FALSE(controls.useSaved || controls.useSavedEnabled || controls.listEnabled);
+    m_rules.OnQueryClick(controls);
+    EXPECT_TRUE(controls.useSaved && controls.useSavedEnabled && controls.listEnabled);
+}
+
+// --- Definition page ---------------------------------------------------------------------
+
+QList<IdEnum> IdsOf(const QList<ColumnCheckItem>& items, bool checkedOnly)
+{
+    QList<IdEnum> ids;
+    for (const ColumnCheckItem& item : items) {
+        if (!checkedOnly || item.checked)
+            ids << item.id;
+    }
+    return ids;
+}
+
+void Check(QList<ColumnCheckItem>& items, IdEnum id)
+{
+    for (ColumnCheckItem& item : items) {
+        if (item.id == id)
+            item.checked = true;
+    }
+}
+
+TEST_F(ReportOptionRules, DefinitionOffersTheColumnsOfTheRecordKindCheckedFromTheDefinition)
+{
+    m_definition.CmpIds = {IdEnum::TimeProject, IdEnum::ExpenseDescription};
+    m_definition.SumIds = {IdEnum::Duration};
+    const SummaryDefinitionRules rules(m_definition, true, true);
+    DefinitionPageLists lists;
+    rules.FillLists(lists);
+    EXPECT_EQ(IdsOf(lists.keys, false), QList<IdEnum>(ReportColumnGroups::kTimeKeys.begin(),
+                                                      ReportColumnGroups::kTimeKeys.end()));
+    EXPECT_EQ(IdsOf(lists.sums, false), QList<IdEnum>(ReportColumnGroups::kTimeSums.begin(),
+                                                      ReportColumnGroups::kTimeSums.end()));
+    EXPECT_EQ(IdsOf(lists.keys, true), QList<IdEnum>({IdEnum::TimeProject}));
+    EXPECT_EQ(IdsOf(lists.sums, true), QList<IdEnum>({IdEnum::Duration}));
+
+    // Read back, the id the kind does not offer is gone.
+    rules.ReadLists(lists);
+    EXPECT_EQ(m_definition.CmpIds, CReportIdCol({IdEnum::TimeProject}));
+
+    const ScopedRecordKind expense(kRecordKindExpense);
+    rules.FillLists(lists);
+    EXPECT_EQ(lists.keys.size(), ReportColumnGroups::kExpenseKeys.size());
+    EXPECT_TRUE(IdsOf(lists.keys, true).isEmpty());
+    EXPECT_TRUE(IdsOf(lists.sums, true).isEmpty());
+}
+
+TEST_F(ReportOptionRules, DefinitionStoresColumnsInTableOrderWhateverTheCheckingOrder)
+{
+    const SummaryDefinitionRules rules(m_definition, true, true);
+    DefinitionPageLists lists;
+    rules.FillLists(lists);
+    Check(lists.keys, IdEnum::TimeTask);
+    Check(lists.keys, IdEnum::TimeClient);
+    Check(lists.sums, IdEnum::Duration);
+    Check(lists.sums, IdEnum::TimeAmount);
+    rules.ReadLists(lists);
+    EXPECT_EQ(m_definition.CmpIds, CReportIdCol({IdEnum::TimeClient, IdEnum::TimeTask}));
+    EXPECT_EQ(m_definition.SumIds, CReportIdCol({IdEnum::TimeAmount, IdEnum::Duration}));
+}
+
+TEST_F(ReportOptionRules, DefinitionRequirementsAskForKeysFirstThenSums)
+{
+    const QString keysMissing = GetResString(ids::IDS_RPTOPT_NEED_SUMMARIZE_BY);
+    const QString sumsMissing = GetResString(ids::IDS_RPTOPT_NEED_SUMMARIZE_FIELDS);
+    const struct {
+        const char* name;
+        bool requireKeys;
+        CReportIdCol keys;
+        CReportIdCol sums;
+        QString message; // empty: the page may be left
+    } cases[] = {
+        {"summary, nothing", true, {}, {}, keysMissing},
+        {"summary, a key", true, {IdEnum::TimeClient}, {}, sumsMissing},
+        {"summary, both", true, {IdEnum::TimeClient}, {IdEnum::TimeAmount}, {}},
+        {"chart, a sum", false, {}, {IdEnum::TimeAmount}, {}},
+        {"chart, nothing", false, {}, {}, sumsMissing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RecordingMessageService messages;
+        m_definition.CmpIds = c.keys;
+        m_definition.SumIds = c.sums;
+        const SummaryDefinitionRules rules(m_definition, c.requireKeys, true);
+        EXPECT_EQ(rules.MeetsRequirements(nullptr), c.message.isEmpty());
+        ASSERT_EQ(messages.Requests().size(), c.message.isEmpty() ? 0 : 1);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(messages.Requests()[0].text, c.message);
+            EXPECT_EQ(messages.Requests()[0].caption,
+                      GetResString(ids::IDS_REPORT_CHART_GENERATION));
+        }
+    }
+}
+
+// --- Sort page ---------------------------------------------------------------------------
+
+QList<IdEnum> SortIds(const QList<ColumnCheckItem>& items)
+{
+    QList<IdEnum> ids;
+    for (const ColumnCheckItem& item : items)
+        ids << item.id;
+    return ids;
+}
+
+class SortPage : public ReportOptionRules {
+protected:
+    SortPageLists Filled()
+    {
+        SortPageLists lists;
+        m_rules.FillLists(lists);
+        return lists;
+    }
+
+    SortPageRules m_rules{m_definition};
+};
+
+TEST_F(SortPage, KeysAreShownInOrderAndTheRestIsAvailableInTableOrder)
+{
+    SortPageLists lists = Filled();
+    EXPECT_EQ(SortIds(lists.available),
+              QList<IdEnum>({IdEnum::Date, IdEnum::TimeClient, IdEnum::TimeProject,
+                             IdEnum::TimeSubproject, IdEnum::TimeTask, IdEnum::TimeRate,
+                             IdEnum::TimeCurrency, IdEnum::TimeBillable, IdEnum::TimeBilled,
+                             IdEnum::TimeAmount, IdEnum::Break, IdEnum::Duration,
+                             IdEnum::EffectiveDuration, IdEnum::StartTime, IdEnum::EndTime}));
+    EXPECT_TRUE(lists.keys.isEmpty());
+    m_rules.ReadSort(lists);
+    EXPECT_TRUE(m_definition.SortIds.isEmpty());
+
+    m_definition.SortIds = {ReportSortKey(IdEnum::TimeAmount, -1),
+                            ReportSortKey(IdEnum::ExpenseReceipt, 1),
+                            ReportSortKey(IdEnum::Date, 1)};
+    lists = Filled();
+    EXPECT_EQ(SortIds(lists.keys),
+              QList<IdEnum>({IdEnum::TimeAmount, IdEnum::ExpenseReceipt, IdEnum::Date}));
+    EXPECT_TRUE(lists.keys[0].checked);
+    EXPECT_FALSE(lists.keys[1].checked);
+    EXPECT_EQ(lists.available.size(), 13);
+    EXPECT_FALSE(SortIds(lists.available).contains(IdEnum::TimeAmount));
+
+    const ScopedRecordKind expense(kRecordKindExpense);
+    m_definition.SortIds.clear();
+    EXPECT_EQ(Filled().available.size(), 13);
+    EXPECT_FALSE(SortIds(Filled().available).contains(IdEnum::StartTime));
+}
+
+TEST_F(SortPage, AddingAndRemovingMoveToTheEndAndKeepTheMarkInPlace)
+{
+    SortPageLists lists = Filled();
+    lists.availableMark = 1; // client
+    SortPageRules::OnAdd(lists);
+    EXPECT_EQ(SortIds(lists.keys), QList<IdEnum>({IdEnum::TimeClient}));
+    EXPECT_EQ(lists.available[lists.availableMark].id, IdEnum::TimeProject);
+
+    lists.availableMark = static_cast<int>(lists.available.size()) - 1; // end time
+    SortPageRules::OnAdd(lists);
+    EXPECT_EQ(lists.available[lists.availableMark].id, IdEnum::StartTime);
+
+    // A removed key goes to the end, ascending, and finds its table place on the next fill.
+    lists.keys[0].checked = true;
+    lists.keysMark = 0;
+    SortPageRules::OnRemove(lists);
+    EXPECT_EQ(lists.available.last().id, IdEnum::TimeClient);
+    EXPECT_FALSE(lists.available.last().checked);
+    EXPECT_EQ(lists.keysMark, 0);
+    m_rules.ReadSort(lists);
+    EXPECT_EQ(SortIds(Filled().available)[1], IdEnum::TimeClient);
+
+    lists.availableMark = -1;
+    const SortPageLists before = lists;
+    SortPageRules::OnAdd(lists);
+    EXPECT_EQ(SortIds(lists.keys), SortIds(before.keys));
+}
+
+TEST_F(SortPage, AddingTheLastAvailableColumnLeavesNothingMarked)
+{
+    SortPageLists lists = Filled();
+    while (!lists.available.isEmpty()) {
+        lists.availableMark = static_cast<int>(lists.available.size()) - 1;
+        SortPageRules::OnAdd(lists);
+    }
+    EXPECT_EQ(lists.availableMark, -1);
+    EXPECT_EQ(lists.keys.size(), 15);
+    EXPECT_EQ(lists.keys.first().id, IdEnum::EndTime);
+}
+
+TEST_F(SortPage, UpAndDownSwapNeighboursAndStopAtTheEnds)
+{
+    m_definition.SortIds = {ReportSortKey(IdEnum::TimeClient, 1),
+                            ReportSortKey(IdEnum::TimeAmount, -1), ReportSortKey(IdEnum::Date, 1)};
+    SortPageLists lists = Filled();
+    lists.keysMark = 0;
+    SortPageRules::OnUp(lists);
+    EXPECT_EQ(lists.keysMark, 0);
+    lists.keysMark = 2;
+    SortPageRules::OnDown(lists);
+    EXPECT_EQ(lists.keysMark, 2);
+    EXPECT_EQ(SortIds(lists.keys),
+              QList<IdEnum>({IdEnum::TimeClient, IdEnum::TimeAmount, IdEnum::Date}));
+
+    lists.keysMark = 1;
+    SortPageRules::OnUp(lists);
+    EXPECT_EQ(lists.keysMark, 0);
+    SortPageRules::OnDown(lists);
+    SortPageRules::OnDown(lists);
+    EXPECT_EQ(lists.keysMark, 2);
+    m_rules.ReadSort(lists);
+    EXPECT_EQ(m_definition.SortIds, CReportSortIdCol({ReportSortKey(IdEnum::TimeClient, 1),
+                                                      ReportSortKey(IdEnum::Date, 1),
+                                                      ReportSortKey(IdEnum::TimeAmount, -1)}));
+}
+
+// --- Save/Restore page ---------------------------------------------------------------------
+
+/// The page as the rules see it: names typed in turn, Cancel when none is left.
+class ScriptedNames : public SaveRestoreView {
+public:
+    QWidget* Window() override { return nullptr; }
+    bool AskName(const QString& initial, QString& name) override
+    {
+        initials << initial;
+        if (typed.isEmpty())
+            return false;
+        name = typed.takeFirst();
+        return true;
+    }
+
+    QStringList typed;
+    QStringList initials;
+};
+
+class SavePage : public ReportOptionRules {
+protected:
+    void SetUp() override
+    {
+        m_definition.ReportType = ReportDefinition::kSummary;
+        for (const char* name : {"... last", "Monthly by client", "Weekly"}) {
+            m_definition.Title = QString::fromUtf8(name);
+            ASSERT_TRUE(m_definition.Store(QString::fromUtf8(name)));
+        }
+        m_definition.Title = QStringLiteral("current");
+        m_rules.InitList(m_list);
+    }
+    QStringList Stored() const
+    {
+        QStringList names;
+        m_definition.ListStored(names);
+        return names;
+    }
+    void Select(const QString& name)
+    {
+        m_list.selected = static_cast<int>(m_list.names.indexOf(name));
+    }
+    /// The title stored under `name`, read into a definition of its own.
+    QString StoredTitle(const QString& name) const
+    {
+        ReportDefinition read;
+        read.ReportType = ReportDefinition::kSummary;
+        return read.Load(name) ? read.Title : QStringLiteral("<not stored>");
+    }
+    QString Refusal(int leadIn) const
+    {
+        return GetResString(leadIn) + QStringLiteral("... last") +
+               GetResString(ids::IDS_CONFIGURATION_IT_AUTOMATICALLY_CONTAINS_THE);
+    }
+
+    ScriptedNames m_view;
+    SaveRestoreRules m_rules{m_definition, m_view};
+    SaveRestoreList m_list;
+};
+
+TEST_F(SavePage, ListsEveryStoredNameAndClearsTheDefinitionsName)
+{
+    m_definition.Name = QStringLiteral("before");
+    m_rules.InitList(m_list);
+    EXPECT_EQ(m_list.names, QStringList({"... last", "Monthly by client", "Weekly"}));
+    EXPECT_EQ(m_list.selected, -1);
+    EXPECT_TRUE(m_definition.Name.isEmpty());
+    const SaveRestoreButtons none = SaveRestoreRules::UpdateButtons(m_list);
+    EXPECT_FALSE(none.update || none.rename || none.remove);
+}
+
+TEST_F(SavePage, LoadingTheLastRunKeepsItsButtonsOffAndLoadingANamedOneTurnsThemOn)
+{
+    Select(QStringLiteral("... last"));
+    m_rules.OnLoad(m_list);
+    EXPECT_EQ(m_definition.Title, QStringLiteral("... last"));
+    EXPECT_EQ(m_definition.Name, QStringLiteral("... last"));
+    const SaveRestoreButtons last = SaveRestoreRules::UpdateButtons(m_list);
+    EXPECT_FALSE(last.update || last.rename || last.remove);
+
+    Select(QStringLiteral("Weekly"));
+    m_rules.OnLoad(m_list);
+    EXPECT_EQ(m_definition.Title, QStringLiteral("Weekly"));
+    const SaveRestoreButtons named = SaveRestoreRules::UpdateButtons(m_list);
+    EXPECT_TRUE(named.update && named.rename && named.remove);
+}
+
+TEST_F(SavePage, UpdateStoresTheDefinitionAsItNowStandsUnderTheSelectedName)
+{
+    Select(QStringLiteral("Weekly"));
+    m_rules.OnLoad(m_list);
+    m_definition.Title = QStringLiteral("changed on another page");
+    m_rules.OnUpdate(m_list);
+    EXPECT_EQ(StoredTitle(QStringLiteral("Weekly")), QStringLiteral("changed on another page"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(SavePage, TheLastRunIsRefusedInAnyLetterCaseByEveryWritingOperation)
+{
+    const QString caption = GetResString(ids::IDS_DELETE_23223);
+    m_list.names << QStringLiteral("... LAST"); // as if stored by hand
+    Select(QStringLiteral("... LAST"));
+    m_rules.OnUpdate(m_list);
+    m_rules.OnDelete(m_list);
+    m_rules.OnRename(m_list);
+    m_view.typed = {QStringLiteral("... LAST")};
+    m_rules.OnSaveAs(m_list);
+    Select(QStringLiteral("Weekly"));
+    m_view.typed = {QStringLiteral("... Last")};
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(MessageTexts(), QStringList({Refusal(ids::IDS_RPTOPT_CANNOT_UPDATE_THE),
+                                           Refusal(ids::IDS_YOU_CANNOT_DELETE_THE),
+                                           Refusal(ids::IDS_RPTOPT_CANNOT_RENAME_THE),
+                                           Refusal(ids::IDS_RPTOPT_CANNOT_OVERWRITE_THE),
+                                           Refusal(ids::IDS_RPTOPT_CANNOT_OVERWRITE_THE)}));
+    for (const MessageRequest& request : m_messages.Requests())
+        EXPECT_EQ(request.caption, caption);
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly by client", "Weekly"}));
+    EXPECT_EQ(StoredTitle(QStringLiteral("... last")), QStringLiteral("... last"));
+}
+
+TEST_F(SavePage, SaveAsStoresANewNameAndSelectsIt)
+{
+    m_view.typed = {QStringLiteral("Q1 / Q2 \\ totals")};
+    m_rules.OnSaveAs(m_list);
+    EXPECT_EQ(m_view.initials, QStringList({QString()}));
+    EXPECT_EQ(Stored(),
+              QStringList({"... last", "Monthly by client", "Q1 / Q2 \\ totals", "Weekly"}));
+    EXPECT_EQ(m_list.names, Stored());
+    EXPECT_EQ(m_list.SelectedName(), QStringLiteral("Q1 / Q2 \\ totals"));
+    EXPECT_EQ(m_definition.Name, QStringLiteral("Q1 / Q2 \\ totals"));
+    EXPECT_EQ(StoredTitle(QStringLiteral("Q1 / Q2 \\ totals")), QStringLiteral("current"));
+
+    // Cancel and an empty name store nothing.
+    m_rules.OnSaveAs(m_list);
+    m_view.typed = {QString()};
+    m_rules.OnSaveAs(m_list);
+    EXPECT_EQ(Stored().size(), 4);
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(SavePage, SaveAsOverAnotherLetterCaseAsksAndReplacesOnlyOnYes)
+{
+    m_view.typed = {QStringLiteral("WEEKLY")};
+    m_messages.Answer(IDNO);
+    m_rules.OnSaveAs(m_list);
+    EXPECT_EQ(StoredTitle(QStringLiteral("Weekly")), QStringLiteral("Weekly"));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text, GetResString(ids::IDS_RPTOPT_SAME_NAME_EXISTS));
+    EXPECT_EQ(m_messages.Requests()[0].caption, GetResString(ids::IDS_SAVE_23262));
+
+    m_view.typed = {QStringLiteral("WEEKLY")};
+    m_messages.Answer(IDYES);
+    m_rules.OnSaveAs(m_list);
+    EXPECT_EQ(StoredTitle(QStringLiteral("weekly")), QStringLiteral("current"));
+    EXPECT_EQ(Stored().size(), 3);
+    EXPECT_EQ(m_list.names.size(), 3);
+    EXPECT_EQ(m_list.SelectedName().compare(QStringLiteral("weekly"), Qt::CaseInsensitive), 0);
+}
+
+TEST_F(SavePage, DeleteAsksWhenTheOptionsSaySoAndRemovesOnYes)
+{
+    Select(QStringLiteral("Weekly"));
+    m_messages.Answer(IDNO);
+    m_rules.OnDelete(m_list);
+    EXPECT_EQ(Stored().size(), 3);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QStringLiteral("Are you sure you want to delete the \"Weekly\" configuration ?"));
+
+    m_messages.Answer(IDYES);
+    m_definition.Name = QStringLiteral("Weekly");
+    m_rules.OnDelete(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly by client"}));
+    EXPECT_EQ(m_list.names, Stored());
+    EXPECT_EQ(m_list.selected, -1);
+    EXPECT_TRUE(m_definition.Name.isEmpty());
+
+    m_config->m_bConfirmDelete = false;
+    Select(QStringLiteral("Monthly by client"));
+    m_rules.OnDelete(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last"}));
+    EXPECT_EQ(m_messages.Requests().size(), 2);
+}
+
+TEST_F(SavePage, RenameStoresTheCurrentDefinitionUnderTheNewNameAndDropsTheOld)
+{
+    Select(QStringLiteral("Weekly"));
+    m_view.typed = {QStringLiteral("Weekly, by week/day")};
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(m_view.initials, QStringList({"Weekly"}));
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly by client", "Weekly, by week/day"}));
+    EXPECT_EQ(m_list.SelectedName(), QStringLiteral("Weekly, by week/day"));
+    EXPECT_EQ(m_definition.Name, QStringLiteral("Weekly, by week/day"));
+    EXPECT_EQ(StoredTitle(QStringLiteral("Weekly, by week/day")), QStringLiteral("current"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(SavePage, RenameThatOnlyChangesLetterCaseRespellsTheOneEntry)
+{
+    Select(QStringLiteral("Monthly by client"));
+    m_view.typed = {QStringLiteral("Monthly By Client")};
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly By Client", "Weekly"}));
+    EXPECT_EQ(m_list.SelectedName(), QStringLiteral("Monthly By Client"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+
+    // The same spelling again changes nothing and asks nothing.
+    m_view.typed = {QStringLiteral("Monthly By Client")};
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly By Client", "Weekly"}));
+}
+
+TEST_F(SavePage, RenameOntoAnotherDefinitionAsksFirst)
+{
+    Select(QStringLiteral("Weekly"));
+    m_view.typed = {QStringLiteral("monthly BY client")};
+    m_messages.Answer(IDNO);
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last", "Monthly by client", "Weekly"}));
+
+    m_view.typed = {QStringLiteral("monthly BY client")};
+    m_messages.Answer(IDYES);
+    m_rules.OnRename(m_list);
+    EXPECT_EQ(Stored(), QStringList({"... last", "monthly BY client"}));
+    EXPECT_EQ(StoredTitle(QStringLiteral("monthly BY client")), QStringLiteral("current"));
+    EXPECT_EQ(m_messages.Requests().size(), 2);
+}
+
+// --- Chart style page ------------------------------------------------------------------------
+
+class ChartStylePage : public ReportOptionRules {
+protected:
+    ChartStyleControls Shown(const QString& style)
+    {
+        m_definition.ChartStyle = style;
+        ChartStyleControls controls;
+        ChartStyleRules::InitStyles(controls);
+        m_rules.ShowStyle(controls);
+        return controls;
+    }
+
+    ChartStyleRules m_rules{m_definition};
+    const QString m_default = ChartStyleTable::GetDefaultName();
+};
+
+TEST_F(ChartStylePage, OffersTheSeventeenStylesAndFallsBackToTheDefaultStyle)
+{
+    ASSERT_EQ(Shown(QString()).styles.size(), 17);
+    for (const char* style : {"", "Pie", "DEF:", "CST:"}) {
+        SCOPED_TRACE(style);
+        const ChartStyleControls controls = Shown(QString::fromUtf8(style));
+        EXPECT_EQ(controls.SelectedStyle(), m_default);
+        EXPECT_TRUE(controls.path.isEmpty());
+        EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("DEF:") + m_default);
+    }
+}
+
+TEST_F(ChartStylePage, StyleNamesSelectByWholeNameAndFilesShowTheirPath)
+{
+    const QString other = Shown(QString()).styles.value(2);
+    EXPECT_EQ(Shown(QStringLiteral("DEF:") + other.toUpper()).SelectedStyle(), other);
+    const ChartStyleControls partial = Shown(QStringLiteral("DEF:") + other.left(2));
+    EXPECT_EQ(partial.selected, -1);
+    const ChartStyleControls file = Shown(QStringLiteral("CST:/home/u/styles/bars.chd"));
+    EXPECT_EQ(file.selected, -1);
+    EXPECT_EQ(file.path, QStringLiteral("/home/u/styles/bars.chd"));
+
+    // Left with neither a style nor a path, the page stores the default style.
+    m_rules.ReadStyle(partial);
+    EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("DEF:") + m_default);
+}
+
+TEST_F(ChartStylePage, BrowsingClearsTheStyleAndPickingAStyleEmptiesThePath)
+{
+    ChartStyleControls controls = Shown(QString());
+    ChartStyleRules::OnBrowsed(controls, QString());
+    EXPECT_EQ(controls.SelectedStyle(), m_default);
+    ChartStyleRules::OnBrowsed(controls, QStringLiteral("/t/a.chd"));
+    EXPECT_EQ(controls.selected, -1);
+    m_rules.ReadStyle(controls);
+    EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("CST:/t/a.chd"));
+
+    controls.selected = 3;
+    ChartStyleRules::OnStyleSelChange(controls);
+    EXPECT_TRUE(controls.path.isEmpty());
+    m_rules.ReadStyle(controls);
+    EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("DEF:") + controls.styles[3]);
+
+    // Both set: the style wins.
+    controls.path = QStringLiteral("/t/a.chd");
+    m_rules.ReadStyle(controls);
+    EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("DEF:") + controls.styles[3]);
+}
+
+// --- Layout page ---------------------------------------------------------------------------
+
+TEST_F(ReportOptionRules, LayoutPageCannotBeLeftWithoutALayout)
+{
+    EXPECT_FALSE(LayoutPageMayBeLeft(nullptr, m_definition));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text, GetResString(ids::IDS_RPTOPT_NEED_LAYOUT));
+    EXPECT_EQ(m_messages.Requests()[0].caption, GetResString(ids::IDS_REPORT_CHART_GENERATION));
+    m_definition.ReportLayout = QStringLiteral("/home/u/layouts/list.lst");
+    EXPECT_TRUE(LayoutPageMayBeLeft(nullptr, m_definition));
+    EXPECT_EQ(m_messages.Requests().size(), 1);
+}
+
+} // namespace report_option_rules_test
