@@ -8,7 +8,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 #include "reporting/html/record_list_report.h"
 #include "reporting/html/summary_report.h"
 #include "resources/string_ids.h"

@@ -1,9 +1,9 @@
 #include "shell/report_command_frame.h"
 
 #include "core/document/document.h"
-#include "entry/expense_search_dialog.h"
-#include "entry/pulldown_picker_dialog.h"
-#include "entry/time_search_dialog.h"
+#include "entry/search/expense_search_dialog.h"
+#include "entry/search/time_search_dialog.h"
+#include "entry/shared/pulldown_picker_dialog.h"
 #include "reporting/advanced/advanced_report.h"
 #include "reporting/options/report_options.h"
 #include "resources/command_ids.h"

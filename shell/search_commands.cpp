@@ -2,8 +2,8 @@
 
 #include "core/document/record_filters.h"
 #include "core/records/record_mode.h"
-#include "entry/expense_search_dialog.h"
-#include "entry/time_search_dialog.h"
+#include "entry/search/expense_search_dialog.h"
+#include "entry/search/time_search_dialog.h"
 #include "shell/main_frame.h"
 #include "shell/record_list_view.h"
 

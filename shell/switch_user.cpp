@@ -2,7 +2,7 @@
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
-#include "entry/user_picker_dialog.h"
+#include "entry/shared/user_picker_dialog.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 #include "shell/application.h"

@@ -2,8 +2,8 @@
 
 #include "core/config/app_config.h"
 #include "core/records/record_mode.h"
-#include "entry/record_templates_dialog.h"
-#include "entry/time_record_rules.h"
+#include "entry/templates/record_templates_dialog.h"
+#include "entry/time/time_record_rules.h"
 
 int NewTimeRecordMode(bool startNow, bool subsequent, bool withTemplate)
 {

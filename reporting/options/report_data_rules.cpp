@@ -2,7 +2,7 @@
 
 #include "core/document/report_definition.h"
 #include "core/records/record_mode.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 
 QString DataPageControls::SelectedName() const
 {

@@ -3,7 +3,7 @@
 // The part of a record dialog window that its rules see in every dialog: texts, states and
 // dates by control id, with real combos for the pulldown fields.
 
-#include "entry/record_dialog_support.h"
+#include "entry/shared/record_dialog_support.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -6,7 +6,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/widgets/message_box_rules.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 
 #include "tests/support/report_environment.h"
 

@@ -4,7 +4,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "tests/shell/startup_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "core/records/table_names.h"
 #include "core/records/user_record.h"
-#include "entry/user_picker_dialog.h"
+#include "entry/shared/user_picker_dialog.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/program_database.h"
 

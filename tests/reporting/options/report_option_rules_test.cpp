@@ -2,7 +2,7 @@
 #include "core/document/report_definition.h"
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 #include "reporting/options/chart_style_rules.h"
 #include "reporting/options/report_data_rules.h"
 #include "reporting/options/report_layout_rules.h"

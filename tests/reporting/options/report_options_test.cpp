@@ -3,7 +3,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/wizard_end_pages.h"
-#include "entry/saved_searches.h"
+#include "entry/search/saved_searches.h"
 #include "platform/control_id.h"
 #include "reporting/options/chart_style_page.h"
 #include "reporting/options/report_options.h"

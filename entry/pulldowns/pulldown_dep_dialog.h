@@ -1,0 +1,56 @@
+#pragma once
+
+// The pulldown dependency editor's window: the tree of the current record mode on the left,
+// the next level's free values on the right, bound to PulldownDepEditor.
+
+#include "entry/pulldowns/pulldown_dep_editor.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace Ui {
+class PulldownDepDialog;
+}
+
+class CPulldownDepDlg : public QDialog, public PulldownDepView {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinWidth = 700;
+    static constexpr int kMinHeight = 330;
+
+    CPulldownDepDlg(QWidget* owner, PulldownInfoCache& cache, int mode);
+    ~CPulldownDepDlg() override;
+
+    PulldownDepEditor& Rules() { return *m_rules; }
+    bool IsModified() const { return m_rules->IsModified(); }
+
+    QWidget* Window() override { return this; }
+    bool AskText(const QString& title, const QString& initial, QString& text) override;
+
+    /// Shows the editor's state: the tree, the value list and the buttons' enabled states.
+    void Refresh();
+
+    void accept() override;
+    void reject() override;
+
+private:
+    void Run(void (PulldownDepEditor::*operation)());
+    void FillTree(QTreeWidgetItem* item, const DepNode& node);
+    void FillValues();
+    void UpdateButtons();
+    void SavePosition();
+    void RestorePosition();
+
+    std::unique_ptr<Ui::PulldownDepDialog> m_ui;
+    std::unique_ptr<PulldownDepEditor> m_rules;
+    QHash<QTreeWidgetItem*, const DepNode*> m_nodes;
+};
+
+/// Runs the editor over the cache's tree of the current record mode and stores that tree when
+/// the editor changed its shape; a store that fails is reported.
+void RunPulldownDependencies(QWidget* owner);

@@ -1,0 +1,26 @@
+#include "entry/shared/pick_list.h"
+
+#include <QApplication>
+#include <QTreeWidget>
+
+namespace {
+
+/// Rows are separated by a thin line, the way a list with grid lines shows them. A style sheet
+/// that styles the rows must paint their selection too.
+constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }"
+                              "QTreeWidget::item:selected { background: palette(highlight);"
+                              " color: palette(highlighted-text); }";
+
+} // namespace
+
+void SetUpPickList(QTreeWidget* list, bool trackSelect)
+{
+    list->setStyleSheet(QString::fromLatin1(kGridLines));
+    if (!trackSelect)
+        return;
+    list->setMouseTracking(true);
+    QObject::connect(list, &QTreeWidget::itemEntered, list, [list](QTreeWidgetItem* item) {
+        if (!(QApplication::mouseButtons() & Qt::LeftButton))
+            list->setCurrentItem(item);
+    });
+}
