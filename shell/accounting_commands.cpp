@@ -5,6 +5,7 @@
 #include "resources/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
+#include "shell/post_export_prompt.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void RunExport(CMainFrame& frame, Export exportRecords)
     if (!frame.GetCheckedRecordGuids(ids) || ids.isEmpty())
         return;
     const ExportHost host{&frame, frame.GetActiveDocument(), [&frame](const UnivDataRefCol& done) {
-                              return frame.ProcessAfterExport(done);
+                              return ProcessAfterExport(frame, done);
                           }};
     exportRecords(host, ids);
 }

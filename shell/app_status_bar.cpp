@@ -2,7 +2,6 @@
 
 #include "core/config/app_config.h"
 #include "shell/auto_paint.h"
-#include "shell/main_frame.h"
 #include "shell/memory_dc.h"
 #include "shell/program_menu.h"
 
@@ -15,39 +14,6 @@ namespace {
 /// Space between the strip's edge and its white inside, and before each item.
 constexpr int kInset = 5;
 
-class FrameStatusContext : public AppStatusContext {
-public:
-    explicit FrameStatusContext(const CMainFrame& frame)
-        : m_frame(frame)
-    {
-    }
-
-    const CHourloomDoc* ActiveDocument() const override { return m_frame.GetActiveDocument(); }
-
-    UnivDataRefCol CheckedRecordIds() const override
-    {
-        UnivDataRefCol ids;
-        const CHourloomView* list = m_frame.RecordList();
-        if (list && m_frame.CheckedRecordCount().value_or(0) > 0)
-            list->GetCheckedRecordGuids(ids);
-        return ids;
-    }
-
-    bool GetTreeSelectionPath(QStringList& path) const override
-    {
-        return m_frame.GetTreeSelectionPath(path);
-    }
-
-    int TimeDisplayFormat() const override
-    {
-        const CHLMAppCfg* config = GetAppCfg();
-        return config ? config->m_nTimeDisplayFormat : 0;
-    }
-
-private:
-    const CMainFrame& m_frame;
-};
-
 QFont listFont()
 {
     const CHLMAppCfg* config = GetAppCfg();
@@ -55,11 +21,6 @@ QFont listFont()
 }
 
 } // namespace
-
-std::unique_ptr<AppStatusContext> MakeFrameStatusContext(const CMainFrame& frame)
-{
-    return std::make_unique<FrameStatusContext>(frame);
-}
 
 CAppStatusBar::CAppStatusBar(std::unique_ptr<AppStatusContext> context, QWidget* parent)
     : QWidget(parent)

@@ -7,12 +7,6 @@
 
 #include <memory>
 
-class CMainFrame;
-
-/// The information bar's context in the running program: the main window's document, the
-/// record list's checked rows and the context tree's path.
-std::unique_ptr<AppStatusContext> MakeFrameStatusContext(const CMainFrame& frame);
-
 /// The information bar above the record views: in one rounded, framed strip it shows the
 /// record kind and set, the current filter, the count and totals of the checked rows (or of
 /// every visible record) and the context tree's selected path. It recomputes on the change

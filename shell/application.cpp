@@ -21,6 +21,7 @@
 #include "reporting/printing/list_ctrl_print.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/frame_commands.h"
 #include "shell/main_frame.h"
 #include "shell/single_instance.h"
 
@@ -321,6 +322,7 @@ bool CHourloomApp::CreateMainFrame()
     m_document = std::make_unique<CHourloomDoc>();
     InstallListPrinting();
     m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
+    AddMainFrameCommands(*m_mainFrame, *this);
     if (!m_mainFrame->Create()) {
         m_mainFrame.reset();
         return false;

@@ -5,7 +5,9 @@
 #include "core/pulldowns/terminology_map.h"
 #include "data_access/data_source_manager.h"
 #include "platform/resource_library.h"
+#include "shell/app_data_source.h"
 #include "shell/command_table.h"
+#include "shell/frame_application.h"
 
 #include <QObject>
 #include <QString>
@@ -28,7 +30,7 @@ class SingleInstance;
 /// one instance, loads the resource library, creates the working records, the configuration,
 /// the pulldown cache and the data source with its tables, then the document and the main
 /// window, and owns them until the program ends. It also maps record kinds to table names.
-class CHourloomApp : public QObject, public HourloomAppObject {
+class CHourloomApp : public QObject, public FrameApplication, public AppDataSource {
     Q_OBJECT
 
 public:
@@ -57,11 +59,8 @@ public:
     bool ChooseDataSourceAgain();
     bool InitTablesOnce();
     bool ApplyDataSourceTables(const QString& suffix);
-    /// Makes `user` the table-name suffix, creating that user's tables when missing; false,
-    /// changing nothing, for a name that cannot name tables or tables that cannot be made.
-    bool UseUserTables(const QString& user);
-    /// Lets the user choose another database; `changed` is 0 when the user cancelled.
-    bool EditDataSource(int& changed);
+    bool UseUserTables(const QString& user) override;
+    bool EditDataSource(int& changed) override;
 
     static QString TableNameForKind(int kind, const QString& suffix);
     QString MakeTableName(int kind) const;
@@ -73,7 +72,7 @@ public:
     /// there, restored when minimised, then raised and activated.
     void ActivateRunningInstance();
 
-    CVOSrcMgr& GetDataSrcMgr() { return m_srcMgr; }
+    CVOSrcMgr& GetDataSrcMgr() override { return m_srcMgr; }
     CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
     CHourloomDoc* GetDocument() const { return m_document.get(); }
     CTRecord* GetWorkingTimeRecord() const override { return m_workingTime.get(); }
@@ -82,9 +81,7 @@ public:
     CERecord* GetWorkingExpenseRecord() const override { return m_workingExpense.get(); }
     /// Frees the pulldown cache; the main window does so while closing.
     void FreePulldownCache();
-    /// While the main window closes: frees the pulldown cache, then takes the window's
-    /// placement and the record kind into the configuration and stores it.
-    void SaveStateOnExit(QWidget* mainWindow);
+    void SaveStateOnExit(QWidget* mainWindow) override;
 
     PulldownInfoCache* GetPulldownCache() override { return m_pulldownCache.get(); }
     TerminologyMap* GetTerminologyMap() override;
@@ -96,7 +93,7 @@ public:
 
     /// The application's own commands, last on the main window's command route.
     CommandTable& Commands() { return m_commands; }
-    const CommandTable& Commands() const { return m_commands; }
+    const CommandTable& Commands() const override { return m_commands; }
 
 private:
     /// Makes this start the one instance, waiting for one that is closing; false when another

@@ -6,7 +6,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/clock.h"
 #include "platform/control_id.h"
-#include "shell/main_frame.h"
+#include "shell/pane_host.h"
 #include "shell/program_menu.h"
 
 #include <QCalendarWidget>
@@ -32,9 +32,9 @@ const RecordQuery& CurrentKindFilter(const CHourloomDoc& document)
 
 } // namespace
 
-CDatePickerPane::CDatePickerPane(CMainFrame& frame, QWidget* parent)
+CDatePickerPane::CDatePickerPane(PaneHost& host, QWidget* parent)
     : QWidget(parent)
-    , m_frame(frame)
+    , m_host(host)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +108,7 @@ void CDatePickerPane::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids
         if (const auto firstDay = CalendarFirstDayOfWeek(config->m_nFirstDayOfWeek))
             m_calendar->setFirstDayOfWeek(*firstDay);
     }
-    if (const CHourloomDoc* document = m_frame.GetActiveDocument())
+    if (const CHourloomDoc* document = m_host.GetActiveDocument())
         ShowFilterDates(CurrentKindFilter(*document));
 }
 
@@ -183,5 +183,5 @@ void CDatePickerPane::OnSelect(const DayRange& range)
 {
     if (!range.first.isValid())
         return;
-    m_frame.SelectQuickNavRange(range.first.startOfDay(), range.last.startOfDay());
+    m_host.SelectQuickNavRange(range.first.startOfDay(), range.last.startOfDay());
 }

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class CMainFrame;
+class PaneHost;
 class QCalendarWidget;
 
 /// The docking pane with the month calendar. It shows the dates of the current record kind's
@@ -17,7 +17,7 @@ class CDatePickerPane : public QWidget, public UpdateReceiver {
 public:
     static constexpr int kCalendarId = 283;
 
-    explicit CDatePickerPane(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CDatePickerPane(PaneHost& host, QWidget* parent = nullptr);
     ~CDatePickerPane() override;
 
     void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
@@ -49,7 +49,7 @@ private:
     /// A user's selection is the window's new QuickNav range.
     void OnSelect(const DayRange& range);
 
-    CMainFrame& m_frame;
+    PaneHost& m_host;
     QCalendarWidget* m_calendar = nullptr;
     QWidget* m_dayTable = nullptr;
     CalendarRangeSelection m_selection;

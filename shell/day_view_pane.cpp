@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/document/document.h"
+#include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
@@ -10,7 +11,7 @@
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "shell/day_view_appointments.h"
-#include "shell/main_frame.h"
+#include "shell/pane_host.h"
 
 #include <QDir>
 #include <QPluginLoader>
@@ -92,9 +93,9 @@ bool Created(HRESULT hr, const ComPtr<IUnknown>& unknown)
 
 } // namespace
 
-CSlatecalPane::CSlatecalPane(CMainFrame& frame, QWidget* parent)
+CSlatecalPane::CSlatecalPane(PaneHost& host, QWidget* parent)
     : QWidget(parent)
-    , m_frame(frame)
+    , m_host(host)
 {
     setObjectName(GetResString(ids::IDS_SLATECALPANE));
     auto* layout = new QVBoxLayout(this);
@@ -212,7 +213,7 @@ void CSlatecalPane::RefillDay(bool scroll)
         return;
     m_calendar->RemoveAllAppointments();
     ApplySettings();
-    const CHourloomDoc* document = m_frame.GetActiveDocument();
+    const CHourloomDoc* document = m_host.GetActiveDocument();
     if (!document)
         return;
     const DayAppointments day = DayViewAppointments(document->GetVisibleRecords(), g_nRecordKind,
@@ -282,12 +283,12 @@ void CSlatecalPane::OnAppointmentClick(IDispatch* appointment)
     if (id.isEmpty())
         return;
     const VORecPtrCol selected{id};
-    m_frame.BroadcastUpdate(this, HINT_RECORD_SELECTED, &selected);
+    m_host.PaneBroadcast().BroadcastUpdate(this, HINT_RECORD_SELECTED, &selected);
 }
 
 void CSlatecalPane::OnAppointmentDoubleClick(IDispatch* appointment)
 {
     const QString id = AppointmentRecordId(appointment);
     if (!id.isEmpty())
-        m_frame.EditRecord(id);
+        m_host.EditRecord(id);
 }

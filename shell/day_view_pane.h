@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class CMainFrame;
+class PaneHost;
 class AppointmentEventSink;
 
 /// The docking pane that hosts the day-view control. Creating the pane creates the control by
@@ -26,7 +26,7 @@ public:
     /// The control's background: a pale yellow.
     static constexpr OLE_COLOR kBackground = 0x00C5FAFF;
 
-    explicit CSlatecalPane(CMainFrame& frame, QWidget* parent = nullptr);
+    explicit CSlatecalPane(PaneHost& host, QWidget* parent = nullptr);
     ~CSlatecalPane() override;
 
     /// Creates the control and its window; false after the failure message.
@@ -71,7 +71,7 @@ private:
     /// Connects the pane to the control's click events.
     void AdviseEvents();
 
-    CMainFrame& m_frame;
+    PaneHost& m_host;
     ComPtr<IUnknown> m_control;
     ComPtr<ICalendar2> m_calendar;
     ComPtr<AppointmentEventSink> m_sink;

@@ -8,6 +8,7 @@
 #include "resources/command_ids.h"
 #include "shell/command_table.h"
 #include "shell/main_frame.h"
+#include "shell/post_export_prompt.h"
 
 #include <utility>
 
@@ -68,7 +69,7 @@ void AddExchangeCommands(CommandTable& table, std::function<CMainFrame*()> frame
                                  const UnivDataRefCol& ids) {
                  DoMainWndExportRawData(&window, document, ids,
                                         [&window](const UnivDataRefCol& exported) {
-                                            return window.ProcessAfterExport(exported);
+                                            return ProcessAfterExport(window, exported);
                                         });
              }));
     table.On(ids::ID_IMPORT_PULLDOWNS, OnWindow(frame, &DoMainWndImportPulldowns));

@@ -1,59 +1,39 @@
 #include "shell/main_frame.h"
 
 #include "core/config/app_config.h"
-#include "core/config/column_set.h"
 #include "core/document/app_object.h"
 #include "core/document/document.h"
-#include "core/document/record_query.h"
 #include "core/document/record_timers.h"
+#include "core/pulldowns/command_info_map.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/records/record_mode.h"
-#include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
-#include "core/widgets/date_popup.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/window_helpers.h"
-#include "entry/pulldowns/pulldown_content_dialog.h"
-#include "entry/pulldowns/pulldown_dep_dialog.h"
-#include "entry/shared/pulldown_picker_dialog.h"
 #include "platform/control_id.h"
 #include "platform/text_format.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
-#include "shell/accounting_commands.h"
 #include "shell/app_status_bar.h"
-#include "shell/application.h"
-#include "shell/backup_commands.h"
 #include "shell/chart_view_receiver.h"
 #include "shell/command_actions.h"
 #include "shell/context_tree_view.h"
-#include "shell/customize_toolbar_dialog.h"
 #include "shell/date_picker_pane.h"
 #include "shell/day_view_pane.h"
 #include "shell/default_accelerators.h"
+#include "shell/frame_application.h"
 #include "shell/frame_ids.h"
 #include "shell/frame_menus.h"
+#include "shell/frame_status_context.h"
 #include "shell/frame_tray.h"
 #include "shell/frame_views.h"
 #include "shell/html_content_view.h"
-#include "shell/option_commands.h"
-#include "shell/post_export_prompt.h"
-#include "shell/quicknav_commands.h"
-#include "shell/quicknav_filters.h"
-#include "shell/record_command_rules.h"
-#include "shell/record_commands.h"
-#include "shell/record_marking.h"
 #include "shell/record_preview_pane.h"
-#include "shell/report_command_frame.h"
 #include "shell/report_mode.h"
-#include "shell/search_commands.h"
 #include "shell/splitter_window.h"
-#include "shell/switch_user.h"
-#include "shell/template_commands.h"
-#include "shell/tool_commands.h"
-#include "shell/toolbar_customizer.h"
+#include "shell/tool_tips.h"
 #include "shell/toolbar_dropdown.h"
 #include "shell/tray_menu.h"
 #include "shell/wrap_fixed_toolbar.h"
@@ -63,13 +43,11 @@
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -79,48 +57,9 @@ using namespace frame_ids;
 
 namespace {
 
-// Profile sections and entries of the window layout.
-const QString kVisible = QStringLiteral("Visible");
-const QString kStatusBarSection = QStringLiteral("StatusBar");
-const QString kAppStatusSection = QStringLiteral("AppStatusPane");
-const QString kQuickNavSection = QStringLiteral("QuickNav");
-const QString kMainToolBarSection = QStringLiteral("MainToolBar");
-const QString kSplitterSection = QStringLiteral("MainSplitter");
-const QString kSplitVertically = QStringLiteral("IsSplitVertically");
-const QString kVisibleViewIndex = QStringLiteral("VisibleViewIndex");
-const QString kQuickNavPeriodSection = QStringLiteral("ActiveQuickNav");
-const QString kFindDay = QStringLiteral("ASD_FindDay");
-// The saved bar state: the names of the bars it was saved with, and Qt's state.
-const QString kDockBars = QStringLiteral("Bars");
-const QString kDockState = QStringLiteral("State");
-
 constexpr QRgb kToolbarMaskColor = 0x00FF00;
 constexpr int kToolbarImageSize = 16;
 
-/// The QuickNav periods in the order the layout tests them, with their saved names.
-struct QuickNavPeriodName {
-    int kind;
-    const char* name;
-};
-constexpr QuickNavPeriodName kQuickNavPeriods[] = {
-    {RecordQuery::kToday, "ASD_Today"},         {RecordQuery::kWeek, "ASD_Week"},
-    {RecordQuery::kTwoWeeks, "ASD_TwoWeeks"},   {RecordQuery::kAll, "ASD_All"},
-    {RecordQuery::kOneDay, "ASD_FindDay"},      {RecordQuery::kMonth, "ASD_Month"},
-    {RecordQuery::kCalendarRange, "ASD_Range"},
-};
-
-const RecordQuery& CurrentFilter(const CHourloomDoc& document)
-{
-    if (g_nRecordKind == kRecordKindTime)
-        return document.GetTimeFilter();
-    return document.GetExpenseFilter();
-}
-
-constexpr QRgb kToolTipColor = 0xFFFFB4;
-constexpr int kToolTipDurationMs = 32767;
-/// Tip texts wrap at this width, inside margins of this size on every side.
-constexpr int kToolTipWidth = 128;
-constexpr int kToolTipMargin = 4;
 constexpr int kStateRefreshMs = 250;
 
 /// The menu bar, toolbars and information bar above the panes. The window's layout asks for
@@ -137,43 +76,9 @@ public:
     }
 };
 
-/// Toolbar 104's owner during customisation: offers the saved buttons, lets the bar take each
-/// change, and keeps the arrangement in the user's registry.
-class MainToolBarCustomizeHost : public ToolbarCustomizeHost {
-public:
-    explicit MainToolBarCustomizeHost(CMainFrame& frame)
-        : m_frame(frame)
-    {
-    }
-
-    bool GetButtonInfo(int index, ToolbarButtonInfo& info) const override
-    {
-        return m_frame.GetToolbarButtonInfo(index, info);
-    }
-    // Buttons may come and go while the bar is docked; the window's bars never float.
-    bool QueryInsert(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
-    bool QueryDelete(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
-    void ToolbarChange(const ToolbarButtons& buttons) override
-    {
-        m_frame.MainToolBar()->SetButtons(buttons);
-    }
-    ToolbarButtons Reset() override
-    {
-        // Without a usable stored arrangement the bar goes back to the one it was loaded with.
-        return ReadToolbarArrangement(RegistryStore(RegistryStore::DefaultUserFile()),
-                                      MainToolBarKey(), ButtonOptionsValueName(),
-                                      m_frame.SavedToolbarButtons())
-            .value_or(m_frame.SavedToolbarButtons());
-    }
-    void EndCustomize(const ToolbarButtons&) override { m_frame.SaveMainToolBarState(); }
-
-private:
-    CMainFrame& m_frame;
-};
-
 } // namespace
 
-CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
+CMainFrame::CMainFrame(FrameApplication& app, CHourloomDoc& document)
     : m_app(app)
     , m_document(document)
     , m_route([this] { return CommandTables(); })
@@ -190,7 +95,7 @@ CMainFrame::CMainFrame(CHourloomApp& app, CHourloomDoc& document)
         *this, [this](int commandId) { return m_route.State(commandId); },
         [this](int commandId) { ExecuteCommand(commandId); });
     m_reportMode = std::make_unique<ReportMode>(*this, [this] { return ReportModeBars(); });
-    BuildCommandTable();
+    AddWindowCommands();
 }
 
 CMainFrame::~CMainFrame()
@@ -246,7 +151,7 @@ bool CMainFrame::Create()
     return true;
 }
 
-// ---- tray ------------------------------------------------------------------------------------
+// ---- tray --------------------------------------------------------------------------------------
 
 void CMainFrame::HideToTray()
 {
@@ -324,7 +229,7 @@ void CMainFrame::changeEvent(QEvent* event)
         QTimer::singleShot(0, this, &CMainFrame::HideToTray);
 }
 
-// ---- bars and panes --------------------------------------------------------------------------
+// ---- bars and panes ----------------------------------------------------------------------------
 
 CWrapFixedToolBar* CMainFrame::CreateToolBar(int barId, int resourceId,
                                              const std::array<int, 3>& bitmaps, int imageCount)
@@ -373,74 +278,6 @@ bool CMainFrame::CreateToolBars()
             m_quickNavToolBar->DeleteButton(switchUser - 1);
     }
     return true;
-}
-
-void CMainFrame::StyleToolTips()
-{
-    QPalette tips = QToolTip::palette();
-    tips.setColor(QPalette::ToolTipBase, QColor(kToolTipColor));
-    tips.setColor(QPalette::ToolTipText, Qt::black);
-    QToolTip::setPalette(tips);
-}
-
-bool CMainFrame::ShowToolTip(QWidget* widget, QHelpEvent* event)
-{
-    const QString text = widget->toolTip();
-    if (text.isEmpty())
-        return false;
-    QToolTip::showText(event->globalPos(), text, widget, QRect(), kToolTipDurationMs);
-    // Qt's tip is one line as wide as its text; the window's tips wrap to a narrow box, which
-    // stays until the pointer leaves the control.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* tip = qobject_cast<QLabel*>(window);
-        if (!tip || !tip->inherits("QTipLabel") || !tip->isVisible())
-            continue;
-        tip->setWordWrap(true);
-        tip->setIndent(0);
-        tip->setMargin(kToolTipMargin);
-        const QRect wrapped = tip->fontMetrics().boundingRect(
-            QRect(0, 0, kToolTipWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
-        const int width = wrapped.width() + 2 * kToolTipMargin;
-        tip->resize(width, tip->heightForWidth(width));
-    }
-    return true;
-}
-
-bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const
-{
-    if (index < 0 || index >= m_savedButtons.size())
-        return false;
-    info = m_savedButtons[index];
-    if (info.IsSeparator()) {
-        info.text.clear();
-        return true;
-    }
-    info.text = m_app.GetCommandInfoMap().GetName(static_cast<unsigned short>(info.commandId));
-    // A command the information map does not name goes by its menu text.
-    if (info.text.isEmpty())
-        info.text = m_menus->ResourceText(info.commandId).remove(u'&');
-    return true;
-}
-
-void CMainFrame::CustomizeMainToolBar()
-{
-    MainToolBarCustomizeHost host(*this);
-    ToolbarCustomizer customizer(host, m_mainToolBar->GetButtons());
-    CCustomizeToolbarDlg dialog(
-        customizer, [this](int image) { return m_mainToolBar->GetImage(image); }, this);
-    dialog.exec();
-}
-
-bool CMainFrame::SaveMainToolBarState() const
-{
-    RegistryStore store(RegistryStore::DefaultUserFile());
-    return m_mainToolBar->SaveState(store, MainToolBarKey(), ButtonOptionsValueName());
-}
-
-bool CMainFrame::RestoreMainToolBarState()
-{
-    return m_mainToolBar->RestoreState(RegistryStore(RegistryStore::DefaultUserFile()),
-                                       MainToolBarKey(), ButtonOptionsValueName(), m_savedButtons);
 }
 
 void CMainFrame::CreateBarsArea()
@@ -495,7 +332,7 @@ bool CMainFrame::CreatePanes()
 void CMainFrame::CreateClient()
 {
     m_splitter = new ST_SplitterWnd(0, this);
-    const bool sideBySide = ProfileInt(kSplitterSection, kSplitVertically, 1) != 0;
+    const bool sideBySide = IsSavedSideBySide();
     m_splitter->CreateSplit(
         [this](QWidget* parent) {
             m_treeView = new CDataTreeView(m_document, *this, parent);
@@ -527,78 +364,7 @@ void CMainFrame::CreateClient()
     connect(m_splitter, &ST_SplitterWnd::activeViewChanged, this, &CMainFrame::UpdateCommandStates);
 }
 
-void CMainFrame::RestoreLayout()
-{
-    const auto hideWhenSaved = [](QWidget* bar, const QString& section) {
-        if (bar && ProfileInt(section, kVisible, 1) == 0)
-            bar->hide();
-    };
-    hideWhenSaved(statusBar(), kStatusBarSection);
-    hideWhenSaved(m_appStatusPanel, kAppStatusSection);
-    hideWhenSaved(m_quickNavToolBar, kQuickNavSection);
-    hideWhenSaved(m_mainToolBar, kMainToolBarSection);
-    const int view = ProfileInt(kSplitterSection, kVisibleViewIndex, 0);
-    if (view >= RecordListView && view <= ChartView)
-        m_splitter->ShowView(1, view);
-    if (m_reportToolBar)
-        m_reportToolBar->hide();
-}
-
-void CMainFrame::SaveLayout()
-{
-    WriteProfileInt(kStatusBarSection, kVisible, statusBar()->isVisibleTo(this) ? 1 : 0);
-    WriteProfileInt(kAppStatusSection, kVisible, m_appStatusPanel->isVisibleTo(this) ? 1 : 0);
-    WriteProfileInt(kQuickNavSection, kVisible, m_quickNavToolBar->isVisibleTo(this) ? 1 : 0);
-    WriteProfileInt(kSplitterSection, kSplitVertically, m_splitter->IsSideBySide() ? 1 : 0);
-    if (m_splitter->GetShownView(1) == RecordListView)
-        WriteProfileInt(kSplitterSection, kVisibleViewIndex, RecordListView);
-    if (m_listView)
-        m_listView->SaveViewType();
-    WriteProfileInt(kMainToolBarSection, kVisible, m_mainToolBar->isVisibleTo(this) ? 1 : 0);
-    for (const QuickNavPeriodName& period : kQuickNavPeriods) {
-        if (!IsQuickNavPeriod(period.kind))
-            continue;
-        WriteProfileString(kQuickNavPeriodSection, kVisible, QString::fromLatin1(period.name));
-        if (period.kind == RecordQuery::kOneDay)
-            WriteProfileString(kQuickNavPeriodSection, kFindDay,
-                               CurrentFilter(m_document).GetFromText());
-        break;
-    }
-}
-
-bool CMainFrame::IsDockStateValid(const QString& name) const
-{
-    const AppProfile* profile = GetAppProfile();
-    if (!profile || !profile->GetProfileBinary(name, kDockState))
-        return false;
-    const QStringList bars =
-        profile->GetProfileString(name, kDockBars, QString()).split(u',', Qt::SkipEmptyParts);
-    for (const QString& bar : bars) {
-        if (!findChild<QWidget*>(bar, Qt::FindDirectChildrenOnly))
-            return false;
-    }
-    return !bars.isEmpty();
-}
-
-void CMainFrame::SaveDockState(const QString& name) const
-{
-    AppProfile* profile = GetAppProfile();
-    if (!profile)
-        return;
-    QStringList bars;
-    for (const QWidget* pane : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-        bars << pane->objectName();
-    profile->WriteProfileString(name, kDockBars, bars.join(u','));
-    profile->WriteProfileBinary(name, kDockState, saveState());
-}
-
-void CMainFrame::LoadDockState(const QString& name)
-{
-    if (const std::optional<QByteArray> state = GetAppProfile()->GetProfileBinary(name, kDockState))
-        restoreState(*state);
-}
-
-// ---- broadcast and refresh -------------------------------------------------------------------
+// ---- broadcast and refresh ---------------------------------------------------------------------
 
 QWidget* CMainFrame::AppStatusBar() const
 {
@@ -657,99 +423,7 @@ void CMainFrame::RefreshAll()
     BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
 }
 
-void CMainFrame::SwitchRecordMode(int kind, int set)
-{
-    m_document.LoadRecords(kind == kRecordKindExpense ? 1 : 0, set == kRecordSetArchive ? 1 : 0);
-    if (g_nRecordKind != kind || g_nRecordSet != set) {
-        g_nRecordSet = set;
-        if (CHLMAppCfg* config = GetAppCfg())
-            config->m_bStartInArchive = set == kRecordSetArchive;
-        g_nRecordKind = kind;
-    }
-    m_document.RebuildVisibleList();
-    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
-}
-
-bool CMainFrame::IsQuickNavPeriod(int kind) const
-{
-    const CHourloomDoc* document = GetActiveDocument();
-    return document && CurrentFilter(*document).m_nPeriodKind == kind;
-}
-
-void CMainFrame::ApplyTimeFilter(const TimeRecordFilter& filter)
-{
-    m_document.SetTimeFilter(filter);
-    m_document.RebuildVisibleList();
-    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
-}
-
-void CMainFrame::ApplyExpenseFilter(const ExpenseRecordFilter& filter)
-{
-    m_document.SetExpenseFilter(filter);
-    m_document.RebuildVisibleList();
-    BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
-}
-
-void CMainFrame::EditCurrentFilter(const std::function<void(RecordQuery&)>& edit)
-{
-    if (g_nRecordKind == kRecordKindTime) {
-        TimeRecordFilter filter = m_document.GetTimeFilter();
-        edit(filter);
-        ApplyTimeFilter(filter);
-    } else {
-        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
-        edit(filter);
-        ApplyExpenseFilter(filter);
-    }
-}
-
-void CMainFrame::SelectQuickNavRange(const QDateTime& first, const QDateTime& last)
-{
-    EditCurrentFilter([&first, &last](RecordQuery& filter) { filter.SetDateRange(first, last); });
-}
-
-void CMainFrame::SelectQuickNavDay(const std::optional<QString>& day)
-{
-    // Date texts of the filters are kept to 63 characters.
-    constexpr int kMaxDayText = 63;
-    QString text;
-    if (day) {
-        text = day->left(kMaxDayText);
-    } else {
-        DatePopupDlg popup(this);
-        const QPoint below =
-            mapFromGlobal(DropDownMenuPosition(*m_quickNavToolBar, ids::ID_QUICKNAV_FIND_DAY));
-        popup.SetPosition(below.x(), below.y());
-        if (popup.DoModal() != DatePopupDlg::Picked)
-            return;
-        static LocaleFormatCache format;
-        text = format.Get().FormatDate(popup.Month(), popup.Day(), popup.Year()).left(kMaxDayText);
-    }
-    EditCurrentFilter([&text](RecordQuery& filter) { filter.SetDay(text); });
-}
-
-void CMainFrame::ApplyFieldFilter(int fieldId)
-{
-    const int term = QuickNavPickerTerm(fieldId);
-    if (term == 0)
-        return;
-    PulldownPickerDlg picker(this, PulldownPickerDlg::PulldownMode);
-    picker.SetListId(fieldId);
-    picker.SetFieldId(term);
-    if (picker.DoModal() != PulldownPickerDlg::Ok || picker.m_strResult.isEmpty())
-        return;
-    if (g_nRecordKind == kRecordKindTime) {
-        TimeRecordFilter filter = m_document.GetTimeFilter();
-        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
-            ApplyTimeFilter(filter);
-    } else {
-        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
-        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
-            ApplyExpenseFilter(filter);
-    }
-}
-
-// ---- records ---------------------------------------------------------------------------------
+// ---- records -----------------------------------------------------------------------------------
 
 bool CMainFrame::GetCheckedRecordGuids(UnivDataRefCol& ids) const
 {
@@ -763,86 +437,6 @@ bool CMainFrame::GetViewRecordGuids(UnivDataRefCol& ids) const
     return CheckedRecordCount().has_value() && m_listView->GetViewRecordGuids(ids);
 }
 
-int CMainFrame::MarkRecords(int kind, const UnivDataRefCol& ids, bool confirm)
-{
-    return ::MarkRecords(m_document, this, *this, static_cast<MarkKind>(kind), ids, confirm);
-}
-
-int CMainFrame::MoveRecords(const UnivDataRefCol& ids, bool confirm)
-{
-    return ::MoveRecords(m_document, this, *this, ids, confirm);
-}
-
-int CMainFrame::ProcessAfterExport(const UnivDataRefCol& ids)
-{
-    if (ids.isEmpty())
-        return 0;
-    constexpr int kExported = static_cast<int>(MarkKind::Exported);
-    switch (AskPostExportAction()) {
-    case 2:
-        DoMainWndDeleteRecords(m_document, this, *this, ids, false);
-        break;
-    case 3:
-        MarkRecords(kExported, ids, false);
-        break;
-    case 4:
-        MoveRecords(ids, false);
-        break;
-    case 5:
-        MarkRecords(kExported, ids, false);
-        MoveRecords(ids, false);
-        break;
-    default:
-        break;
-    }
-    return static_cast<int>(ids.size());
-}
-
-CommandTable::Handler
-CMainFrame::OnCheckedRecords(std::function<void(int, const UnivDataRefCol&)> body)
-{
-    return [this, body = std::move(body)](int commandId) {
-        UnivDataRefCol ids;
-        if (GetCheckedRecordGuids(ids) && !ids.isEmpty())
-            body(commandId, ids);
-    };
-}
-
-void CMainFrame::AddRecordCommands()
-{
-    using namespace ids;
-    m_commands.On(ID_RECORD_DELETE, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
-                      DoMainWndDeleteRecords(m_document, this, *this, ids, true);
-                  }));
-    m_commands.On(ID_RECORD_DUPLICATE, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
-                      DoMainWndDuplicateRecords(m_document, this, ids);
-                  }));
-    for (const int command :
-         {ID_MARK_BILLABLE, ID_MARK_BILLED, ID_MARK_REIMBURSABLE, ID_MARK_REIMBURSED,
-          ID_MARK_RECEIPT, ID_MARK_EXPORTED, ID_MARK_NOT_EXPORTED}) {
-        m_commands.On(command, OnCheckedRecords([this](int id, const UnivDataRefCol& ids) {
-                          MarkRecords(MarkKindOfCommand(id), ids, true);
-                      }));
-    }
-    m_commands.On(ID_MOVE_RECORDS, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
-                      MoveRecords(ids, true);
-                  }));
-    m_commands.On(ID_RECORD_PROPERTIES, OnCheckedRecords([this](int, const UnivDataRefCol& ids) {
-                      DoMainWndRecordProperties(m_document, this, ids);
-                  }));
-    for (const int command : {ID_NEW_SUBSEQUENT_RECORD, ID_NEW_SUBSEQUENT_RECORD_WITH_TIME}) {
-        m_commands.On(command, OnCheckedRecords([this](int id, const UnivDataRefCol& ids) {
-                          if (g_nRecordKind == kRecordKindTime && ids.size() == 1)
-                              DoMainWndNewSubsequentRecord(m_document, this, *this, ids,
-                                                           id ==
-                                                               ID_NEW_SUBSEQUENT_RECORD_WITH_TIME);
-                      }));
-    }
-    m_commands.On(
-        ID_NEW_TREE_CONTEXT_RECORD, [this](int) { OnNewTreeContextRecord(); },
-        [this](int, CommandUpdate& update) { update.enabled = TreeContextTree() != nullptr; });
-}
-
 const CDataTreeView* CMainFrame::TreeContextTree() const
 {
     if (!m_splitter || m_splitter->IsPaneHidden(0))
@@ -851,193 +445,7 @@ const CDataTreeView* CMainFrame::TreeContextTree() const
     return tree && tree->HasRecordPathSelected() ? tree : nullptr;
 }
 
-void CMainFrame::OnNewTreeContextRecord()
-{
-    if (const CDataTreeView* tree = TreeContextTree())
-        DoMainWndNewTreeContextRecord(m_document, this, *tree);
-}
-
-// ---- commands --------------------------------------------------------------------------------
-
-void CMainFrame::AddBarToggle(int commandId, QWidget* bar)
-{
-    m_commands.On(
-        commandId, [bar](int) { bar->setVisible(!bar->isVisible()); },
-        [this, bar](int, CommandUpdate& update) { update.checked = bar->isVisibleTo(this); });
-}
-
-void CMainFrame::BuildCommandTable()
-{
-    using namespace ids;
-    m_commands.On(ID_REFRESH, [this](int) { RefreshAll(); });
-    m_commands.On(ID_CUSTOMIZE_TOOLBAR, [this](int) { CustomizeMainToolBar(); });
-    m_commands.On(ID_SYNC_REFRESH, [this](int) {
-        const CHLMAppCfg* config = GetAppCfg();
-        if (config && config->m_bRefreshAfterSync)
-            RefreshAll();
-    });
-    m_commands.On(
-        ID_TRAY_RESTORE, [this](int) { RestoreFromTray(); },
-        [this](int, CommandUpdate& update) {
-            update.enabled = tray_rules::RestoreEnabled(isMinimized(), isVisible());
-        });
-    // Exit closes the window as its close button does: the same questions and the same saving.
-    m_commands.On(ID_APP_EXIT, [this](int) { close(); });
-    m_commands.On(
-        ID_TRAY_HIDE, [this](int) { HideToTray(); },
-        [this](int, CommandUpdate& update) {
-            update.enabled =
-                tray_rules::HideEnabled(TrayIcon() != nullptr, isVisible(), isMinimized());
-        });
-    m_commands.On(
-        ID_TOGGLE_CONTEXT_TREE, [this](int) { m_splitter->TogglePane(0); },
-        [this](int, CommandUpdate& update) { update.checked = !m_splitter->IsPaneHidden(0); });
-    const auto split = [this](bool sideBySide) {
-        return [this, sideBySide](int, CommandUpdate& update) {
-            update.enabled = !m_splitter->IsPaneHidden(0);
-            update.checked = m_splitter->IsSideBySide() == sideBySide;
-            update.radio = true;
-        };
-    };
-    const auto switchTo = [this](bool sideBySide) {
-        return [this, sideBySide](int) {
-            if (m_splitter->IsSideBySide() != sideBySide)
-                m_splitter->SwitchOrientation();
-        };
-    };
-    m_commands.On(ID_SPLIT_HORIZONTAL, switchTo(false), split(false));
-    m_commands.On(ID_SPLIT_VERTICAL, switchTo(true), split(true));
-    const auto toggleSetting = [this](bool CHLMAppCfg::*item) {
-        return std::pair{[item](int) {
-                             if (CHLMAppCfg* config = GetAppCfg())
-                                 config->*item = !(config->*item);
-                         },
-                         [item](int, CommandUpdate& update) {
-                             const CHLMAppCfg* config = GetAppCfg();
-                             update.enabled = config != nullptr;
-                             update.checked = config && config->*item;
-                         }};
-    };
-    const auto [dependencies, dependenciesState] = toggleSetting(&CHLMAppCfg::m_bUseDependencies);
-    m_commands.On(ID_TOGGLE_USE_DEPENDENCIES, dependencies, dependenciesState);
-    const auto [templates, templatesState] = toggleSetting(&CHLMAppCfg::m_bAlwaysShowTemplates);
-    m_commands.On(ID_TOGGLE_ALWAYS_SHOW_TEMPLATES, templates, templatesState);
-    const auto modeState = [](int kind, int set) {
-        return [kind, set](int, CommandUpdate& update) {
-            update.checked = g_nRecordKind == kind && g_nRecordSet == set;
-        };
-    };
-    const struct {
-        int command;
-        int kind;
-        int set;
-    } modes[] = {
-        {ID_MODE_TIME, kRecordKindTime, kRecordSetActive},
-        {ID_MODE_EXPENSE, kRecordKindExpense, kRecordSetActive},
-        {ID_MODE_TIME_ARCHIVE, kRecordKindTime, kRecordSetArchive},
-        {ID_MODE_EXPENSE_ARCHIVE, kRecordKindExpense, kRecordSetArchive},
-    };
-    for (const auto& mode : modes) {
-        m_commands.On(
-            mode.command, [this, mode](int) { SwitchRecordMode(mode.kind, mode.set); },
-            modeState(mode.kind, mode.set));
-    }
-    for (const int command : RecordCommandIds()) {
-        m_commands.OnUpdate(command, [this](int id, CommandUpdate& update) {
-            update.enabled = RecordCommandEnabled(id, CheckedRecordCount(), g_nRecordKind).value();
-        });
-    }
-    m_commands.On(ID_NEW_RECORD, [this](int) {
-        if (g_nRecordKind == kRecordKindTime)
-            DoMainWndNewTimeRecord(m_document, this);
-        else
-            DoMainWndNewExpenseRecord(m_document, this);
-    });
-    m_commands.On(ID_FIND, [this](int) { DoMainWndFind(*this); });
-    AddRecordCommands();
-    AddQuickNavCommands(m_commands, *this);
-    AddOptionCommands(m_commands, *this);
-    AddToolCommands(m_commands, *this);
-    m_commands.On(
-        ID_NEW_RECORD_FROM_TEMPLATE,
-        [this](int) {
-            if (g_nRecordKind == kRecordKindTime)
-                DoMainWndNewTimeRecord(m_document, this, false, false, true);
-            else
-                DoMainWndNewExpenseRecord(m_document, this, true);
-        },
-        [](int, CommandUpdate& update) {
-            const CHLMAppCfg* config = GetAppCfg();
-            update.enabled = config && !config->m_bAlwaysShowTemplates;
-        });
-    m_commands.On(ID_RECORD_TEMPLATES, [this](int) { DoMainWndRecordTemplates(this); });
-    m_commands.On(ID_SWITCH_USER, [this](int) { OnSwitchUser(); });
-    m_commands.On(ID_PULLDOWN_CONTENT, [this](int) { OnPulldownContent(); });
-    m_commands.On(ID_PULLDOWN_DEPENDENCIES, [this](int) { RunPulldownDependencies(this); });
-    m_commands.On(ID_EDIT_DATA_SOURCE, [this](int) { OnEditDataSource(); });
-    m_commands.On(
-        ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
-        [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
-    AddBackupCommands(m_commands, *this);
-    AddAccountingCommands(m_commands, *this);
-    AddReportCommands(m_commands, *this, m_document);
-}
-
-void CMainFrame::OnPulldownContent()
-{
-    // The sheet writes every change at once; the views and panes catch up when it closes.
-    if (CreatePulldownContentSheet(this))
-        BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
-}
-
-void CMainFrame::OnSwitchUser()
-{
-    if (DoMainWndSwitchUser(m_app, this))
-        RefreshAll();
-}
-
-void CMainFrame::OnEditDataSource()
-{
-    m_app.GetDataSrcMgr().SetOwnerWindow(this);
-    int changed = 0;
-    if (m_app.EditDataSource(changed) && changed)
-        RefreshAll();
-}
-
-QList<const CommandTable*> CMainFrame::CommandTables() const
-{
-    // Until every bar and pane exists, no command is offered.
-    if (!m_created)
-        return {};
-    QList<const CommandTable*> tables;
-    if (const auto* view = dynamic_cast<const CommandTarget*>(m_splitter->GetActivePane()))
-        tables << &view->Commands();
-    tables << &m_commands << &m_app.Commands();
-    return tables;
-}
-
-QAction* CMainFrame::CommandAction(int commandId)
-{
-    return m_actions->Action(commandId);
-}
-
-void CMainFrame::UpdateCommandStates()
-{
-    m_actions->RefreshAll();
-}
-
-void CMainFrame::PostCommand(int commandId)
-{
-    QTimer::singleShot(0, this, [this, commandId] { ExecuteCommand(commandId); });
-}
-
-bool CMainFrame::ExecuteCommand(int commandId)
-{
-    emit commandRequested(commandId);
-    const bool done = m_actions->Execute(commandId);
-    UpdateCommandStates();
-    return done;
-}
+// ---- menus and keys ----------------------------------------------------------------------------
 
 int CMainFrame::RestoreFrameState()
 {
@@ -1050,39 +458,6 @@ int CMainFrame::RestoreFrameState()
     InstallMainMenu();
     RestoreQuickNavPeriod();
     return 1;
-}
-
-void CMainFrame::RestoreQuickNavPeriod()
-{
-    const QString period =
-        ProfileString(kQuickNavPeriodSection, kVisible, QStringLiteral("ASD_Today"));
-    const QString day = ProfileString(kQuickNavPeriodSection, kFindDay, QString());
-    const auto restore = [&period, &day](RecordQuery& query) {
-        const QHash<QString, int> periods = {
-            {QStringLiteral("ASD_Week"), RecordQuery::kWeek},
-            {QStringLiteral("ASD_TwoWeeks"), RecordQuery::kTwoWeeks},
-            {QStringLiteral("ASD_Month"), RecordQuery::kMonth},
-            {QStringLiteral("ASD_Today"), RecordQuery::kToday},
-            // A range is not restored: today instead.
-            {QStringLiteral("ASD_Range"), RecordQuery::kToday}};
-        if (periods.contains(period))
-            query.SetPeriod(periods.value(period));
-        else if (period == kFindDay && !day.isEmpty())
-            query.SetDay(day);
-        else if (period == kFindDay)
-            query.SetPeriod(RecordQuery::kToday);
-        else
-            query.SetByDate(0);
-    };
-    if (g_nRecordKind == kRecordKindTime) {
-        TimeRecordFilter filter = m_document.GetTimeFilter();
-        restore(filter);
-        m_document.SetTimeFilter(filter);
-    } else {
-        ExpenseRecordFilter filter = m_document.GetExpenseFilter();
-        restore(filter);
-        m_document.SetExpenseFilter(filter);
-    }
 }
 
 void CMainFrame::InstallMainMenu()
@@ -1099,7 +474,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && watched->isWidgetType() &&
         IsOwnWidget(static_cast<QWidget*>(watched)))
-        return ShowToolTip(static_cast<QWidget*>(watched), static_cast<QHelpEvent*>(event));
+        return ShowWrappedToolTip(static_cast<QWidget*>(watched), static_cast<QHelpEvent*>(event));
     // Keys typed anywhere in this window or its floating panes are translated by the active
     // keyboard context only.
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
@@ -1141,11 +516,17 @@ int CMainFrame::CountActiveTimers()
     return AppMessageBox(this, text, GetResString(ids::IDS_WARNING), MB_YESNO | MB_ICONQUESTION);
 }
 
-// ---- report mode ---------------------------------------------------------------------------
+// ---- what the views and panes ask --------------------------------------------------------------
+
+void CMainFrame::SetRecordEditor(std::function<void(const QString&)> editor)
+{
+    m_editRecord = std::move(editor);
+}
 
 void CMainFrame::EditRecord(const QString& guid)
 {
-    DoMainWndEditRecord(m_document, this, guid);
+    if (m_editRecord)
+        m_editRecord(guid);
 }
 
 void CMainFrame::ShowTrayIcon(int iconId)
@@ -1175,64 +556,7 @@ std::optional<int> CMainFrame::CheckedRecordCount() const
     return list ? list->CheckedRecordCount() : 0;
 }
 
-bool CMainFrame::IsReportViewActive() const
-{
-    if (!m_splitter)
-        return false;
-    const QWidget* active = m_splitter->GetActivePane();
-    return active && (active == m_splitter->GetView(1, HtmlView) ||
-                      active == m_splitter->GetView(1, ChartView));
-}
-
-QList<QWidget*> CMainFrame::ReportModeBars() const
-{
-    return {m_mainToolBar, m_quickNavToolBar, m_appStatusPanel,
-            m_previewDock, m_calendarDock,    m_dayViewDock};
-}
-
-void CMainFrame::EnterReportMode(bool chart)
-{
-    m_reportMode->Enter(*m_splitter);
-    m_reportToolBar->setVisible(!chart);
-}
-
-void CMainFrame::LeaveReportMode()
-{
-    m_reportMode->Leave(*m_splitter);
-    m_reportToolBar->hide();
-}
-
-void CMainFrame::ShowReportView(int view)
-{
-    if (!IsReportViewActive())
-        EnterReportMode(view == ChartView);
-    m_reportToolBar->setVisible(view == HtmlView);
-    if (view == HtmlView) {
-        InstallReportsMenu();
-    } else {
-        // A chart leaves the window without a menu; closing it brings the main menu back.
-        m_menuBar->clear();
-        m_menuBar->hide();
-    }
-    m_splitter->ShowView(1, view);
-    // The report text or the definition is ready: the view builds its page or chart.
-    BroadcastUpdate(nullptr, view == HtmlView ? HINT_SHOW_REPORT : HINT_SHOW_CHART, nullptr);
-}
-
-void CMainFrame::ShowChartView()
-{
-    ShowReportView(ChartView);
-}
-
-void CMainFrame::OnCloseReportView()
-{
-    LeaveReportMode();
-    m_menuBar->show();
-    InstallMainMenu();
-    m_splitter->ShowView(1, RecordListView);
-}
-
-// ---- closing ---------------------------------------------------------------------------------
+// ---- closing -----------------------------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {

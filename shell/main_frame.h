@@ -3,6 +3,7 @@
 #include "core/document/update_hints.h"
 #include "shell/command_table.h"
 #include "shell/keyboard_manager.h"
+#include "shell/pane_host.h"
 #include "shell/record_list_view.h"
 #include "shell/toolbar_arrangement.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 
-class CHourloomApp;
 class CAppStatusBar;
 class ChartViewReceiver;
 class CHourloomDoc;
@@ -25,11 +25,11 @@ class CPaintRecordPane;
 class CSlatecalPane;
 class CWrapFixedToolBar;
 class ExpenseRecordFilter;
+class FrameApplication;
 class RecordQuery;
 class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
-class PlaceholderPanel;
 class ReportMode;
 class ST_SplitterWnd;
 class TrayMenu;
@@ -45,14 +45,17 @@ class QSystemTrayIcon;
 /// and the splitter with the context tree and the switchable record views. It is the hub of
 /// the change broadcast, reloads everything on refresh, hides to and comes back from the
 /// system tray, and keeps its layout in the profile between runs.
-class CMainFrame : public QMainWindow, public UpdateBroadcast, public RecordListHost {
+class CMainFrame : public QMainWindow,
+                   public UpdateBroadcast,
+                   public RecordListHost,
+                   public PaneHost {
     Q_OBJECT
 
 public:
     /// Pane 1's views, in the order they are registered.
     enum PaneView { RecordListView = 0, HtmlView = 1, ChartView = 2 };
 
-    CMainFrame(CHourloomApp& app, CHourloomDoc& document);
+    CMainFrame(FrameApplication& app, CHourloomDoc& document);
     ~CMainFrame() override;
 
     /// Builds the bars, panes and client area; false when a step failed (after its message).
@@ -66,42 +69,33 @@ public:
     /// Shows the records of a kind (time or expense) and set (active or archive): the document
     /// reloads that table and every view follows. Choosing what is shown reloads it.
     void SwitchRecordMode(int kind, int set);
-    /// Switch user: the user picker, then everything reloaded from the chosen user's tables.
-    void OnSwitchUser();
-    void OnPulldownContent();
-    /// Lets the user choose another data source, and shows its records once it is set up.
-    void OnEditDataSource();
 
     /// The document of the active view; null until the frame is built.
-    CHourloomDoc* GetActiveDocument() const;
+    CHourloomDoc* GetActiveDocument() const override;
+    /// The document the window shows, also while it is being built.
+    CHourloomDoc& Document() const { return m_document; }
+    /// The window's own commands, second on the route after the active view's; the program's
+    /// commands join them at start.
+    CommandTable& Commands() { return m_commands; }
+    /// Installs what opens a record for editing (a double click in the record list or the day
+    /// view); until then nothing opens.
+    void SetRecordEditor(std::function<void(const QString& guid)> editor);
     /// True when the current record kind's filter has the period `kind`.
     bool IsQuickNavPeriod(int kind) const;
     /// The document takes the filter, rebuilds its visible list, and every view and pane
     /// refreshes.
     void ApplyTimeFilter(const TimeRecordFilter& filter);
     void ApplyExpenseFilter(const ExpenseRecordFilter& filter);
+    /// Copies the current record kind's filter, lets `edit` change it, and applies it.
+    void EditCurrentFilter(const std::function<void(RecordQuery&)>& edit);
     /// The current record kind's filter shows the days from `first` to `last` (one day when
     /// they are the same, the later day alone when they are reversed).
-    void SelectQuickNavRange(const QDateTime& first, const QDateTime& last);
-    /// The current record kind's filter shows one day: `day` (a date text), or without it the
-    /// day the user picks in the pop-up below the Day Select button; closing the pop-up
-    /// without a pick changes nothing.
-    void SelectQuickNavDay(const std::optional<QString>& day);
-    /// Narrows the current record kind's filter by one field (a pulldown list id or flag code)
-    /// to the value the user picks; a picker closed without a pick changes nothing.
-    void ApplyFieldFilter(int fieldId);
+    void SelectQuickNavRange(const QDateTime& first, const QDateTime& last) override;
 
     /// Empties `ids`, then takes the identifiers of the record list's checked rows / all rows
     /// in display order; false when the record list is not the active view.
     bool GetCheckedRecordGuids(UnivDataRefCol& ids) const;
     bool GetViewRecordGuids(UnivDataRefCol& ids) const;
-    /// Marks the listed records with a mark kind (0 billable ... 6 not exported).
-    int MarkRecords(int kind, const UnivDataRefCol& ids, bool confirm);
-    /// Moves the listed records to the record set not shown.
-    int MoveRecords(const UnivDataRefCol& ids, bool confirm);
-    /// After an export wrote `ids`: asks what happens to them and does it. The number of
-    /// identifiers; 0, without asking, for an empty list.
-    int ProcessAfterExport(const UnivDataRefCol& ids);
 
     /// Builds the keyboard contexts from the two window menus and installs the main menu.
     int RestoreFrameState();
@@ -140,7 +134,8 @@ public:
     bool IsReportViewActive() const;
     // What the record list asks of the window.
     UpdateBroadcast& ListBroadcast() override { return *this; }
-    /// Opening a record for editing comes with the record commands; until then nothing opens.
+    UpdateBroadcast& PaneBroadcast() override { return *this; }
+    /// Opens a record with the installed editor; nothing without one.
     void EditRecord(const QString& guid) override;
     void ShowTrayIcon(int iconId) override;
     bool IsActiveView(const QWidget* view) const override;
@@ -149,8 +144,9 @@ public:
     /// Empties `path`, then takes the context tree's selection path; false when the tree pane
     /// is hidden, its view is no context tree, or the tree has no path.
     bool GetTreeSelectionPath(QStringList& path) const;
-    /// The new record built from the context tree's selected path.
-    void OnNewTreeContextRecord();
+    /// The context tree when a new record can be built from its selection: its pane shown and
+    /// a node below the root selected; null otherwise.
+    const CDataTreeView* TreeContextTree() const;
 
     /// Checked rows of the record list while it is the active view; nothing otherwise.
     std::optional<int> CheckedRecordCount() const;
@@ -166,8 +162,6 @@ public:
     /// The saved button at `index` with the command's display name as its text; false past
     /// the last saved button.
     bool GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const;
-    /// Opens the customise dialog of toolbar 104 (command 32869).
-    void CustomizeMainToolBar();
     /// Stores / takes back the button arrangement of toolbar 104 in the user's registry.
     bool SaveMainToolBarState() const;
     bool RestoreMainToolBarState();
@@ -211,24 +205,19 @@ private:
     /// shows the report toolbar unless for a chart; leaving shows again what was hidden.
     void EnterReportMode(bool chart);
     void LeaveReportMode();
-    /// Tool tips in pale yellow that stay while the pointer rests on a button.
-    void StyleToolTips();
-    void BuildCommandTable();
+    /// The window's own commands: refreshing, the tray, the bars, the splitter, the record
+    /// modes and closing a report.
+    void AddWindowCommands();
     /// The route of commands: the active view's own commands, the window's, then the
     /// application's.
     QList<const CommandTable*> CommandTables() const;
     void AddBarToggle(int commandId, QWidget* bar);
-    void AddRecordCommands();
-    /// Runs `body` with the checked rows' identifiers when the record list is active and a row
-    /// is checked.
-    CommandTable::Handler OnCheckedRecords(std::function<void(int, const UnivDataRefCol&)> body);
-    /// The context tree when a new record can be built from its selection: its pane shown and
-    /// a node below the root selected; null otherwise.
-    const CDataTreeView* TreeContextTree() const;
-    /// Copies the current record kind's filter, lets `edit` change it, and applies it.
-    void EditCurrentFilter(const std::function<void(RecordQuery&)>& edit);
     /// Applies the QuickNav period saved at closing to the current record kind's filter.
     void RestoreQuickNavPeriod();
+    /// Whether the splitter was side by side when the window last closed.
+    bool IsSavedSideBySide() const;
+    /// The current record kind's filter.
+    const RecordQuery& CurrentFilter() const;
     bool CreatePanes();
     QDockWidget* CreatePane(int paneId, int titleId, QWidget* content, Qt::DockWidgetAreas areas);
     void CreateClient();
@@ -240,14 +229,13 @@ private:
     void ShowFloatingPanes(const QList<QDockWidget*>& panes);
     /// True for a widget of this window or of one of its floating panes.
     bool IsOwnWidget(const QWidget* widget) const;
-    /// Shows a widget's tool tip wrapped to the tips' width; false when it has none.
-    bool ShowToolTip(QWidget* widget, QHelpEvent* event);
     QList<UpdateReceiver*> DocumentViews() const;
     QList<UpdateReceiver*> Panes() const;
 
-    CHourloomApp& m_app;
+    FrameApplication& m_app;
     CHourloomDoc& m_document;
     CommandTable m_commands;
+    std::function<void(const QString&)> m_editRecord;
     CommandRoute m_route;
     CommandActions* m_actions = nullptr;
     CKeyboardMgr m_keyboard;

@@ -3,9 +3,14 @@
 #include "core/document/document.h"
 #include "core/document/record_filters.h"
 #include "core/records/record_mode.h"
+#include "core/values/locale_format.h"
+#include "core/widgets/date_popup.h"
+#include "entry/shared/pulldown_picker_dialog.h"
 #include "resources/command_ids.h"
 #include "shell/main_frame.h"
 #include "shell/quicknav_filters.h"
+#include "shell/toolbar_dropdown.h"
+#include "shell/wrap_fixed_toolbar.h"
 
 namespace {
 
@@ -68,7 +73,7 @@ void AddQuickNavCommands(CommandTable& table, CMainFrame& frame)
         });
     });
     AddPeriod(table, frame, ID_QUICKNAV_FIND_DAY, RecordQuery::kOneDay,
-              [&frame](int) { frame.SelectQuickNavDay(std::nullopt); });
+              [&frame](int) { SelectQuickNavDay(frame, std::nullopt); });
 
     const auto shiftable = [&frame](int, CommandUpdate& update) {
         update.enabled = !frame.IsQuickNavPeriod(RecordQuery::kByDates) &&
@@ -101,11 +106,52 @@ void AddQuickNavCommands(CommandTable& table, CMainFrame& frame)
             command,
             [&frame, field](int) {
                 if (const int fieldId = QuickNavFieldOf(*field, g_nRecordKind))
-                    frame.ApplyFieldFilter(fieldId);
+                    ApplyFieldFilter(frame, fieldId);
             },
             [&frame, field](int, CommandUpdate& update) {
                 update.enabled = IsQuickNavFieldEnabled(*field, g_nRecordKind);
                 update.checked = update.enabled && FieldActive(frame, *field);
             });
+    }
+}
+
+void SelectQuickNavDay(CMainFrame& frame, const std::optional<QString>& day)
+{
+    // Date texts of the filters are kept to 63 characters.
+    constexpr int kMaxDayText = 63;
+    QString text;
+    if (day) {
+        text = day->left(kMaxDayText);
+    } else {
+        DatePopupDlg popup(&frame);
+        const QPoint below = frame.mapFromGlobal(
+            DropDownMenuPosition(*frame.QuickNavToolBar(), ids::ID_QUICKNAV_FIND_DAY));
+        popup.SetPosition(below.x(), below.y());
+        if (popup.DoModal() != DatePopupDlg::Picked)
+            return;
+        static LocaleFormatCache format;
+        text = format.Get().FormatDate(popup.Month(), popup.Day(), popup.Year()).left(kMaxDayText);
+    }
+    frame.EditCurrentFilter([&text](RecordQuery& filter) { filter.SetDay(text); });
+}
+
+void ApplyFieldFilter(CMainFrame& frame, int fieldId)
+{
+    const int term = QuickNavPickerTerm(fieldId);
+    if (term == 0)
+        return;
+    PulldownPickerDlg picker(&frame, PulldownPickerDlg::PulldownMode);
+    picker.SetListId(fieldId);
+    picker.SetFieldId(term);
+    if (picker.DoModal() != PulldownPickerDlg::Ok || picker.m_strResult.isEmpty())
+        return;
+    if (g_nRecordKind == kRecordKindTime) {
+        TimeRecordFilter filter = frame.Document().GetTimeFilter();
+        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
+            frame.ApplyTimeFilter(filter);
+    } else {
+        ExpenseRecordFilter filter = frame.Document().GetExpenseFilter();
+        if (SetQuickNavCriterion(filter, fieldId, picker.m_strResult))
+            frame.ApplyExpenseFilter(filter);
     }
 }

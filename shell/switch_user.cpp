@@ -5,7 +5,7 @@
 #include "entry/shared/user_picker_dialog.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
-#include "shell/application.h"
+#include "shell/app_data_source.h"
 #include "shell/user_accounts.h"
 
 #include <QInputDialog>
@@ -22,7 +22,7 @@ std::optional<QString> AskUserPassword(QWidget* owner, const QString& user)
     return prompt.textValue();
 }
 
-int DoMainWndSwitchUser(CHourloomApp& app, QWidget* owner)
+int DoMainWndSwitchUser(AppDataSource& app, QWidget* owner)
 {
     CUserPickerDlg picker(owner);
     picker.m_pSrcMgr = &app.GetDataSrcMgr();

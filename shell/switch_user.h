@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class CHourloomApp;
+class AppDataSource;
 class QWidget;
 
 /// Asks for the password of `user` with the text hidden; nothing when the user cancelled.
@@ -16,4 +16,4 @@ std::optional<QString> AskUserPassword(QWidget* owner, const QString& user);
 /// Runs the user picker over the application's database and, for a chosen account that passes
 /// its check, makes the program work on that user's tables. 1 when the user was switched (the
 /// caller then reloads everything); 0 when nothing changed.
-int DoMainWndSwitchUser(CHourloomApp& app, QWidget* owner);
+int DoMainWndSwitchUser(AppDataSource& app, QWidget* owner);

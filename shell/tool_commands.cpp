@@ -6,13 +6,55 @@
 #include "core/pulldowns/terminology_dialog.h"
 #include "core/values/log_font_spec.h"
 #include "core/widgets/window_helpers.h"
+#include "platform/registry_store.h"
 #include "resources/command_ids.h"
 #include "shell/about_box.h"
 #include "shell/command_table.h"
 #include "shell/custom_keyboard_dialog.h"
+#include "shell/customize_toolbar_dialog.h"
 #include "shell/help_commands.h"
 #include "shell/main_frame.h"
 #include "shell/record_list_view.h"
+#include "shell/toolbar_customizer.h"
+#include "shell/wrap_fixed_toolbar.h"
+
+namespace {
+
+/// Toolbar 104's owner during customisation: offers the saved buttons, lets the bar take each
+/// change, and keeps the arrangement in the user's registry.
+class MainToolBarCustomizeHost : public ToolbarCustomizeHost {
+public:
+    explicit MainToolBarCustomizeHost(CMainFrame& frame)
+        : m_frame(frame)
+    {
+    }
+
+    bool GetButtonInfo(int index, ToolbarButtonInfo& info) const override
+    {
+        return m_frame.GetToolbarButtonInfo(index, info);
+    }
+    // Buttons may come and go while the bar is docked; the window's bars never float.
+    bool QueryInsert(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
+    bool QueryDelete(int) const override { return !m_frame.MainToolBar()->IsFloating(); }
+    void ToolbarChange(const ToolbarButtons& buttons) override
+    {
+        m_frame.MainToolBar()->SetButtons(buttons);
+    }
+    ToolbarButtons Reset() override
+    {
+        // Without a usable stored arrangement the bar goes back to the one it was loaded with.
+        return ReadToolbarArrangement(RegistryStore(RegistryStore::DefaultUserFile()),
+                                      MainToolBarKey(), ButtonOptionsValueName(),
+                                      m_frame.SavedToolbarButtons())
+            .value_or(m_frame.SavedToolbarButtons());
+    }
+    void EndCustomize(const ToolbarButtons&) override { m_frame.SaveMainToolBarState(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+} // namespace
 
 int DoMainWndTerminology(QWidget* owner)
 {
@@ -36,6 +78,16 @@ int DoMainWndChooseListFont(QWidget* owner)
         return 0;
     config->m_font = font.ToFont();
     SaveListLayout(true);
+    return 1;
+}
+
+int DoMainWndCustomizeToolbar(CMainFrame& frame)
+{
+    MainToolBarCustomizeHost host(frame);
+    ToolbarCustomizer customizer(host, frame.MainToolBar()->GetButtons());
+    CCustomizeToolbarDlg dialog(
+        customizer, [&frame](int image) { return frame.MainToolBar()->GetImage(image); }, &frame);
+    dialog.exec();
     return 1;
 }
 
@@ -70,6 +122,7 @@ void AddToolCommands(CommandTable& commands, CMainFrame& frame)
         // The menu items show the keys as they are now.
         frame.InstallMainMenu();
     });
+    commands.On(ID_CUSTOMIZE_TOOLBAR, [&frame](int) { DoMainWndCustomizeToolbar(frame); });
     for (const int command : {ID_NO_EFFECT, ID_NO_EFFECT_40007})
         commands.On(command, [&frame](int) { NoOpCommand(&frame); });
 }

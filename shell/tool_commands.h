@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window's Tools and Help commands that are not about records: the terminology, the
-// list font, the keyboard customisation, the manual and the About box, and the two commands
-// that are accepted and ignored.
+// list font, the keyboard and toolbar customisation, the manual and the About box, and the two
+// commands that are accepted and ignored.
 
 class CMainFrame;
 class CommandTable;
@@ -15,6 +15,9 @@ int DoMainWndTerminology(QWidget* owner);
 /// Lets the user pick the record list's font and stores it with the list layout. 1 when a
 /// font was chosen, 0 (nothing changed) otherwise.
 int DoMainWndChooseListFont(QWidget* owner);
+
+/// Opens the customise dialog of toolbar 104 on the main window's bar; 1.
+int DoMainWndCustomizeToolbar(CMainFrame& frame);
 
 /// The body of the commands that have no effect; 0.
 int NoOpCommand(QWidget* owner);

@@ -265,7 +265,7 @@ TEST_F(QuickNavTest, DaySelectTakesThePickedDayAndEscapeLeavesThePeriod)
     EXPECT_EQ(Filter().m_nPeriodKind, RecordQuery::kWeek);
     EXPECT_EQ(Filter().GetFromText(), weekFrom);
 
-    m_frame->SelectQuickNavDay(Text(today.addDays(-3)));
+    SelectQuickNavDay(*m_frame, Text(today.addDays(-3)));
     EXPECT_EQ(Filter().m_nPeriodKind, RecordQuery::kOneDay);
     EXPECT_TRUE(Action(ids::ID_QUICKNAV_FIND_DAY)->isChecked());
     EXPECT_EQ(Rows(), 1);

@@ -201,14 +201,14 @@ TEST_F(BulkCommandTest, PostExportMarksThenMovesAndDoesNothingAfterCancel)
     {
         // Cancel does nothing, whatever was chosen before it.
         const testsupport::NextModalDialog next(PostExportAnswer(1035, false));
-        EXPECT_EQ(m_frame->ProcessAfterExport(m_ids), 3);
+        EXPECT_EQ(ProcessAfterExport(*m_frame, m_ids), 3);
         ASSERT_TRUE(next.Acted());
     }
     EXPECT_EQ(Rows().rowCount(), 3);
     EXPECT_FALSE(Stored(m_ids[0])->m_bExported);
     {
         const testsupport::NextModalDialog next(PostExportAnswer(1035, true));
-        EXPECT_EQ(m_frame->ProcessAfterExport({m_ids[0], m_ids[2]}), 2);
+        EXPECT_EQ(ProcessAfterExport(*m_frame, {m_ids[0], m_ids[2]}), 2);
         ASSERT_TRUE(next.Acted());
     }
     EXPECT_TRUE(m_messages.Requests().isEmpty()) << "post-export processing never asks";
@@ -227,9 +227,9 @@ TEST_F(BulkCommandTest, PostExportAfterAnExportThatWroteNothingAsksNothing)
         ++asked;
         return 2;
     });
-    EXPECT_EQ(m_frame->ProcessAfterExport({}), 0);
+    EXPECT_EQ(ProcessAfterExport(*m_frame, {}), 0);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(m_frame->ProcessAfterExport({m_ids[1]}), 1);
+    EXPECT_EQ(ProcessAfterExport(*m_frame, {m_ids[1]}), 1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Stored(m_ids[1]), nullptr) << "action 2 deletes without asking";
     EXPECT_TRUE(m_messages.Requests().isEmpty());
