@@ -7,8 +7,8 @@
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/records/record_mode.h"
-#include "shell/app_status_elements.h"
-#include "shell/app_status_stats.h"
+#include "shell/panes/app_status_elements.h"
+#include "shell/panes/app_status_stats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,9 +16,9 @@
 #include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "shell/context_tree_model.h"
-#include "shell/context_tree_view.h"
-#include "shell/record_list_view.h"
+#include "shell/context_tree/context_tree_model.h"
+#include "shell/context_tree/context_tree_view.h"
+#include "shell/record_list/record_list_view.h"
 
 #include <QTemporaryDir>
 

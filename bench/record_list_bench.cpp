@@ -14,8 +14,8 @@
 #include "core/values/resource_strings.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
-#include "shell/record_list_model.h"
-#include "shell/record_list_sort.h"
+#include "shell/record_list/record_list_model.h"
+#include "shell/record_list/record_list_sort.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -16,7 +16,7 @@
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
-#include "shell/record_marking.h"
+#include "shell/commands/record_marking.h"
 
 #include <QFile>
 

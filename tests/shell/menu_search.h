@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/command_actions.h"
+#include "shell/base/command_actions.h"
 
 #include <QAction>
 #include <QMenu>

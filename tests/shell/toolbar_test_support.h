@@ -2,8 +2,8 @@
 
 // Small stand-ins shared by the toolbar and menu tests: a command registry and image strips.
 
-#include "shell/command_actions.h"
-#include "shell/toolbar_arrangement.h"
+#include "shell/base/command_actions.h"
+#include "shell/frame/toolbar_arrangement.h"
 
 #include <QAction>
 #include <QHash>

@@ -1,0 +1,369 @@
+#include "shell/app/application.h"
+
+#include "core/config/app_config.h"
+#include "core/document/document.h"
+#include "core/document/record_query.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/pulldowns/terminology_dialog.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/dependency_record.h"
+#include "core/records/expense_record.h"
+#include "core/records/pulldown_item_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
+#include "core/widgets/app_window.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/registry_app_profile.h"
+#include "day_control/com/registry_class_root.h"
+#include "platform/text_format.h"
+#include "reporting/printing/list_ctrl_print.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+#include "shell/app/single_instance.h"
+#include "shell/commands/frame_commands.h"
+#include "shell/frame/main_frame.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+/// Without the resource library there are no texts to show, so the reason is said in plain
+/// words, on the terminal and in a box.
+void ReportMissingResources(const QString& reason)
+{
+    const QString text =
+        QStringLiteral("Hourloom cannot start: its resource library could not be loaded.\n%1")
+            .arg(reason);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QStringLiteral("Hourloom"), text);
+}
+
+RegistryProfile UserProfile()
+{
+    return RegistryProfile(RegistryStore(RegistryStore::DefaultUserFile()),
+                           GetResString(ids::IDS_QUILLBROOK_HOURLOOMKQ));
+}
+
+} // namespace
+
+CHourloomApp::CHourloomApp()
+{
+    SetAppObject(this);
+}
+
+CHourloomApp::~CHourloomApp()
+{
+    if (m_mainFrame)
+        SetMainWnd(nullptr);
+    m_mainFrame.reset();
+    FreePulldownCache();
+    m_documentSaver.reset();
+    m_document.reset();
+    FreeAppConfig();
+    if (GetAppDataSrcMgr() == &m_srcMgr)
+        SetAppDataSrcMgr(nullptr);
+    if (GetAppProfile() == m_profile.get())
+        SetAppProfile(nullptr);
+    if (m_classRoot && ClassesRoot() == m_classRoot.get())
+        SetClassesRoot(nullptr);
+    if (GetAppObject() == this)
+        SetAppObject(nullptr);
+    m_workingExpense.reset();
+    m_durationEntry.reset();
+    m_timePicker.reset();
+    m_workingTime.reset();
+    if (m_resources.Module() && GetResourceModule() == m_resources.Module())
+        SetResourceModule(m_previousModule);
+}
+
+bool CHourloomApp::InitApplication()
+{
+    return LoadResourceLibraryAndPrototypes();
+}
+
+bool CHourloomApp::LoadResourceLibraryAndPrototypes()
+{
+    if (!m_resources.Load()) {
+        ReportMissingResources(m_resources.ErrorString());
+        return false;
+    }
+    m_previousModule = GetResourceModule();
+    SetResourceModule(m_resources.Module());
+    m_workingTime = std::make_unique<CTRecord>();
+    m_timePicker = std::make_unique<CTRecord>();
+    m_durationEntry = std::make_unique<CTRecord>();
+    m_workingExpense = std::make_unique<CERecord>();
+    return true;
+}
+
+bool CHourloomApp::InitInstance()
+{
+    SetResourceModule(m_resources.Module());
+
+    if (!AcquireInstance())
+        return false;
+    if (!m_instance->ErrorText().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
+    connect(m_instance.get(), &SingleInstance::activationRequested, this,
+            &CHourloomApp::ActivateRunningInstance);
+
+    m_profile = std::make_unique<RegistryAppProfile>(UserProfile());
+    SetAppProfile(m_profile.get());
+    m_classRoot = std::make_unique<RegistryClassRoot>(ClassRegistryFile());
+    SetClassesRoot(m_classRoot.get());
+
+    CreateAppConfig();
+    if (!CreatePulldownCache())
+        return false;
+    if (!OpenDataSource())
+        return false;
+    if (!CreateMainFrame())
+        return false;
+    // Once the window has kept everything for the next start, a new start need not wait for
+    // the rest of this process's ending.
+    connect(m_mainFrame.get(), &CMainFrame::closed, m_instance.get(), &SingleInstance::Release);
+    SetMainWindowSmallIcon();
+    m_mainFrame->RestoreFrameState();
+    m_mainFrame->show();
+    m_mainFrame->RefreshAll();
+    OfferSyncSetupOnFirstRun();
+    return true;
+}
+
+bool CHourloomApp::AcquireInstance()
+{
+    m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kInstanceName));
+    const SingleInstance::Outcome outcome = m_instance->Start(kClosingWaitMs);
+    if (outcome != SingleInstance::Outcome::StillClosing)
+        return outcome == SingleInstance::Outcome::First;
+    // An instance that never ends is said, never passed over in silence.
+    AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_STILL_CLOSING), std::nullopt,
+                  MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+QString CHourloomApp::ClassRegistryFile()
+{
+    return QFileInfo(RegistryStore::DefaultUserFile())
+        .dir()
+        .filePath(QStringLiteral("HourloomKQ-classes.ini"));
+}
+
+void CHourloomApp::CreateAppConfig()
+{
+    m_config = std::make_unique<CHLMAppCfg>(
+        UserProfile(), GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456));
+    SetAppCfg(m_config.get());
+    SetFirstDayOfWeekSetting(&m_config->m_nFirstDayOfWeek);
+    g_nRecordKind = m_config->m_bStartInTimeMode ? kRecordKindTime : kRecordKindExpense;
+    if (m_config->m_bStartInArchive)
+        g_nRecordSet = kRecordSetArchive;
+}
+
+bool CHourloomApp::CreatePulldownCache()
+{
+    m_pulldownCache = std::make_unique<PulldownInfoCache>();
+    InstallTermsLoader(*m_pulldownCache, m_terms, [this](const TerminologyMap& terms) {
+        return m_commandMap.Build(&terms) == 1;
+    });
+    return true;
+}
+
+void CHourloomApp::FreePulldownCache()
+{
+    m_pulldownCache.reset();
+}
+
+void CHourloomApp::SaveStateOnExit(QWidget* mainWindow)
+{
+    FreePulldownCache();
+    if (!m_config)
+        return;
+    m_config->m_wndPlacement = WindowPlacement::FromGeometry(
+        mainWindow->normalGeometry(), mainWindow->isMaximized(), mainWindow->isMinimized());
+    m_config->m_bStartInTimeMode = g_nRecordKind == kRecordKindTime;
+    FreeAppConfig();
+}
+
+void CHourloomApp::FreeAppConfig()
+{
+    if (!m_config)
+        return;
+    if (GetAppCfg() == m_config.get()) {
+        SetAppCfg(nullptr);
+        SetFirstDayOfWeekSetting(nullptr);
+    }
+    m_config.reset();
+}
+
+TerminologyMap* CHourloomApp::GetTerminologyMap()
+{
+    return m_pulldownCache ? &m_terms : nullptr;
+}
+
+CHourloomDoc* CHourloomApp::GetActiveDocument()
+{
+    return m_mainFrame ? m_mainFrame->GetActiveDocument() : nullptr;
+}
+
+bool CHourloomApp::OpenDataSource()
+{
+    SetProgramDataSourceNames(m_srcMgr);
+    SetAppDataSrcMgr(&m_srcMgr);
+    auto disposition = CVOSrcMgr::eActionUndetermined;
+    auto source = CVOSrcMgr::eActionUndetermined;
+    // A stored database that has gone is not made again behind the user's back; one the user
+    // has just chosen or confirmed is.
+    m_srcMgr.SetCreateMissingStored(false);
+    while (m_srcMgr.InitDataSrc(disposition, source) != 1) {
+        // A failed default set-up has shown its own messages; only a stored description that
+        // cannot be opened is worth editing.
+        if (source != CVOSrcMgr::eActionExisting)
+            return false;
+        if (!ChooseDataSourceAgain())
+            return false;
+        m_srcMgr.SetCreateMissingStored(true);
+    }
+    return InitTablesOnce();
+}
+
+bool CHourloomApp::ChooseDataSourceAgain()
+{
+    if (m_srcMgr.IsDataSrcMissing()) {
+        // Yes creates it empty, No chooses another, Cancel (the default) quits.
+        const int answer =
+            AppMessageBox(nullptr,
+                          FormatText(GetResString(ids::IDS_DATA_SOURCE_NO_LONGER_EXISTS),
+                                     {m_srcMgr.GetShownDbName()}),
+                          GetResString(ids::IDS_DATA_SOURCE_SETUP_23079),
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+        if (answer == IDYES)
+            return true;
+        return answer == IDNO && m_srcMgr.SetNewDataSrc(1) == 1;
+    }
+    const int answer =
+        AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN),
+                      GetResString(ids::IDS_DATA_SOURCE_SETUP_23079), MB_YESNO | MB_ICONQUESTION);
+    return answer == IDYES && m_srcMgr.SetNewDataSrc(1) == 1;
+}
+
+bool CHourloomApp::InitTablesOnce()
+{
+    m_tableSuffix = GetResString(ids::IDS_HOURLOOM_23387);
+    table_names::SetTableNameSuffix(m_tableSuffix);
+    return ApplyDataSourceTables(m_tableSuffix);
+}
+
+bool CHourloomApp::ApplyDataSourceTables(const QString& suffix)
+{
+    using namespace table_names;
+    const auto create = [&](int kind, CVORec&& prototype) {
+        return m_srcMgr.InitDataSrcTable(TableNameForKind(kind, suffix), prototype) == 1;
+    };
+    return create(kTime, CTRecord()) && create(kTimeArchive, CTRecord()) &&
+           create(kExpense, CERecord()) && create(kExpenseArchive, CERecord()) &&
+           create(kPulldownItems, CPRecord()) && create(kDependencies, CDRecord());
+}
+
+bool CHourloomApp::UseUserTables(const QString& user)
+{
+    if (!table_names::IsValidTableNameSuffix(user) || !ApplyDataSourceTables(user))
+        return false;
+    m_tableSuffix = user;
+    table_names::SetTableNameSuffix(user);
+    return true;
+}
+
+bool CHourloomApp::EditDataSource(int& changed)
+{
+    // A cancelled choice is no change: the tables are left alone. The user working now keeps
+    // working in the chosen data source, under the same table names.
+    if (m_srcMgr.EditDataSrc(changed) == 1 && changed)
+        return ApplyDataSourceTables(m_tableSuffix);
+    changed = 0;
+    return false;
+}
+
+QString CHourloomApp::TableNameForKind(int kind, const QString& suffix)
+{
+    return table_names::TableNameForKind(kind, suffix);
+}
+
+QString CHourloomApp::MakeTableName(int kind) const
+{
+    return table_names::TableNameForKind(kind, m_tableSuffix);
+}
+
+QString CHourloomApp::GetTableName(const CVORec& record, bool archive)
+{
+    return table_names::GetTableName(record, archive);
+}
+
+QString CHourloomApp::GetTableNameByKind(int kind, bool archive)
+{
+    return table_names::GetTableNameByKind(kind, archive);
+}
+
+QString CHourloomApp::GetCurrentTableName(const CVORec& record)
+{
+    return table_names::GetCurrentTableName(record);
+}
+
+bool CHourloomApp::CreateMainFrame()
+{
+    m_document = std::make_unique<CHourloomDoc>();
+    InstallListPrinting();
+    m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
+    AddMainFrameCommands(*m_mainFrame, *this);
+    if (!m_mainFrame->Create()) {
+        m_mainFrame.reset();
+        return false;
+    }
+    m_document->SetUpdateBroadcast(m_mainFrame.get());
+    SetMainWnd(m_mainFrame.get());
+    // Renames carried into stored records go through the document, so its cache and views
+    // follow them.
+    m_documentSaver = std::make_unique<DocumentRecordSaver>(*m_document);
+    m_pulldownCache->SetDocument(m_documentSaver.get());
+    return true;
+}
+
+void CHourloomApp::SetMainWindowSmallIcon()
+{
+    const QImage small = m_resources.Module()->LoadIcon(ids::IDI_MAIN_WINDOW, 16);
+    const QImage large = m_resources.Module()->LoadIcon(ids::IDI_MAIN_WINDOW, 32);
+    QIcon icon;
+    if (!small.isNull())
+        icon.addPixmap(QPixmap::fromImage(small));
+    if (!large.isNull())
+        icon.addPixmap(QPixmap::fromImage(large));
+    if (!icon.isNull()) {
+        m_mainFrame->setWindowIcon(icon);
+        QApplication::setWindowIcon(icon);
+    }
+}
+
+void CHourloomApp::OfferSyncSetupOnFirstRun()
+{
+    // The offer counts as made only when something can carry it out, so it is made at the
+    // first start that has the wizard.
+    if (m_config->m_bSyncSetupOffered || !m_mainFrame ||
+        !m_mainFrame->IsCommandEnabled(ids::ID_SYNC_SETUP))
+        return;
+    m_config->m_bSyncSetupOffered = true;
+    m_mainFrame->PostCommand(ids::ID_SYNC_SETUP);
+}
+
+void CHourloomApp::ActivateRunningInstance()
+{
+    if (m_mainFrame)
+        m_mainFrame->BringToFront();
+}

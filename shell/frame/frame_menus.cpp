@@ -1,0 +1,163 @@
+#include "shell/frame/frame_menus.h"
+
+#include "core/pulldowns/command_info_map.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+#include "shell/base/command_actions.h"
+#include "shell/base/program_menu.h"
+#include "shell/frame/keyboard_manager.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+constexpr QRgb kToolbarMaskColor = 0x00FF00;
+constexpr int kToolTipLength = 79;
+
+/// Commands whose menu text is a field's term, with the field in time and in expense mode.
+struct TermItem {
+    int command;
+    int timeField;
+    int expenseField;
+};
+constexpr TermItem kTermItems[] = {
+    {32840, 99, 119},  {32841, 100, 120}, {32842, 101, 101}, {32843, 102, 102},
+    {32844, 121, 121}, {32845, 122, 122}, {32898, 107, 126}, {32899, 108, 127},
+    {32900, 129, 129}, {32901, 130, 130}, {32902, 128, 128}, {32886, 107, 126},
+    {40055, 108, 127}, {32887, 129, 129}, {40058, 130, 130}, {32888, 128, 128},
+};
+
+/// The toolbars whose images the window menus show, in the order they are applied.
+struct MenuImageSource {
+    int toolbar;
+    int bitmap;
+    int count;
+};
+constexpr MenuImageSource kMenuImages[] = {
+    {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
+    {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
+    {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
+};
+
+} // namespace
+
+namespace menu_texts {
+
+std::optional<int> TermField(int commandId, bool timeMode)
+{
+    for (const TermItem& term : kTermItems) {
+        if (term.command == commandId)
+            return timeMode ? term.timeField : term.expenseField;
+    }
+    return std::nullopt;
+}
+
+int MoveRecordsTextId(int recordSet)
+{
+    return recordSet == kRecordSetActive ? ids::IDS_MOVE_TO_ARCHIVE : ids::IDS_MOVE_TO_ACTIVE;
+}
+
+QString KeyPart(const QString& text)
+{
+    const qsizetype tab = text.indexOf(u'\t');
+    return tab > 0 ? text.mid(tab) : QString();
+}
+
+QString WithKeyText(const QString& text, const QString& keys)
+{
+    return text + (text.contains(u'\t') ? u' ' : u'\t') + keys;
+}
+
+} // namespace menu_texts
+
+FrameMenus::FrameMenus(QWidget& owner, CommandActions& actions, CKeyboardMgr& keyboard,
+                       const CCommandInfoMap& commandInfo, TermsLookup terms,
+                       std::function<void()> refreshStates)
+    : m_owner(owner)
+    , m_actions(actions)
+    , m_keyboard(keyboard)
+    , m_commandInfo(commandInfo)
+    , m_terms(std::move(terms))
+    , m_refreshStates(std::move(refreshStates))
+{
+}
+
+FrameMenus::~FrameMenus() = default;
+
+void FrameMenus::Install(QMenuBar& bar, int menuId, const QString& context)
+{
+    bar.clear();
+    // A command chosen from the menu may install a new one: the old menu, still delivering
+    // that click, goes once control is back in the event loop.
+    if (m_menu)
+        m_menu.release()->deleteLater();
+    m_menu = std::make_unique<COfficeXPMenu>(&m_owner);
+    // Item texts start from the resource each time, so keys are never written twice.
+    for (QAction* action : m_actions.Actions())
+        action->setText(QString());
+    if (m_menu->LoadMenu(menuId, [this](int id) { return m_actions.Action(id); })) {
+        for (const MenuImageSource& images : kMenuImages)
+            m_menu->LoadToolbarImages(images.toolbar, images.bitmap, images.count,
+                                      QColor(kToolbarMaskColor));
+        for (QAction* top : m_menu->actions())
+            bar.addAction(top);
+        // Every pop-up, nested ones too, brings its items up to date as it opens.
+        for (QMenu* popup : m_menu->findChildren<QMenu*>())
+            QObject::connect(popup, &QMenu::aboutToShow, &m_owner,
+                             [this, popup] { RenameMenuItems(popup); });
+    }
+    m_itemTexts.clear();
+    for (auto it = m_actions.Actions().cbegin(); it != m_actions.Actions().cend(); ++it)
+        m_itemTexts.insert(it.key(), it.value()->text());
+    ApplyCommandTexts();
+    AppendAcceleratorTexts(context);
+    m_keyboard.SetActiveContext(context);
+    m_refreshStates();
+}
+
+bool FrameMenus::AppendAcceleratorTexts(const QString& context)
+{
+    const CKeyboardContext* keys = m_keyboard.FindContext(context);
+    if (!keys || !m_menu)
+        return false;
+    for (const AcceleratorResource& entry : keys->GetCurrentTable()) {
+        if (QAction* item = m_menu->FindCommand(entry.commandId))
+            item->setText(menu_texts::WithKeyText(item->text(), CKeyboardMgr::KeyText(entry)));
+    }
+    return true;
+}
+
+void FrameMenus::ApplyCommandTexts()
+{
+    for (auto it = m_actions.Actions().cbegin(); it != m_actions.Actions().cend(); ++it) {
+        const auto id = static_cast<unsigned short>(it.key());
+        const QString description = m_commandInfo.GetDescription(id);
+        // Without a description the prompt is the string of the command's id, if any.
+        it.value()->setStatusTip(description.isEmpty() ? GetResString(id) : description);
+        it.value()->setToolTip(description.left(kToolTipLength));
+        if (it.value()->text().isEmpty())
+            it.value()->setText(m_commandInfo.GetName(id));
+    }
+}
+
+void FrameMenus::RenameMenuItems(QMenu* popup)
+{
+    const TerminologyMap* terms = m_terms();
+    const bool time = g_nRecordKind == kRecordKindTime;
+    for (QAction* item : popup->actions()) {
+        const int id = CommandActions::CommandId(item);
+        const QString keys = menu_texts::KeyPart(item->text());
+        if (id == ids::ID_MOVE_RECORDS) {
+            item->setText(GetResString(menu_texts::MoveRecordsTextId(g_nRecordSet)) + keys);
+            continue;
+        }
+        if (const std::optional<int> field = menu_texts::TermField(id, time); field && terms)
+            item->setText(terms->GetTermText(*field) + keys);
+    }
+    m_refreshStates();
+}
