@@ -8,6 +8,7 @@
 #include "core/widgets/message_box_rules.h"
 #include "data_access/data_source_manager.h"
 #include "platform/registry_profile.h"
+#include "tests/core/pulldowns/pulldown_cache_db.h"
 #include "tests/core/test_locales.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/program_database.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-using dbtest::EngineTest;
+using namespace pulldown_cache_test;
 
 /// An item with a fixed identifier made of one repeated hexadecimal digit pair.
 PulldownItemPtr Item(int listId, const QString& text, const char* idPair)
@@ -269,110 +270,6 @@ TEST_F(PulldownContainers, CheckValueInList)
 }
 
 // ---------------------------------------------------------------------------------------------
-
-/// A document stand-in holding time records in memory: it applies a committed rename to the
-/// ones it matches and keeps their identifiers.
-class StoringDocument : public PulldownDocumentAccess {
-public:
-    void TakeRenamedValue(const std::function<bool(const CVORec&)>& matches,
-                          const std::function<void(CVORec&)>& rename) override
-    {
-        for (CTRecord& record : records) {
-            if (matches(record)) {
-                rename(record);
-                taken << record.GetId();
-            }
-        }
-    }
-    std::vector<CTRecord> records;
-    QStringList taken;
-};
-
-/// A started manager with the pulldown, dependency, time and expense tables, installed as the
-/// program's.
-class PulldownCacheDb : public ProgramDatabaseTest {
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
-                              table_names::kTime, table_names::kExpense});
-        if (HasFatalFailure()) {
-            return;
-        }
-    }
-
-    void TearDown() override { ProgramDatabaseTest::TearDown(); }
-
-    /// Adds a text item through the cache; its identifier.
-    QString Add(PulldownInfoCache& cache, int listId, const QString& text)
-    {
-        EXPECT_TRUE(cache.AddItem(text, listId, false)) << text.toStdString();
-        const PulldownItemPtr item = cache.FindItemByText(listId, text);
-        return item ? item->GetId() : QString();
-    }
-
-    /// A fresh cache loaded from the database.
-    std::unique_ptr<PulldownInfoCache> Loaded()
-    {
-        auto cache = std::make_unique<PulldownInfoCache>();
-        cache->ResetLists();
-        EXPECT_TRUE(cache->Init());
-        return cache;
-    }
-
-    /// Identifier and data text of every dependency row of a series.
-    QMap<QString, QString> DependencyRows(int series)
-    {
-        QMap<QString, QString> rows;
-        EXPECT_EQ(m_manager->Query("SELECT * FROM " + table_names::MakeTableName(6) +
-                                       " WHERE FLD_SERIES_TYPE = ?",
-                                   0, {series}),
-                  1);
-        CVORecordset* set = m_manager->GetActiveSet();
-        while (!set->IsEOF()) {
-            // A value read is valid until the next read: copy each.
-            const QString id = set->GetFieldValueString(QStringLiteral("FLD_GUID"));
-            const QString data = set->GetFieldValueString(QStringLiteral("FLD_DATA"));
-            rows.insert(id, data);
-            set->MoveNext();
-        }
-        return rows;
-    }
-
-    void Execute(const QString& sql, const QVariantList& values)
-    {
-        ASSERT_EQ(m_manager->Query(sql, 1, values), 1)
-            << m_manager->GetLastErrorInfo().toStdString();
-    }
-
-    /// Adds a dependency record as the program writes it.
-    void AddDependency(const QString& id, int series, const QByteArray& data, int compression)
-    {
-        CDRecord record;
-        record.SetId(id);
-        record.SetSeriesType(series);
-        record.SetCompression(compression);
-        record.SetData(data);
-        CDataSrcObj writer;
-        ASSERT_EQ(writer.AddRecord(record, 0), 1);
-    }
-
-    QStringList Captions() const
-    {
-        QStringList captions;
-        for (const auto& request : m_messages.Requests()) {
-            captions << request.caption;
-        }
-        return captions;
-    }
-
-    testlocale::ScopedLocale m_locale{testlocale::UnitedStates()};
-    RecordingMessageService m_messages;
-};
 
 TEST_P(PulldownCacheDb, TreeLargerThanOneChunkSurvivesSaveAndLoad)
 {
@@ -678,103 +575,6 @@ TEST_P(PulldownCacheDb, DeletingAnItemStoresOnlyTheTreesThatLostANode)
     EXPECT_TRUE(reloaded->GetTree(66).IsEmpty());
     EXPECT_EQ(reloaded->GetList(17)->size(), 1);
     EXPECT_TRUE(m_messages.Requests().isEmpty());
-}
-
-TEST_P(PulldownCacheDb, RenameReachesStoredRecordsOfTheLinkedKinds)
-{
-    const QString oldName = QStringLiteral("O'Brien");
-    const QString newName = QStringLiteral("O'Brien & Sons");
-    CDataSrcObj writer;
-    StoringDocument document;
-    QStringList timeIds;
-    for (const QString& client : {oldName, oldName, QStringLiteral("Other")}) {
-        CTRecord record;
-        record.GenUnique();
-        record.m_strClient = client;
-        record.m_strTask = oldName;
-        ASSERT_EQ(writer.AddRecord(record, 0), 1);
-        timeIds << record.GetId();
-        document.records.push_back(record);
-    }
-    CERecord expense;
-    expense.GenUnique();
-    expense.m_strClient = oldName;
-    ASSERT_EQ(writer.AddRecord(expense, 0), 1);
-
-    PulldownInfoCache cache;
-    cache.SetDocument(&document);
-    g_nRecordKind = kRecordKindTime;
-
-    int count = -1;
-    ASSERT_TRUE(cache.PropagateRename(33, oldName, newName, count));
-    EXPECT_EQ(count, 3); // tasks: time records only
-    EXPECT_EQ(document.taken.size(), 3);
-
-    ASSERT_TRUE(cache.PropagateRename(16, oldName, newName, count));
-    EXPECT_EQ(count, 3);                 // two time records, then the expense record
-    EXPECT_EQ(document.taken.size(), 5); // the document shows time records only
-    // The records in memory follow the same criterion as the stored rows.
-    EXPECT_EQ(document.records[0].m_strClient, newName);
-    EXPECT_EQ(document.records[1].m_strTask, newName);
-    EXPECT_EQ(document.records[2].m_strClient, QStringLiteral("Other"));
-
-    CTRecord read;
-    ASSERT_EQ(writer.GetRecordByUnivDataRef(read, timeIds[0]), 1);
-    EXPECT_EQ(read.m_strClient, newName);
-    EXPECT_EQ(read.m_strTask, newName);
-    ASSERT_EQ(writer.GetRecordByUnivDataRef(read, timeIds[2]), 1);
-    EXPECT_EQ(read.m_strClient, QStringLiteral("Other"));
-    g_nRecordKind = kRecordKindExpense;
-    CERecord readExpense;
-    ASSERT_EQ(writer.GetRecordByUnivDataRef(readExpense, expense.GetId()), 1);
-    EXPECT_EQ(readExpense.m_strClient, newName);
-    g_nRecordKind = kRecordKindTime;
-
-    ASSERT_TRUE(cache.PropagateRename(34, newName, oldName, count));
-    EXPECT_EQ(count, 0);
-    ASSERT_TRUE(cache.PropagateRename(16, newName, newName, count));
-    EXPECT_EQ(count, 0);
-    EXPECT_TRUE(m_messages.Requests().isEmpty());
-}
-
-TEST_P(PulldownCacheDb, ARenameTheExpenseTableRefusesLeavesTheTimeRecordsAsTheyWere)
-{
-    CDataSrcObj writer;
-    CTRecord time;
-    time.GenUnique();
-    time.m_strClient = QStringLiteral("Acme");
-    ASSERT_EQ(writer.AddRecord(time, 0), 1);
-    CERecord expense;
-    expense.GenUnique();
-    expense.m_strClient = QStringLiteral("Acme");
-    ASSERT_EQ(writer.AddRecord(expense, 0), 1);
-    const QString table = table_names::MakeTableName(1);
-    if (IsServer()) {
-        Execute("CREATE FUNCTION refuse_update() RETURNS trigger AS $$ BEGIN "
-                "RAISE EXCEPTION 'kept'; END $$ LANGUAGE plpgsql",
-                {});
-        Execute("CREATE TRIGGER keep BEFORE UPDATE ON " + table +
-                    " FOR EACH ROW EXECUTE FUNCTION refuse_update()",
-                {});
-    } else {
-        Execute("CREATE TRIGGER keep BEFORE UPDATE ON " + table +
-                    " BEGIN SELECT RAISE(ABORT, 'kept'); END",
-                {});
-    }
-
-    PulldownInfoCache cache;
-    StoringDocument document;
-    document.records.push_back(time);
-    cache.SetDocument(&document);
-    g_nRecordKind = kRecordKindTime;
-    int count = -1;
-    EXPECT_FALSE(
-        cache.PropagateRename(16, QStringLiteral("Acme"), QStringLiteral("Zenith"), count));
-    EXPECT_EQ(count, 0);
-    EXPECT_TRUE(document.taken.isEmpty()) << "the document follows only a committed rename";
-    CTRecord read;
-    ASSERT_EQ(writer.GetRecordByUnivDataRef(read, time.GetId()), 1);
-    EXPECT_EQ(read.m_strClient, QStringLiteral("Acme")) << "the time rows were rolled back";
 }
 
 HOURLOOM_BOTH_ENGINES(PulldownCacheDb);
