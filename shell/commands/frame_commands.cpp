@@ -46,34 +46,31 @@ void AddRecordCommands(CommandTable& table, CMainFrame& frame)
     CHourloomDoc& document = frame.Document();
     frame.SetRecordEditor(
         [&frame, &document](const QString& guid) { DoMainWndEditRecord(document, &frame, guid); });
-    table.On(ID_RECORD_DELETE,
-             OnCheckedRecords(frame, [&frame, &document](int, const UnivDataRefCol& ids) {
+    const auto checked = [&frame](std::function<void(int, const UnivDataRefCol&)> body) {
+        return OnCheckedRecords(frame, std::move(body));
+    };
+    table.On(ID_RECORD_DELETE, checked([&](int, const UnivDataRefCol& ids) {
                  DoMainWndDeleteRecords(document, &frame, frame, ids, true);
              }));
-    table.On(ID_RECORD_DUPLICATE,
-             OnCheckedRecords(frame, [&frame, &document](int, const UnivDataRefCol& ids) {
+    table.On(ID_RECORD_DUPLICATE, checked([&](int, const UnivDataRefCol& ids) {
                  DoMainWndDuplicateRecords(document, &frame, ids);
              }));
     for (const int command :
          {ID_MARK_BILLABLE, ID_MARK_BILLED, ID_MARK_REIMBURSABLE, ID_MARK_REIMBURSED,
           ID_MARK_RECEIPT, ID_MARK_EXPORTED, ID_MARK_NOT_EXPORTED}) {
-        table.On(command,
-                 OnCheckedRecords(frame, [&frame, &document](int id, const UnivDataRefCol& ids) {
-                     MarkRecords(document, &frame, frame,
-                                 static_cast<MarkKind>(MarkKindOfCommand(id)), ids, true);
+        table.On(command, checked([&](int id, const UnivDataRefCol& ids) {
+                     const auto kind = static_cast<MarkKind>(MarkKindOfCommand(id));
+                     MarkRecords(document, &frame, frame, kind, ids, true);
                  }));
     }
-    table.On(ID_MOVE_RECORDS,
-             OnCheckedRecords(frame, [&frame, &document](int, const UnivDataRefCol& ids) {
+    table.On(ID_MOVE_RECORDS, checked([&](int, const UnivDataRefCol& ids) {
                  MoveRecords(document, &frame, frame, ids, true);
              }));
-    table.On(ID_RECORD_PROPERTIES,
-             OnCheckedRecords(frame, [&frame, &document](int, const UnivDataRefCol& ids) {
+    table.On(ID_RECORD_PROPERTIES, checked([&](int, const UnivDataRefCol& ids) {
                  DoMainWndRecordProperties(document, &frame, ids);
              }));
     for (const int command : {ID_NEW_SUBSEQUENT_RECORD, ID_NEW_SUBSEQUENT_RECORD_WITH_TIME}) {
-        table.On(command,
-                 OnCheckedRecords(frame, [&frame, &document](int id, const UnivDataRefCol& ids) {
+        table.On(command, checked([&](int id, const UnivDataRefCol& ids) {
                      if (g_nRecordKind == kRecordKindTime && ids.size() == 1)
                          DoMainWndNewSubsequentRecord(document, &frame, frame, ids,
                                                       id == ID_NEW_SUBSEQUENT_RECORD_WITH_TIME);
