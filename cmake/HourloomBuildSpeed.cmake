@@ -15,3 +15,17 @@ endfunction()
 function(hourloom_test_optimisation target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>)
 endfunction()
+
+# Each class's meta-object code is included at the end of its own source
+# (`#include "moc_<name>.cpp"`), where the headers it needs are already read, instead of in a
+# file of every library's meta-object code that reads them all again.
+
+# Links with LLD where the compiler can use it (Debian package lld, which make deps installs):
+# the test and benchmark programs, each linking the program's body with its debug information,
+# and every room linked alone for the link check, link several times faster than with the GNU
+# linker. Undefined symbols are refused the same way.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" HOURLOOM_LINKER_LLD)
+if(HOURLOOM_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()

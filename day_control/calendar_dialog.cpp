@@ -232,3 +232,5 @@ CAppointmentDlg::CAppointmentDlg(const QString& time, const QString& subject, co
 }
 
 } // namespace slatecal
+
+#include "moc_calendar_dialog.cpp"

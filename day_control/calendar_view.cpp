@@ -353,3 +353,5 @@ void CalendarWindow::resizeEvent(QResizeEvent* event)
 }
 
 } // namespace slatecal
+
+#include "moc_calendar_view.cpp"

@@ -67,3 +67,5 @@ void CFitStatic::fit()
 }
 
 } // namespace slatecal
+
+#include "moc_fit_static.cpp"

@@ -92,3 +92,5 @@ void CPinDialog::changeEvent(QEvent* event)
 }
 
 } // namespace slatecal
+
+#include "moc_pin_dialog.cpp"

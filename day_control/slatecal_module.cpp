@@ -272,3 +272,5 @@ HRESULT SlatecalServer::DllUnregisterServer()
 }
 
 } // namespace slatecal
+
+#include "moc_slatecal_module.cpp"

@@ -200,3 +200,5 @@ std::unique_ptr<CVORec> CHourloomDoc::CloneRecord(const CVORec& record)
     }
     return nullptr;
 }
+
+#include "moc_document.cpp"

@@ -177,3 +177,5 @@ void CCheckMessageBox::OnButton(int id)
     }
     done(id);
 }
+
+#include "moc_check_message_box.cpp"

@@ -160,3 +160,5 @@ bool SetPickerTimeFormat(TimePicker& picker)
     picker.update();
     return true;
 }
+
+#include "moc_time_picker.cpp"

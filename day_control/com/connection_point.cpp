@@ -147,3 +147,5 @@ HRESULT FunctionEventSink::Invoke(DISPID id, const QUuid&, LCID, quint16, const 
     }
     return S_OK;
 }
+
+#include "moc_connection_point.cpp"

@@ -124,3 +124,5 @@ int ShowExpenseRecordDlg(QWidget* parent, int mode)
     ExpenseRecordDialog dialog(parent, *app->GetWorkingExpenseRecord(), mode);
     return dialog.exec();
 }
+
+#include "moc_expense_record_dialog.cpp"

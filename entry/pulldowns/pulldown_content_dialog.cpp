@@ -105,3 +105,5 @@ bool CreatePulldownContentSheet(QWidget* owner)
     // Every change was stored as it was made: whichever button closed the sheet, it was shown.
     return sheet.DoModal() != -1;
 }
+
+#include "moc_pulldown_content_dialog.cpp"

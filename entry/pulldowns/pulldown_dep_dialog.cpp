@@ -214,3 +214,5 @@ void RunPulldownDependencies(QWidget* owner)
                       GetResString(ids::IDS_HOURLOOM_ERROR_25370), MB_ICONEXCLAMATION);
     }
 }
+
+#include "moc_pulldown_dep_dialog.cpp"

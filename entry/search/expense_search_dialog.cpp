@@ -28,3 +28,5 @@ int ShowExpenseSearchDlg(QWidget* owner, ExpenseRecordFilter& filter)
     ExpenseSearchDialog dialog(owner, filter);
     return dialog.exec();
 }
+
+#include "moc_expense_search_dialog.cpp"

@@ -131,3 +131,5 @@ bool SearchDialog::AskSearchName(QString& name)
     name = typed;
     return true;
 }
+
+#include "moc_search_dialog.cpp"

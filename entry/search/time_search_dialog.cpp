@@ -22,3 +22,5 @@ int ShowTimeSearchDlg(QWidget* owner, TimeRecordFilter& filter)
     TimeSearchDialog dialog(owner, filter);
     return dialog.exec();
 }
+
+#include "moc_time_search_dialog.cpp"

@@ -131,3 +131,5 @@ bool PulldownPickerDlg::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_pulldown_picker_dialog.cpp"

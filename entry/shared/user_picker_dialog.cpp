@@ -95,3 +95,5 @@ bool CUserPickerDlg::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_user_picker_dialog.cpp"

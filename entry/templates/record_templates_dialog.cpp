@@ -120,3 +120,5 @@ bool CTemplatesDlg::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_record_templates_dialog.cpp"

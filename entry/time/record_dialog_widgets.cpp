@@ -36,3 +36,5 @@ void StopwatchButton::paintEvent(QPaintEvent* /*event*/)
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
+
+#include "moc_record_dialog_widgets.cpp"

@@ -195,3 +195,5 @@ int ShowTimeRecordDlg(QWidget* parent, int mode, bool editsTemplate)
                             *app->GetDurationEntryRecord(), mode, editsTemplate);
     return dialog.exec();
 }
+
+#include "moc_time_record_dialog.cpp"

@@ -90,3 +90,5 @@ void ExportTargetDlg::OnBrowse()
             GetResString(timeslips ? ids::IDS_TS_FILE_EXTENSION : ids::IDS_QB_FILE_EXTENSION)) > 0)
         m_ui->fileEdit->setText(name);
 }
+
+#include "moc_export_target_dialog.cpp"

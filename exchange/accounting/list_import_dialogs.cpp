@@ -155,3 +155,5 @@ void TimeslipsListImportDlg::OnBrowse()
 {
     BrowseListFile(this, m_ui->fileEdit);
 }
+
+#include "moc_list_import_dialogs.cpp"

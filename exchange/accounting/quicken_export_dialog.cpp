@@ -56,3 +56,5 @@ void QuickenExportDlg::OnOk()
     QuickenPositiveAmounts = m_ui->positiveAmounts->isChecked();
     accept();
 }
+
+#include "moc_quicken_export_dialog.cpp"

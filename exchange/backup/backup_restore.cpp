@@ -9,7 +9,6 @@
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_engine.h"
 #include "platform/text_format.h"
-#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 
 #include <QDir>

@@ -124,3 +124,5 @@ int RunPostExportDialog()
     dialog.DoModal();
     return dialog.m_nAction;
 }
+
+#include "moc_post_export_dialog.cpp"

@@ -107,3 +107,5 @@ int ShowLayoutDesigner(QWidget* owner, const QString& title, const QStringList& 
     layout = dialog.Layout();
     return 1;
 }
+
+#include "moc_layout_designer_dialog.cpp"

@@ -226,3 +226,5 @@ void CChartView::OnSaveChart()
                       std::nullopt, MB_OK | MB_ICONEXCLAMATION);
     }
 }
+
+#include "moc_chart_view.cpp"

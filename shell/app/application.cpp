@@ -367,3 +367,5 @@ void CHourloomApp::ActivateRunningInstance()
     if (m_mainFrame)
         m_mainFrame->BringToFront();
 }
+
+#include "moc_application.cpp"

@@ -184,3 +184,5 @@ bool SingleInstance::RequestActivation(int timeoutMs) const
     }
     return socket.readLine(kMaxRequest) == kAcknowledge;
 }
+
+#include "moc_single_instance.cpp"

@@ -58,3 +58,5 @@ bool CommandActions::Execute(int commandId)
     emit executed(commandId);
     return true;
 }
+
+#include "moc_command_actions.cpp"

@@ -41,3 +41,5 @@ void PlaceholderPanel::ShowCount()
     setText(
         QStringLiteral("%1\n%2 records").arg(m_title).arg(m_document.GetVisibleRecords().size()));
 }
+
+#include "moc_frame_views.cpp"

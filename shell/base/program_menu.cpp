@@ -251,3 +251,5 @@ bool TrackViewPopup(QWidget* owner, int menuId, const CommandActionLookup& actio
         popup->exec(globalPoint);
     return true;
 }
+
+#include "moc_program_menu.cpp"

@@ -467,3 +467,5 @@ QVariant ContextTreeModel::data(const QModelIndex& index, int role) const
         return {};
     }
 }
+
+#include "moc_context_tree_model.cpp"

@@ -225,3 +225,5 @@ void CDataTreeView::DoContextMenu(const QPoint& globalPoint)
         this, ids::IDR_CONTEXT_TREE_POPUP, [this](int id) { return m_host.CommandAction(id); },
         [this] { m_host.UpdateCommandStates(); }, globalPoint);
 }
+
+#include "moc_context_tree_view.cpp"

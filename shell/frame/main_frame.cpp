@@ -584,3 +584,5 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     event->accept();
     emit closed();
 }
+
+#include "moc_main_frame.cpp"

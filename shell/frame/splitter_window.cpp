@@ -276,3 +276,5 @@ void ST_SplitterWnd::OnFocusChanged(QWidget* /*previous*/, QWidget* now)
     if (pane >= 0)
         MakeActive(pane);
 }
+
+#include "moc_splitter_window.cpp"

@@ -79,3 +79,5 @@ void TrayMenu::SetDefaultItem(int commandId)
 {
     setDefaultAction(m_items.value(commandId));
 }
+
+#include "moc_tray_menu.cpp"

@@ -450,3 +450,5 @@ void CWrapFixedToolBar::OnArrowPressed(WrapToolBarButton& button)
         guard->setDown(false);
     }
 }
+
+#include "moc_wrap_fixed_toolbar.cpp"

@@ -149,3 +149,5 @@ void CCustomKeyboardDlg::UpdateControls()
     m_ui->removeButton->setEnabled(m_customizer.CanRemove(m_ui->keyList->currentRow()));
     m_ui->resetButton->setEnabled(!m_customizer.SelectedContext().isEmpty());
 }
+
+#include "moc_custom_keyboard_dialog.cpp"

@@ -128,3 +128,5 @@ void CCustomizeToolbarDlg::UpdateButtons()
     m_ui->moveUpButton->setEnabled(m_customizer.CanMoveUp(current));
     m_ui->moveDownButton->setEnabled(m_customizer.CanMoveDown(current));
 }
+
+#include "moc_customize_toolbar_dialog.cpp"

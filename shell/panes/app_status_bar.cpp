@@ -72,3 +72,5 @@ void CAppStatusBar::paintEvent(QPaintEvent*)
     items.Paint(painter, 0);
     qDrawShadeRect(&painter, client, palette(), true, 1);
 }
+
+#include "moc_app_status_bar.cpp"

@@ -185,3 +185,5 @@ void CDatePickerPane::OnSelect(const DayRange& range)
         return;
     m_host.SelectQuickNavRange(range.first.startOfDay(), range.last.startOfDay());
 }
+
+#include "moc_date_picker_pane.cpp"

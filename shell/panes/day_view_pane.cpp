@@ -292,3 +292,5 @@ void CSlatecalPane::OnAppointmentDoubleClick(IDispatch* appointment)
     if (!id.isEmpty())
         m_host.EditRecord(id);
 }
+
+#include "moc_day_view_pane.cpp"

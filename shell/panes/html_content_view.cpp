@@ -302,3 +302,5 @@ void CHTMLContentView::InsertImage()
         textCursor().insertImage(image);
     }
 }
+
+#include "moc_html_content_view.cpp"

@@ -263,3 +263,5 @@ void CPaintRecordPane::OnUpdate(QObject* sender, int hint, const VORecPtrCol* id
         m_preview->update();
     emit updateReceived(sender, hint);
 }
+
+#include "moc_record_preview_pane.cpp"

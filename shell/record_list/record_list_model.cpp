@@ -257,3 +257,5 @@ void RecordListModel::SetSortState(int columnId, int ascending)
     m_rows.m_sortColumn = columnId;
     m_rows.m_sortAscending = ascending;
 }
+
+#include "moc_record_list_model.cpp"

@@ -686,3 +686,5 @@ bool SaveListLayout(bool takeWidths)
     config->StoreSelf();
     return true;
 }
+
+#include "moc_record_list_view.cpp"

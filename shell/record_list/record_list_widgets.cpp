@@ -278,3 +278,5 @@ void RecordTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
     painter->restore();
 }
+
+#include "moc_record_list_widgets.cpp"
