@@ -1,0 +1,16 @@
+#include "platform/device/tool/device_tool.h"
+#include "platform/program_folder.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QString programFolder;
+    GetProgramFolder(programFolder);
+    return device_tool::Run(QCoreApplication::arguments().mid(1), out, err, programFolder);
+}
