@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -25,4 +26,12 @@ bool MakePrivateFolder(const QString& path)
 bool MakeFilePrivate(const QString& path)
 {
     return chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0;
+}
+
+QString PrivateRuntimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                           QStringLiteral("/hourloom");
+    MakePrivateFolder(folder);
+    return folder;
 }

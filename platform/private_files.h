@@ -11,3 +11,8 @@ bool MakePrivateFolder(const QString& path);
 
 /// Gives the file at `path` mode 0600. True when it has it afterwards.
 bool MakeFilePrivate(const QString& path);
+
+/// The program's folder in the user's runtime folder ("<runtime>/hourloom"), for locks and
+/// sockets that must never live where other users can write; made for the user alone when
+/// missing. The runtime folder is the user's own, which Qt checks for owner and mode.
+QString PrivateRuntimeFolder();
