@@ -1,0 +1,206 @@
+#include "platform/activesync/ado_filter.h"
+
+#include "data_access/connection.h"
+#include "platform/activesync/activesync_places.h"
+#include "platform/activesync/device_database.h"
+#include "platform/activesync/partnership.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_engine.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/device/handheld_instance.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <memory>
+
+namespace {
+
+/// How long the copy waits for a synchronisation of the device to end.
+constexpr int kSyncLockWaitMs = 30000;
+
+class DeviceCopy {
+public:
+    DeviceCopy(const DesktopToDeviceRequest& request, const DesktopToDeviceOptions& options,
+               QString& errorText)
+        : m_request(request)
+        , m_options(options)
+        , m_errorText(errorText)
+        , m_locator(request.desktop)
+    {
+    }
+
+    qint32 Run()
+    {
+        m_errorText.clear();
+        if (OpenDevice() && CheckTarget() && LockDevice() && ReadDesktop() && Copy() && Register())
+            return rapi::kOk;
+        return m_result;
+    }
+
+private:
+    bool Fail(qint32 result, const QString& text)
+    {
+        m_result = result;
+        m_errorText = text;
+        return false;
+    }
+
+    void Step(const QString& text)
+    {
+        if (m_options.progress)
+            m_options.progress(text);
+    }
+
+    bool OpenDevice()
+    {
+        Step(QStringLiteral("Checking the device..."));
+        const auto root = ConfiguredDeviceRoot();
+        DeviceError error = DeviceError::None;
+        m_device = root ? Device::Open(*root, error) : std::nullopt;
+        if (!m_device || !m_device->IsConnected(error).value_or(false))
+            return Fail(rapi::kNotConnected,
+                        rapi::DescribeRemoteError(rapi::kErrorDeviceNotConnected));
+        TableListError listError = TableListError::None;
+        const auto tables = ParseTableList(m_request.tableList, listError);
+        if (!tables)
+            return Fail(rapi::kInvalidArgument, DescribeTableListError(listError));
+        m_tables = *tables;
+        m_gate = std::make_unique<DeviceWriteGate>(*m_device, m_options.deviceWriteHook);
+        return true;
+    }
+
+    bool CheckTarget()
+    {
+        DatabaseFilesResult mapped;
+        const auto target = DeviceDatabase::At(*m_device, m_request.deviceDatabase, mapped);
+        if (!target)
+            return Fail(rapi::ResultFromError(mapped.error), mapped.text);
+        if (!QFileInfo(QFileInfo(target->HostPath()).path()).isDir())
+            return Fail(rapi::ResultFromError(rapi::kErrorPathNotFound),
+                        QStringLiteral("The folder of %1 does not exist on the device.")
+                            .arg(m_request.deviceDatabase));
+        if (!m_request.overwrite && AnyDatabaseFileExists(*m_device, m_request.deviceDatabase))
+            return Fail(rapi::ResultFromError(rapi::kErrorFileExists),
+                        QStringLiteral("%1 exists already.").arg(m_request.deviceDatabase));
+        return true;
+    }
+
+    bool LockDevice()
+    {
+        m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(*m_device));
+        m_syncLock->setStaleLockTime(0);
+        if (!m_syncLock->tryLock(kSyncLockWaitMs))
+            return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
+                        QStringLiteral("A synchronisation of the device is running."));
+        m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(*m_device));
+        m_instanceLock->setStaleLockTime(0);
+        if (!m_instanceLock->tryLock(0))
+            return Fail(rapi::kAccessDeniedResult,
+                        QStringLiteral("Hourloom is running on the device."));
+        return true;
+    }
+
+    bool ReadDesktop()
+    {
+        Step(QStringLiteral("Reading the desktop database..."));
+        CVOConnection desktop(m_locator);
+        if (!desktop.Connect())
+            return Fail(rapi::kFail, desktop.GetLastErrorInfo());
+        m_rows.resize(m_tables.size());
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            QString error;
+            if (!ReadTableRows(desktop, m_tables[i], m_digester, m_rows[i], error))
+                return Fail(rapi::kFail, error);
+        }
+        return true;
+    }
+
+    bool Copy()
+    {
+        Step(QStringLiteral("Writing the device database..."));
+        DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
+        if (!builder.Begin())
+            return FailBuilder(builder);
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            if (!builder.AddTable(m_tables[i]))
+                return FailBuilder(builder);
+            TableWriter& writer = builder.Writer(m_tables[i]);
+            for (const QVariantList& row : std::as_const(m_rows[i].rows)) {
+                if (!writer.Insert(row))
+                    return Fail(rapi::ResultFromError(writer.Error() ? writer.Error()
+                                                                     : rapi::kErrorAccessDenied),
+                                writer.ErrorText());
+            }
+        }
+        if (!builder.Finish() || !builder.Place())
+            return FailBuilder(builder);
+        return true;
+    }
+
+    bool FailBuilder(const DeviceDatabaseBuilder& builder)
+    {
+        return Fail(
+            rapi::ResultFromError(builder.Error() ? builder.Error() : rapi::kErrorAccessDenied),
+            builder.ErrorText());
+    }
+
+    bool Register()
+    {
+        if (!m_request.synchronise)
+            return true;
+        Step(QStringLiteral("Registering the synchronisation..."));
+        const QString identity = MaskLocatorPassword(m_locator.GetLocator());
+        SyncRecord record{m_device->Id(),
+                          m_request.deviceDatabase,
+                          identity,
+                          QDateTime::currentDateTimeUtc(),
+                          {}};
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            SyncRecordTable table{m_tables[i].name, m_tables[i].fields, {}};
+            const TableRows& rows = m_rows[i];
+            for (auto it = rows.byKey.cbegin(); it != rows.byKey.cend(); ++it)
+                table.rows.insert(it.key(), rows.digests[it.value()]);
+            record.tables.append(table);
+        }
+        QString error;
+        if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), record,
+                             error))
+            return Fail(rapi::kFail, error);
+        PartnershipKeys keys;
+        const auto partnership = keys.CurrentPartnership();
+        if ((!partnership || partnership->deviceId != m_device->Id()) &&
+            !keys.CreatePartnership(*m_device))
+            return Fail(rapi::kFail, QStringLiteral("The partnership with the device cannot be "
+                                                    "written to the desktop's settings."));
+        if (!keys.RegisterDatabase(SyncDatabaseEntry{QString(), m_request.deviceDatabase,
+                                                     FormatTableList(m_tables),
+                                                     m_request.dataSourceKey, identity}))
+            return Fail(rapi::kFail, QStringLiteral("The synchronised database cannot be "
+                                                    "written to the desktop's settings."));
+        return true;
+    }
+
+    const DesktopToDeviceRequest& m_request;
+    const DesktopToDeviceOptions& m_options;
+    QString& m_errorText;
+    CVOLocator m_locator;
+    qint32 m_result = rapi::kFail;
+    std::optional<Device> m_device;
+    std::unique_ptr<DeviceWriteGate> m_gate;
+    QList<SyncTable> m_tables;
+    QList<TableRows> m_rows;
+    RowDigester m_digester;
+    std::unique_ptr<QLockFile> m_syncLock;
+    std::unique_ptr<QLockFile> m_instanceLock;
+};
+
+} // namespace
+
+qint32 DesktopToDevice(const DesktopToDeviceRequest& request, QString& errorText,
+                       const DesktopToDeviceOptions& options)
+{
+    DeviceCopy copy(request, options, errorText);
+    return copy.Run();
+}

@@ -1,0 +1,519 @@
+#include "platform/activesync/sync_engine.h"
+
+#include "data_access/connection.h"
+#include "platform/activesync/device_database.h"
+#include "platform/activesync/durable_file.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_merge.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/activesync/table_rows.h"
+#include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+/// How long a synchronisation waits for another one of the same device to end.
+constexpr int kSyncLockWaitMs = 30000;
+
+enum class ChangeKind { Insert, Update, Delete };
+
+struct Change {
+    ChangeKind kind = ChangeKind::Insert;
+    QString key;
+    const QVariantList* row = nullptr;
+};
+
+struct TablePlan {
+    const SyncTable* table = nullptr;
+    bool firstTime = false;
+    TableRows desktop;
+    TableRows device;
+    QList<Change> deviceChanges;
+    QList<Change> desktopChanges;
+    /// Every row both sides hold afterwards, in the order the rebuilt device gets them.
+    QList<const QVariantList*> finalRows;
+    SyncRecordTable after;
+};
+
+std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
+{
+    return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests[at]);
+}
+
+class SyncRun {
+public:
+    SyncRun(const DatabaseSyncRequest& request, const SyncOptions& options)
+        : m_request(request)
+        , m_options(options)
+        , m_locator(request.desktop)
+        , m_gate(request.device, options.deviceWriteHook)
+    {
+        m_result.deviceDatabase = request.deviceDatabase;
+    }
+
+    DatabaseSyncResult Run()
+    {
+        if (!m_options.conflicts)
+            Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
+        else if (CheckDevice() && LockSync() && ReadRecord() && OpenDesktop() && OpenDevice() &&
+                 ReadSides()) {
+            PlanAll();
+            if (KeepConflicts() && WriteDevice() && WriteDesktop())
+                WriteRecord();
+        }
+        if (!m_result.Succeeded()) {
+            // A failure leaves the counts of what was planned, not of what was done.
+            m_result.counts = SyncCounts();
+            m_result.conflicts.clear();
+        }
+        return m_result;
+    }
+
+private:
+    bool Fail(qint32 result, const QString& text)
+    {
+        m_result.result = result;
+        m_result.errorText = text;
+        return false;
+    }
+
+    bool FailFromGate() { return Fail(rapi::ResultFromError(m_gate.Error()), m_gate.ErrorText()); }
+
+    void Step(const QString& text)
+    {
+        if (m_options.progress)
+            m_options.progress(text);
+    }
+
+    const Device& TheDevice() const { return m_request.device; }
+
+    bool CheckDevice()
+    {
+        Step(QStringLiteral("Checking the device..."));
+        DeviceError error = DeviceError::None;
+        if (!TheDevice().IsConnected(error).value_or(false))
+            return Fail(rapi::kNotConnected,
+                        rapi::DescribeRemoteError(rapi::kErrorDeviceNotConnected));
+        DatabaseFilesResult mapped;
+        m_deviceDatabase = DeviceDatabase::At(TheDevice(), m_request.deviceDatabase, mapped);
+        if (!m_deviceDatabase)
+            return Fail(rapi::ResultFromError(mapped.error), mapped.text);
+        if (!QFileInfo(QFileInfo(m_deviceDatabase->HostPath()).path()).isDir())
+            return Fail(rapi::ResultFromError(rapi::kErrorPathNotFound),
+                        QStringLiteral("The folder of %1 does not exist on the device.")
+                            .arg(m_request.deviceDatabase));
+        return true;
+    }
+
+    bool LockSync()
+    {
+        m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(TheDevice()));
+        m_syncLock->setStaleLockTime(0);
+        if (m_syncLock->tryLock(kSyncLockWaitMs))
+            return true;
+        return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
+                    QStringLiteral("Another synchronisation or copy of this device is running."));
+    }
+
+    bool ReadRecord()
+    {
+        SyncRecordStatus status = SyncRecordStatus::Missing;
+        m_record = ReadSyncRecord(m_request.recordFile, status);
+        if (status == SyncRecordStatus::Damaged)
+            m_result.notices.append(QStringLiteral(
+                "The record of the last synchronisation was damaged: both sides were joined "
+                "as at a first synchronisation, and nothing was deleted."));
+        if (m_record && (m_record->deviceId != TheDevice().Id() ||
+                         !SameDevicePath(m_record->deviceDatabase, m_request.deviceDatabase) ||
+                         m_record->desktopDatabase != m_request.desktopIdentity))
+            m_record.reset();
+        return true;
+    }
+
+    bool OpenDesktop()
+    {
+        Step(QStringLiteral("Reading the desktop database..."));
+        m_desktop = std::make_unique<CVOConnection>(m_locator);
+        if (!m_desktop->Connect())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        for (const SyncTable& table : m_request.tables) {
+            QString error;
+            const auto shape = ReadTableShape(*m_desktop, table, error);
+            if (!shape)
+                return Fail(rapi::kFail, error);
+            if (!shape->exists)
+                return Fail(
+                    rapi::kFail,
+                    QStringLiteral("The desktop database has no table %1.").arg(table.name));
+            if (!shape->missingFields.isEmpty())
+                return Fail(rapi::kFail, QStringLiteral("The desktop table %1 has no field %2.")
+                                             .arg(table.name, shape->missingFields.join(u',')));
+        }
+        m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
+        if (!m_desktopTransaction->IsActive())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        return true;
+    }
+
+    bool OpenDevice()
+    {
+        Step(QStringLiteral("Reading the device database..."));
+        QString reason;
+        const DeviceDatabaseState state = m_deviceDatabase->Open(reason);
+        if (state == DeviceDatabaseState::Healthy)
+            return PrepareDeviceTables();
+        m_rebuild = true;
+        if (state == DeviceDatabaseState::Missing) {
+            m_result.notices.append(
+                QStringLiteral("%1 was not on the device; it was made again from both sides.")
+                    .arg(m_request.deviceDatabase));
+        } else {
+            m_damaged = true;
+            m_result.notices.append(QStringLiteral("%1 was damaged (%2); it was kept beside the "
+                                                   "new one, and what could be read of it was "
+                                                   "joined with the desktop's rows.")
+                                        .arg(m_request.deviceDatabase, reason));
+        }
+        // The handheld program must not hold the database that is replaced.
+        m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(TheDevice()));
+        m_instanceLock->setStaleLockTime(0);
+        if (!m_instanceLock->tryLock(0))
+            return Fail(rapi::kAccessDeniedResult,
+                        QStringLiteral("Hourloom is running on the device; close it and "
+                                       "synchronise again."));
+        for (const SyncTable& table : m_request.tables)
+            m_firstTime.append(table.name);
+        return ForgetInRecord(m_firstTime);
+    }
+
+    bool PrepareDeviceTables()
+    {
+        CVOConnection& connection = m_deviceDatabase->Connection();
+        if (!m_gate.Allow(DeviceWriteKind::Begin, m_request.deviceDatabase))
+            return FailFromGate();
+        m_deviceTransaction = std::make_unique<DeviceTransaction>(connection);
+        QString error;
+        if (!m_deviceTransaction->Begin(error))
+            return Fail(rapi::kAccessDeniedResult, error);
+        for (const SyncTable& table : m_request.tables) {
+            const auto shape = ReadTableShape(connection, table, error);
+            if (!shape)
+                return Fail(rapi::kFail, error);
+            if (!shape->exists) {
+                if (!CreateDeviceTable(connection, table, m_gate, error))
+                    return FailDeviceStatement(error);
+                m_result.notices.append(
+                    QStringLiteral("The table %1 was missing on the device; it was made again.")
+                        .arg(table.name));
+            }
+            for (const QString& field : shape->missingFields) {
+                if (!AddDeviceField(connection, table, field, m_gate, error))
+                    return FailDeviceStatement(error);
+            }
+            if (!shape->missingFields.isEmpty())
+                m_result.notices.append(
+                    QStringLiteral("The device table %1 lacked the fields %2; they were added.")
+                        .arg(table.name, shape->missingFields.join(QStringLiteral(", "))));
+            if (!shape->exists || !shape->missingFields.isEmpty()) {
+                m_firstTime.append(table.name);
+                m_deviceAltered = true;
+            }
+        }
+        return ForgetInRecord(m_firstTime);
+    }
+
+    bool FailDeviceStatement(const QString& error)
+    {
+        const quint32 code = m_gate.Error() ? m_gate.Error() : DeviceStatementError(error);
+        return Fail(rapi::ResultFromError(code), error);
+    }
+
+    /// Takes `tables` out of the stored record before anything is changed, so that an attempt
+    /// stopped half-way is a first synchronisation for them again.
+    bool ForgetInRecord(const QStringList& tables)
+    {
+        if (!m_record || tables.isEmpty())
+            return true;
+        m_record->tables.removeIf([&](const SyncRecordTable& table) {
+            return tables.contains(table.name, Qt::CaseInsensitive);
+        });
+        QString error;
+        if (m_record->tables.isEmpty()) {
+            m_record.reset();
+            if (QFile::exists(m_request.recordFile) && !QFile::remove(m_request.recordFile))
+                return Fail(rapi::kFail,
+                            QStringLiteral("%1 cannot be removed.").arg(m_request.recordFile));
+            SyncFolderToDisk(QFileInfo(m_request.recordFile).path());
+            return true;
+        }
+        return WriteSyncRecord(m_request.recordFile, *m_record, error) || Fail(rapi::kFail, error);
+    }
+
+    bool ReadSides()
+    {
+        m_plans.resize(m_request.tables.size());
+        for (qsizetype i = 0; i < m_request.tables.size(); ++i) {
+            const SyncTable& table = m_request.tables[i];
+            TablePlan& plan = m_plans[i];
+            plan.table = &table;
+            QString error;
+            if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error))
+                return Fail(rapi::kFail, error);
+            if (!m_deviceDatabase->IsOpen())
+                continue;
+            if (m_rebuild) {
+                Salvage(table, plan.device);
+            } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
+                                      plan.device, error)) {
+                return Fail(rapi::kFail, error);
+            }
+        }
+        return true;
+    }
+
+    /// What can still be read of a table of a damaged database.
+    void Salvage(const SyncTable& table, TableRows& rows)
+    {
+        QString error;
+        const auto shape = ReadTableShape(m_deviceDatabase->Connection(), table, error);
+        if (shape && shape->exists && shape->missingFields.isEmpty())
+            ReadTableRows(m_deviceDatabase->Connection(), table, m_digester, rows, error, true);
+    }
+
+    void PlanAll()
+    {
+        Step(QStringLiteral("Comparing the records..."));
+        for (TablePlan& plan : m_plans) {
+            const SyncRecordTable* last =
+                m_record ? m_record->FindTable(plan.table->name) : nullptr;
+            if (last && last->fields != plan.table->fields)
+                last = nullptr;
+            plan.firstTime = !last;
+            if (plan.firstTime)
+                m_result.firstTimeTables.append(plan.table->name);
+            PlanTable(plan, last);
+        }
+    }
+
+    void PlanTable(TablePlan& plan, const SyncRecordTable* last)
+    {
+        plan.after.name = plan.table->name;
+        plan.after.fields = plan.table->fields;
+        const auto lastDigest = [last](const QString& key) -> std::optional<RowDigest> {
+            if (!last)
+                return std::nullopt;
+            const auto found = last->rows.constFind(key);
+            return found == last->rows.constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
+        };
+        for (auto it = plan.desktop.byKey.cbegin(); it != plan.desktop.byKey.cend(); ++it)
+            PlanRow(plan, it.key(), lastDigest(it.key()), it.value(), plan.device.Find(it.key()));
+        for (auto it = plan.device.byKey.cbegin(); it != plan.device.byKey.cend(); ++it) {
+            if (!plan.desktop.byKey.contains(it.key()))
+                PlanRow(plan, it.key(), lastDigest(it.key()), -1, it.value());
+        }
+    }
+
+    void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
+                 qsizetype desktopAt, qsizetype deviceAt)
+    {
+        const std::optional<RowDigest> desktop = DigestOf(plan.desktop, desktopAt);
+        const std::optional<RowDigest> device = DigestOf(plan.device, deviceAt);
+        const QVariantList* desktopRow = desktopAt < 0 ? nullptr : &plan.desktop.rows[desktopAt];
+        const QVariantList* deviceRow = deviceAt < 0 ? nullptr : &plan.device.rows[deviceAt];
+        const ChangeKind toDevice = device ? ChangeKind::Update : ChangeKind::Insert;
+        const ChangeKind toDesktop = desktop ? ChangeKind::Update : ChangeKind::Insert;
+        SyncCounts& counts = m_result.counts;
+        switch (DecideRow(last, desktop, device)) {
+        case SyncAction::None:
+            break;
+        case SyncAction::Conflict:
+            ++counts.conflicts;
+            m_result.conflicts.append(
+                SyncConflict{plan.table->name, plan.table->fields, *deviceRow, *desktopRow});
+            plan.deviceChanges.append(Change{toDevice, key, desktopRow});
+            break;
+        case SyncAction::CopyToDevice:
+            ++counts.toDevice;
+            plan.deviceChanges.append(Change{toDevice, key, desktopRow});
+            break;
+        case SyncAction::CopyToDesktop:
+            ++counts.toDesktop;
+            plan.desktopChanges.append(Change{toDesktop, key, deviceRow});
+            plan.after.rows.insert(key, *device);
+            plan.finalRows.append(deviceRow);
+            return;
+        case SyncAction::DeleteOnDevice:
+            ++counts.deletedOnDevice;
+            plan.deviceChanges.append(Change{ChangeKind::Delete, key, nullptr});
+            return;
+        case SyncAction::DeleteOnDesktop:
+            ++counts.deletedOnDesktop;
+            plan.desktopChanges.append(Change{ChangeKind::Delete, key, nullptr});
+            return;
+        }
+        if (desktop) {
+            plan.after.rows.insert(key, *desktop);
+            plan.finalRows.append(desktopRow);
+        }
+    }
+
+    bool KeepConflicts()
+    {
+        if (m_result.conflicts.isEmpty())
+            return true;
+        Step(QStringLiteral("Keeping the device's conflicting records..."));
+        QString error;
+        if (m_options.conflicts->Keep(m_request.deviceDatabase, m_result.conflicts, error))
+            return true;
+        return Fail(
+            rapi::kFail,
+            QStringLiteral("The device's conflicting records could not be kept: %1").arg(error));
+    }
+
+    static bool Apply(TableWriter& writer, const QList<Change>& changes)
+    {
+        for (const Change& change : changes) {
+            const bool done = change.kind == ChangeKind::Insert ? writer.Insert(*change.row)
+                              : change.kind == ChangeKind::Update
+                                  ? writer.Update(change.key, *change.row)
+                                  : writer.Delete(change.key);
+            if (!done)
+                return false;
+        }
+        return true;
+    }
+
+    bool FailWriter(const TableWriter& writer)
+    {
+        const quint32 code = writer.Error() ? writer.Error() : rapi::kErrorAccessDenied;
+        return Fail(rapi::ResultFromError(code), writer.ErrorText());
+    }
+
+    bool WriteDevice()
+    {
+        Step(QStringLiteral("Writing the device database..."));
+        return m_rebuild ? RebuildDevice() : UpdateDevice();
+    }
+
+    bool UpdateDevice()
+    {
+        CVOConnection& connection = m_deviceDatabase->Connection();
+        for (const TablePlan& plan : m_plans) {
+            TableWriter writer(connection, *plan.table, &m_gate);
+            if (!Apply(writer, plan.deviceChanges))
+                return FailWriter(writer);
+        }
+        if (!m_gate.Allow(DeviceWriteKind::Commit, m_request.deviceDatabase))
+            return FailFromGate();
+        QString error;
+        if (!m_deviceTransaction->Commit(error))
+            return FailDeviceStatement(error);
+        m_result.deviceChanged =
+            m_deviceAltered ||
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
+        return true;
+    }
+
+    bool RebuildDevice()
+    {
+        m_deviceDatabase->Close();
+        DeviceDatabaseBuilder builder(TheDevice(), m_request.deviceDatabase, m_gate);
+        bool built = builder.Begin();
+        for (qsizetype i = 0; built && i < m_plans.size(); ++i) {
+            const TablePlan& plan = m_plans[i];
+            built = builder.AddTable(*plan.table);
+            TableWriter* writer = built ? &builder.Writer(*plan.table) : nullptr;
+            for (const QVariantList* row : plan.finalRows) {
+                if (!built)
+                    break;
+                built = writer->Insert(*row);
+                if (!built)
+                    return FailWriter(*writer);
+            }
+        }
+        const std::optional<QString> aside =
+            m_damaged
+                ? std::optional<QString>(
+                      m_request.deviceDatabase + QStringLiteral(".damaged-") +
+                      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
+                : std::nullopt;
+        if (!built || !builder.Finish() || !builder.Place(aside))
+            return Fail(rapi::ResultFromError(builder.Error()), builder.ErrorText());
+        m_result.deviceChanged = true;
+        return true;
+    }
+
+    bool WriteDesktop()
+    {
+        Step(QStringLiteral("Writing the desktop database..."));
+        for (const TablePlan& plan : m_plans) {
+            TableWriter writer(*m_desktop, *plan.table);
+            if (!Apply(writer, plan.desktopChanges))
+                return Fail(rapi::kFail, writer.ErrorText());
+        }
+        if (!m_desktopTransaction->Commit())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        return true;
+    }
+
+    bool WriteRecord()
+    {
+        // A record that still describes both sides is kept as it is.
+        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0)
+            return true;
+        Step(QStringLiteral("Writing the record of this synchronisation..."));
+        SyncRecord record{TheDevice().Id(),
+                          m_request.deviceDatabase,
+                          m_request.desktopIdentity,
+                          QDateTime::currentDateTimeUtc(),
+                          {}};
+        for (const TablePlan& plan : m_plans)
+            record.tables.append(plan.after);
+        QString error;
+        return WriteSyncRecord(m_request.recordFile, record, error) || Fail(rapi::kFail, error);
+    }
+
+    const DatabaseSyncRequest& m_request;
+    const SyncOptions& m_options;
+    CVOLocator m_locator;
+    DeviceWriteGate m_gate;
+    DatabaseSyncResult m_result;
+    RowDigester m_digester;
+    std::unique_ptr<QLockFile> m_syncLock;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    std::optional<SyncRecord> m_record;
+    std::unique_ptr<CVOConnection> m_desktop;
+    std::unique_ptr<VOTransaction> m_desktopTransaction;
+    std::optional<DeviceDatabase> m_deviceDatabase;
+    std::unique_ptr<DeviceTransaction> m_deviceTransaction;
+    bool m_rebuild = false;
+    bool m_damaged = false;
+    bool m_deviceAltered = false;
+    QStringList m_firstTime;
+    QList<TablePlan> m_plans;
+};
+
+} // namespace
+
+DatabaseSyncResult SynchroniseDatabase(const DatabaseSyncRequest& request,
+                                       const SyncOptions& options)
+{
+    SyncRun run(request, options);
+    return run.Run();
+}
+
+QString DeviceSyncLockFile(const Device& device)
+{
+    return PrivateRuntimeFolder() + QStringLiteral("/device-") + device.Id() +
+           QStringLiteral(".sync.lock");
+}
