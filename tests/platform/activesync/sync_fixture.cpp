@@ -159,9 +159,15 @@ void SyncTest::SetUp()
     m_device = MakeInstalledDevice();
     m_desktop = CreatedLocator();
     CreateTables(m_desktop);
-    // A test that sets itself up again restores the variable before setting it anew.
+    // A test that sets itself up again restores the variables before setting them anew.
     m_deviceRoot.reset();
+    m_configHome.reset();
+    m_dataHome.reset();
     m_deviceRoot = std::make_unique<testsupport::ScopedEnv>(kDeviceRootVariable, m_device->Root());
+    m_configHome = std::make_unique<testsupport::ScopedEnv>(
+        "XDG_CONFIG_HOME", testenv::scratchDir(QStringLiteral("config")));
+    m_dataHome = std::make_unique<testsupport::ScopedEnv>(
+        "XDG_DATA_HOME", testenv::scratchDir(QStringLiteral("data")));
 }
 
 void SyncTest::SetUpPartnership()

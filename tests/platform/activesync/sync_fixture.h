@@ -85,6 +85,9 @@ protected:
     CVOLocator m_desktop;
     MemorySink m_sink;
     std::unique_ptr<testsupport::ScopedEnv> m_deviceRoot;
+    /// The desktop's settings and synchronisation records of this test alone.
+    std::unique_ptr<testsupport::ScopedEnv> m_configHome;
+    std::unique_ptr<testsupport::ScopedEnv> m_dataHome;
 };
 
 } // namespace synctest
