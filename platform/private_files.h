@@ -16,3 +16,9 @@ bool MakeFilePrivate(const QString& path);
 /// sockets that must never live where other users can write; made for the user alone when
 /// missing. The runtime folder is the user's own, which Qt checks for owner and mode.
 QString PrivateRuntimeFolder();
+
+/// The stale time to give a lock file (QLockFile) of the program's. A running owner keeps its
+/// lock however long it holds it: the system's lock on the open file guards it. A lock whose
+/// owner ended is taken over at once when it names its owner, and after this many milliseconds
+/// when it does not: a process killed while it was making the file leaves it empty.
+inline constexpr int kAbandonedLockMs = 5000;

@@ -8,6 +8,7 @@
 #include "platform/activesync/sync_engine.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -90,12 +91,12 @@ private:
     bool LockDevice()
     {
         m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(*m_device));
-        m_syncLock->setStaleLockTime(0);
+        m_syncLock->setStaleLockTime(kAbandonedLockMs);
         if (!m_syncLock->tryLock(kSyncLockWaitMs))
             return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
                         QStringLiteral("A synchronisation of the device is running."));
         m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(*m_device));
-        m_instanceLock->setStaleLockTime(0);
+        m_instanceLock->setStaleLockTime(kAbandonedLockMs);
         if (!m_instanceLock->tryLock(0))
             return Fail(rapi::kAccessDeniedResult,
                         QStringLiteral("Hourloom is running on the device."));

@@ -117,7 +117,7 @@ private:
     bool LockSync()
     {
         m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(TheDevice()));
-        m_syncLock->setStaleLockTime(0);
+        m_syncLock->setStaleLockTime(kAbandonedLockMs);
         if (m_syncLock->tryLock(kSyncLockWaitMs))
             return true;
         return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
@@ -185,7 +185,7 @@ private:
         }
         // The handheld program must not hold the database that is replaced.
         m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(TheDevice()));
-        m_instanceLock->setStaleLockTime(0);
+        m_instanceLock->setStaleLockTime(kAbandonedLockMs);
         if (!m_instanceLock->tryLock(0))
             return Fail(rapi::kAccessDeniedResult,
                         QStringLiteral("Hourloom is running on the device; close it and "

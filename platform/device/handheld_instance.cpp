@@ -13,8 +13,7 @@ QString HandheldInstanceLockFile(const Device& device)
 bool IsHandheldInstanceRunning(const Device& device)
 {
     QLockFile lock(HandheldInstanceLockFile(device));
-    // Only the owner's process decides; a lock whose process is gone is stale at once.
-    lock.setStaleLockTime(0);
+    lock.setStaleLockTime(kAbandonedLockMs);
     if (lock.tryLock(0)) {
         lock.unlock();
         return false;

@@ -8,6 +8,7 @@
 #include "platform/activesync/sync_engine.h"
 #include "platform/activesync/table_list.h"
 #include "platform/device/device.h"
+#include "tests/platform/activesync/sync_scene.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/scoped_env.h"
 
@@ -20,35 +21,25 @@
 
 namespace synctest {
 
-inline const QString kInstallFolder = QStringLiteral("\\Program Files\\Hourloom");
-inline const QString kDeviceDatabase = QStringLiteral("\\Program Files\\Hourloom\\hourloom.cdb");
-inline const QString kTimeTable = QStringLiteral("HLM_TIME_HOURLOOM");
-inline const QString kExpenseTable = QStringLiteral("HLM_EXP_HOURLOOM");
-inline const QString kDataSourceKey = QStringLiteral("Quillbrook\\HourloomKQ");
+using syncscene::DeviceLocator;
+using syncscene::kDataSourceKey;
+using syncscene::kDeviceDatabase;
+using syncscene::kExpenseTable;
+using syncscene::kInstallFolder;
+using syncscene::kTimeTable;
+using syncscene::PassesIntegrityCheck;
+using syncscene::TableListText;
+using syncscene::Tables;
 
-/// Two tables like the program's time and expense tables, as the table list names them.
-QString TableListText();
-QList<SyncTable> Tables();
-
-/// A connected factory device with the handheld program installed in kInstallFolder (its
-/// program stub and its install location).
+/// The scene's calls, failing the test when they fail.
 Device MakeInstalledDevice(const QString& purpose = QStringLiteral("sync"));
-
-/// Makes the two tables in the database `locator` describes, typed as the program makes them.
 void CreateTables(const CVOLocator& locator);
-/// Runs `sql` with `values` on the database; the test fails when it fails.
 void Exec(const CVOLocator& locator, const QString& sql, const QVariantList& values = {});
-/// A time row: identifier, client, hours, rate and note.
 void InsertTime(const CVOLocator& locator, const QString& id, const QString& client, int hours,
                 double rate, const QVariant& note = QVariant());
 void InsertExpense(const CVOLocator& locator, const QString& id, const QString& description,
                    double amount);
-/// Every row of a table: identifier → its listed values as texts joined by "|".
 QMap<QString, QString> Snapshot(const CVOLocator& locator, const QString& table);
-/// The connection text of a database file on the device.
-CVOLocator DeviceLocator(const Device& device, const QString& devicePath = kDeviceDatabase);
-/// Whether the SQLite database file passes SQLite's integrity check.
-bool PassesIntegrityCheck(const CVOLocator& locator);
 
 /// Keeps conflicts in memory; fails when told to.
 class MemorySink : public SyncConflictSink {

@@ -1,6 +1,7 @@
 #include "platform/device/handheld_instance.h"
 #include "tests/platform/device/device_fixture.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -47,6 +48,19 @@ TEST(HandheldInstance, LockOfAProgramThatEndedWithoutFreeingItIsNotHeld)
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("4194303\nHourloomCE\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     stale.close();
+    EXPECT_FALSE(IsHandheldInstanceRunning(device));
+}
+
+TEST(HandheldInstance, LockAProgramWasKilledWhileMakingIsTakenOverAfterAWhile)
+{
+    const Device device = devicetest::MakeFactoryDevice(QStringLiteral("instance-empty"));
+    // Killed between making the file and writing its name into it: the file says nothing.
+    QFile empty(HandheldInstanceLockFile(device));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(IsHandheldInstanceRunning(device));
+    ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+    empty.close();
     EXPECT_FALSE(IsHandheldInstanceRunning(device));
 }
 
