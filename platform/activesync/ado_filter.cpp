@@ -35,7 +35,7 @@ public:
     qint32 Run()
     {
         m_errorText.clear();
-        if (OpenDevice() && CheckTarget() && LockDevice() && ReadDesktop() && Copy() && Register())
+        if (OpenDevice() && CheckTarget() && LockDevice() && Copy() && Register())
             return rapi::kOk;
         return m_result;
     }
@@ -103,37 +103,37 @@ private:
         return true;
     }
 
-    bool ReadDesktop()
+    /// Streams the desktop's rows into the new device database, taking their digests for the
+    /// record on the way.
+    bool Copy()
     {
-        Step(QStringLiteral("Reading the desktop database..."));
+        Step(QStringLiteral("Copying the desktop database to the device..."));
         CVOConnection desktop(m_locator);
         if (!desktop.Connect())
             return Fail(rapi::kFail, desktop.GetLastErrorInfo());
-        m_rows.resize(m_tables.size());
-        for (qsizetype i = 0; i < m_tables.size(); ++i) {
-            QString error;
-            if (!ReadTableRows(desktop, m_tables[i], m_digester, m_rows[i], error))
-                return Fail(rapi::kFail, error);
-        }
-        return true;
-    }
-
-    bool Copy()
-    {
-        Step(QStringLiteral("Writing the device database..."));
         DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
         if (!builder.Begin())
             return FailBuilder(builder);
-        for (qsizetype i = 0; i < m_tables.size(); ++i) {
-            if (!builder.AddTable(m_tables[i]))
+        for (const SyncTable& table : std::as_const(m_tables)) {
+            if (!builder.AddTable(table))
                 return FailBuilder(builder);
-            TableWriter& writer = builder.Writer(m_tables[i]);
-            for (const QVariantList& row : std::as_const(m_rows[i].rows)) {
-                if (!writer.Insert(row))
-                    return Fail(rapi::ResultFromError(writer.Error() ? writer.Error()
-                                                                     : rapi::kErrorAccessDenied),
-                                writer.ErrorText());
-            }
+            TableWriter& writer = builder.Writer(table);
+            SyncRecordTable& recorded =
+                m_record.tables.emplace_back(SyncRecordTable{table.name, table.fields, {}});
+            QString error;
+            const bool copied = ScanTable(
+                desktop, table, m_digester,
+                [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+                    recorded.rows.insert(key, digest);
+                    return writer.Insert(values);
+                },
+                error);
+            if (!copied && !writer.ErrorText().isEmpty())
+                return Fail(rapi::ResultFromError(writer.Error() ? writer.Error()
+                                                                 : rapi::kErrorAccessDenied),
+                            writer.ErrorText());
+            if (!copied)
+                return Fail(rapi::kFail, error);
         }
         if (!builder.Finish() || !builder.Place())
             return FailBuilder(builder);
@@ -153,20 +153,12 @@ private:
             return true;
         Step(QStringLiteral("Registering the synchronisation..."));
         const QString identity = MaskLocatorPassword(m_locator.GetLocator());
-        SyncRecord record{m_device->Id(),
-                          m_request.deviceDatabase,
-                          identity,
-                          QDateTime::currentDateTimeUtc(),
-                          {}};
-        for (qsizetype i = 0; i < m_tables.size(); ++i) {
-            SyncRecordTable table{m_tables[i].name, m_tables[i].fields, {}};
-            const TableRows& rows = m_rows[i];
-            for (auto it = rows.byKey.cbegin(); it != rows.byKey.cend(); ++it)
-                table.rows.insert(it.key(), rows.digests[it.value()]);
-            record.tables.append(table);
-        }
+        m_record.deviceId = m_device->Id();
+        m_record.deviceDatabase = m_request.deviceDatabase;
+        m_record.desktopDatabase = identity;
+        m_record.time = QDateTime::currentDateTimeUtc();
         QString error;
-        if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), record,
+        if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), m_record,
                              error))
             return Fail(rapi::kFail, error);
         PartnershipKeys keys;
@@ -191,7 +183,8 @@ private:
     std::optional<Device> m_device;
     std::unique_ptr<DeviceWriteGate> m_gate;
     QList<SyncTable> m_tables;
-    QList<TableRows> m_rows;
+    /// The record of the copy: both sides hold the desktop's rows.
+    SyncRecord m_record;
     RowDigester m_digester;
     std::unique_ptr<QLockFile> m_syncLock;
     std::unique_ptr<QLockFile> m_instanceLock;

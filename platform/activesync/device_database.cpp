@@ -73,8 +73,12 @@ DeviceDatabaseState DeviceDatabase::Open(QString& reason)
         Close();
         return DeviceDatabaseState::Damaged;
     }
-    return PassesQuickCheck(*m_connection, reason) ? DeviceDatabaseState::Healthy
-                                                   : DeviceDatabaseState::Damaged;
+    return DeviceDatabaseState::Healthy;
+}
+
+bool DeviceDatabase::IsWhole(QString& reason)
+{
+    return IsOpen() && PassesQuickCheck(*m_connection, reason);
 }
 
 void DeviceDatabase::Close()
@@ -139,6 +143,12 @@ bool DeviceDatabaseBuilder::Begin()
     QString reason;
     if (m_new->Open(reason) != DeviceDatabaseState::Healthy)
         return Fail(rapi::kErrorAccessDenied, reason);
+    // Nothing of a file that is not in place yet needs to survive a crash: it is written once,
+    // without a journal or a sync at each step, and forced to the disk whole when complete.
+    CVOConnection& connection = m_new->Connection();
+    if (!connection.Execute(QStringLiteral("PRAGMA journal_mode=OFF")) ||
+        !connection.Execute(QStringLiteral("PRAGMA synchronous=OFF")))
+        return Fail(rapi::kErrorAccessDenied, connection.GetLastErrorInfo());
     if (!m_gate.Allow(DeviceWriteKind::Begin, m_newDevicePath))
         return FailFromGate();
     if (!m_new->Connection().BeginTrans())

@@ -35,9 +35,12 @@ public:
     const QString& DevicePath() const { return m_devicePath; }
     const QString& HostPath() const { return m_hostPath; }
 
-    /// Opens the file and checks it. The connection stays open unless it is missing or could
-    /// not be opened at all; `reason` says why a file is damaged.
+    /// Opens the file: Missing, Damaged when it cannot be opened as an SQLite database (with
+    /// the reason), else Healthy with the connection open. Only IsWhole reads it through.
     DeviceDatabaseState Open(QString& reason);
+    /// SQLite's check of the whole open database, every page of every table and index read;
+    /// false with the reason when it is not whole. For before the database is written to.
+    bool IsWhole(QString& reason);
     /// The open connection; check IsOpen() first.
     CVOConnection& Connection() { return *m_connection; }
     bool IsOpen() const { return m_connection && m_connection->IsOpen(); }

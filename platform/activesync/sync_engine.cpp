@@ -26,21 +26,30 @@ constexpr int kSyncLockWaitMs = 30000;
 
 enum class ChangeKind { Insert, Update, Delete };
 
+/// A row to write on one side; its values come from the other side's rows.
 struct Change {
     ChangeKind kind = ChangeKind::Insert;
     QString key;
-    const QVariantList* row = nullptr;
 };
+
+using FetchedRows = QHash<QString, std::pair<QVariantList, RowDigest>>;
 
 struct TablePlan {
     const SyncTable* table = nullptr;
-    bool firstTime = false;
     TableRows desktop;
     TableRows device;
     QList<Change> deviceChanges;
     QList<Change> desktopChanges;
-    /// Every row both sides hold afterwards, in the order the rebuilt device gets them.
-    QList<const QVariantList*> finalRows;
+    QList<QString> conflictKeys;
+    /// The rows that go across, read once the plan is made: the desktop's for the device, the
+    /// device's for the desktop.
+    QList<QString> neededFromDesktop;
+    QList<QString> neededFromDevice;
+    FetchedRows fromDesktop;
+    FetchedRows fromDevice;
+    /// Every row both sides hold afterwards, and whether the device's row is the one kept; for
+    /// a device database made anew.
+    QList<std::pair<QString, bool>> finalRows;
     SyncRecordTable after;
 };
 
@@ -49,16 +58,51 @@ std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
     return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests[at]);
 }
 
+/// The rows of `keys` on one side: taken from the rows read whole when they were kept, else
+/// read again; a row whose digest is not the one compared changed during the synchronisation.
+bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows& read,
+              const QList<QString>& keys, RowDigester& digester, FetchedRows& rows, QString& error)
+{
+    if (keys.isEmpty())
+        return true;
+    if (!read.rows.isEmpty()) {
+        for (const QString& key : keys) {
+            const qsizetype at = read.Find(key);
+            rows.insert(key, {read.rows[at], read.digests[at]});
+        }
+        return true;
+    }
+    if (!connection || !FetchRows(*connection, table, keys, digester, rows, error))
+        return false;
+    for (const QString& key : keys) {
+        if (rows.value(key).second != read.digests[read.Find(key)]) {
+            error = QStringLiteral("%1: the row %2 changed during the synchronisation; "
+                                   "synchronise again.")
+                        .arg(table.name, key);
+            return false;
+        }
+    }
+    return true;
+}
+
 class SyncRun {
 public:
-    SyncRun(const DatabaseSyncRequest& request, const SyncOptions& options)
+    /// `knownDamage`, when not empty, says why the device database is known to be damaged.
+    SyncRun(const DatabaseSyncRequest& request, const SyncOptions& options,
+            const QString& knownDamage)
         : m_request(request)
         , m_options(options)
         , m_locator(request.desktop)
         , m_gate(request.device, options.deviceWriteHook)
+        , m_damage(knownDamage)
     {
         m_result.deviceDatabase = request.deviceDatabase;
     }
+
+    /// The device database was found damaged only when it was about to be written: nothing
+    /// was changed, and a run that knows it is damaged should follow.
+    bool FoundDamage() const { return m_foundDamage; }
+    const QString& Damage() const { return m_damage; }
 
     DatabaseSyncResult Run()
     {
@@ -67,7 +111,8 @@ public:
         else if (CheckDevice() && LockSync() && ReadRecord() && OpenDesktop() && OpenDevice() &&
                  ReadSides()) {
             PlanAll();
-            if (KeepConflicts() && WriteDevice() && WriteDesktop())
+            if (TakeNeededRows() && CheckBeforeWriting() && KeepConflicts() && WriteDevice() &&
+                WriteDesktop())
                 WriteRecord();
         }
         if (!m_result.Succeeded()) {
@@ -168,7 +213,11 @@ private:
     {
         Step(QStringLiteral("Reading the device database..."));
         QString reason;
-        const DeviceDatabaseState state = m_deviceDatabase->Open(reason);
+        DeviceDatabaseState state = m_deviceDatabase->Open(reason);
+        if (state == DeviceDatabaseState::Healthy && !m_damage.isEmpty()) {
+            state = DeviceDatabaseState::Damaged;
+            reason = m_damage;
+        }
         if (state == DeviceDatabaseState::Healthy)
             return PrepareDeviceTables();
         m_rebuild = true;
@@ -208,6 +257,8 @@ private:
             const auto shape = ReadTableShape(connection, table, error);
             if (!shape)
                 return Fail(rapi::kFail, error);
+            if ((!shape->exists || !shape->missingFields.isEmpty()) && !CheckWhole())
+                return false;
             if (!shape->exists) {
                 if (!CreateDeviceTable(connection, table, m_gate, error))
                     return FailDeviceStatement(error);
@@ -229,6 +280,30 @@ private:
             }
         }
         return ForgetInRecord(m_firstTime);
+    }
+
+    /// Reads the device database through before its first change; a database found damaged
+    /// is left alone and made anew by a run that knows it.
+    bool CheckWhole()
+    {
+        if (m_checkedWhole)
+            return true;
+        QString reason;
+        if (!m_deviceDatabase->IsWhole(reason)) {
+            m_foundDamage = true;
+            m_damage = reason;
+            return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), reason);
+        }
+        m_checkedWhole = true;
+        return true;
+    }
+
+    bool CheckBeforeWriting()
+    {
+        const bool writes =
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
+        return m_rebuild || !writes || CheckWhole();
     }
 
     bool FailDeviceStatement(const QString& error)
@@ -266,7 +341,8 @@ private:
             TablePlan& plan = m_plans[i];
             plan.table = &table;
             QString error;
-            if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error))
+            // A device made anew gets every row, so the rows are kept as they are read.
+            if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild))
                 return Fail(rapi::kFail, error);
             if (!m_deviceDatabase->IsOpen())
                 continue;
@@ -274,7 +350,10 @@ private:
                 Salvage(table, plan.device);
             } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
                                       plan.device, error)) {
-                return Fail(rapi::kFail, error);
+                // A database that cannot be read through is damaged.
+                m_foundDamage = true;
+                m_damage = error;
+                return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), error);
             }
         }
         return true;
@@ -286,7 +365,8 @@ private:
         QString error;
         const auto shape = ReadTableShape(m_deviceDatabase->Connection(), table, error);
         if (shape && shape->exists && shape->missingFields.isEmpty())
-            ReadTableRows(m_deviceDatabase->Connection(), table, m_digester, rows, error, true);
+            ReadTableRows(m_deviceDatabase->Connection(), table, m_digester, rows, error, true,
+                          true);
     }
 
     void PlanAll()
@@ -297,8 +377,7 @@ private:
                 m_record ? m_record->FindTable(plan.table->name) : nullptr;
             if (last && last->fields != plan.table->fields)
                 last = nullptr;
-            plan.firstTime = !last;
-            if (plan.firstTime)
+            if (!last)
                 m_result.firstTimeTables.append(plan.table->name);
             PlanTable(plan, last);
         }
@@ -306,19 +385,23 @@ private:
 
     void PlanTable(TablePlan& plan, const SyncRecordTable* last)
     {
-        plan.after.name = plan.table->name;
-        plan.after.fields = plan.table->fields;
+        // The record of this table afterwards starts as the last one: only rows that end
+        // otherwise change it.
+        plan.after = last ? *last : SyncRecordTable{plan.table->name, plan.table->fields, {}};
         const auto lastDigest = [last](const QString& key) -> std::optional<RowDigest> {
             if (!last)
                 return std::nullopt;
             const auto found = last->rows.constFind(key);
             return found == last->rows.constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
         };
-        for (auto it = plan.desktop.byKey.cbegin(); it != plan.desktop.byKey.cend(); ++it)
-            PlanRow(plan, it.key(), lastDigest(it.key()), it.value(), plan.device.Find(it.key()));
-        for (auto it = plan.device.byKey.cbegin(); it != plan.device.byKey.cend(); ++it) {
-            if (!plan.desktop.byKey.contains(it.key()))
-                PlanRow(plan, it.key(), lastDigest(it.key()), -1, it.value());
+        for (qsizetype at = 0; at < plan.desktop.keys.size(); ++at) {
+            const QString& key = plan.desktop.keys[at];
+            PlanRow(plan, key, lastDigest(key), at, plan.device.Find(key));
+        }
+        for (qsizetype at = 0; at < plan.device.keys.size(); ++at) {
+            const QString& key = plan.device.keys[at];
+            if (plan.desktop.Find(key) < 0)
+                PlanRow(plan, key, lastDigest(key), -1, at);
         }
     }
 
@@ -327,43 +410,71 @@ private:
     {
         const std::optional<RowDigest> desktop = DigestOf(plan.desktop, desktopAt);
         const std::optional<RowDigest> device = DigestOf(plan.device, deviceAt);
-        const QVariantList* desktopRow = desktopAt < 0 ? nullptr : &plan.desktop.rows[desktopAt];
-        const QVariantList* deviceRow = deviceAt < 0 ? nullptr : &plan.device.rows[deviceAt];
         const ChangeKind toDevice = device ? ChangeKind::Update : ChangeKind::Insert;
         const ChangeKind toDesktop = desktop ? ChangeKind::Update : ChangeKind::Insert;
         SyncCounts& counts = m_result.counts;
-        switch (DecideRow(last, desktop, device)) {
+        std::optional<RowDigest> kept = desktop;
+        const SyncAction action = DecideRow(last, desktop, device);
+        switch (action) {
         case SyncAction::None:
             break;
         case SyncAction::Conflict:
             ++counts.conflicts;
-            m_result.conflicts.append(
-                SyncConflict{plan.table->name, plan.table->fields, *deviceRow, *desktopRow});
-            plan.deviceChanges.append(Change{toDevice, key, desktopRow});
+            plan.conflictKeys.append(key);
+            plan.neededFromDevice.append(key);
+            plan.neededFromDesktop.append(key);
+            plan.deviceChanges.append(Change{toDevice, key});
             break;
         case SyncAction::CopyToDevice:
             ++counts.toDevice;
-            plan.deviceChanges.append(Change{toDevice, key, desktopRow});
+            plan.neededFromDesktop.append(key);
+            plan.deviceChanges.append(Change{toDevice, key});
             break;
         case SyncAction::CopyToDesktop:
             ++counts.toDesktop;
-            plan.desktopChanges.append(Change{toDesktop, key, deviceRow});
-            plan.after.rows.insert(key, *device);
-            plan.finalRows.append(deviceRow);
-            return;
+            plan.neededFromDevice.append(key);
+            plan.desktopChanges.append(Change{toDesktop, key});
+            kept = device;
+            break;
         case SyncAction::DeleteOnDevice:
             ++counts.deletedOnDevice;
-            plan.deviceChanges.append(Change{ChangeKind::Delete, key, nullptr});
-            return;
+            plan.deviceChanges.append(Change{ChangeKind::Delete, key});
+            kept.reset();
+            break;
         case SyncAction::DeleteOnDesktop:
             ++counts.deletedOnDesktop;
-            plan.desktopChanges.append(Change{ChangeKind::Delete, key, nullptr});
+            plan.desktopChanges.append(Change{ChangeKind::Delete, key});
+            kept.reset();
+            break;
+        }
+        if (kept && m_rebuild)
+            plan.finalRows.append({key, action == SyncAction::CopyToDesktop});
+        if (kept == last)
             return;
+        if (kept)
+            plan.after.rows.insert(key, *kept);
+        else
+            plan.after.rows.remove(key);
+    }
+
+    /// Reads the rows that go across, and gathers the conflicts.
+    bool TakeNeededRows()
+    {
+        for (TablePlan& plan : m_plans) {
+            QString error;
+            CVOConnection* device =
+                m_deviceDatabase->IsOpen() ? &m_deviceDatabase->Connection() : nullptr;
+            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop, plan.neededFromDesktop,
+                          m_digester, plan.fromDesktop, error) ||
+                !TakeRows(device, *plan.table, plan.device, plan.neededFromDevice, m_digester,
+                          plan.fromDevice, error))
+                return Fail(rapi::kFail, error);
+            for (const QString& key : std::as_const(plan.conflictKeys))
+                m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
+                                                       plan.fromDevice.value(key).first,
+                                                       plan.fromDesktop.value(key).first});
         }
-        if (desktop) {
-            plan.after.rows.insert(key, *desktop);
-            plan.finalRows.append(desktopRow);
-        }
+        return true;
     }
 
     bool KeepConflicts()
@@ -379,12 +490,13 @@ private:
             QStringLiteral("The device's conflicting records could not be kept: %1").arg(error));
     }
 
-    static bool Apply(TableWriter& writer, const QList<Change>& changes)
+    static bool Apply(TableWriter& writer, const QList<Change>& changes, const FetchedRows& rows)
     {
         for (const Change& change : changes) {
-            const bool done = change.kind == ChangeKind::Insert ? writer.Insert(*change.row)
+            const bool done = change.kind == ChangeKind::Insert
+                                  ? writer.Insert(rows.value(change.key).first)
                               : change.kind == ChangeKind::Update
-                                  ? writer.Update(change.key, *change.row)
+                                  ? writer.Update(change.key, rows.value(change.key).first)
                                   : writer.Delete(change.key);
             if (!done)
                 return false;
@@ -409,7 +521,7 @@ private:
         CVOConnection& connection = m_deviceDatabase->Connection();
         for (const TablePlan& plan : m_plans) {
             TableWriter writer(connection, *plan.table, &m_gate);
-            if (!Apply(writer, plan.deviceChanges))
+            if (!Apply(writer, plan.deviceChanges, plan.fromDesktop))
                 return FailWriter(writer);
         }
         if (!m_gate.Allow(DeviceWriteKind::Commit, m_request.deviceDatabase))
@@ -433,10 +545,11 @@ private:
             const TablePlan& plan = m_plans[i];
             built = builder.AddTable(*plan.table);
             TableWriter* writer = built ? &builder.Writer(*plan.table) : nullptr;
-            for (const QVariantList* row : plan.finalRows) {
+            for (const auto& [key, fromDevice] : plan.finalRows) {
                 if (!built)
                     break;
-                built = writer->Insert(*row);
+                const TableRows& side = fromDevice ? plan.device : plan.desktop;
+                built = writer->Insert(side.rows[side.Find(key)]);
                 if (!built)
                     return FailWriter(*writer);
             }
@@ -458,7 +571,7 @@ private:
         Step(QStringLiteral("Writing the desktop database..."));
         for (const TablePlan& plan : m_plans) {
             TableWriter writer(*m_desktop, *plan.table);
-            if (!Apply(writer, plan.desktopChanges))
+            if (!Apply(writer, plan.desktopChanges, plan.fromDevice))
                 return Fail(rapi::kFail, writer.ErrorText());
         }
         if (!m_desktopTransaction->Commit())
@@ -499,6 +612,9 @@ private:
     bool m_rebuild = false;
     bool m_damaged = false;
     bool m_deviceAltered = false;
+    bool m_foundDamage = false;
+    bool m_checkedWhole = false;
+    QString m_damage;
     QStringList m_firstTime;
     QList<TablePlan> m_plans;
 };
@@ -508,8 +624,17 @@ private:
 DatabaseSyncResult SynchroniseDatabase(const DatabaseSyncRequest& request,
                                        const SyncOptions& options)
 {
-    SyncRun run(request, options);
-    return run.Run();
+    QString damage;
+    {
+        // The first run, with its locks and connections, is gone before a second one starts.
+        SyncRun run(request, options, QString());
+        DatabaseSyncResult result = run.Run();
+        if (!run.FoundDamage())
+            return result;
+        damage = run.Damage();
+    }
+    SyncRun again(request, options, damage);
+    return again.Run();
 }
 
 QString DeviceSyncLockFile(const Device& device)

@@ -147,8 +147,8 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
             out.Bytes(row.value().bytes.data(), kDigestSize);
         }
     }
-    const QByteArray digest = QCryptographicHash::hash(out.Result(), QCryptographicHash::Md5);
-    out.Result().append(digest);
+    const RowDigest digest = Murmur3x64_128(out.Result());
+    out.Result().append(digest.bytes.data(), kDigestSize);
     return out.Result();
 }
 
@@ -157,7 +157,7 @@ std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
     if (bytes.size() < kMagicSize + kDigestSize || !bytes.startsWith(kMagic))
         return std::nullopt;
     const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
-    if (QCryptographicHash::hash(body, QCryptographicHash::Md5) != bytes.right(kDigestSize))
+    if (Murmur3x64_128(body).bytes != RowDigest::FromBytes(bytes.constData() + body.size()).bytes)
         return std::nullopt;
     Reader in(body.sliced(kMagicSize));
     SyncRecord record;

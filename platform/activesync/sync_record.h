@@ -16,7 +16,7 @@
 //     text    table name
 //     u32     number of fields, then each field name as a text
 //     u32     number of rows, then for each: text identifier, 16 bytes digest
-//   16 bytes  MD5 digest of every byte before it
+//   16 bytes  the digest (row_digest.h) of every byte before it
 //
 // A record that is missing, damaged (wrong digest, a length beyond the file, bytes left over) or
 // made for another pairing of databases is no record: the next synchronisation is a first one.

@@ -68,10 +68,9 @@ std::optional<TableShape> ReadTableShape(CVOConnection& connection, const SyncTa
     return shape;
 }
 
-bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
-                   TableRows& rows, QString& error, bool keepPartial)
+bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
+               const RowVisitor& visit, QString& error, int* keyless)
 {
-    rows = TableRows();
     CVORecordset set(connection);
     const QString sql = QStringLiteral("SELECT %1 FROM %2").arg(FieldList(table), table.name);
     if (!set.Open(sql, adOpenForwardOnly, adLockReadOnly, adCmdText)) {
@@ -79,26 +78,90 @@ bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigeste
         return false;
     }
     const int count = static_cast<int>(table.fields.size());
-    QVariantList row;
+    QVariantList copied;
     for (; !set.IsEOF(); set.MoveNext()) {
-        ReadCurrentRow(set, count, row);
-        const QVariant& key = row.at(table.keyField);
+        int available = 0;
+        const QVariant* values = set.CurrentRowValues(available);
+        if (!values || available < count) {
+            ReadCurrentRow(set, count, copied);
+            values = copied.constData();
+        }
+        const QVariant& key = values[table.keyField];
         if (key.isNull()) {
-            ++rows.keyless;
+            if (keyless)
+                ++*keyless;
             continue;
         }
-        const QString keyText = key.toString();
-        if (rows.byKey.contains(keyText))
-            continue;
-        rows.byKey.insert(keyText, rows.rows.size());
-        rows.digests.append(digester.Digest(row.constData(), row.size()));
-        rows.rows.append(row);
+        if (!visit(key.toString(), values, digester.Digest(values, count))) {
+            error = QStringLiteral("%1: reading was stopped.").arg(table.name);
+            return false;
+        }
     }
     if (set.GetLastError() != 0) {
         error = set.GetLastErrorInfo();
-        if (!keepPartial)
-            rows = TableRows();
         return false;
+    }
+    return true;
+}
+
+bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
+                   TableRows& rows, QString& error, bool keepValues, bool keepPartial)
+{
+    rows = TableRows();
+    const qsizetype count = table.fields.size();
+    const bool read = ScanTable(
+        connection, table, digester,
+        [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+            if (rows.byKey.contains(key))
+                return true;
+            rows.byKey.insert(key, rows.keys.size());
+            rows.keys.append(key);
+            rows.digests.append(digest);
+            if (keepValues)
+                rows.rows.append(QVariantList(values, values + count));
+            return true;
+        },
+        error, &rows.keyless);
+    if (!read && !keepPartial)
+        rows = TableRows();
+    return read;
+}
+
+bool FetchRows(CVOConnection& connection, const SyncTable& table, const QList<QString>& keys,
+               RowDigester& digester, QHash<QString, std::pair<QVariantList, RowDigest>>& rows,
+               QString& error)
+{
+    // A few statements of many identifiers each, so a server answers few round trips.
+    constexpr qsizetype kKeysPerStatement = 100;
+    const qsizetype count = table.fields.size();
+    for (qsizetype from = 0; from < keys.size(); from += kKeysPerStatement) {
+        const QList<QString> chunk = keys.mid(from, kKeysPerStatement);
+        QStringList marks(chunk.size(), QStringLiteral("?"));
+        CVORecordset set(connection);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                .arg(FieldList(table), table.name, KeyName(table), marks.join(u','));
+        if (!set.Open(sql, adOpenForwardOnly, adLockReadOnly, adCmdText,
+                      QVariantList(chunk.cbegin(), chunk.cend()))) {
+            error = set.GetLastErrorInfo();
+            return false;
+        }
+        QVariantList row;
+        for (; !set.IsEOF(); set.MoveNext()) {
+            ReadCurrentRow(set, static_cast<int>(count), row);
+            rows.insert(row.at(table.keyField).toString(),
+                        {row, digester.Digest(row.constData(), row.size())});
+        }
+        if (set.GetLastError() != 0) {
+            error = set.GetLastErrorInfo();
+            return false;
+        }
+    }
+    for (const QString& key : keys) {
+        if (!rows.contains(key)) {
+            error = QStringLiteral("%1: the row %2 is no longer there.").arg(table.name, key);
+            return false;
+        }
     }
     return true;
 }
@@ -107,41 +170,58 @@ TableWriter::TableWriter(CVOConnection& connection, const SyncTable& table, Devi
     : m_connection(connection)
     , m_table(table)
     , m_gate(gate)
-    , m_set(std::make_unique<CVORecordset>(connection))
 {
-    QStringList marks;
-    QStringList assignments;
-    for (const QString& field : table.fields) {
-        marks.append(QStringLiteral("?"));
-        assignments.append(field + QStringLiteral(" = ?"));
-    }
-    m_insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(table.name, FieldList(table), marks.join(QStringLiteral(", ")));
-    m_update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                   .arg(table.name, assignments.join(QStringLiteral(", ")), KeyName(table));
-    m_delete = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table.name, KeyName(table));
 }
 
 TableWriter::~TableWriter() = default;
 
-bool TableWriter::Run(DeviceWriteKind kind, const QString& sql, const QVariantList& values,
-                      bool oneRow)
+bool TableWriter::Pass(DeviceWriteKind kind)
 {
     m_error = 0;
-    if (m_gate && !m_gate->Allow(kind, m_table.name)) {
-        m_error = m_gate->Error();
-        m_errorText = m_gate->ErrorText();
+    if (!m_gate || m_gate->Allow(kind, m_table.name))
+        return true;
+    m_error = m_gate->Error();
+    m_errorText = m_gate->ErrorText();
+    return false;
+}
+
+bool TableWriter::FailFrom(CVORecordset& set)
+{
+    m_errorText = set.GetLastErrorInfo();
+    if (m_gate)
+        m_error = DeviceStatementError(m_errorText);
+    return false;
+}
+
+bool TableWriter::Write(DeviceWriteKind kind, const QString* key, const QVariant* values)
+{
+    if (!Pass(kind))
         return false;
+    if (!m_rows) {
+        // An editable set is one opened on a whole table; the listed fields are found in it.
+        auto rows = std::make_unique<CVORecordset>(m_connection);
+        if (!rows->Open(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(m_table.name),
+                        adOpenForwardOnly, adLockOptimistic, adCmdText))
+            return FailFrom(*rows);
+        m_positions.clear();
+        for (const QString& field : std::as_const(m_table.fields)) {
+            m_positions.append(rows->FindField(field));
+            if (m_positions.last() < 0) {
+                m_errorText = QStringLiteral("%1 has no field %2.").arg(m_table.name, field);
+                return false;
+            }
+        }
+        m_rows = std::move(rows);
     }
-    if (!m_set->Open(sql, adOpenForwardOnly, adLockReadOnly, adCmdText, values)) {
-        m_errorText = m_set->GetLastErrorInfo();
-        if (m_gate)
-            m_error = DeviceStatementError(m_errorText);
-        return false;
+    if (!(key ? m_rows->EditByKey(*key) : m_rows->AddNew()))
+        return FailFrom(*m_rows);
+    for (qsizetype i = 0; i < m_positions.size(); ++i) {
+        if (!m_rows->SetFieldValue(m_positions[i], values[i]))
+            return FailFrom(*m_rows);
     }
-    if (oneRow && m_set->RowsAffected() != 1) {
-        m_errorText = QStringLiteral("%1: the row %2 is no longer there.")
-                          .arg(m_table.name, values.last().toString());
+    if (!m_rows->SetUpdate()) {
+        FailFrom(*m_rows);
+        m_rows->CancelUpdate();
         return false;
     }
     return true;
@@ -149,19 +229,34 @@ bool TableWriter::Run(DeviceWriteKind kind, const QString& sql, const QVariantLi
 
 bool TableWriter::Insert(const QVariantList& row)
 {
-    return Run(DeviceWriteKind::Insert, m_insert, row, false);
+    return Write(DeviceWriteKind::Insert, nullptr, row.constData());
+}
+
+bool TableWriter::Insert(const QVariant* values)
+{
+    return Write(DeviceWriteKind::Insert, nullptr, values);
 }
 
 bool TableWriter::Update(const QString& key, const QVariantList& row)
 {
-    QVariantList values = row;
-    values.append(key);
-    return Run(DeviceWriteKind::Update, m_update, values, true);
+    return Write(DeviceWriteKind::Update, &key, row.constData());
 }
 
 bool TableWriter::Delete(const QString& key)
 {
-    return Run(DeviceWriteKind::Delete, m_delete, {key}, true);
+    if (!Pass(DeviceWriteKind::Delete))
+        return false;
+    if (!m_statement)
+        m_statement = std::make_unique<CVORecordset>(m_connection);
+    if (!m_statement->Open(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table.name, KeyName(m_table)),
+            adOpenForwardOnly, adLockReadOnly, adCmdText, {key}))
+        return FailFrom(*m_statement);
+    if (m_statement->RowsAffected() != 1) {
+        m_errorText = QStringLiteral("%1: the row %2 is no longer there.").arg(m_table.name, key);
+        return false;
+    }
+    return true;
 }
 
 bool CreateDeviceTable(CVOConnection& connection, const SyncTable& table, DeviceWriteGate& gate,

@@ -397,6 +397,8 @@ TEST_P(SyncEngineTest, RebuildPulledAtEveryWriteLosesNothing)
         StartWithRows();
         const CVOLocator device = DeviceLocator(*m_device);
         InsertTime(device, QStringLiteral("T9"), QStringLiteral("Dev-9"), 9, 1);
+        // A change for the device, so that the damaged database must be written to.
+        SetClient(m_desktop, QStringLiteral("T1"), QStringLiteral("Desk-1"));
         QFile file(DeviceFile());
         ASSERT_TRUE(file.resize(file.size() - 512));
         bool hit = false;

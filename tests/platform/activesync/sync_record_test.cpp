@@ -2,6 +2,7 @@
 #include "platform/activesync/sync_record.h"
 #include "tests/support/test_environment.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,14 @@ RowDigest DigestOf(const QVariantList& row)
 {
     RowDigester digester;
     return digester.Digest(row.constData(), row.size());
+}
+
+TEST(RowDigest, IsTheMurmurHash3OfTheRowsForm)
+{
+    // The published values of the 128-bit x64 MurmurHash3 with seed 0.
+    EXPECT_EQ(Murmur3x64_128("").bytes, RowDigest().bytes);
+    const RowDigest fox = Murmur3x64_128("The quick brown fox jumps over the lazy dog");
+    EXPECT_EQ(QByteArray(fox.bytes.data(), 16).toHex(), "6c1b07bc7bbc4be347939ac4a93c437a");
 }
 
 TEST(RowDigest, OneFormForEachValueWhateverTheEngineGaveIt)
@@ -88,7 +97,7 @@ TEST(SyncRecordFile, LengthsBeyondTheFileAreRefusedEvenWithAMatchingDigest)
     body.chop(16);
     body.chop(4);
     body.append("\xff\xff\xff\x7f", 4);
-    body.append(QCryptographicHash::hash(body, QCryptographicHash::Md5));
+    body.append(Murmur3x64_128(body).bytes.data(), 16);
     EXPECT_FALSE(ParseSyncRecord(body));
 }
 

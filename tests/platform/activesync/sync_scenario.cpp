@@ -160,7 +160,7 @@ std::optional<QList<TableRows>> ReadSide(const CVOLocator& locator)
     for (const SyncTable& table : Tables()) {
         TableRows rows;
         QString error;
-        if (!ReadTableRows(connection, table, digester, rows, error)) {
+        if (!ReadTableRows(connection, table, digester, rows, error, true)) {
             Err() << error << Qt::endl;
             return std::nullopt;
         }
