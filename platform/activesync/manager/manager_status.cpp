@@ -11,8 +11,7 @@ QString LastSyncText(const PartnershipInfo& partnership)
 {
     if (!partnership.lastSyncTime.isValid())
         return QStringLiteral("Never");
-    return QLocale().toString(partnership.lastSyncTime.toLocalTime(), QLocale::ShortFormat) +
-           QStringLiteral("\n") + partnership.lastSyncResult;
+    return QLocale().toString(partnership.lastSyncTime.toLocalTime(), QLocale::ShortFormat);
 }
 
 } // namespace
@@ -24,6 +23,7 @@ ManagerStatus ReadManagerStatus()
                          QStringLiteral("None"),
                          QStringLiteral("None"),
                          QStringLiteral("Never"),
+                         QString(),
                          false};
     const auto root = ConfiguredDeviceRoot();
     std::optional<Device> device;
@@ -54,6 +54,7 @@ ManagerStatus ReadManagerStatus()
         status.databases = paths.join(u'\n');
     }
     status.lastSync = LastSyncText(*partnership);
+    status.lastResult = partnership->lastSyncResult;
     status.canSync = status.connection == QLatin1StringView("Connected") && device &&
                      partnership->deviceId == device->Id();
     return status;

@@ -11,7 +11,10 @@ struct ManagerStatus {
     QString connection;
     QString partnership;
     QString databases;
+    /// When the partnership was last synchronised, or "Never".
     QString lastSync;
+    /// What that synchronisation did.
+    QString lastResult;
     /// Whether a synchronisation can be asked for: a connected device in a partnership.
     bool canSync = false;
 

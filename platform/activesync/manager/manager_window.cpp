@@ -22,6 +22,8 @@ void ManagerWindow::ShowStatus(const ManagerStatus& status)
     m_ui->partnershipValue->setText(status.partnership);
     m_ui->databasesValue->setText(status.databases);
     m_ui->lastSyncValue->setText(status.lastSync);
+    if (!m_syncing)
+        m_ui->stepLabel->setText(status.lastResult);
     m_canSync = status.canSync;
     m_ui->syncNowButton->setEnabled(m_canSync && !m_syncing);
 }

@@ -6,6 +6,7 @@
 #include "platform/activesync/sync_manager_control.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace {
 
@@ -128,10 +129,12 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
     };
     const SyncAllReport report = SynchroniseAll(options);
     m_lastSummary = report.Summary();
-    if (!conflicts.Files().isEmpty())
+    if (!conflicts.Files().isEmpty()) {
         m_lastSummary += QStringLiteral("\nThe device's versions of the conflicting records were "
                                         "kept in:\n") +
                          conflicts.Files().join(u'\n');
+        PartnershipKeys().RecordSyncResult(QDateTime::currentDateTimeUtc(), m_lastSummary);
+    }
     m_syncing = false;
     if (m_window) {
         m_window->ShowStatus(ReadManagerStatus());
