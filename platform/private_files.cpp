@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -34,4 +35,17 @@ QString PrivateRuntimeFolder()
                            QStringLiteral("/hourloom");
     MakePrivateFolder(folder);
     return folder;
+}
+
+std::unique_ptr<QLockFile> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(kAbandonedLockMs);
+    if (lock->tryLock(waitMs)) {
+        outcome = LockOutcome::Taken;
+        return lock;
+    }
+    outcome = lock->error() == QLockFile::LockFailedError ? LockOutcome::HeldElsewhere
+                                                          : LockOutcome::Unavailable;
+    return nullptr;
 }

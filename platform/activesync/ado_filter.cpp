@@ -18,9 +18,6 @@
 
 namespace {
 
-/// How long the copy waits for a synchronisation of the device to end.
-constexpr int kSyncLockWaitMs = 30000;
-
 class DeviceCopy {
 public:
     DeviceCopy(const DesktopToDeviceRequest& request, const DesktopToDeviceOptions& options,
@@ -75,13 +72,8 @@ private:
     bool CheckTarget()
     {
         DatabaseFilesResult mapped;
-        const auto target = DeviceDatabase::At(*m_device, m_request.deviceDatabase, mapped);
-        if (!target)
+        if (!DeviceDatabase::InFolder(*m_device, m_request.deviceDatabase, mapped))
             return Fail(rapi::ResultFromError(mapped.error), mapped.text);
-        if (!QFileInfo(QFileInfo(target->HostPath()).path()).isDir())
-            return Fail(rapi::ResultFromError(rapi::kErrorPathNotFound),
-                        QStringLiteral("The folder of %1 does not exist on the device.")
-                            .arg(m_request.deviceDatabase));
         if (!m_request.overwrite && AnyDatabaseFileExists(*m_device, m_request.deviceDatabase))
             return Fail(rapi::ResultFromError(rapi::kErrorFileExists),
                         QStringLiteral("%1 exists already.").arg(m_request.deviceDatabase));
@@ -90,14 +82,12 @@ private:
 
     bool LockDevice()
     {
-        m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(*m_device));
-        m_syncLock->setStaleLockTime(kAbandonedLockMs);
-        if (!m_syncLock->tryLock(kSyncLockWaitMs))
+        m_syncLock = LockDeviceForSync(*m_device);
+        if (!m_syncLock)
             return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
                         QStringLiteral("A synchronisation of the device is running."));
-        m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(*m_device));
-        m_instanceLock->setStaleLockTime(kAbandonedLockMs);
-        if (!m_instanceLock->tryLock(0))
+        m_instanceLock = LockOutHandheldProgram(*m_device);
+        if (!m_instanceLock)
             return Fail(rapi::kAccessDeniedResult,
                         QStringLiteral("Hourloom is running on the device."));
         return true;

@@ -94,8 +94,14 @@ DatabaseFilesResult RemoveDatabaseFiles(const Device& device, const QString& dev
     return result;
 }
 
-DatabaseFilesResult MoveDatabaseFiles(const Device& device, const QString& fromDevicePath,
-                                      const QString& toDevicePath)
+namespace {
+
+enum class Transfer { Move, Copy, CopyReplacing };
+
+/// Moves or copies the set; the companions go first and the file last, so a database never
+/// stands at the target without the content its companions hold.
+DatabaseFilesResult TransferSet(const Device& device, const QString& fromDevicePath,
+                                const QString& toDevicePath, Transfer transfer)
 {
     DatabaseFilesResult result;
     const auto from = HostSet(device, fromDevicePath, result);
@@ -105,41 +111,43 @@ DatabaseFilesResult MoveDatabaseFiles(const Device& device, const QString& fromD
     if (!QFileInfo(from->first()).isFile())
         return Failure(rapi::kErrorFileNotFound,
                        rapi::DescribeRemoteError(rapi::kErrorFileNotFound));
-    if (std::any_of(to->begin(), to->end(), IsThere))
-        return Failure(rapi::kErrorAlreadyExists,
-                       rapi::DescribeRemoteError(rapi::kErrorAlreadyExists));
-    // Companions first: the file arrives last, so a database never stands at the target
-    // without the content its companions hold.
+    if (transfer != Transfer::CopyReplacing && std::any_of(to->begin(), to->end(), IsThere)) {
+        const quint32 error =
+            transfer == Transfer::Move ? rapi::kErrorAlreadyExists : rapi::kErrorFileExists;
+        return Failure(error, rapi::DescribeRemoteError(error));
+    }
+    if (transfer == Transfer::CopyReplacing) {
+        result = RemoveDatabaseFiles(device, toDevicePath, false);
+        if (!result)
+            return result;
+    }
     for (qsizetype i = from->size() - 1; i >= 0; --i) {
-        if (IsThere(from->at(i)) && !QFile::rename(from->at(i), to->at(i)))
-            return Failure(
-                rapi::kErrorAccessDenied,
-                QStringLiteral("%1 cannot be moved.").arg(QFileInfo(from->at(i)).fileName()));
+        const QString& source = from->at(i);
+        if (!IsThere(source))
+            continue;
+        const bool done = transfer == Transfer::Move ? QFile::rename(source, to->at(i))
+                                                     : QFile::copy(source, to->at(i));
+        if (!done)
+            return Failure(rapi::kErrorAccessDenied,
+                           QStringLiteral("%1 cannot be %2.")
+                               .arg(QFileInfo(source).fileName(), transfer == Transfer::Move
+                                                                      ? QStringLiteral("moved")
+                                                                      : QStringLiteral("copied")));
     }
     return result;
+}
+
+} // namespace
+
+DatabaseFilesResult MoveDatabaseFiles(const Device& device, const QString& fromDevicePath,
+                                      const QString& toDevicePath)
+{
+    return TransferSet(device, fromDevicePath, toDevicePath, Transfer::Move);
 }
 
 DatabaseFilesResult CopyDatabaseFiles(const Device& device, const QString& fromDevicePath,
                                       const QString& toDevicePath, bool replace)
 {
-    DatabaseFilesResult result;
-    const auto from = HostSet(device, fromDevicePath, result);
-    const auto to = from ? HostSet(device, toDevicePath, result) : std::nullopt;
-    if (!from || !to)
-        return result;
-    if (!QFileInfo(from->first()).isFile())
-        return Failure(rapi::kErrorFileNotFound,
-                       rapi::DescribeRemoteError(rapi::kErrorFileNotFound));
-    if (!replace && std::any_of(to->begin(), to->end(), IsThere))
-        return Failure(rapi::kErrorFileExists, rapi::DescribeRemoteError(rapi::kErrorFileExists));
-    result = RemoveDatabaseFiles(device, toDevicePath, false);
-    if (!result)
-        return result;
-    for (qsizetype i = from->size() - 1; i >= 0; --i) {
-        if (IsThere(from->at(i)) && !QFile::copy(from->at(i), to->at(i)))
-            return Failure(
-                rapi::kErrorAccessDenied,
-                QStringLiteral("%1 cannot be copied.").arg(QFileInfo(from->at(i)).fileName()));
-    }
-    return result;
+    return TransferSet(device, fromDevicePath, toDevicePath,
+                       replace ? Transfer::CopyReplacing : Transfer::Copy);
 }

@@ -55,6 +55,20 @@ std::optional<DeviceDatabase> DeviceDatabase::At(const Device& device, const QSt
     return DeviceDatabase(devicePath, *host);
 }
 
+std::optional<DeviceDatabase> DeviceDatabase::InFolder(const Device& device,
+                                                       const QString& devicePath,
+                                                       DatabaseFilesResult& result)
+{
+    auto database = At(device, devicePath, result);
+    if (database && !QFileInfo(QFileInfo(database->HostPath()).path()).isDir()) {
+        result = DatabaseFilesResult{
+            rapi::kErrorPathNotFound,
+            QStringLiteral("The folder of %1 does not exist on the device.").arg(devicePath)};
+        return std::nullopt;
+    }
+    return database;
+}
+
 DeviceDatabaseState DeviceDatabase::Open(QString& reason)
 {
     Close();

@@ -31,6 +31,9 @@ public:
     /// Nothing, with the reason in `result`, when the device refuses the path.
     static std::optional<DeviceDatabase> At(const Device& device, const QString& devicePath,
                                             DatabaseFilesResult& result);
+    /// The same, refusing with "path not found" a database whose folder does not exist.
+    static std::optional<DeviceDatabase> InFolder(const Device& device, const QString& devicePath,
+                                                  DatabaseFilesResult& result);
 
     const QString& DevicePath() const { return m_devicePath; }
     const QString& HostPath() const { return m_hostPath; }

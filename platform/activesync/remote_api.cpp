@@ -114,6 +114,11 @@ long RemoteApi::Result(long error)
     return error;
 }
 
+bool RemoteApi::Take(const DatabaseFilesResult& result)
+{
+    return result ? Succeed() : Fail(result.error);
+}
+
 bool RemoteApi::Ready()
 {
     if (!m_device)
@@ -124,10 +129,18 @@ bool RemoteApi::Ready()
     return true;
 }
 
-const RemoteApi::OpenKey* RemoteApi::FindKey(RemoteKey key) const
+const RemoteApi::OpenKey* RemoteApi::ReadyKey(RemoteKey key, long& error)
 {
+    if (!Ready()) {
+        error = static_cast<long>(m_lastError);
+        return nullptr;
+    }
     const auto found = m_keys.constFind(key);
-    return found == m_keys.constEnd() ? nullptr : &found.value();
+    if (found == m_keys.constEnd()) {
+        error = Result(rapi::kErrorInvalidHandle);
+        return nullptr;
+    }
+    return &found.value();
 }
 
 RemoteKey RemoteApi::AddKey(DeviceHive hive, const RegistryPath& path)
@@ -135,6 +148,14 @@ RemoteKey RemoteApi::AddKey(DeviceHive hive, const RegistryPath& path)
     const RemoteKey key = m_nextKey++;
     m_keys.insert(key, OpenKey{hive, path});
     return key;
+}
+
+std::optional<QFileInfo> RemoteApi::Entry(const QString& path)
+{
+    if (!Ready())
+        return std::nullopt;
+    const auto host = Map(path);
+    return host ? std::optional<QFileInfo>(QFileInfo(*host)) : std::nullopt;
 }
 
 std::optional<QString> RemoteApi::Map(const QString& path)
@@ -183,11 +204,10 @@ long RemoteApi::CeRegCreateKeyEx(DeviceHive hive, const QString& subKey, RemoteK
 long RemoteApi::CeRegQueryValueEx(RemoteKey key, const QString& name, RegistryValue& value,
                                   quint32* bytes)
 {
-    if (!Ready())
-        return static_cast<long>(m_lastError);
-    const OpenKey* open = FindKey(key);
+    long error = 0;
+    const OpenKey* open = ReadyKey(key, error);
     if (!open)
-        return Result(rapi::kErrorInvalidHandle);
+        return error;
     const RegistryStore store = m_device->Hive(open->hive);
     const auto read = store.ReadValue(open->path, name);
     if (!read)
@@ -205,11 +225,10 @@ long RemoteApi::CeRegQueryValueEx(RemoteKey key, const QString& name, RegistryVa
 
 long RemoteApi::CeRegSetValueEx(RemoteKey key, const QString& name, const RegistryValue& value)
 {
-    if (!Ready())
-        return static_cast<long>(m_lastError);
-    const OpenKey* open = FindKey(key);
+    long error = 0;
+    const OpenKey* open = ReadyKey(key, error);
     if (!open)
-        return Result(rapi::kErrorInvalidHandle);
+        return error;
     RegistryStore store = m_device->Hive(open->hive);
     return Result(store.WriteValue(open->path, name, value) ? 0
                                                             : static_cast<long>(store.LastError()));
@@ -217,22 +236,20 @@ long RemoteApi::CeRegSetValueEx(RemoteKey key, const QString& name, const Regist
 
 long RemoteApi::CeRegDeleteValue(RemoteKey key, const QString& name)
 {
-    if (!Ready())
-        return static_cast<long>(m_lastError);
-    const OpenKey* open = FindKey(key);
+    long error = 0;
+    const OpenKey* open = ReadyKey(key, error);
     if (!open)
-        return Result(rapi::kErrorInvalidHandle);
+        return error;
     RegistryStore store = m_device->Hive(open->hive);
     return Result(store.DeleteValue(open->path, name) ? 0 : static_cast<long>(store.LastError()));
 }
 
 long RemoteApi::CeRegEnumKeyEx(RemoteKey key, quint32 index, QString& name)
 {
-    if (!Ready())
-        return static_cast<long>(m_lastError);
-    const OpenKey* open = FindKey(key);
+    long error = 0;
+    const OpenKey* open = ReadyKey(key, error);
     if (!open)
-        return Result(rapi::kErrorInvalidHandle);
+        return error;
     const RegistryStore store = m_device->Hive(open->hive);
     const auto names = store.SubkeyNames(open->path);
     if (!names)
@@ -263,72 +280,55 @@ long RemoteApi::CeRegCloseKey(RemoteKey key)
 
 quint32 RemoteApi::CeGetFileAttributes(const QString& path)
 {
-    if (!Ready())
+    const auto info = Entry(path);
+    if (!info)
         return rapi::kInvalidFileAttributes;
-    const auto host = Map(path);
-    if (!host)
-        return rapi::kInvalidFileAttributes;
-    const QFileInfo info(*host);
-    if (!info.exists()) {
-        Fail(info.dir().exists() ? rapi::kErrorFileNotFound : rapi::kErrorPathNotFound);
+    if (!info->exists()) {
+        Fail(info->dir().exists() ? rapi::kErrorFileNotFound : rapi::kErrorPathNotFound);
         return rapi::kInvalidFileAttributes;
     }
     Succeed();
-    return Attributes(info);
+    return Attributes(*info);
 }
 
 bool RemoteApi::CeDeleteFile(const QString& path)
 {
-    if (!Ready())
-        return false;
-    const DatabaseFilesResult result = RemoveDatabaseFiles(*m_device, path, true);
-    return result ? Succeed() : Fail(result.error);
+    return Ready() && Take(RemoveDatabaseFiles(*m_device, path, true));
 }
 
 bool RemoteApi::CeMoveFile(const QString& from, const QString& to)
 {
-    if (!Ready())
-        return false;
-    const DatabaseFilesResult result = MoveDatabaseFiles(*m_device, from, to);
-    return result ? Succeed() : Fail(result.error);
+    return Ready() && Take(MoveDatabaseFiles(*m_device, from, to));
 }
 
 bool RemoteApi::CeCopyFile(const QString& from, const QString& to, bool failIfExists)
 {
-    if (!Ready())
-        return false;
-    const DatabaseFilesResult result = CopyDatabaseFiles(*m_device, from, to, !failIfExists);
-    return result ? Succeed() : Fail(result.error);
+    return Ready() && Take(CopyDatabaseFiles(*m_device, from, to, !failIfExists));
 }
 
 bool RemoteApi::CeCreateDirectory(const QString& path)
 {
-    if (!Ready())
+    const auto info = Entry(path);
+    if (!info)
         return false;
-    const auto host = Map(path);
-    if (!host)
-        return false;
-    const QFileInfo info(*host);
-    if (info.exists() || info.isSymLink())
+    if (info->exists() || info->isSymLink())
         return Fail(rapi::kErrorAlreadyExists);
-    if (!info.dir().exists())
+    if (!info->dir().exists())
         return Fail(rapi::kErrorPathNotFound);
-    return QDir().mkdir(*host) ? Succeed() : Fail(rapi::kErrorAccessDenied);
+    return QDir().mkdir(info->filePath()) ? Succeed() : Fail(rapi::kErrorAccessDenied);
 }
 
 bool RemoteApi::CeRemoveDirectory(const QString& path)
 {
-    if (!Ready())
+    const auto info = Entry(path);
+    if (!info)
         return false;
-    const auto host = Map(path);
-    if (!host)
-        return false;
-    const QFileInfo info(*host);
-    if (!info.isDir() || info.isSymLink())
-        return Fail(info.exists() ? rapi::kErrorInvalidParameter : rapi::kErrorFileNotFound);
-    if (!QDir(*host).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    if (!info->isDir() || info->isSymLink())
+        return Fail(info->exists() ? rapi::kErrorInvalidParameter : rapi::kErrorFileNotFound);
+    if (!QDir(info->filePath())
+             .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         return Fail(rapi::kErrorDirNotEmpty);
-    return QDir().rmdir(*host) ? Succeed() : Fail(rapi::kErrorAccessDenied);
+    return QDir().rmdir(info->filePath()) ? Succeed() : Fail(rapi::kErrorAccessDenied);
 }
 
 bool RemoteApi::CeFindAllFiles(const QString& pattern, QList<RemoteFindData>& found)

@@ -18,10 +18,12 @@
 // The registry calls answer with an error number (0 when done), the file calls with true or
 // false and the error number in CeGetLastError, as the remote API does.
 
+#include "platform/activesync/database_files.h"
 #include "platform/device/device.h"
 #include "platform/registry_store.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -106,10 +108,17 @@ private:
     bool Ready();
     bool Fail(quint32 error);
     bool Succeed();
+    /// Keeps the outcome of a step on files.
+    bool Take(const DatabaseFilesResult& result);
     long Result(long error);
-    const OpenKey* FindKey(RemoteKey key) const;
+    /// The open key `key` in a session with the device connected; null, with the error number
+    /// in `error`, when there is none.
+    const OpenKey* ReadyKey(RemoteKey key, long& error);
     RemoteKey AddKey(DeviceHive hive, const RegistryPath& path);
     std::optional<QString> Map(const QString& path);
+    /// What `path` names, in a session with the device connected; nothing, with the reason
+    /// kept, when there is no session or the device refuses the path.
+    std::optional<QFileInfo> Entry(const QString& path);
 
     QString m_deviceRoot;
     QString m_hostProgramFolder;

@@ -2,8 +2,10 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -31,6 +33,15 @@ void AppendSized(QByteArray& buffer, char tag, const char* data, qsizetype size)
     std::memcpy(out + 5, data, static_cast<size_t>(size));
 }
 
+/// Every integer kind an engine hands over, truth values included, is one number.
+bool IsInteger(int type)
+{
+    static constexpr int kIntegers[] = {QMetaType::Bool,     QMetaType::Short,    QMetaType::UShort,
+                                        QMetaType::Int,      QMetaType::UInt,     QMetaType::Long,
+                                        QMetaType::LongLong, QMetaType::ULongLong};
+    return std::find(std::begin(kIntegers), std::end(kIntegers), type) != std::end(kIntegers);
+}
+
 quint64 Rotate(quint64 x, int r)
 {
     return (x << r) | (x >> (64 - r));
@@ -49,6 +60,12 @@ quint64 Mix(quint64 k)
 constexpr quint64 kC1 = 0x87c37b91114253d5ULL;
 constexpr quint64 kC2 = 0x4cf5ad432745937fULL;
 
+/// One 64-bit block as it enters a half of the state.
+quint64 Scramble(quint64 k, quint64 first, quint64 second, int rotation)
+{
+    return Rotate(k * first, rotation) * second;
+}
+
 } // namespace
 
 RowDigest RowDigest::FromBytes(const char* data)
@@ -66,43 +83,25 @@ RowDigest Murmur3x64_128(QByteArrayView data)
     quint64 h1 = 0;
     quint64 h2 = 0;
     for (qsizetype i = 0; i < blocks; ++i) {
-        quint64 k1 = qFromLittleEndian<quint64>(bytes + i * 16);
-        quint64 k2 = qFromLittleEndian<quint64>(bytes + i * 16 + 8);
-        k1 *= kC1;
-        k1 = Rotate(k1, 31);
-        k1 *= kC2;
-        h1 ^= k1;
-        h1 = Rotate(h1, 27);
-        h1 += h2;
+        h1 ^= Scramble(qFromLittleEndian<quint64>(bytes + i * 16), kC1, kC2, 31);
+        h1 = Rotate(h1, 27) + h2;
         h1 = h1 * 5 + 0x52dce729;
-        k2 *= kC2;
-        k2 = Rotate(k2, 33);
-        k2 *= kC1;
-        h2 ^= k2;
-        h2 = Rotate(h2, 31);
-        h2 += h1;
+        h2 ^= Scramble(qFromLittleEndian<quint64>(bytes + i * 16 + 8), kC2, kC1, 33);
+        h2 = Rotate(h2, 31) + h1;
         h2 = h2 * 5 + 0x38495ab5;
     }
     const uchar* tail = bytes + blocks * 16;
-    quint64 k1 = 0;
-    quint64 k2 = 0;
     const int rest = static_cast<int>(length & 15);
+    quint64 k2 = 0;
     for (int i = rest - 1; i >= 8; --i)
         k2 = (k2 << 8) | tail[i];
-    if (rest > 8) {
-        k2 *= kC2;
-        k2 = Rotate(k2, 33);
-        k2 *= kC1;
-        h2 ^= k2;
-    }
+    if (rest > 8)
+        h2 ^= Scramble(k2, kC2, kC1, 33);
+    quint64 k1 = 0;
     for (int i = std::min(rest, 8) - 1; i >= 0; --i)
         k1 = (k1 << 8) | tail[i];
-    if (rest > 0) {
-        k1 *= kC1;
-        k1 = Rotate(k1, 31);
-        k1 *= kC2;
-        h1 ^= k1;
-    }
+    if (rest > 0)
+        h1 ^= Scramble(k1, kC1, kC2, 31);
     h1 ^= static_cast<quint64>(length);
     h2 ^= static_cast<quint64>(length);
     h1 += h2;
@@ -124,17 +123,11 @@ void RowDigester::AddValue(const QVariant& value)
         m_buffer.append(kNull);
         return;
     }
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (IsInteger(type)) {
         AppendNumber(m_buffer, kNumber, static_cast<quint64>(value.toLongLong()));
         return;
+    }
+    switch (type) {
     case QMetaType::Float:
     case QMetaType::Double: {
         const double number = value.toDouble();

@@ -149,21 +149,14 @@ private:
             return Fail(rapi::kNotConnected,
                         rapi::DescribeRemoteError(rapi::kErrorDeviceNotConnected));
         DatabaseFilesResult mapped;
-        m_deviceDatabase = DeviceDatabase::At(TheDevice(), m_request.deviceDatabase, mapped);
-        if (!m_deviceDatabase)
-            return Fail(rapi::ResultFromError(mapped.error), mapped.text);
-        if (!QFileInfo(QFileInfo(m_deviceDatabase->HostPath()).path()).isDir())
-            return Fail(rapi::ResultFromError(rapi::kErrorPathNotFound),
-                        QStringLiteral("The folder of %1 does not exist on the device.")
-                            .arg(m_request.deviceDatabase));
-        return true;
+        m_deviceDatabase = DeviceDatabase::InFolder(TheDevice(), m_request.deviceDatabase, mapped);
+        return m_deviceDatabase || Fail(rapi::ResultFromError(mapped.error), mapped.text);
     }
 
     bool LockSync()
     {
-        m_syncLock = std::make_unique<QLockFile>(DeviceSyncLockFile(TheDevice()));
-        m_syncLock->setStaleLockTime(kAbandonedLockMs);
-        if (m_syncLock->tryLock(kSyncLockWaitMs))
+        m_syncLock = LockDeviceForSync(TheDevice());
+        if (m_syncLock)
             return true;
         return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
                     QStringLiteral("Another synchronisation or copy of this device is running."));
@@ -233,9 +226,8 @@ private:
                                         .arg(m_request.deviceDatabase, reason));
         }
         // The handheld program must not hold the database that is replaced.
-        m_instanceLock = std::make_unique<QLockFile>(HandheldInstanceLockFile(TheDevice()));
-        m_instanceLock->setStaleLockTime(kAbandonedLockMs);
-        if (!m_instanceLock->tryLock(0))
+        m_instanceLock = LockOutHandheldProgram(TheDevice());
+        if (!m_instanceLock)
             return Fail(rapi::kAccessDeniedResult,
                         QStringLiteral("Hourloom is running on the device; close it and "
                                        "synchronise again."));
@@ -641,4 +633,16 @@ QString DeviceSyncLockFile(const Device& device)
 {
     return PrivateRuntimeFolder() + QStringLiteral("/device-") + device.Id() +
            QStringLiteral(".sync.lock");
+}
+
+std::unique_ptr<QLockFile> LockDeviceForSync(const Device& device)
+{
+    LockOutcome outcome = LockOutcome::Taken;
+    return TakeProcessLock(DeviceSyncLockFile(device), kSyncLockWaitMs, outcome);
+}
+
+std::unique_ptr<QLockFile> LockOutHandheldProgram(const Device& device)
+{
+    LockOutcome outcome = LockOutcome::Taken;
+    return TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
 }

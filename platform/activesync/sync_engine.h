@@ -35,7 +35,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QLockFile>
+
 #include <functional>
+#include <memory>
 
 struct DatabaseSyncRequest {
     Device device;
@@ -98,3 +101,9 @@ DatabaseSyncResult SynchroniseDatabase(const DatabaseSyncRequest& request,
 /// The lock that keeps two synchronisations, or a synchronisation and a copy, of one device
 /// from running at once: in the user's runtime folder, named after the device's id.
 QString DeviceSyncLockFile(const Device& device);
+/// Takes that lock, waiting at most half a minute for another synchronisation or copy of the
+/// device to end; null when it still runs.
+std::unique_ptr<QLockFile> LockDeviceForSync(const Device& device);
+/// Takes the handheld program's instance lock of the device, so that the program cannot start
+/// while its database is replaced; null while it runs.
+std::unique_ptr<QLockFile> LockOutHandheldProgram(const Device& device);

@@ -16,22 +16,17 @@ constexpr qsizetype kDigestSize = 16;
 class Writer {
 public:
     void Bytes(const char* data, qsizetype size) { m_bytes.append(data, size); }
-    void U32(quint32 value)
+    template <typename Number>
+    void Put(Number value)
     {
-        char raw[4];
+        char raw[sizeof(Number)];
         qToLittleEndian(value, raw);
-        Bytes(raw, 4);
-    }
-    void I64(qint64 value)
-    {
-        char raw[8];
-        qToLittleEndian(value, raw);
-        Bytes(raw, 8);
+        Bytes(raw, sizeof(Number));
     }
     void Text(const QString& text)
     {
         const QByteArray utf8 = text.toUtf8();
-        U32(static_cast<quint32>(utf8.size()));
+        Put(static_cast<quint32>(utf8.size()));
         m_bytes.append(utf8);
     }
     QByteArray& Result() { return m_bytes; }
@@ -54,27 +49,20 @@ public:
         m_at += size;
         return true;
     }
-    bool U32(quint32& value)
+    template <typename Number>
+    bool Get(Number& value)
     {
         const char* raw = nullptr;
-        if (!Take(4, raw))
+        if (!Take(sizeof(Number), raw))
             return false;
-        value = qFromLittleEndian<quint32>(raw);
-        return true;
-    }
-    bool I64(qint64& value)
-    {
-        const char* raw = nullptr;
-        if (!Take(8, raw))
-            return false;
-        value = qFromLittleEndian<qint64>(raw);
+        value = qFromLittleEndian<Number>(raw);
         return true;
     }
     bool Text(QString& text)
     {
         quint32 size = 0;
         const char* data = nullptr;
-        if (!U32(size) || !Take(size, data))
+        if (!Get(size) || !Take(size, data))
             return false;
         text = QString::fromUtf8(data, size);
         return true;
@@ -82,7 +70,7 @@ public:
     /// A count of items each at least `itemSize` bytes long, checked against what remains.
     bool Count(quint32& count, qsizetype itemSize)
     {
-        return U32(count) && static_cast<qsizetype>(count) <= (m_bytes.size() - m_at) / itemSize;
+        return Get(count) && static_cast<qsizetype>(count) <= (m_bytes.size() - m_at) / itemSize;
     }
     bool AtEnd() const { return m_at == m_bytes.size(); }
 
@@ -134,14 +122,14 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
     out.Text(record.deviceId);
     out.Text(record.deviceDatabase);
     out.Text(record.desktopDatabase);
-    out.I64(record.time.toMSecsSinceEpoch());
-    out.U32(static_cast<quint32>(record.tables.size()));
+    out.Put(static_cast<qint64>(record.time.toMSecsSinceEpoch()));
+    out.Put(static_cast<quint32>(record.tables.size()));
     for (const SyncRecordTable& table : record.tables) {
         out.Text(table.name);
-        out.U32(static_cast<quint32>(table.fields.size()));
+        out.Put(static_cast<quint32>(table.fields.size()));
         for (const QString& field : table.fields)
             out.Text(field);
-        out.U32(static_cast<quint32>(table.rows.size()));
+        out.Put(static_cast<quint32>(table.rows.size()));
         for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
             out.Text(row.key());
             out.Bytes(row.value().bytes.data(), kDigestSize);
@@ -164,7 +152,7 @@ std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
     qint64 time = 0;
     quint32 tables = 0;
     if (!in.Text(record.deviceId) || !in.Text(record.deviceDatabase) ||
-        !in.Text(record.desktopDatabase) || !in.I64(time) || !in.Count(tables, 12))
+        !in.Text(record.desktopDatabase) || !in.Get(time) || !in.Count(tables, 12))
         return std::nullopt;
     record.time = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
     for (quint32 i = 0; i < tables; ++i) {

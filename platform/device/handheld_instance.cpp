@@ -2,8 +2,6 @@
 
 #include "platform/private_files.h"
 
-#include <QLockFile>
-
 QString HandheldInstanceLockFile(const Device& device)
 {
     return PrivateRuntimeFolder() + QStringLiteral("/device-") + device.Id() +
@@ -12,11 +10,7 @@ QString HandheldInstanceLockFile(const Device& device)
 
 bool IsHandheldInstanceRunning(const Device& device)
 {
-    QLockFile lock(HandheldInstanceLockFile(device));
-    lock.setStaleLockTime(kAbandonedLockMs);
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return false;
-    }
-    return lock.error() == QLockFile::LockFailedError;
+    LockOutcome outcome = LockOutcome::Taken;
+    TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
+    return outcome == LockOutcome::HeldElsewhere;
 }

@@ -57,27 +57,31 @@ ManagerChannel::~ManagerChannel()
 
 bool ManagerChannel::Listen()
 {
-    m_lock = std::make_unique<QLockFile>(LockPath());
-    m_lock->setStaleLockTime(kAbandonedLockMs);
-    if (!m_lock->tryLock(0)) {
-        const bool heldElsewhere = m_lock->error() == QLockFile::LockFailedError;
-        m_lock.reset();
-        if (heldElsewhere)
-            return false;
-        m_error =
-            QStringLiteral("The manager's lock cannot be made in %1.").arg(PrivateRuntimeFolder());
-        return true;
-    }
-    // The lock is this process's, so a socket left beside it is a dead manager's.
-    QLocalServer::removeServer(SocketPath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(SocketPath())) {
-        m_error = m_server->errorString();
-        return true;
-    }
-    connect(m_server, &QLocalServer::newConnection, this, &ManagerChannel::Accept);
+    LockOutcome outcome = LockOutcome::Taken;
+    m_lock = TakeProcessLock(LockPath(), 0, outcome);
+    if (outcome == LockOutcome::HeldElsewhere)
+        return false;
+    if (outcome == LockOutcome::Unavailable)
+        m_error = QStringLiteral("The manager's lock cannot be made in %1; it runs without "
+                                 "keeping to one manager.")
+                      .arg(PrivateRuntimeFolder());
+    else
+        StartServer();
     return true;
+}
+
+void ManagerChannel::StartServer()
+{
+    // This process holds the lock, so a socket left beside it is a dead manager's.
+    const QString path = SocketPath();
+    QLocalServer::removeServer(path);
+    auto server = std::make_unique<QLocalServer>(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server.get(), &QLocalServer::newConnection, this, &ManagerChannel::Accept);
+    if (server->listen(path))
+        m_server = server.release();
+    else
+        m_error = server->errorString();
 }
 
 void ManagerChannel::Close()
@@ -141,10 +145,6 @@ bool ManagerChannel::Send(ManagerRequest request, int timeoutMs)
 
 bool ManagerChannel::WaitForEnd(int timeoutMs)
 {
-    QLockFile lock(LockPath());
-    lock.setStaleLockTime(kAbandonedLockMs);
-    if (!lock.tryLock(timeoutMs))
-        return false;
-    lock.unlock();
-    return true;
+    LockOutcome outcome = LockOutcome::Taken;
+    return TakeProcessLock(LockPath(), timeoutMs, outcome) != nullptr;
 }

@@ -47,6 +47,7 @@ signals:
     void requested(ManagerRequest request);
 
 private:
+    void StartServer();
     void Accept();
     void Answer(QLocalSocket* socket);
 

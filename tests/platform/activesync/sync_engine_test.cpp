@@ -346,46 +346,36 @@ DeviceWriteHook FaultAt(int at, DeviceWriteFault fault, bool& hit)
     };
 }
 
-TEST_P(SyncEngineTest, DevicePulledAtEveryWriteLosesNothingAndTheNextRunFinishes)
+TEST_P(SyncEngineTest, DevicePulledOrFullAtEveryWriteLosesNothingAndTheNextRunFinishes)
 {
-    for (int at = 0;; ++at) {
-        SCOPED_TRACE(testing::Message() << "pulled before device write " << at);
-        SetUp();
-        m_sink.kept.clear();
-        StartWithRows();
-        ChangeBothSides();
-        bool hit = false;
-        const DatabaseSyncResult pulled = Sync(FaultAt(at, DeviceWriteFault::Disconnect, hit));
-        if (!hit) {
-            ASSERT_TRUE(pulled.Succeeded()) << pulled.errorText.toStdString();
-            ASSERT_GT(at, 2);
-            break;
+    struct Fault {
+        DeviceWriteFault fault;
+        qint32 result;
+    };
+    for (const Fault& fault :
+         {Fault{DeviceWriteFault::Disconnect, rapi::kNotConnected},
+          Fault{DeviceWriteFault::DiskFull, rapi::ResultFromError(rapi::kErrorDiskFull)}}) {
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE(testing::Message()
+                         << "fault " << static_cast<int>(fault.fault) << " at device write " << at);
+            SetUp();
+            m_sink.kept.clear();
+            StartWithRows();
+            ChangeBothSides();
+            bool hit = false;
+            const DatabaseSyncResult faulted = Sync(FaultAt(at, fault.fault, hit));
+            if (!hit) {
+                ASSERT_TRUE(faulted.Succeeded()) << faulted.errorText.toStdString();
+                ASSERT_GT(at, 2);
+                break;
+            }
+            EXPECT_EQ(faulted.result, fault.result);
+            ExpectNothingLost();
+            Reconnect();
+            const DatabaseSyncResult next = Sync();
+            ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+            ExpectChangesSynchronised();
         }
-        EXPECT_EQ(pulled.result, rapi::kNotConnected);
-        ExpectNothingLost();
-        Reconnect();
-        const DatabaseSyncResult next = Sync();
-        ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
-        ExpectChangesSynchronised();
-    }
-}
-
-TEST_P(SyncEngineTest, FullDeviceAtEveryWriteLosesNothing)
-{
-    for (int at = 0;; ++at) {
-        SCOPED_TRACE(testing::Message() << "full at device write " << at);
-        SetUp();
-        m_sink.kept.clear();
-        StartWithRows();
-        ChangeBothSides();
-        bool hit = false;
-        const DatabaseSyncResult full = Sync(FaultAt(at, DeviceWriteFault::DiskFull, hit));
-        if (!hit)
-            break;
-        EXPECT_EQ(full.result, rapi::ResultFromError(rapi::kErrorDiskFull));
-        ExpectNothingLost();
-        ASSERT_TRUE(Sync().Succeeded());
-        ExpectChangesSynchronised();
     }
 }
 

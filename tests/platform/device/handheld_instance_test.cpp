@@ -43,24 +43,19 @@ TEST(HandheldInstance, HeldOnlyWhileAProgramHoldsIt)
 TEST(HandheldInstance, LockOfAProgramThatEndedWithoutFreeingItIsNotHeld)
 {
     const Device device = devicetest::MakeFactoryDevice(QStringLiteral("instance-stale"));
+    QFile lock(HandheldInstanceLockFile(device));
     // What a killed program leaves: its lock file naming a process that no longer runs.
-    QFile stale(HandheldInstanceLockFile(device));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("4194303\nHourloomCE\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    stale.close();
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("4194303\nHourloomCE\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
     EXPECT_FALSE(IsHandheldInstanceRunning(device));
-}
-
-TEST(HandheldInstance, LockAProgramWasKilledWhileMakingIsTakenOverAfterAWhile)
-{
-    const Device device = devicetest::MakeFactoryDevice(QStringLiteral("instance-empty"));
-    // Killed between making the file and writing its name into it: the file says nothing.
-    QFile empty(HandheldInstanceLockFile(device));
-    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    // Killed between making the file and writing its name into it: the file says nothing and
+    // is taken over once it is a few seconds old.
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     EXPECT_TRUE(IsHandheldInstanceRunning(device));
-    ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                                  QFileDevice::FileModificationTime));
-    empty.close();
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    lock.close();
     EXPECT_FALSE(IsHandheldInstanceRunning(device));
 }
 
