@@ -6,6 +6,9 @@
 //   forced to the disk and put in its place, registered, its record written)   goal <= 8x
 //   a synchronisation with 1 % of the records changed, half on each side      goal <= 5x
 //   a synchronisation with nothing changed                                     goal <= 4x
+//
+// and, for scale, the reading of every listed row of both sides through the data-access
+// library and nothing else, below which no synchronisation that compares the rows can go.
 
 #include "bench/bench_support.h"
 #include "core/records/dependency_record.h"
@@ -14,6 +17,7 @@
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "data_access/connection.h"
+#include "data_access/recordset.h"
 #include "platform/activesync/ado_filter.h"
 #include "platform/activesync/sync_engine.h"
 #include "platform/activesync/sync_record.h"
@@ -258,6 +262,43 @@ void RunSyncs(benchmark::State& state, bool change, const std::string& name, dou
     Report(state, syncs, name, goal);
 }
 
+/// What no synchronisation can go below: every listed row of both sides read once through the
+/// data-access library, nothing compared or written.
+void BM_ReadBothSidesAgainstRawCopy(benchmark::State& state)
+{
+    Link& link = TheLink();
+    QString error;
+    if (CopyToDevice(link, error) != 0) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    TableListError listError = TableListError::None;
+    const QList<SyncTable> tables = ParseTableList(link.tableList, listError).value();
+    const QString raw = link.dir.filePath(QStringLiteral("raw.copy"));
+    TimesAgainstBaseline reads;
+    for (auto _ : state) {
+        const double baseline = MillisecondsOf([&] { RawCopyAndSync(link.desktopFile, raw); });
+        reads.Add(
+            MillisecondsOf([&] {
+                for (CVOLocator side : {link.desktop, syncscene::DeviceLocator(*link.device)}) {
+                    CVOConnection connection(side);
+                    connection.Connect();
+                    for (const SyncTable& table : tables) {
+                        CVORecordset set(connection);
+                        set.Open(QStringLiteral("SELECT %1 FROM %2")
+                                     .arg(table.fields.join(u','), table.name),
+                                 adOpenForwardOnly, adLockReadOnly, adCmdText);
+                        for (int count = 0; !set.IsEOF(); set.MoveNext())
+                            benchmark::DoNotOptimize(set.CurrentRowValues(count));
+                    }
+                }
+            }),
+            baseline);
+        state.SetIterationTime(baseline / 1000);
+    }
+    reads.Report(state, "read_both_sides", "raw_copy_fsync");
+}
+
 void BM_SyncOnePercentChangedAgainstRawCopy(benchmark::State& state)
 {
     RunSyncs(state, true, "sync_1pct_changed", 5);
@@ -269,6 +310,10 @@ void BM_SyncNothingChangedAgainstRawCopy(benchmark::State& state)
 }
 
 BENCHMARK(BM_SetUpCopyAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_ReadBothSidesAgainstRawCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);
