@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 
 #include <cerrno>
 
@@ -25,4 +27,25 @@ bool MakePrivateFolder(const QString& path)
 bool MakeFilePrivate(const QString& path)
 {
     return chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR) == 0;
+}
+
+QString PrivateRuntimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                           QStringLiteral("/hourloom");
+    MakePrivateFolder(folder);
+    return folder;
+}
+
+std::unique_ptr<QLockFile> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome)
+{
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(kAbandonedLockMs);
+    if (lock->tryLock(waitMs)) {
+        outcome = LockOutcome::Taken;
+        return lock;
+    }
+    outcome = lock->error() == QLockFile::LockFailedError ? LockOutcome::HeldElsewhere
+                                                          : LockOutcome::Unavailable;
+    return nullptr;
 }

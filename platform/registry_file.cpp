@@ -178,6 +178,9 @@ RegistryError RegistryFile::Write()
     } else {
         // The same lock file as QSettings takes, so every writer of the file takes turns.
         QLockFile lock(m_path + QStringLiteral(".lock"));
+        // A writer killed while it made the lock file leaves it empty; it is taken over
+        // within the wait, where Qt's default would keep every writer out for half a minute.
+        lock.setStaleLockTime(kAbandonedLockMs);
         error = lock.tryLock(kLockWaitMs) ? WriteLocked() : RegistryError::AccessDenied;
     }
     m_pending.clear();

@@ -1,0 +1,343 @@
+// The device link with the desktop database of 10,000 time and 2,000 expense records, each
+// path against a raw copy of the desktop database file forced to the disk (read whole, written
+// whole, fsync), measured in the same repetition:
+//
+//   the set-up copy onto the device (a new device database made beside the old one, filled,
+//   forced to the disk and put in its place, registered, its record written)   goal <= 8x
+//   a synchronisation with 1 % of the records changed, half on each side      goal <= 5x
+//   a synchronisation with nothing changed                                     goal <= 4x
+//
+// and, for scale, the reading of every listed row of both sides through the data-access
+// library and nothing else, below which no synchronisation that compares the rows can go.
+
+#include "bench/bench_support.h"
+#include "core/records/dependency_record.h"
+#include "core/records/expense_record.h"
+#include "core/records/pulldown_item_record.h"
+#include "core/records/table_names.h"
+#include "core/records/time_record.h"
+#include "data_access/connection.h"
+#include "data_access/recordset.h"
+#include "platform/activesync/ado_filter.h"
+#include "platform/activesync/sync_engine.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/device/device_process.h"
+#include "platform/registry_profile.h"
+#include "tests/platform/activesync/sync_scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+using benchsupport::MillisecondsOf;
+using benchsupport::TimesAgainstBaseline;
+
+constexpr int kTimeRecords = 10000;
+constexpr int kExpenseRecords = 2000;
+/// 1 % of the records, changed half on the desktop and half on the device.
+constexpr int kChangedPerSide = (kTimeRecords + kExpenseRecords) / 200;
+
+class KeepNothing : public SyncConflictSink {
+public:
+    bool Keep(const QString&, const QList<SyncConflict>&, QString&) override { return true; }
+};
+
+struct Link {
+    QTemporaryDir dir;
+    QString desktopFile;
+    CVOLocator desktop;
+    std::optional<Device> device;
+    QString tableList;
+    QStringList timeIds;
+    KeepNothing conflicts;
+};
+
+QString TableListOf(CVORec& prototype, int kind)
+{
+    QString text = table_names::MakeTableName(kind);
+    const _VORECCOL* schema = prototype.GetSchema();
+    for (int i = 0; i < prototype.GetSchemaSize(); ++i)
+        text += u'.' + QString::fromUtf8(schema[i].pszName);
+    return text + QStringLiteral("..");
+}
+
+void FillDesktop(Link& link)
+{
+    CVOSrcMgr manager;
+    manager.SetProfileFile(link.dir.filePath(QStringLiteral("profile.ini")));
+    RegistryProfile profile(RegistryStore(link.dir.filePath(QStringLiteral("profile.ini"))),
+                            QStringLiteral("Quillbrook\\HourloomKQ"));
+    profile.WriteProfileString(QStringLiteral("DataSources"), QStringLiteral("MasterDbLocator"),
+                               link.desktop.GetLocator());
+    profile.WriteProfileString(QStringLiteral("DataSources"), QStringLiteral("MasterDbType"),
+                               QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
+    CVOSrcMgr::eActionDisposition disposition{};
+    CVOSrcMgr::eActionDisposition source{};
+    CTRecord time;
+    CERecord expense;
+    CPRecord item;
+    CDRecord dependency;
+    const std::pair<int, CVORec*> tables[] = {{table_names::kTime, &time},
+                                              {table_names::kExpense, &expense},
+                                              {table_names::kPulldownItems, &item},
+                                              {table_names::kDependencies, &dependency}};
+    if (!manager.InitDataSrc(disposition, source))
+        qFatal("desktop database: %s", qPrintable(manager.GetLastErrorInfo()));
+    for (const auto& [kind, prototype] : tables) {
+        if (manager.InitDataSrcTable(table_names::MakeTableName(kind), *prototype) != 1)
+            qFatal("table: %s", qPrintable(manager.GetLastErrorInfo()));
+        link.tableList += TableListOf(*prototype, kind);
+    }
+    CVOConnection& connection = *manager.GetConnection();
+    connection.Connect();
+    VOTransaction transaction(connection);
+    manager.OpenTable(table_names::MakeTableName(table_names::kTime), 1);
+    for (int i = 0; i < kTimeRecords; ++i) {
+        time.GenUnique();
+        link.timeIds.append(time.GetId());
+        time.m_Date.Set(1 + i % 12, 1 + i % 28, 2001 + i % 3);
+        time.m_strClient = QStringLiteral("Client %1 Ltd").arg(i % 200);
+        time.m_strProject = QStringLiteral("Project %1").arg(i % 40);
+        time.m_strTask = QStringLiteral("Task %1").arg(i % 12);
+        time.m_strNote = QStringLiteral("Call %1: agreed the next steps").arg(i);
+        time.SetBillable(true);
+        time.SetStartTime(1 + i % 12, i % 60, i % 2 == 1);
+        time.SetDuration(i % 8, i % 60, false);
+        time.SetRate(static_cast<float>(40 + i % 80));
+        if (!manager.Insert(time) || !manager.Update())
+            qFatal("insert: %s", qPrintable(manager.GetLastErrorInfo()));
+    }
+    manager.OpenTable(table_names::MakeTableName(table_names::kExpense), 1);
+    for (int i = 0; i < kExpenseRecords; ++i) {
+        expense.GenUnique();
+        expense.m_Date.Set(1 + i % 12, 1 + i % 28, 2002);
+        expense.m_strClient = QStringLiteral("Client %1 Ltd").arg(i % 200);
+        expense.m_strDescription = QStringLiteral("Travel");
+        expense.m_fAmount = static_cast<float>(i % 500) + 0.25f;
+        expense.m_strNote = QStringLiteral("Receipt number %1").arg(i);
+        if (!manager.Insert(expense) || !manager.Update())
+            qFatal("insert: %s", qPrintable(manager.GetLastErrorInfo()));
+    }
+    manager.GetActiveSet()->Close();
+    transaction.Commit();
+}
+
+/// The shared desktop database and device; the manager that filled the database is gone, so
+/// the whole database is in its file.
+Link& TheLink()
+{
+    static Link link;
+    static const bool made = [] {
+        link.desktopFile = link.dir.filePath(QStringLiteral("desktop.mdb"));
+        link.desktop =
+            CVOLocator(CVOLocator::AccessLocatorText(link.desktopFile), eADODbAccess2000);
+        FillDesktop(link);
+        QString error;
+        link.device =
+            syncscene::MakeInstalledDevice(link.dir.filePath(QStringLiteral("device")), error);
+        if (!link.device)
+            qFatal("device: %s", qPrintable(error));
+        qputenv(kDeviceRootVariable, QFile::encodeName(link.device->Root()));
+        return true;
+    }();
+    Q_UNUSED(made);
+    return link;
+}
+
+/// The baseline: the desktop database file read whole, written whole and forced to the disk.
+void RawCopyAndSync(const QString& from, const QString& to)
+{
+    QFile source(from);
+    QFile target(to);
+    if (!source.open(QIODevice::ReadOnly) ||
+        !target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("raw copy of %s", qPrintable(from));
+    const QByteArray bytes = source.readAll();
+    if (target.write(bytes) != bytes.size() || !target.flush() || ::fsync(target.handle()) != 0)
+        qFatal("raw copy to %s", qPrintable(to));
+}
+
+qint32 CopyToDevice(Link& link, QString& error)
+{
+    const DesktopToDeviceRequest request{link.desktop,   QStringLiteral("Quillbrook\\HourloomKQ"),
+                                         link.tableList, true,
+                                         true,           syncscene::kDeviceDatabase};
+    return DesktopToDevice(request, error);
+}
+
+DatabaseSyncResult Synchronise(Link& link)
+{
+    TableListError listError = TableListError::None;
+    const DatabaseSyncRequest request{
+        *link.device,
+        syncscene::kDeviceDatabase,
+        ParseTableList(link.tableList, listError).value(),
+        link.desktop,
+        MaskLocatorPassword(link.desktop.GetLocator()),
+        SyncRecordFile(link.device->Id(), syncscene::kDeviceDatabase)};
+    return SynchroniseDatabase(request, SyncOptions{&link.conflicts, {}, {}});
+}
+
+/// Changes the client of kChangedPerSide time records on each side, others on each.
+void ChangeBothSides(Link& link, int round)
+{
+    const QString sql = QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
+                            .arg(table_names::MakeTableName(table_names::kTime));
+    const CVOLocator device = syncscene::DeviceLocator(*link.device);
+    const CVOLocator sides[] = {link.desktop, device};
+    for (int side = 0; side < 2; ++side) {
+        CVOLocator copy = sides[side];
+        CVOConnection connection(copy);
+        connection.Connect();
+        VOTransaction transaction(connection);
+        const int offset = side * kChangedPerSide;
+        for (int i = 0; i < kChangedPerSide; ++i) {
+            const QString id =
+                link.timeIds[(round * 2 * kChangedPerSide + offset + i) % link.timeIds.size()];
+            connection.Execute(sql, adOpenForwardOnly, adLockReadOnly,
+                               {QStringLiteral("Client changed in round %1").arg(round), id});
+        }
+        transaction.Commit();
+    }
+}
+
+void Report(benchmark::State& state, const TimesAgainstBaseline& times, const std::string& name,
+            double goal)
+{
+    times.Report(state, name, "raw_copy_fsync");
+    state.counters["goal"] = goal;
+    state.SetLabel("goal <= " + std::to_string(static_cast<int>(goal)) + "x raw copy + fsync");
+}
+
+void BM_SetUpCopyAgainstRawCopy(benchmark::State& state)
+{
+    Link& link = TheLink();
+    const QString raw = link.dir.filePath(QStringLiteral("raw.copy"));
+    TimesAgainstBaseline copies;
+    for (auto _ : state) {
+        const double baseline = MillisecondsOf([&] { RawCopyAndSync(link.desktopFile, raw); });
+        QString error;
+        qint32 result = 0;
+        copies.Add(MillisecondsOf([&] { result = CopyToDevice(link, error); }), baseline);
+        if (result != 0) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(baseline / 1000);
+    }
+    Report(state, copies, "setup_copy", 8);
+}
+
+void RunSyncs(benchmark::State& state, bool change, const std::string& name, double goal)
+{
+    Link& link = TheLink();
+    QString error;
+    if (CopyToDevice(link, error) != 0) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QString raw = link.dir.filePath(QStringLiteral("raw.copy"));
+    TimesAgainstBaseline syncs;
+    int round = 0;
+    for (auto _ : state) {
+        if (change)
+            ChangeBothSides(link, ++round);
+        const double baseline = MillisecondsOf([&] { RawCopyAndSync(link.desktopFile, raw); });
+        DatabaseSyncResult result;
+        syncs.Add(MillisecondsOf([&] { result = Synchronise(link); }), baseline);
+        if (!result.Succeeded() || (change && result.counts.Changes() != 2 * kChangedPerSide) ||
+            (!change && result.counts.Changes() != 0)) {
+            state.SkipWithError(result.Succeeded() ? "unexpected counts"
+                                                   : qPrintable(result.errorText));
+            return;
+        }
+        state.SetIterationTime(baseline / 1000);
+    }
+    Report(state, syncs, name, goal);
+}
+
+/// What no synchronisation can go below: every listed row of both sides read once through the
+/// data-access library, nothing compared or written.
+void BM_ReadBothSidesAgainstRawCopy(benchmark::State& state)
+{
+    Link& link = TheLink();
+    QString error;
+    if (CopyToDevice(link, error) != 0) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    TableListError listError = TableListError::None;
+    const QList<SyncTable> tables = ParseTableList(link.tableList, listError).value();
+    const QString raw = link.dir.filePath(QStringLiteral("raw.copy"));
+    TimesAgainstBaseline reads;
+    for (auto _ : state) {
+        const double baseline = MillisecondsOf([&] { RawCopyAndSync(link.desktopFile, raw); });
+        reads.Add(
+            MillisecondsOf([&] {
+                for (CVOLocator side : {link.desktop, syncscene::DeviceLocator(*link.device)}) {
+                    CVOConnection connection(side);
+                    connection.Connect();
+                    for (const SyncTable& table : tables) {
+                        CVORecordset set(connection);
+                        set.Open(QStringLiteral("SELECT %1 FROM %2")
+                                     .arg(table.fields.join(u','), table.name),
+                                 adOpenForwardOnly, adLockReadOnly, adCmdText);
+                        for (int count = 0; !set.IsEOF(); set.MoveNext())
+                            benchmark::DoNotOptimize(set.CurrentRowValues(count));
+                    }
+                }
+            }),
+            baseline);
+        state.SetIterationTime(baseline / 1000);
+    }
+    reads.Report(state, "read_both_sides", "raw_copy_fsync");
+}
+
+void BM_SyncOnePercentChangedAgainstRawCopy(benchmark::State& state)
+{
+    RunSyncs(state, true, "sync_1pct_changed", 5);
+}
+
+void BM_SyncNothingChangedAgainstRawCopy(benchmark::State& state)
+{
+    RunSyncs(state, false, "sync_unchanged", 4);
+}
+
+BENCHMARK(BM_SetUpCopyAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_ReadBothSidesAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_SyncOnePercentChangedAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_SyncNothingChangedAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The desktop's settings, synchronisation records and locks of this run alone.
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+        qputenv(variable, QFile::encodeName(folder));
+    }
+    return benchsupport::RunBenchmarks(argc, argv, false);
+}

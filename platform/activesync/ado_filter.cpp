@@ -1,0 +1,190 @@
+#include "platform/activesync/ado_filter.h"
+
+#include "data_access/connection.h"
+#include "platform/activesync/activesync_places.h"
+#include "platform/activesync/device_database.h"
+#include "platform/activesync/partnership.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_engine.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <memory>
+
+namespace {
+
+class DeviceCopy {
+public:
+    DeviceCopy(const DesktopToDeviceRequest& request, const DesktopToDeviceOptions& options,
+               QString& errorText)
+        : m_request(request)
+        , m_options(options)
+        , m_errorText(errorText)
+        , m_locator(request.desktop)
+    {
+    }
+
+    qint32 Run()
+    {
+        m_errorText.clear();
+        if (OpenDevice() && CheckTarget() && LockDevice() && Copy() && Register())
+            return rapi::kOk;
+        return m_result;
+    }
+
+private:
+    bool Fail(qint32 result, const QString& text)
+    {
+        m_result = result;
+        m_errorText = text;
+        return false;
+    }
+
+    void Step(const QString& text)
+    {
+        if (m_options.progress)
+            m_options.progress(text);
+    }
+
+    bool OpenDevice()
+    {
+        Step(QStringLiteral("Checking the device..."));
+        const auto root = ConfiguredDeviceRoot();
+        DeviceError error = DeviceError::None;
+        m_device = root ? Device::Open(*root, error) : std::nullopt;
+        if (!m_device || !m_device->IsConnected(error).value_or(false))
+            return Fail(rapi::kNotConnected,
+                        rapi::DescribeRemoteError(rapi::kErrorDeviceNotConnected));
+        TableListError listError = TableListError::None;
+        const auto tables = ParseTableList(m_request.tableList, listError);
+        if (!tables)
+            return Fail(rapi::kInvalidArgument, DescribeTableListError(listError));
+        m_tables = *tables;
+        m_gate = std::make_unique<DeviceWriteGate>(*m_device, m_options.deviceWriteHook);
+        return true;
+    }
+
+    bool CheckTarget()
+    {
+        DatabaseFilesResult mapped;
+        if (!DeviceDatabase::InFolder(*m_device, m_request.deviceDatabase, mapped))
+            return Fail(rapi::ResultFromError(mapped.error), mapped.text);
+        if (!m_request.overwrite && AnyDatabaseFileExists(*m_device, m_request.deviceDatabase))
+            return Fail(rapi::ResultFromError(rapi::kErrorFileExists),
+                        QStringLiteral("%1 exists already.").arg(m_request.deviceDatabase));
+        return true;
+    }
+
+    bool LockDevice()
+    {
+        m_syncLock = LockDeviceForSync(*m_device);
+        if (!m_syncLock)
+            return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
+                        QStringLiteral("A synchronisation of the device is running."));
+        m_instanceLock = LockOutHandheldProgram(*m_device);
+        if (!m_instanceLock)
+            return Fail(rapi::kAccessDeniedResult,
+                        QStringLiteral("Hourloom is running on the device."));
+        return true;
+    }
+
+    /// Streams the desktop's rows into the new device database, taking their digests for the
+    /// record on the way.
+    bool Copy()
+    {
+        Step(QStringLiteral("Copying the desktop database to the device..."));
+        CVOConnection desktop(m_locator);
+        if (!desktop.Connect())
+            return Fail(rapi::kFail, desktop.GetLastErrorInfo());
+        DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
+        if (!builder.Begin())
+            return FailBuilder(builder);
+        for (const SyncTable& table : std::as_const(m_tables)) {
+            if (!builder.AddTable(table))
+                return FailBuilder(builder);
+            TableWriter& writer = builder.Writer(table);
+            SyncRecordTable& recorded =
+                m_record.tables.emplace_back(SyncRecordTable{table.name, table.fields, {}});
+            QString error;
+            const bool copied = ScanTable(
+                desktop, table, m_digester,
+                [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+                    recorded.rows.insert(key, digest);
+                    return writer.Insert(values);
+                },
+                error);
+            if (!copied && !writer.ErrorText().isEmpty())
+                return Fail(rapi::ResultFromError(writer.Error() ? writer.Error()
+                                                                 : rapi::kErrorAccessDenied),
+                            writer.ErrorText());
+            if (!copied)
+                return Fail(rapi::kFail, error);
+        }
+        if (!builder.Finish() || !builder.Place())
+            return FailBuilder(builder);
+        return true;
+    }
+
+    bool FailBuilder(const DeviceDatabaseBuilder& builder)
+    {
+        return Fail(
+            rapi::ResultFromError(builder.Error() ? builder.Error() : rapi::kErrorAccessDenied),
+            builder.ErrorText());
+    }
+
+    bool Register()
+    {
+        if (!m_request.synchronise)
+            return true;
+        Step(QStringLiteral("Registering the synchronisation..."));
+        const QString identity = MaskLocatorPassword(m_locator.GetLocator());
+        m_record.deviceId = m_device->Id();
+        m_record.deviceDatabase = m_request.deviceDatabase;
+        m_record.desktopDatabase = identity;
+        m_record.time = QDateTime::currentDateTimeUtc();
+        QString error;
+        if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), m_record,
+                             error))
+            return Fail(rapi::kFail, error);
+        PartnershipKeys keys;
+        const auto partnership = keys.CurrentPartnership();
+        if ((!partnership || partnership->deviceId != m_device->Id()) &&
+            !keys.CreatePartnership(*m_device))
+            return Fail(rapi::kFail, QStringLiteral("The partnership with the device cannot be "
+                                                    "written to the desktop's settings."));
+        if (!keys.RegisterDatabase(SyncDatabaseEntry{QString(), m_request.deviceDatabase,
+                                                     FormatTableList(m_tables),
+                                                     m_request.dataSourceKey, identity}))
+            return Fail(rapi::kFail, QStringLiteral("The synchronised database cannot be "
+                                                    "written to the desktop's settings."));
+        return true;
+    }
+
+    const DesktopToDeviceRequest& m_request;
+    const DesktopToDeviceOptions& m_options;
+    QString& m_errorText;
+    CVOLocator m_locator;
+    qint32 m_result = rapi::kFail;
+    std::optional<Device> m_device;
+    std::unique_ptr<DeviceWriteGate> m_gate;
+    QList<SyncTable> m_tables;
+    /// The record of the copy: both sides hold the desktop's rows.
+    SyncRecord m_record;
+    RowDigester m_digester;
+    std::unique_ptr<QLockFile> m_syncLock;
+    std::unique_ptr<QLockFile> m_instanceLock;
+};
+
+} // namespace
+
+qint32 DesktopToDevice(const DesktopToDeviceRequest& request, QString& errorText,
+                       const DesktopToDeviceOptions& options)
+{
+    DeviceCopy copy(request, options, errorText);
+    return copy.Run();
+}

@@ -1,0 +1,288 @@
+#include "platform/activesync/device_database.h"
+
+#include "data_access/recordset.h"
+#include "platform/activesync/durable_file.h"
+#include "platform/activesync/remote_result.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+
+QString NewFileSuffix()
+{
+    return QStringLiteral(".new");
+}
+
+/// SQLite's own check of a whole database: every page of every table and index is read.
+bool PassesQuickCheck(CVOConnection& connection, QString& reason)
+{
+    CVORecordset set(connection);
+    if (!set.Open(QStringLiteral("PRAGMA quick_check"), adOpenForwardOnly, adLockReadOnly,
+                  adCmdText)) {
+        reason = set.GetLastErrorInfo();
+        return false;
+    }
+    const QString verdict = set.IsEOF() ? QString() : set.GetFieldValue(0).toString();
+    if (verdict == QLatin1StringView("ok"))
+        return true;
+    reason = verdict.isEmpty() ? set.GetLastErrorInfo() : verdict;
+    return false;
+}
+
+} // namespace
+
+// ---- DeviceDatabase ---------------------------------------------------------------------------
+
+DeviceDatabase::DeviceDatabase(QString devicePath, QString hostPath)
+    : m_devicePath(std::move(devicePath))
+    , m_hostPath(std::move(hostPath))
+{
+}
+
+std::optional<DeviceDatabase> DeviceDatabase::At(const Device& device, const QString& devicePath,
+                                                 DatabaseFilesResult& result)
+{
+    for (const QString& path : DatabaseFileSet(devicePath)) {
+        if (!HostPathOf(device, path, result))
+            return std::nullopt;
+    }
+    const auto host = HostPathOf(device, devicePath, result);
+    if (!host)
+        return std::nullopt;
+    return DeviceDatabase(devicePath, *host);
+}
+
+std::optional<DeviceDatabase> DeviceDatabase::InFolder(const Device& device,
+                                                       const QString& devicePath,
+                                                       DatabaseFilesResult& result)
+{
+    auto database = At(device, devicePath, result);
+    if (database && !QFileInfo(QFileInfo(database->HostPath()).path()).isDir()) {
+        result = DatabaseFilesResult{
+            rapi::kErrorPathNotFound,
+            QStringLiteral("The folder of %1 does not exist on the device.").arg(devicePath)};
+        return std::nullopt;
+    }
+    return database;
+}
+
+DeviceDatabaseState DeviceDatabase::Open(QString& reason)
+{
+    Close();
+    const QFileInfo file(m_hostPath);
+    if (!file.exists())
+        return DeviceDatabaseState::Missing;
+    if (!file.isFile()) {
+        reason = QStringLiteral("%1 is not a file.").arg(m_devicePath);
+        return DeviceDatabaseState::Damaged;
+    }
+    m_locator =
+        std::make_unique<CVOLocator>(CVOLocator::AccessLocatorText(m_hostPath), eADODbAccess2000);
+    m_connection = std::make_unique<CVOConnection>(*m_locator);
+    if (!m_connection->Connect()) {
+        reason = m_connection->GetLastErrorInfo();
+        Close();
+        return DeviceDatabaseState::Damaged;
+    }
+    return DeviceDatabaseState::Healthy;
+}
+
+bool DeviceDatabase::IsWhole(QString& reason)
+{
+    return IsOpen() && PassesQuickCheck(*m_connection, reason);
+}
+
+void DeviceDatabase::Close()
+{
+    m_connection.reset();
+    m_locator.reset();
+}
+
+// ---- DeviceDatabaseBuilder --------------------------------------------------------------------
+
+DeviceDatabaseBuilder::DeviceDatabaseBuilder(const Device& device, QString devicePath,
+                                             DeviceWriteGate& gate)
+    : m_device(device)
+    , m_devicePath(std::move(devicePath))
+    , m_newDevicePath(m_devicePath + NewFileSuffix())
+    , m_gate(gate)
+{
+}
+
+DeviceDatabaseBuilder::~DeviceDatabaseBuilder()
+{
+    if (!m_placed)
+        Discard();
+}
+
+bool DeviceDatabaseBuilder::Fail(quint32 error, const QString& text)
+{
+    m_error = error;
+    m_errorText = text;
+    return false;
+}
+
+bool DeviceDatabaseBuilder::FailFromGate()
+{
+    return Fail(m_gate.Error(), m_gate.ErrorText());
+}
+
+bool DeviceDatabaseBuilder::Discard()
+{
+    m_writers.clear();
+    m_new.reset();
+    return static_cast<bool>(RemoveDatabaseFiles(m_device, m_newDevicePath, false));
+}
+
+bool DeviceDatabaseBuilder::Begin()
+{
+    if (!m_gate.Allow(DeviceWriteKind::CreateFile, m_newDevicePath))
+        return FailFromGate();
+    // A file left by an attempt that was stopped is no part of anything.
+    if (!Discard())
+        return Fail(rapi::kErrorAccessDenied,
+                    QStringLiteral("%1, left by an earlier attempt, cannot be removed.")
+                        .arg(m_newDevicePath));
+    DatabaseFilesResult mapped;
+    m_new = DeviceDatabase::At(m_device, m_newDevicePath, mapped);
+    if (!m_new)
+        return Fail(mapped.error, mapped.text);
+    CVOLocator locator(CVOLocator::AccessLocatorText(m_new->HostPath()), eADODbAccess2000);
+    CVOConnection creator(locator);
+    if (!creator.CreateDataSrc())
+        return Fail(DeviceStatementError(creator.GetLastErrorInfo()), creator.GetLastErrorInfo());
+    QString reason;
+    if (m_new->Open(reason) != DeviceDatabaseState::Healthy)
+        return Fail(rapi::kErrorAccessDenied, reason);
+    // Nothing of a file that is not in place yet needs to survive a crash: it is written once,
+    // without a journal or a sync at each step, and forced to the disk whole when complete.
+    CVOConnection& connection = m_new->Connection();
+    if (!connection.Execute(QStringLiteral("PRAGMA journal_mode=OFF")) ||
+        !connection.Execute(QStringLiteral("PRAGMA synchronous=OFF")))
+        return Fail(rapi::kErrorAccessDenied, connection.GetLastErrorInfo());
+    if (!m_gate.Allow(DeviceWriteKind::Begin, m_newDevicePath))
+        return FailFromGate();
+    if (!m_new->Connection().BeginTrans())
+        return Fail(rapi::kErrorAccessDenied, m_new->Connection().GetLastErrorInfo());
+    return true;
+}
+
+bool DeviceDatabaseBuilder::AddTable(const SyncTable& table)
+{
+    QString error;
+    if (!CreateDeviceTable(m_new->Connection(), table, m_gate, error))
+        return Fail(m_gate.Error() ? m_gate.Error() : DeviceStatementError(error), error);
+    m_writers.emplace_back(table.name,
+                           std::make_unique<TableWriter>(m_new->Connection(), table, &m_gate));
+    return true;
+}
+
+TableWriter& DeviceDatabaseBuilder::Writer(const SyncTable& table)
+{
+    for (auto& [name, writer] : m_writers) {
+        if (name == table.name)
+            return *writer;
+    }
+    Q_UNREACHABLE();
+}
+
+bool DeviceDatabaseBuilder::Finish()
+{
+    m_writers.clear();
+    if (!m_gate.Allow(DeviceWriteKind::Commit, m_newDevicePath))
+        return FailFromGate();
+    CVOConnection& connection = m_new->Connection();
+    if (!connection.CommitTrans())
+        return Fail(DeviceStatementError(connection.GetLastErrorInfo()),
+                    connection.GetLastErrorInfo());
+    // Closing the last connection folds the write-ahead log into the file and removes it;
+    // what is left beside the file then would be lost in the move.
+    m_new->Close();
+    const QStringList set = DatabaseFileSet(m_newDevicePath);
+    for (qsizetype i = 1; i < set.size(); ++i) {
+        DatabaseFilesResult mapped;
+        const auto host = HostPathOf(m_device, set[i], mapped);
+        if (!host || QFileInfo::exists(*host))
+            return Fail(rapi::kErrorDiskFull,
+                        QStringLiteral("The new database could not be completed on the device."));
+    }
+    if (!SyncFileToDisk(m_new->HostPath()))
+        return Fail(
+            rapi::kErrorAccessDenied,
+            QStringLiteral("%1 cannot be written to the device's disk.").arg(m_newDevicePath));
+    return true;
+}
+
+bool DeviceDatabaseBuilder::Place(const std::optional<QString>& asideDevicePath)
+{
+    DatabaseFilesResult mapped;
+    const auto target = DeviceDatabase::At(m_device, m_devicePath, mapped);
+    if (!target)
+        return Fail(mapped.error, mapped.text);
+    if (!m_gate.Allow(DeviceWriteKind::ReplaceFile, m_devicePath))
+        return FailFromGate();
+    const QStringList set = DatabaseFileSet(m_devicePath);
+    const QStringList aside = asideDevicePath ? DatabaseFileSet(*asideDevicePath) : QStringList();
+    for (qsizetype i = set.size() - 1; i >= 0; --i) {
+        const auto host = HostPathOf(m_device, set[i], mapped);
+        if (!host || !QFileInfo::exists(*host))
+            continue;
+        const auto asideHost =
+            asideDevicePath ? HostPathOf(m_device, aside[i], mapped) : std::optional<QString>();
+        bool done = false;
+        if (i == 0 && asideHost) {
+            // The old file stays in its place under a second name until the new one replaces it.
+            done = ::link(QFile::encodeName(*host).constData(),
+                          QFile::encodeName(*asideHost).constData()) == 0;
+        } else if (asideHost) {
+            done = QFile::rename(*host, *asideHost);
+        } else {
+            done = i == 0 || QFile::remove(*host);
+        }
+        if (!done)
+            return Fail(rapi::kErrorAccessDenied,
+                        QStringLiteral("%1 cannot be set aside.").arg(set[i]));
+    }
+    QString error;
+    if (!ReplaceFile(m_new->HostPath(), target->HostPath(), error))
+        return Fail(rapi::kErrorAccessDenied, error);
+    m_placed = true;
+    SyncFolderToDisk(QFileInfo(target->HostPath()).path());
+    return true;
+}
+
+// ---- DeviceTransaction ------------------------------------------------------------------------
+
+DeviceTransaction::DeviceTransaction(CVOConnection& connection)
+    : m_connection(connection)
+{
+}
+
+DeviceTransaction::~DeviceTransaction()
+{
+    if (m_active)
+        m_connection.Execute(QStringLiteral("ROLLBACK"));
+}
+
+bool DeviceTransaction::Begin(QString& error)
+{
+    if (!m_connection.Execute(QStringLiteral("BEGIN IMMEDIATE"))) {
+        error = m_connection.GetLastErrorInfo();
+        return false;
+    }
+    m_active = true;
+    return true;
+}
+
+bool DeviceTransaction::Commit(QString& error)
+{
+    if (!m_connection.Execute(QStringLiteral("COMMIT"))) {
+        error = m_connection.GetLastErrorInfo();
+        return false;
+    }
+    m_active = false;
+    return true;
+}

@@ -1,0 +1,70 @@
+#include "platform/activesync/durable_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+bool SyncDescriptor(const QString& path, int flags)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+} // namespace
+
+bool SyncFileToDisk(const QString& path)
+{
+    return SyncDescriptor(path, O_RDONLY);
+}
+
+bool SyncFolderToDisk(const QString& folder)
+{
+    return SyncDescriptor(folder, O_RDONLY | O_DIRECTORY);
+}
+
+bool ReplaceFile(const QString& from, const QString& to, QString& error)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        error = QStringLiteral("%1 cannot replace %2: %3")
+                    .arg(QFileInfo(from).fileName(), QFileInfo(to).fileName(),
+                         QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile file(target.absolutePath() + u'/' + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (!ReplaceFile(file.fileName(), path, error))
+        return false;
+    file.setAutoRemove(false);
+    if (!SyncFolderToDisk(target.absolutePath())) {
+        error = QStringLiteral("%1 was written but its folder cannot be synced.").arg(path);
+        return false;
+    }
+    return true;
+}

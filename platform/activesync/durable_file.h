@@ -1,0 +1,19 @@
+#pragma once
+
+// Files that must survive a crash or a power loss whole: written beside their place, forced to
+// the disk, renamed over the old file in one step, and the rename itself forced to the disk.
+// A reader finds the old file or the new one, never a part of either.
+
+#include <QByteArray>
+#include <QString>
+
+/// Writes `bytes` as the file `path` that way, for the user alone. False, with the reason in
+/// `error`, when any step failed; the old file then stays as it was.
+bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error);
+
+/// Forces a file's content to the disk.
+bool SyncFileToDisk(const QString& path);
+/// Forces the entries of a folder (new, renamed, removed files) to the disk.
+bool SyncFolderToDisk(const QString& folder);
+/// Renames `from` over `to`, replacing it in one step.
+bool ReplaceFile(const QString& from, const QString& to, QString& error);

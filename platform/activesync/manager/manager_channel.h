@@ -1,0 +1,57 @@
+#pragma once
+
+// The sync manager runs once per user session. The running manager holds a lock file and
+// listens on a local socket, both in the user's private runtime folder (mode 0700, so no other
+// user reaches them); a later start finds the lock taken and hands its request over instead:
+//
+//   "show\n"     bring the manager's window up
+//   "syncnow\n"  synchronise now
+//   "quit\n"     end the manager (after a synchronisation that is running)
+//
+// The manager answers each request with "ok\n". A request is one line of at most a few bytes;
+// anything else closes the connection unanswered, and every exchange ends within a timeout.
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+enum class ManagerRequest { Show, SyncNow, Quit };
+
+class ManagerChannel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ManagerChannel(QObject* parent = nullptr);
+    ~ManagerChannel() override;
+
+    /// Takes the manager's lock and listens: true when this process is the manager now, false
+    /// when another manager runs. Without a usable runtime folder this process is the manager
+    /// without a channel (ErrorText says why).
+    bool Listen();
+    /// Stops listening and frees the lock, so a manager started now goes ahead.
+    void Close();
+    const QString& ErrorText() const { return m_error; }
+
+    /// Hands `request` to the running manager; true when it confirmed within `timeoutMs`.
+    static bool Send(ManagerRequest request, int timeoutMs = 3000);
+    /// Waits up to `timeoutMs` for the running manager to end; true when none runs.
+    static bool WaitForEnd(int timeoutMs);
+
+signals:
+    void requested(ManagerRequest request);
+
+private:
+    void StartServer();
+    void Accept();
+    void Answer(QLocalSocket* socket);
+
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+    QString m_error;
+};

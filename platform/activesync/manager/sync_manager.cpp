@@ -1,0 +1,166 @@
+#include "platform/activesync/manager/sync_manager.h"
+
+#include "platform/activesync/manager/manager_status.h"
+#include "platform/activesync/manager/manager_window.h"
+#include "platform/activesync/sync_conflicts.h"
+#include "platform/activesync/sync_manager_control.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+
+/// How long "/quit" waits for the running manager, which first ends a synchronisation.
+constexpr int kQuitWaitMs = 60000;
+/// How often an open window looks at the device and the keys again.
+constexpr int kRefreshMs = 2000;
+
+int HandOver(ManagerMode mode, QTextStream& out)
+{
+    switch (mode) {
+    case ManagerMode::Stay:
+        return 0;
+    case ManagerMode::Show:
+    case ManagerMode::SyncNow:
+        if (ManagerChannel::Send(mode == ManagerMode::Show ? ManagerRequest::Show
+                                                           : ManagerRequest::SyncNow))
+            return 0;
+        break;
+    case ManagerMode::Quit:
+        if (ManagerChannel::Send(ManagerRequest::Quit) && ManagerChannel::WaitForEnd(kQuitWaitMs))
+            return 0;
+        break;
+    }
+    out << "The running sync manager did not answer.\n";
+    return 1;
+}
+
+} // namespace
+
+std::optional<ManagerMode> ParseManagerSwitches(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return ManagerMode::Stay;
+    if (arguments.size() > 1)
+        return std::nullopt;
+    const QString& argument = arguments.first();
+    if (argument == QLatin1StringView("/show"))
+        return ManagerMode::Show;
+    if (argument == QLatin1StringView("/syncnow"))
+        return ManagerMode::SyncNow;
+    if (argument == QLatin1StringView("/quit"))
+        return ManagerMode::Quit;
+    return std::nullopt;
+}
+
+SyncManager::SyncManager(ManagerChannel& channel, QObject* parent)
+    : QObject(parent)
+    , m_channel(channel)
+{
+    connect(&m_channel, &ManagerChannel::requested, this, &SyncManager::Handle);
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &SyncManager::Refresh);
+}
+
+SyncManager::~SyncManager() = default;
+
+int SyncManager::Run(const QStringList& arguments, QTextStream& out)
+{
+    const auto mode = ParseManagerSwitches(arguments);
+    if (!mode) {
+        out << "Usage: hl-wcesmgr [/show | /syncnow | /quit]\n";
+        return 2;
+    }
+    ManagerChannel channel;
+    if (!channel.Listen())
+        return HandOver(*mode, out);
+    if (*mode == ManagerMode::Quit)
+        return 0;
+    if (!channel.ErrorText().isEmpty())
+        out << channel.ErrorText() << '\n';
+    RegisterOwnSyncManager();
+    SyncManager manager(channel);
+    if (*mode == ManagerMode::SyncNow) {
+        const auto report = manager.Synchronise();
+        out << manager.LastSummary() << '\n';
+        return report && report->Succeeded() ? 0 : 1;
+    }
+    if (*mode == ManagerMode::Show)
+        manager.ShowWindow();
+    return QCoreApplication::exec();
+}
+
+void SyncManager::ShowWindow()
+{
+    if (!m_window) {
+        m_window = std::make_unique<ManagerWindow>();
+        connect(m_window.get(), &ManagerWindow::syncRequested, this, [this] { Synchronise(); });
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    Refresh();
+    m_refresh.start();
+}
+
+void SyncManager::Refresh()
+{
+    if (m_window && m_window->isVisible() && !m_syncing)
+        m_window->ShowStatus(ReadManagerStatus());
+    else if (m_window && !m_window->isVisible())
+        m_refresh.stop();
+}
+
+std::optional<SyncAllReport> SyncManager::Synchronise()
+{
+    if (m_syncing)
+        return std::nullopt;
+    m_syncing = true;
+    if (m_window)
+        m_window->BeginSync();
+    ConflictFileSink conflicts;
+    SyncAllOptions options;
+    options.conflicts = &conflicts;
+    options.progress = [this](const QString& step) {
+        if (m_window)
+            m_window->ShowStep(step);
+        // The window repaints and requests are taken; the user cannot act meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const SyncAllReport report = SynchroniseAll(options);
+    m_lastSummary = report.Summary();
+    if (!conflicts.Files().isEmpty()) {
+        m_lastSummary += QStringLiteral("\nThe device's versions of the conflicting records were "
+                                        "kept in:\n") +
+                         conflicts.Files().join(u'\n');
+        PartnershipKeys().RecordSyncResult(QDateTime::currentDateTimeUtc(), m_lastSummary);
+    }
+    m_syncing = false;
+    if (m_window) {
+        m_window->ShowStatus(ReadManagerStatus());
+        m_window->EndSync(m_lastSummary);
+    }
+    if (m_quitRequested)
+        QCoreApplication::quit();
+    return report;
+}
+
+void SyncManager::Handle(ManagerRequest request)
+{
+    switch (request) {
+    case ManagerRequest::Show:
+        ShowWindow();
+        return;
+    case ManagerRequest::SyncNow:
+        // Started from the event loop, so the answer to the request is sent first.
+        QTimer::singleShot(0, this, [this] { Synchronise(); });
+        return;
+    case ManagerRequest::Quit:
+        m_quitRequested = true;
+        if (!m_syncing) {
+            m_channel.Close();
+            QCoreApplication::quit();
+        }
+        return;
+    }
+}

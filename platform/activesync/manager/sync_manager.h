@@ -1,0 +1,66 @@
+#pragma once
+
+// The sync manager, hl-wcesmgr: one per user session (manager_channel.h). Its command line:
+//
+//   (none)     start and stay, without a window, until asked to quit
+//   /show      start with the window up; a running manager brings its window up
+//   /syncnow   synchronise now; a running manager is asked to, and this start ends at once;
+//              with no manager running, this start synchronises and ends
+//   /quit      end the running manager, after a synchronisation it is running; waits for it
+//
+// A synchronisation goes through every database of the partnership and then runs the device's
+// programs registered for its end (sync_all.h); the device's versions of conflicting records
+// go to files in the synchronisation folder. Each start as the manager registers the manager as
+// the desktop's (sync_manager_control.h).
+//
+// Exit codes: 0 done; 1 the synchronisation, or the hand-over to the running manager, failed;
+// 2 the command line is wrong.
+
+#include "platform/activesync/manager/manager_channel.h"
+#include "platform/activesync/sync_all.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class ManagerWindow;
+
+enum class ManagerMode { Stay, Show, SyncNow, Quit };
+
+/// The mode of a command line (without the program's name); nothing when it is not one.
+std::optional<ManagerMode> ParseManagerSwitches(const QStringList& arguments);
+
+class SyncManager : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SyncManager(ManagerChannel& channel, QObject* parent = nullptr);
+    ~SyncManager() override;
+
+    /// Runs the command line in the running application; writes results to `out`.
+    static int Run(const QStringList& arguments, QTextStream& out);
+
+    /// Brings the window up, making it when needed.
+    void ShowWindow();
+    /// Synchronises unless a synchronisation is running; the summary shown to the user.
+    std::optional<SyncAllReport> Synchronise();
+
+    ManagerWindow* Window() const { return m_window.get(); }
+    /// The text of the last synchronisation, with where conflicts were kept.
+    const QString& LastSummary() const { return m_lastSummary; }
+
+private:
+    void Handle(ManagerRequest request);
+    void Refresh();
+
+    ManagerChannel& m_channel;
+    std::unique_ptr<ManagerWindow> m_window;
+    QTimer m_refresh;
+    bool m_syncing = false;
+    bool m_quitRequested = false;
+    QString m_lastSummary;
+};

@@ -1,0 +1,171 @@
+#include "platform/activesync/row_digest.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+enum Tag : char { kNull = 'N', kNumber = 'I', kReal = 'R', kText = 'T', kBytes = 'B' };
+
+/// Integral values that a double holds exactly count as integers.
+constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
+
+void AppendNumber(QByteArray& buffer, char tag, quint64 bits)
+{
+    const qsizetype at = buffer.size();
+    buffer.resize(at + 9);
+    char* out = buffer.data() + at;
+    out[0] = tag;
+    qToLittleEndian(bits, out + 1);
+}
+
+void AppendSized(QByteArray& buffer, char tag, const char* data, qsizetype size)
+{
+    const qsizetype at = buffer.size();
+    buffer.resize(at + 5 + size);
+    char* out = buffer.data() + at;
+    out[0] = tag;
+    qToLittleEndian(static_cast<quint32>(size), out + 1);
+    std::memcpy(out + 5, data, static_cast<size_t>(size));
+}
+
+/// Every integer kind an engine hands over, truth values included, is one number.
+bool IsInteger(int type)
+{
+    static constexpr int kIntegers[] = {QMetaType::Bool,     QMetaType::Short,    QMetaType::UShort,
+                                        QMetaType::Int,      QMetaType::UInt,     QMetaType::Long,
+                                        QMetaType::LongLong, QMetaType::ULongLong};
+    return std::find(std::begin(kIntegers), std::end(kIntegers), type) != std::end(kIntegers);
+}
+
+quint64 Rotate(quint64 x, int r)
+{
+    return (x << r) | (x >> (64 - r));
+}
+
+quint64 Mix(quint64 k)
+{
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ULL;
+    k ^= k >> 33;
+    return k;
+}
+
+constexpr quint64 kC1 = 0x87c37b91114253d5ULL;
+constexpr quint64 kC2 = 0x4cf5ad432745937fULL;
+
+/// One 64-bit block as it enters a half of the state.
+quint64 Scramble(quint64 k, quint64 first, quint64 second, int rotation)
+{
+    return Rotate(k * first, rotation) * second;
+}
+
+} // namespace
+
+RowDigest RowDigest::FromBytes(const char* data)
+{
+    RowDigest digest;
+    std::memcpy(digest.bytes.data(), data, digest.bytes.size());
+    return digest;
+}
+
+RowDigest Murmur3x64_128(QByteArrayView data)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data.data());
+    const qsizetype length = data.size();
+    const qsizetype blocks = length / 16;
+    quint64 h1 = 0;
+    quint64 h2 = 0;
+    for (qsizetype i = 0; i < blocks; ++i) {
+        h1 ^= Scramble(qFromLittleEndian<quint64>(bytes + i * 16), kC1, kC2, 31);
+        h1 = Rotate(h1, 27) + h2;
+        h1 = h1 * 5 + 0x52dce729;
+        h2 ^= Scramble(qFromLittleEndian<quint64>(bytes + i * 16 + 8), kC2, kC1, 33);
+        h2 = Rotate(h2, 31) + h1;
+        h2 = h2 * 5 + 0x38495ab5;
+    }
+    const uchar* tail = bytes + blocks * 16;
+    const int rest = static_cast<int>(length & 15);
+    quint64 k2 = 0;
+    for (int i = rest - 1; i >= 8; --i)
+        k2 = (k2 << 8) | tail[i];
+    if (rest > 8)
+        h2 ^= Scramble(k2, kC2, kC1, 33);
+    quint64 k1 = 0;
+    for (int i = std::min(rest, 8) - 1; i >= 0; --i)
+        k1 = (k1 << 8) | tail[i];
+    if (rest > 0)
+        h1 ^= Scramble(k1, kC1, kC2, 31);
+    h1 ^= static_cast<quint64>(length);
+    h2 ^= static_cast<quint64>(length);
+    h1 += h2;
+    h2 += h1;
+    h1 = Mix(h1);
+    h2 = Mix(h2);
+    h1 += h2;
+    h2 += h1;
+    RowDigest digest;
+    qToLittleEndian(h1, digest.bytes.data());
+    qToLittleEndian(h2, digest.bytes.data() + 8);
+    return digest;
+}
+
+void RowDigester::AddValue(const QVariant& value)
+{
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType || value.isNull()) {
+        m_buffer.append(kNull);
+        return;
+    }
+    if (IsInteger(type)) {
+        AppendNumber(m_buffer, kNumber, static_cast<quint64>(value.toLongLong()));
+        return;
+    }
+    switch (type) {
+    case QMetaType::Float:
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::trunc(number) &&
+            std::fabs(number) < kExactIntegerLimit) {
+            AppendNumber(m_buffer, kNumber, static_cast<quint64>(static_cast<qint64>(number)));
+            return;
+        }
+        // One form for every NaN, so a NaN read back equals itself.
+        const double canonical = std::isnan(number) ? std::nan("") : number;
+        quint64 bits = 0;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        AppendNumber(m_buffer, kReal, bits);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        AppendSized(m_buffer, kBytes, bytes.constData(), bytes.size());
+        return;
+    }
+    case QMetaType::QString: {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return;
+    }
+    default: {
+        const QString text = value.toString();
+        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return;
+    }
+    }
+}
+
+RowDigest RowDigester::Digest(const QVariant* values, qsizetype count)
+{
+    // Only the size goes back: the buffer keeps its room for the next row.
+    m_buffer.resize(0);
+    for (qsizetype i = 0; i < count; ++i)
+        AddValue(values[i]);
+    return Murmur3x64_128(m_buffer);
+}

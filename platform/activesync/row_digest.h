@@ -1,0 +1,39 @@
+#pragma once
+
+// The digest of one row of a synchronised table: what tells whether a row changed since the
+// last synchronisation, and whether the two sides hold the same row. It is taken over the
+// row's values in the order of the table list, each written in one form whatever engine gave
+// it: a number is the same number whether an engine hands it over as a small integer, a
+// 64-bit integer or an integral floating-point value; a text is its UTF-16 code units; NULL is
+// distinct from every text, the empty one included.
+//
+// The digest is the 128-bit MurmurHash3 (x64) of that form. It tells changes apart, which is
+// all it is for; nothing is kept secret or signed with it, and it is fast enough to be taken
+// of every row at each synchronisation.
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <array>
+
+struct RowDigest {
+    std::array<char, 16> bytes{};
+
+    bool operator==(const RowDigest&) const = default;
+    static RowDigest FromBytes(const char* data);
+};
+
+/// Takes the digests of rows, one after another, reusing its buffer.
+class RowDigester {
+public:
+    RowDigest Digest(const QVariant* values, qsizetype count);
+
+private:
+    void AddValue(const QVariant& value);
+
+    QByteArray m_buffer;
+};
+
+/// The 128-bit MurmurHash3 (x64 variant) of `data` with seed 0, its two 64-bit halves written
+/// little-endian.
+RowDigest Murmur3x64_128(QByteArrayView data);

@@ -1,0 +1,648 @@
+#include "platform/activesync/sync_engine.h"
+
+#include "data_access/connection.h"
+#include "platform/activesync/device_database.h"
+#include "platform/activesync/durable_file.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_merge.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/activesync/table_rows.h"
+#include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+/// How long a synchronisation waits for another one of the same device to end.
+constexpr int kSyncLockWaitMs = 30000;
+
+enum class ChangeKind { Insert, Update, Delete };
+
+/// A row to write on one side; its values come from the other side's rows.
+struct Change {
+    ChangeKind kind = ChangeKind::Insert;
+    QString key;
+};
+
+using FetchedRows = QHash<QString, std::pair<QVariantList, RowDigest>>;
+
+struct TablePlan {
+    const SyncTable* table = nullptr;
+    TableRows desktop;
+    TableRows device;
+    QList<Change> deviceChanges;
+    QList<Change> desktopChanges;
+    QList<QString> conflictKeys;
+    /// The rows that go across, read once the plan is made: the desktop's for the device, the
+    /// device's for the desktop.
+    QList<QString> neededFromDesktop;
+    QList<QString> neededFromDevice;
+    FetchedRows fromDesktop;
+    FetchedRows fromDevice;
+    /// Every row both sides hold afterwards, and whether the device's row is the one kept; for
+    /// a device database made anew.
+    QList<std::pair<QString, bool>> finalRows;
+    SyncRecordTable after;
+};
+
+std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
+{
+    return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests[at]);
+}
+
+/// The rows of `keys` on one side: taken from the rows read whole when they were kept, else
+/// read again; a row whose digest is not the one compared changed during the synchronisation.
+bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows& read,
+              const QList<QString>& keys, RowDigester& digester, FetchedRows& rows, QString& error)
+{
+    if (keys.isEmpty())
+        return true;
+    if (!read.rows.isEmpty()) {
+        for (const QString& key : keys) {
+            const qsizetype at = read.Find(key);
+            rows.insert(key, {read.rows[at], read.digests[at]});
+        }
+        return true;
+    }
+    if (!connection || !FetchRows(*connection, table, keys, digester, rows, error))
+        return false;
+    for (const QString& key : keys) {
+        if (rows.value(key).second != read.digests[read.Find(key)]) {
+            error = QStringLiteral("%1: the row %2 changed during the synchronisation; "
+                                   "synchronise again.")
+                        .arg(table.name, key);
+            return false;
+        }
+    }
+    return true;
+}
+
+class SyncRun {
+public:
+    /// `knownDamage`, when not empty, says why the device database is known to be damaged.
+    SyncRun(const DatabaseSyncRequest& request, const SyncOptions& options,
+            const QString& knownDamage)
+        : m_request(request)
+        , m_options(options)
+        , m_locator(request.desktop)
+        , m_gate(request.device, options.deviceWriteHook)
+        , m_damage(knownDamage)
+    {
+        m_result.deviceDatabase = request.deviceDatabase;
+    }
+
+    /// The device database was found damaged only when it was about to be written: nothing
+    /// was changed, and a run that knows it is damaged should follow.
+    bool FoundDamage() const { return m_foundDamage; }
+    const QString& Damage() const { return m_damage; }
+
+    DatabaseSyncResult Run()
+    {
+        if (!m_options.conflicts)
+            Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
+        else if (CheckDevice() && LockSync() && ReadRecord() && OpenDesktop() && OpenDevice() &&
+                 ReadSides()) {
+            PlanAll();
+            if (TakeNeededRows() && CheckBeforeWriting() && KeepConflicts() && WriteDevice() &&
+                WriteDesktop())
+                WriteRecord();
+        }
+        if (!m_result.Succeeded()) {
+            // A failure leaves the counts of what was planned, not of what was done.
+            m_result.counts = SyncCounts();
+            m_result.conflicts.clear();
+        }
+        return m_result;
+    }
+
+private:
+    bool Fail(qint32 result, const QString& text)
+    {
+        m_result.result = result;
+        m_result.errorText = text;
+        return false;
+    }
+
+    bool FailFromGate() { return Fail(rapi::ResultFromError(m_gate.Error()), m_gate.ErrorText()); }
+
+    void Step(const QString& text)
+    {
+        if (m_options.progress)
+            m_options.progress(text);
+    }
+
+    const Device& TheDevice() const { return m_request.device; }
+
+    bool CheckDevice()
+    {
+        Step(QStringLiteral("Checking the device..."));
+        DeviceError error = DeviceError::None;
+        if (!TheDevice().IsConnected(error).value_or(false))
+            return Fail(rapi::kNotConnected,
+                        rapi::DescribeRemoteError(rapi::kErrorDeviceNotConnected));
+        DatabaseFilesResult mapped;
+        m_deviceDatabase = DeviceDatabase::InFolder(TheDevice(), m_request.deviceDatabase, mapped);
+        return m_deviceDatabase || Fail(rapi::ResultFromError(mapped.error), mapped.text);
+    }
+
+    bool LockSync()
+    {
+        m_syncLock = LockDeviceForSync(TheDevice());
+        if (m_syncLock)
+            return true;
+        return Fail(rapi::ResultFromError(rapi::kErrorSharingViolation),
+                    QStringLiteral("Another synchronisation or copy of this device is running."));
+    }
+
+    bool ReadRecord()
+    {
+        SyncRecordStatus status = SyncRecordStatus::Missing;
+        m_record = ReadSyncRecord(m_request.recordFile, status);
+        if (status == SyncRecordStatus::Damaged)
+            m_result.notices.append(QStringLiteral(
+                "The record of the last synchronisation was damaged: both sides were joined "
+                "as at a first synchronisation, and nothing was deleted."));
+        if (m_record && (m_record->deviceId != TheDevice().Id() ||
+                         !SameDevicePath(m_record->deviceDatabase, m_request.deviceDatabase) ||
+                         m_record->desktopDatabase != m_request.desktopIdentity))
+            m_record.reset();
+        return true;
+    }
+
+    bool OpenDesktop()
+    {
+        Step(QStringLiteral("Reading the desktop database..."));
+        m_desktop = std::make_unique<CVOConnection>(m_locator);
+        if (!m_desktop->Connect())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        for (const SyncTable& table : m_request.tables) {
+            QString error;
+            const auto shape = ReadTableShape(*m_desktop, table, error);
+            if (!shape)
+                return Fail(rapi::kFail, error);
+            if (!shape->exists)
+                return Fail(
+                    rapi::kFail,
+                    QStringLiteral("The desktop database has no table %1.").arg(table.name));
+            if (!shape->missingFields.isEmpty())
+                return Fail(rapi::kFail, QStringLiteral("The desktop table %1 has no field %2.")
+                                             .arg(table.name, shape->missingFields.join(u',')));
+        }
+        m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
+        if (!m_desktopTransaction->IsActive())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        return true;
+    }
+
+    bool OpenDevice()
+    {
+        Step(QStringLiteral("Reading the device database..."));
+        QString reason;
+        DeviceDatabaseState state = m_deviceDatabase->Open(reason);
+        if (state == DeviceDatabaseState::Healthy && !m_damage.isEmpty()) {
+            state = DeviceDatabaseState::Damaged;
+            reason = m_damage;
+        }
+        if (state == DeviceDatabaseState::Healthy)
+            return PrepareDeviceTables();
+        m_rebuild = true;
+        if (state == DeviceDatabaseState::Missing) {
+            m_result.notices.append(
+                QStringLiteral("%1 was not on the device; it was made again from both sides.")
+                    .arg(m_request.deviceDatabase));
+        } else {
+            m_damaged = true;
+            m_result.notices.append(QStringLiteral("%1 was damaged (%2); it was kept beside the "
+                                                   "new one, and what could be read of it was "
+                                                   "joined with the desktop's rows.")
+                                        .arg(m_request.deviceDatabase, reason));
+        }
+        // The handheld program must not hold the database that is replaced.
+        m_instanceLock = LockOutHandheldProgram(TheDevice());
+        if (!m_instanceLock)
+            return Fail(rapi::kAccessDeniedResult,
+                        QStringLiteral("Hourloom is running on the device; close it and "
+                                       "synchronise again."));
+        for (const SyncTable& table : m_request.tables)
+            m_firstTime.append(table.name);
+        return ForgetInRecord(m_firstTime);
+    }
+
+    bool PrepareDeviceTables()
+    {
+        CVOConnection& connection = m_deviceDatabase->Connection();
+        if (!m_gate.Allow(DeviceWriteKind::Begin, m_request.deviceDatabase))
+            return FailFromGate();
+        m_deviceTransaction = std::make_unique<DeviceTransaction>(connection);
+        QString error;
+        if (!m_deviceTransaction->Begin(error))
+            return Fail(rapi::kAccessDeniedResult, error);
+        for (const SyncTable& table : m_request.tables) {
+            const auto shape = ReadTableShape(connection, table, error);
+            if (!shape)
+                return Fail(rapi::kFail, error);
+            if ((!shape->exists || !shape->missingFields.isEmpty()) && !CheckWhole())
+                return false;
+            if (!shape->exists) {
+                if (!CreateDeviceTable(connection, table, m_gate, error))
+                    return FailDeviceStatement(error);
+                m_result.notices.append(
+                    QStringLiteral("The table %1 was missing on the device; it was made again.")
+                        .arg(table.name));
+            }
+            for (const QString& field : shape->missingFields) {
+                if (!AddDeviceField(connection, table, field, m_gate, error))
+                    return FailDeviceStatement(error);
+            }
+            if (!shape->missingFields.isEmpty())
+                m_result.notices.append(
+                    QStringLiteral("The device table %1 lacked the fields %2; they were added.")
+                        .arg(table.name, shape->missingFields.join(QStringLiteral(", "))));
+            if (!shape->exists || !shape->missingFields.isEmpty()) {
+                m_firstTime.append(table.name);
+                m_deviceAltered = true;
+            }
+        }
+        return ForgetInRecord(m_firstTime);
+    }
+
+    /// Reads the device database through before its first change; a database found damaged
+    /// is left alone and made anew by a run that knows it.
+    bool CheckWhole()
+    {
+        if (m_checkedWhole)
+            return true;
+        QString reason;
+        if (!m_deviceDatabase->IsWhole(reason)) {
+            m_foundDamage = true;
+            m_damage = reason;
+            return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), reason);
+        }
+        m_checkedWhole = true;
+        return true;
+    }
+
+    bool CheckBeforeWriting()
+    {
+        const bool writes =
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
+        return m_rebuild || !writes || CheckWhole();
+    }
+
+    bool FailDeviceStatement(const QString& error)
+    {
+        const quint32 code = m_gate.Error() ? m_gate.Error() : DeviceStatementError(error);
+        return Fail(rapi::ResultFromError(code), error);
+    }
+
+    /// Takes `tables` out of the stored record before anything is changed, so that an attempt
+    /// stopped half-way is a first synchronisation for them again.
+    bool ForgetInRecord(const QStringList& tables)
+    {
+        if (!m_record || tables.isEmpty())
+            return true;
+        m_record->tables.removeIf([&](const SyncRecordTable& table) {
+            return tables.contains(table.name, Qt::CaseInsensitive);
+        });
+        QString error;
+        if (m_record->tables.isEmpty()) {
+            m_record.reset();
+            if (QFile::exists(m_request.recordFile) && !QFile::remove(m_request.recordFile))
+                return Fail(rapi::kFail,
+                            QStringLiteral("%1 cannot be removed.").arg(m_request.recordFile));
+            SyncFolderToDisk(QFileInfo(m_request.recordFile).path());
+            return true;
+        }
+        return WriteSyncRecord(m_request.recordFile, *m_record, error) || Fail(rapi::kFail, error);
+    }
+
+    bool ReadSides()
+    {
+        m_plans.resize(m_request.tables.size());
+        for (qsizetype i = 0; i < m_request.tables.size(); ++i) {
+            const SyncTable& table = m_request.tables[i];
+            TablePlan& plan = m_plans[i];
+            plan.table = &table;
+            QString error;
+            // A device made anew gets every row, so the rows are kept as they are read.
+            if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild))
+                return Fail(rapi::kFail, error);
+            if (!m_deviceDatabase->IsOpen())
+                continue;
+            if (m_rebuild) {
+                Salvage(table, plan.device);
+            } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
+                                      plan.device, error)) {
+                // A database that cannot be read through is damaged.
+                m_foundDamage = true;
+                m_damage = error;
+                return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), error);
+            }
+        }
+        return true;
+    }
+
+    /// What can still be read of a table of a damaged database.
+    void Salvage(const SyncTable& table, TableRows& rows)
+    {
+        QString error;
+        const auto shape = ReadTableShape(m_deviceDatabase->Connection(), table, error);
+        if (shape && shape->exists && shape->missingFields.isEmpty())
+            ReadTableRows(m_deviceDatabase->Connection(), table, m_digester, rows, error, true,
+                          true);
+    }
+
+    void PlanAll()
+    {
+        Step(QStringLiteral("Comparing the records..."));
+        for (TablePlan& plan : m_plans) {
+            const SyncRecordTable* last =
+                m_record ? m_record->FindTable(plan.table->name) : nullptr;
+            if (last && last->fields != plan.table->fields)
+                last = nullptr;
+            if (!last)
+                m_result.firstTimeTables.append(plan.table->name);
+            PlanTable(plan, last);
+        }
+    }
+
+    void PlanTable(TablePlan& plan, const SyncRecordTable* last)
+    {
+        // The record of this table afterwards starts as the last one: only rows that end
+        // otherwise change it.
+        plan.after = last ? *last : SyncRecordTable{plan.table->name, plan.table->fields, {}};
+        const auto lastDigest = [last](const QString& key) -> std::optional<RowDigest> {
+            if (!last)
+                return std::nullopt;
+            const auto found = last->rows.constFind(key);
+            return found == last->rows.constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
+        };
+        for (qsizetype at = 0; at < plan.desktop.keys.size(); ++at) {
+            const QString& key = plan.desktop.keys[at];
+            PlanRow(plan, key, lastDigest(key), at, plan.device.Find(key));
+        }
+        for (qsizetype at = 0; at < plan.device.keys.size(); ++at) {
+            const QString& key = plan.device.keys[at];
+            if (plan.desktop.Find(key) < 0)
+                PlanRow(plan, key, lastDigest(key), -1, at);
+        }
+    }
+
+    void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
+                 qsizetype desktopAt, qsizetype deviceAt)
+    {
+        const std::optional<RowDigest> desktop = DigestOf(plan.desktop, desktopAt);
+        const std::optional<RowDigest> device = DigestOf(plan.device, deviceAt);
+        const ChangeKind toDevice = device ? ChangeKind::Update : ChangeKind::Insert;
+        const ChangeKind toDesktop = desktop ? ChangeKind::Update : ChangeKind::Insert;
+        SyncCounts& counts = m_result.counts;
+        std::optional<RowDigest> kept = desktop;
+        const SyncAction action = DecideRow(last, desktop, device);
+        switch (action) {
+        case SyncAction::None:
+            break;
+        case SyncAction::Conflict:
+            ++counts.conflicts;
+            plan.conflictKeys.append(key);
+            plan.neededFromDevice.append(key);
+            plan.neededFromDesktop.append(key);
+            plan.deviceChanges.append(Change{toDevice, key});
+            break;
+        case SyncAction::CopyToDevice:
+            ++counts.toDevice;
+            plan.neededFromDesktop.append(key);
+            plan.deviceChanges.append(Change{toDevice, key});
+            break;
+        case SyncAction::CopyToDesktop:
+            ++counts.toDesktop;
+            plan.neededFromDevice.append(key);
+            plan.desktopChanges.append(Change{toDesktop, key});
+            kept = device;
+            break;
+        case SyncAction::DeleteOnDevice:
+            ++counts.deletedOnDevice;
+            plan.deviceChanges.append(Change{ChangeKind::Delete, key});
+            kept.reset();
+            break;
+        case SyncAction::DeleteOnDesktop:
+            ++counts.deletedOnDesktop;
+            plan.desktopChanges.append(Change{ChangeKind::Delete, key});
+            kept.reset();
+            break;
+        }
+        if (kept && m_rebuild)
+            plan.finalRows.append({key, action == SyncAction::CopyToDesktop});
+        if (kept == last)
+            return;
+        if (kept)
+            plan.after.rows.insert(key, *kept);
+        else
+            plan.after.rows.remove(key);
+    }
+
+    /// Reads the rows that go across, and gathers the conflicts.
+    bool TakeNeededRows()
+    {
+        for (TablePlan& plan : m_plans) {
+            QString error;
+            CVOConnection* device =
+                m_deviceDatabase->IsOpen() ? &m_deviceDatabase->Connection() : nullptr;
+            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop, plan.neededFromDesktop,
+                          m_digester, plan.fromDesktop, error) ||
+                !TakeRows(device, *plan.table, plan.device, plan.neededFromDevice, m_digester,
+                          plan.fromDevice, error))
+                return Fail(rapi::kFail, error);
+            for (const QString& key : std::as_const(plan.conflictKeys))
+                m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
+                                                       plan.fromDevice.value(key).first,
+                                                       plan.fromDesktop.value(key).first});
+        }
+        return true;
+    }
+
+    bool KeepConflicts()
+    {
+        if (m_result.conflicts.isEmpty())
+            return true;
+        Step(QStringLiteral("Keeping the device's conflicting records..."));
+        QString error;
+        if (m_options.conflicts->Keep(m_request.deviceDatabase, m_result.conflicts, error))
+            return true;
+        return Fail(
+            rapi::kFail,
+            QStringLiteral("The device's conflicting records could not be kept: %1").arg(error));
+    }
+
+    static bool Apply(TableWriter& writer, const QList<Change>& changes, const FetchedRows& rows)
+    {
+        for (const Change& change : changes) {
+            const bool done = change.kind == ChangeKind::Insert
+                                  ? writer.Insert(rows.value(change.key).first)
+                              : change.kind == ChangeKind::Update
+                                  ? writer.Update(change.key, rows.value(change.key).first)
+                                  : writer.Delete(change.key);
+            if (!done)
+                return false;
+        }
+        return true;
+    }
+
+    bool FailWriter(const TableWriter& writer)
+    {
+        const quint32 code = writer.Error() ? writer.Error() : rapi::kErrorAccessDenied;
+        return Fail(rapi::ResultFromError(code), writer.ErrorText());
+    }
+
+    bool WriteDevice()
+    {
+        Step(QStringLiteral("Writing the device database..."));
+        return m_rebuild ? RebuildDevice() : UpdateDevice();
+    }
+
+    bool UpdateDevice()
+    {
+        CVOConnection& connection = m_deviceDatabase->Connection();
+        for (const TablePlan& plan : m_plans) {
+            TableWriter writer(connection, *plan.table, &m_gate);
+            if (!Apply(writer, plan.deviceChanges, plan.fromDesktop))
+                return FailWriter(writer);
+        }
+        if (!m_gate.Allow(DeviceWriteKind::Commit, m_request.deviceDatabase))
+            return FailFromGate();
+        QString error;
+        if (!m_deviceTransaction->Commit(error))
+            return FailDeviceStatement(error);
+        m_result.deviceChanged =
+            m_deviceAltered ||
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
+        return true;
+    }
+
+    bool RebuildDevice()
+    {
+        m_deviceDatabase->Close();
+        DeviceDatabaseBuilder builder(TheDevice(), m_request.deviceDatabase, m_gate);
+        bool built = builder.Begin();
+        for (qsizetype i = 0; built && i < m_plans.size(); ++i) {
+            const TablePlan& plan = m_plans[i];
+            built = builder.AddTable(*plan.table);
+            TableWriter* writer = built ? &builder.Writer(*plan.table) : nullptr;
+            for (const auto& [key, fromDevice] : plan.finalRows) {
+                if (!built)
+                    break;
+                const TableRows& side = fromDevice ? plan.device : plan.desktop;
+                built = writer->Insert(side.rows[side.Find(key)]);
+                if (!built)
+                    return FailWriter(*writer);
+            }
+        }
+        const std::optional<QString> aside =
+            m_damaged
+                ? std::optional<QString>(
+                      m_request.deviceDatabase + QStringLiteral(".damaged-") +
+                      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
+                : std::nullopt;
+        if (!built || !builder.Finish() || !builder.Place(aside))
+            return Fail(rapi::ResultFromError(builder.Error()), builder.ErrorText());
+        m_result.deviceChanged = true;
+        return true;
+    }
+
+    bool WriteDesktop()
+    {
+        Step(QStringLiteral("Writing the desktop database..."));
+        for (const TablePlan& plan : m_plans) {
+            TableWriter writer(*m_desktop, *plan.table);
+            if (!Apply(writer, plan.desktopChanges, plan.fromDevice))
+                return Fail(rapi::kFail, writer.ErrorText());
+        }
+        if (!m_desktopTransaction->Commit())
+            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        return true;
+    }
+
+    bool WriteRecord()
+    {
+        // A record that still describes both sides is kept as it is.
+        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0)
+            return true;
+        Step(QStringLiteral("Writing the record of this synchronisation..."));
+        SyncRecord record{TheDevice().Id(),
+                          m_request.deviceDatabase,
+                          m_request.desktopIdentity,
+                          QDateTime::currentDateTimeUtc(),
+                          {}};
+        for (const TablePlan& plan : m_plans)
+            record.tables.append(plan.after);
+        QString error;
+        return WriteSyncRecord(m_request.recordFile, record, error) || Fail(rapi::kFail, error);
+    }
+
+    const DatabaseSyncRequest& m_request;
+    const SyncOptions& m_options;
+    CVOLocator m_locator;
+    DeviceWriteGate m_gate;
+    DatabaseSyncResult m_result;
+    RowDigester m_digester;
+    std::unique_ptr<QLockFile> m_syncLock;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    std::optional<SyncRecord> m_record;
+    std::unique_ptr<CVOConnection> m_desktop;
+    std::unique_ptr<VOTransaction> m_desktopTransaction;
+    std::optional<DeviceDatabase> m_deviceDatabase;
+    std::unique_ptr<DeviceTransaction> m_deviceTransaction;
+    bool m_rebuild = false;
+    bool m_damaged = false;
+    bool m_deviceAltered = false;
+    bool m_foundDamage = false;
+    bool m_checkedWhole = false;
+    QString m_damage;
+    QStringList m_firstTime;
+    QList<TablePlan> m_plans;
+};
+
+} // namespace
+
+DatabaseSyncResult SynchroniseDatabase(const DatabaseSyncRequest& request,
+                                       const SyncOptions& options)
+{
+    QString damage;
+    {
+        // The first run, with its locks and connections, is gone before a second one starts.
+        SyncRun run(request, options, QString());
+        DatabaseSyncResult result = run.Run();
+        if (!run.FoundDamage())
+            return result;
+        damage = run.Damage();
+    }
+    SyncRun again(request, options, damage);
+    return again.Run();
+}
+
+QString DeviceSyncLockFile(const Device& device)
+{
+    return PrivateRuntimeFolder() + QStringLiteral("/device-") + device.Id() +
+           QStringLiteral(".sync.lock");
+}
+
+std::unique_ptr<QLockFile> LockDeviceForSync(const Device& device)
+{
+    LockOutcome outcome = LockOutcome::Taken;
+    return TakeProcessLock(DeviceSyncLockFile(device), kSyncLockWaitMs, outcome);
+}
+
+std::unique_ptr<QLockFile> LockOutHandheldProgram(const Device& device)
+{
+    LockOutcome outcome = LockOutcome::Taken;
+    return TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
+}

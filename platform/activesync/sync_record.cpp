@@ -1,0 +1,204 @@
+#include "platform/activesync/sync_record.h"
+
+#include "platform/activesync/activesync_places.h"
+#include "platform/activesync/durable_file.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr char kMagic[] = "HLSYNCR1";
+constexpr qsizetype kMagicSize = 8;
+constexpr qsizetype kDigestSize = 16;
+
+class Writer {
+public:
+    void Bytes(const char* data, qsizetype size) { m_bytes.append(data, size); }
+    template <typename Number>
+    void Put(Number value)
+    {
+        char raw[sizeof(Number)];
+        qToLittleEndian(value, raw);
+        Bytes(raw, sizeof(Number));
+    }
+    void Text(const QString& text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        Put(static_cast<quint32>(utf8.size()));
+        m_bytes.append(utf8);
+    }
+    QByteArray& Result() { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+class Reader {
+public:
+    explicit Reader(QByteArrayView bytes)
+        : m_bytes(bytes)
+    {
+    }
+    bool Take(qsizetype size, const char*& data)
+    {
+        if (size < 0 || size > m_bytes.size() - m_at)
+            return false;
+        data = m_bytes.data() + m_at;
+        m_at += size;
+        return true;
+    }
+    template <typename Number>
+    bool Get(Number& value)
+    {
+        const char* raw = nullptr;
+        if (!Take(sizeof(Number), raw))
+            return false;
+        value = qFromLittleEndian<Number>(raw);
+        return true;
+    }
+    bool Text(QString& text)
+    {
+        quint32 size = 0;
+        const char* data = nullptr;
+        if (!Get(size) || !Take(size, data))
+            return false;
+        text = QString::fromUtf8(data, size);
+        return true;
+    }
+    /// A count of items each at least `itemSize` bytes long, checked against what remains.
+    bool Count(quint32& count, qsizetype itemSize)
+    {
+        return Get(count) && static_cast<qsizetype>(count) <= (m_bytes.size() - m_at) / itemSize;
+    }
+    bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+bool ReadTable(Reader& in, SyncRecordTable& table)
+{
+    quint32 fields = 0;
+    if (!in.Text(table.name) || !in.Count(fields, 4))
+        return false;
+    for (quint32 i = 0; i < fields; ++i) {
+        QString field;
+        if (!in.Text(field))
+            return false;
+        table.fields.append(field);
+    }
+    quint32 rows = 0;
+    if (!in.Count(rows, 4 + kDigestSize))
+        return false;
+    table.rows.reserve(rows);
+    for (quint32 i = 0; i < rows; ++i) {
+        QString key;
+        const char* digest = nullptr;
+        if (!in.Text(key) || !in.Take(kDigestSize, digest))
+            return false;
+        table.rows.insert(key, RowDigest::FromBytes(digest));
+    }
+    return true;
+}
+
+} // namespace
+
+const SyncRecordTable* SyncRecord::FindTable(const QString& name) const
+{
+    for (const SyncRecordTable& table : tables) {
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    }
+    return nullptr;
+}
+
+QByteArray SerializeSyncRecord(const SyncRecord& record)
+{
+    Writer out;
+    out.Bytes(kMagic, kMagicSize);
+    out.Text(record.deviceId);
+    out.Text(record.deviceDatabase);
+    out.Text(record.desktopDatabase);
+    out.Put(static_cast<qint64>(record.time.toMSecsSinceEpoch()));
+    out.Put(static_cast<quint32>(record.tables.size()));
+    for (const SyncRecordTable& table : record.tables) {
+        out.Text(table.name);
+        out.Put(static_cast<quint32>(table.fields.size()));
+        for (const QString& field : table.fields)
+            out.Text(field);
+        out.Put(static_cast<quint32>(table.rows.size()));
+        for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
+            out.Text(row.key());
+            out.Bytes(row.value().bytes.data(), kDigestSize);
+        }
+    }
+    const RowDigest digest = Murmur3x64_128(out.Result());
+    out.Result().append(digest.bytes.data(), kDigestSize);
+    return out.Result();
+}
+
+std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
+{
+    if (bytes.size() < kMagicSize + kDigestSize || !bytes.startsWith(kMagic))
+        return std::nullopt;
+    const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
+    if (Murmur3x64_128(body).bytes != RowDigest::FromBytes(bytes.constData() + body.size()).bytes)
+        return std::nullopt;
+    Reader in(body.sliced(kMagicSize));
+    SyncRecord record;
+    qint64 time = 0;
+    quint32 tables = 0;
+    if (!in.Text(record.deviceId) || !in.Text(record.deviceDatabase) ||
+        !in.Text(record.desktopDatabase) || !in.Get(time) || !in.Count(tables, 12))
+        return std::nullopt;
+    record.time = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
+    for (quint32 i = 0; i < tables; ++i) {
+        SyncRecordTable table;
+        if (!ReadTable(in, table))
+            return std::nullopt;
+        record.tables.append(std::move(table));
+    }
+    if (!in.AtEnd())
+        return std::nullopt;
+    return record;
+}
+
+std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        status = SyncRecordStatus::Missing;
+        return std::nullopt;
+    }
+    if (file.size() > kMaxSyncRecordSize) {
+        status = SyncRecordStatus::Damaged;
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        status = SyncRecordStatus::Unreadable;
+        return std::nullopt;
+    }
+    auto record = ParseSyncRecord(file.read(kMaxSyncRecordSize + 1));
+    status = record ? SyncRecordStatus::Read : SyncRecordStatus::Damaged;
+    return record;
+}
+
+bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error)
+{
+    return WriteFileDurably(path, SerializeSyncRecord(record), error);
+}
+
+QString SyncRecordFile(const QString& deviceId, const QString& deviceDatabase)
+{
+    // One file per device database, named by a digest of its path as the device compares
+    // paths: any spelling of the same file finds the same record.
+    QString normalised = deviceDatabase.toCaseFolded();
+    normalised.replace(u'/', u'\\');
+    const QByteArray digest =
+        QCryptographicHash::hash(normalised.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return SyncStateFolder() + QStringLiteral("/device-") + deviceId + u'-' +
+           QString::fromLatin1(digest) + QStringLiteral(".lastsync");
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The record of the last synchronisation of one device database with the desktop, kept on the
+// desktop: for each table, the identifier and the digest of every row that both sides held
+// when they were last left equal. It is what tells a change or a deletion on one side from a
+// row that the other side added.
+//
+// File format, little-endian, every length checked against the bytes that remain:
+//
+//   8 bytes   "HLSYNCR1"
+//   text      the device's id          (text: u32 byte count, then UTF-8)
+//   text      the device database's device path
+//   text      the desktop database, its connection text with the password masked
+//   i64       when, in milliseconds since 1970 UTC
+//   u32       number of tables, then for each:
+//     text    table name
+//     u32     number of fields, then each field name as a text
+//     u32     number of rows, then for each: text identifier, 16 bytes digest
+//   16 bytes  the digest (row_digest.h) of every byte before it
+//
+// A record that is missing, damaged (wrong digest, a length beyond the file, bytes left over) or
+// made for another pairing of databases is no record: the next synchronisation is a first one.
+
+#include "platform/activesync/row_digest.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// Records over this size are refused unread.
+inline constexpr qint64 kMaxSyncRecordSize = 512LL * 1024 * 1024;
+
+struct SyncRecordTable {
+    QString name;
+    QStringList fields;
+    QHash<QString, RowDigest> rows;
+
+    bool operator==(const SyncRecordTable&) const = default;
+};
+
+struct SyncRecord {
+    QString deviceId;
+    QString deviceDatabase;
+    QString desktopDatabase;
+    QDateTime time;
+    QList<SyncRecordTable> tables;
+
+    /// The table named `name` (without regard to case); null when there is none.
+    const SyncRecordTable* FindTable(const QString& name) const;
+    bool operator==(const SyncRecord&) const = default;
+};
+
+enum class SyncRecordStatus { Read, Missing, Damaged, Unreadable };
+
+/// The bytes of `record`.
+QByteArray SerializeSyncRecord(const SyncRecord& record);
+/// The record `bytes` hold; nothing when they are not a whole, undamaged record.
+std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes);
+
+/// Reads the record file at `path`.
+std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status);
+/// Writes it durably (durable_file.h).
+bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error);
+
+/// The record file of the device database `deviceDatabase` on the device `deviceId`, in the
+/// synchronisation folder (activesync_places.h).
+QString SyncRecordFile(const QString& deviceId, const QString& deviceDatabase);

@@ -1,0 +1,16 @@
+#include "platform/device/handheld_instance.h"
+
+#include "platform/private_files.h"
+
+QString HandheldInstanceLockFile(const Device& device)
+{
+    return PrivateRuntimeFolder() + QStringLiteral("/device-") + device.Id() +
+           QStringLiteral(".lock");
+}
+
+bool IsHandheldInstanceRunning(const Device& device)
+{
+    LockOutcome outcome = LockOutcome::Taken;
+    TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
+    return outcome == LockOutcome::HeldElsewhere;
+}

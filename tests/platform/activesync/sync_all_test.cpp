@@ -1,0 +1,150 @@
+#include "platform/activesync/activesync_places.h"
+#include "platform/activesync/ado_filter.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_all.h"
+#include "platform/device/device_notifications.h"
+#include "tests/platform/activesync/sync_fixture.h"
+#include "tests/platform/device/device_fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace synctest;
+
+class SyncAllTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        if (IsSkipped())
+            return;
+        DescribeDataSource(m_desktop);
+        InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
+        SetUpPartnership();
+        m_probeFolder = devicetest::MakeProbeFolder();
+    }
+
+    void DescribeDataSource(const CVOLocator& locator)
+    {
+        QString error;
+        ASSERT_TRUE(syncscene::DescribeDataSource(locator, error)) << error.toStdString();
+    }
+
+    SyncAllReport SyncAllNow()
+    {
+        SyncAllOptions options;
+        options.conflicts = &m_sink;
+        options.hostProgramFolder = m_probeFolder;
+        return SynchroniseAll(options);
+    }
+
+    RegistryStore User() const { return RegistryStore(DesktopHiveFile(DesktopHive::CurrentUser)); }
+
+    RegistryPath DatabaseKey() const
+    {
+        return RegistryPath::Parse(u"Software\\Microsoft\\Windows CE Services\\Partners")
+            .Child(m_device->Id())
+            .Child(QStringLiteral("SyncDatabases"))
+            .Child(QStringLiteral("1"));
+    }
+
+    QString m_probeFolder;
+};
+
+TEST_P(SyncAllTest, SynchronisesEachDatabaseAndThenTellsTheDevice)
+{
+    DeviceNotifications notifications(*m_device);
+    ASSERT_TRUE(notifications.SetEventNotification(
+        NotificationEvent::SyncEnd, kInstallFolder + QStringLiteral("\\Hourloom.exe"),
+        QStringLiteral("-syncend")));
+    InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
+    const SyncAllReport report = SyncAllNow();
+    ASSERT_TRUE(report.Succeeded()) << report.Summary().toStdString();
+    ASSERT_EQ(report.databases.size(), 1);
+    EXPECT_EQ(report.databases.first().result.counts.toDevice, 1);
+    ExpectSidesEqual();
+    EXPECT_EQ(report.Summary(),
+              kDeviceDatabase + QStringLiteral(": 1 record copied to the device."));
+    ASSERT_TRUE(report.notifications);
+    ASSERT_EQ(report.notifications->size(), 1);
+    EXPECT_EQ(devicetest::WaitForProbeLines(*m_device, 1),
+              QStringList{kInstallFolder + QStringLiteral("\\Hourloom.exe|-syncend")});
+    const auto partnership = PartnershipKeys().CurrentPartnership();
+    EXPECT_TRUE(partnership->lastSyncTime.isValid());
+    EXPECT_EQ(partnership->lastSyncResult, report.Summary());
+}
+
+TEST_P(SyncAllTest, AnIncompleteRegistrationIsPassedOverAndTheOthersGoAhead)
+{
+    // A second database of the same desktop, registered in full.
+    const QString second = QStringLiteral("\\My Documents\\second.cdb");
+    DesktopToDeviceRequest request{m_desktop, kDataSourceKey, TableListText(), true, true, second};
+    QString error;
+    ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
+    ASSERT_TRUE(User().DeleteValue(DatabaseKey(), QStringLiteral("Tables")));
+    InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
+    const SyncAllReport report = SyncAllNow();
+    EXPECT_FALSE(report.Succeeded());
+    ASSERT_EQ(report.databases.size(), 2);
+    EXPECT_FALSE(report.databases[0].result.Succeeded());
+    EXPECT_TRUE(report.databases[0].result.errorText.contains(QStringLiteral("lacks")));
+    EXPECT_TRUE(report.databases[1].result.Succeeded());
+    EXPECT_EQ(Snapshot(DeviceLocator(*m_device, second), kTimeTable), DesktopRows());
+    EXPECT_EQ(DeviceRows().size(), 1);
+}
+
+TEST_P(SyncAllTest, NothingIsSynchronisedWithoutAConnectedPartner)
+{
+    InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
+    DeviceError error = DeviceError::None;
+    ASSERT_TRUE(m_device->SetConnected(false, error));
+    SyncAllReport report = SyncAllNow();
+    EXPECT_EQ(report.result, rapi::kNotConnected);
+    EXPECT_FALSE(report.notifications);
+    ASSERT_TRUE(m_device->SetConnected(true, error));
+
+    // Another device is connected than the partnership's.
+    const Device other = MakeInstalledDevice(QStringLiteral("other"));
+    {
+        const testsupport::ScopedEnv root(kDeviceRootVariable, other.Root());
+        report = SyncAllNow();
+        EXPECT_FALSE(report.Succeeded());
+        EXPECT_TRUE(report.databases.isEmpty());
+    }
+    // Table synchronisation is off.
+    ASSERT_TRUE(PartnershipKeys().SetTableSync(false));
+    report = SyncAllNow();
+    EXPECT_TRUE(report.databases.isEmpty());
+    EXPECT_FALSE(report.errorText.isEmpty());
+    // No partnership at all.
+    ASSERT_TRUE(PartnershipKeys().RemovePartnership());
+    report = SyncAllNow();
+    EXPECT_FALSE(report.Succeeded());
+    EXPECT_EQ(DeviceRows().size(), 1);
+}
+
+TEST_P(SyncAllTest, ADesktopDataSourceThatChangedIsNotSynchronised)
+{
+    const CVOLocator other = CreatedLocator();
+    CreateTables(other);
+    DescribeDataSource(other);
+    const SyncAllReport report = SyncAllNow();
+    ASSERT_EQ(report.databases.size(), 1);
+    EXPECT_FALSE(report.databases.first().result.Succeeded());
+    // The device's row is not taken for one the desktop deleted, nor copied to another database.
+    EXPECT_EQ(DeviceRows().size(), 1);
+    EXPECT_TRUE(Snapshot(other, kTimeTable).isEmpty());
+
+    ASSERT_TRUE(
+        User().DeleteKey(RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ\\DataSources")));
+    const SyncAllReport unset = SyncAllNow();
+    ASSERT_EQ(unset.databases.size(), 1);
+    EXPECT_TRUE(unset.databases.first().result.errorText.contains(QStringLiteral("not set up")));
+}
+
+HOURLOOM_BOTH_ENGINES(SyncAllTest);
+
+} // namespace

@@ -1,0 +1,415 @@
+#include "data_access/data_source_locator.h"
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_record.h"
+#include "platform/device/handheld_instance.h"
+#include "tests/platform/activesync/sync_fixture.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace synctest;
+
+QString Client(const QMap<QString, QString>& rows, const QString& id)
+{
+    return rows.value(id).section(u'|', 1, 1);
+}
+
+class SyncEngineTest : public SyncTest {
+protected:
+    /// Six time rows and two expenses on both sides, as the set-up leaves them.
+    void StartWithRows()
+    {
+        for (int i = 1; i <= 6; ++i)
+            InsertTime(m_desktop, QStringLiteral("T%1").arg(i), QStringLiteral("Client %1").arg(i),
+                       i, 10.5 * i, QStringLiteral("note %1").arg(i));
+        InsertExpense(m_desktop, QStringLiteral("E1"), QStringLiteral("Taxi"), 12.25);
+        InsertExpense(m_desktop, QStringLiteral("E2"), QStringLiteral("Hotel"), 80);
+        SetUpPartnership();
+    }
+
+    void SetClient(const CVOLocator& locator, const QString& id, const QString& client)
+    {
+        Exec(locator,
+             QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?").arg(kTimeTable),
+             {client, id});
+    }
+    void DeleteTime(const CVOLocator& locator, const QString& id)
+    {
+        Exec(locator, QStringLiteral("DELETE FROM %1 WHERE FLD_GUID = ?").arg(kTimeTable), {id});
+    }
+
+    /// Changes on both sides covering every kind of row of the merge table:
+    ///   desktop: T1 changed, T2 deleted, T7 added, T5 changed, T6 deleted
+    ///   device:  T3 changed, T4 deleted, T8 added, T5 changed, T6 changed, E1 changed
+    void ChangeBothSides()
+    {
+        const CVOLocator device = DeviceLocator(*m_device);
+        SetClient(m_desktop, QStringLiteral("T1"), QStringLiteral("Desk-1"));
+        DeleteTime(m_desktop, QStringLiteral("T2"));
+        InsertTime(m_desktop, QStringLiteral("T7"), QStringLiteral("Desk-7"), 7, 1.5);
+        SetClient(m_desktop, QStringLiteral("T5"), QStringLiteral("Desk-5"));
+        DeleteTime(m_desktop, QStringLiteral("T6"));
+        SetClient(device, QStringLiteral("T3"), QStringLiteral("Dev-3"));
+        DeleteTime(device, QStringLiteral("T4"));
+        InsertTime(device, QStringLiteral("T8"), QStringLiteral("Dev-8"), 8, 2.5);
+        SetClient(device, QStringLiteral("T5"), QStringLiteral("Dev-5"));
+        SetClient(device, QStringLiteral("T6"), QStringLiteral("Dev-6"));
+        Exec(device, QStringLiteral("UPDATE %1 SET FLD_AMOUNT = 99.5 WHERE FLD_GUID = 'E1'")
+                         .arg(kExpenseTable));
+    }
+
+    /// Identifier → client once the changes above are synchronised.
+    static QMap<QString, QString> ExpectedClients()
+    {
+        return {{QStringLiteral("T1"), QStringLiteral("Desk-1")},
+                {QStringLiteral("T3"), QStringLiteral("Dev-3")},
+                {QStringLiteral("T5"), QStringLiteral("Desk-5")},
+                {QStringLiteral("T6"), QStringLiteral("Dev-6")},
+                {QStringLiteral("T7"), QStringLiteral("Desk-7")},
+                {QStringLiteral("T8"), QStringLiteral("Dev-8")}};
+    }
+
+    void ExpectChangesSynchronised()
+    {
+        ExpectSidesEqual();
+        const auto rows = DesktopRows();
+        QMap<QString, QString> clients;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+            clients.insert(it.key(), Client(rows, it.key()));
+        EXPECT_EQ(clients, ExpectedClients());
+        EXPECT_EQ(DesktopRows(kExpenseTable).value(QStringLiteral("E1")),
+                  QStringLiteral("Taxi|99.5|E1"));
+        EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+    }
+
+    /// Nothing that either side held is gone: every row of the end state is on one side or
+    /// the other, and the device's losing version is on the device or with the sink.
+    void ExpectNothingLost()
+    {
+        const auto desktop = DesktopRows();
+        const auto device = DeviceRows();
+        QStringList versions;
+        for (const auto& rows : {desktop, device}) {
+            for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+                versions.append(Client(rows, it.key()));
+        }
+        for (const SyncConflict& conflict : m_sink.kept)
+            versions.append(conflict.deviceRow.at(1).toString());
+        const QMap<QString, QString> expected = ExpectedClients();
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            EXPECT_TRUE(desktop.contains(it.key()) || device.contains(it.key()))
+                << it.key().toStdString();
+        }
+        for (const QString& version :
+             {QStringLiteral("Desk-1"), QStringLiteral("Dev-3"), QStringLiteral("Desk-5"),
+              QStringLiteral("Dev-5"), QStringLiteral("Dev-6"), QStringLiteral("Desk-7"),
+              QStringLiteral("Dev-8")}) {
+            EXPECT_TRUE(versions.contains(version)) << version.toStdString();
+        }
+        if (!IsServer()) {
+            EXPECT_TRUE(PassesIntegrityCheck(m_desktop));
+        }
+    }
+
+    void Reconnect()
+    {
+        DeviceError error = DeviceError::None;
+        ASSERT_TRUE(m_device->SetConnected(true, error));
+    }
+
+    QString RecordFile() const { return SyncRecordFile(m_device->Id(), kDeviceDatabase); }
+    QString DeviceFile() const
+    {
+        return m_device->FileSystemRoot() + QStringLiteral("/Program Files/Hourloom/hourloom.cdb");
+    }
+};
+
+TEST_P(SyncEngineTest, CopiesEachSidesChangesAndDeletions)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.counts, (SyncCounts{2, 4, 1, 1, 1}));
+    EXPECT_TRUE(result.deviceChanged);
+    EXPECT_TRUE(result.firstTimeTables.isEmpty());
+    ExpectChangesSynchronised();
+}
+
+TEST_P(SyncEngineTest, ConflictKeepsTheDesktopsRowAndHandsTheDevicesToTheSink)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    ASSERT_EQ(m_sink.kept.size(), 1);
+    const SyncConflict& conflict = m_sink.kept.first();
+    EXPECT_EQ(conflict.table, kTimeTable);
+    EXPECT_EQ(conflict.deviceRow.at(0).toString(), QStringLiteral("T5"));
+    EXPECT_EQ(conflict.deviceRow.at(1).toString(), QStringLiteral("Dev-5"));
+    EXPECT_EQ(conflict.desktopRow.at(1).toString(), QStringLiteral("Desk-5"));
+    EXPECT_EQ(result.conflicts.size(), 1);
+    EXPECT_EQ(Client(DeviceRows(), QStringLiteral("T5")), QStringLiteral("Desk-5"));
+}
+
+TEST_P(SyncEngineTest, SecondRunChangesNothing)
+{
+    StartWithRows();
+    ChangeBothSides();
+    ASSERT_TRUE(Sync().Succeeded());
+    const QByteArray record = testenv::fileBytes(RecordFile());
+    const auto desktop = DesktopRows();
+    const DatabaseSyncResult again = Sync();
+    ASSERT_TRUE(again.Succeeded()) << again.errorText.toStdString();
+    EXPECT_EQ(again.counts, SyncCounts());
+    EXPECT_FALSE(again.deviceChanged);
+    EXPECT_EQ(DesktopRows(), desktop);
+    EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, WithoutARecordBothSidesAreJoinedAndNothingDeleted)
+{
+    StartWithRows();
+    ChangeBothSides();
+    ASSERT_TRUE(QFile::remove(RecordFile()));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.firstTimeTables, QStringList({kTimeTable, kExpenseTable}));
+    ExpectSidesEqual();
+    // Rows deleted on one side come back; rows changed on both are conflicts the desktop wins.
+    const auto rows = DesktopRows();
+    for (const QString& id : {QStringLiteral("T2"), QStringLiteral("T4"), QStringLiteral("T6")})
+        EXPECT_TRUE(rows.contains(id)) << id.toStdString();
+    EXPECT_EQ(Client(rows, QStringLiteral("T3")), QStringLiteral("Client 3"));
+    EXPECT_EQ(rows.size(), 8);
+    // The record is written again: the next run is an ordinary one.
+    EXPECT_TRUE(Sync().firstTimeTables.isEmpty());
+}
+
+TEST_P(SyncEngineTest, DamagedOrForeignRecordIsNoRecord)
+{
+    StartWithRows();
+    DeleteTime(m_desktop, QStringLiteral("T2"));
+    QByteArray record = testenv::fileBytes(RecordFile());
+    record[record.size() / 2] = static_cast<char>(record[record.size() / 2] ^ 0x20);
+    QFile file(RecordFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(record);
+    file.close();
+    DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.notices.size(), 1);
+    EXPECT_TRUE(DesktopRows().contains(QStringLiteral("T2")));
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, DeviceDatabaseThatIsNoDatabaseIsKeptAsideAndMadeAgain)
+{
+    StartWithRows();
+    QFile file(DeviceFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_TRUE(result.deviceChanged);
+    EXPECT_EQ(DesktopRows().size(), 6);
+    ExpectSidesEqual();
+    const QStringList aside =
+        QDir(QFileInfo(DeviceFile()).path()).entryList({QStringLiteral("hourloom.cdb.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(testenv::fileBytes(QFileInfo(DeviceFile()).path() + u'/' + aside.first()),
+              QByteArray(8192, 'x'));
+}
+
+TEST_P(SyncEngineTest, TruncatedDeviceDatabaseGivesUpWhatCanBeRead)
+{
+    StartWithRows();
+    const CVOLocator device = DeviceLocator(*m_device);
+    InsertTime(device, QStringLiteral("T9"), QStringLiteral("Dev-9"), 9, 1);
+    // Many pages, so that cutting the file leaves a part that can still be opened.
+    for (int i = 0; i < 300; ++i)
+        InsertExpense(device, QStringLiteral("X%1").arg(i), QString(200, u'e'), i);
+    {
+        // A clean close folds the log into the file, which is then cut.
+        const QString path = DeviceFile();
+        QFile file(path);
+        ASSERT_TRUE(file.exists());
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_FALSE(result.notices.isEmpty());
+    ExpectSidesEqual();
+    EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+    // Every desktop row is still there.
+    const auto rows = DesktopRows();
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(rows.contains(QStringLiteral("T%1").arg(i)));
+}
+
+TEST_P(SyncEngineTest, MissingDeviceTableIsMadeAgainWithoutDeletingOnTheDesktop)
+{
+    StartWithRows();
+    Exec(DeviceLocator(*m_device), QStringLiteral("DROP TABLE %1").arg(kExpenseTable));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.firstTimeTables, QStringList{kExpenseTable});
+    EXPECT_EQ(DesktopRows(kExpenseTable).size(), 2);
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, MissingDeviceFieldIsAddedAndTheRowsJoined)
+{
+    StartWithRows();
+    Exec(DeviceLocator(*m_device),
+         QStringLiteral("ALTER TABLE %1 DROP COLUMN FLD_NOTE").arg(kTimeTable));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.firstTimeTables, QStringList{kTimeTable});
+    // The desktop keeps its notes; the device's rows without them were set aside as conflicts.
+    EXPECT_EQ(DesktopRows().value(QStringLiteral("T1")),
+              QStringLiteral("T1|Client 1|1|10.5|note 1"));
+    EXPECT_EQ(m_sink.kept.size(), 6);
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, DesktopTableMissingChangesNothing)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const auto device = DeviceRows();
+    Exec(m_desktop, QStringLiteral("DROP TABLE %1").arg(kExpenseTable));
+    const DatabaseSyncResult result = Sync();
+    EXPECT_EQ(result.result, rapi::kFail);
+    EXPECT_TRUE(result.errorText.contains(kExpenseTable));
+    EXPECT_EQ(DeviceRows(), device);
+}
+
+TEST_P(SyncEngineTest, NotConnectedChangesNothing)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const auto desktop = DesktopRows();
+    const auto device = DeviceRows();
+    DeviceError error = DeviceError::None;
+    ASSERT_TRUE(m_device->SetConnected(false, error));
+    EXPECT_EQ(Sync().result, rapi::kNotConnected);
+    EXPECT_EQ(DesktopRows(), desktop);
+    EXPECT_EQ(DeviceRows(), device);
+}
+
+TEST_P(SyncEngineTest, RunningHandheldProgramKeepsADamagedDatabaseFromBeingReplaced)
+{
+    StartWithRows();
+    QFile::remove(DeviceFile());
+    QLockFile instance(HandheldInstanceLockFile(*m_device));
+    ASSERT_TRUE(instance.tryLock(0));
+    const DatabaseSyncResult result = Sync();
+    EXPECT_EQ(result.result, rapi::kAccessDeniedResult);
+    EXPECT_FALSE(QFile::exists(DeviceFile()));
+    instance.unlock();
+    ASSERT_TRUE(Sync().Succeeded());
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, ConflictsThatCannotBeKeptStopBeforeAnythingChanges)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const auto desktop = DesktopRows();
+    const auto device = DeviceRows();
+    m_sink.fail = true;
+    EXPECT_FALSE(Sync().Succeeded());
+    EXPECT_EQ(DesktopRows(), desktop);
+    EXPECT_EQ(DeviceRows(), device);
+    m_sink.fail = false;
+    ASSERT_TRUE(Sync().Succeeded());
+    ExpectChangesSynchronised();
+}
+
+/// A fault at the device write numbered `at`, of the kind `fault`.
+DeviceWriteHook FaultAt(int at, DeviceWriteFault fault, bool& hit)
+{
+    return [at, fault, &hit](const DeviceWrite& write) {
+        if (write.sequence != at)
+            return DeviceWriteFault::None;
+        hit = true;
+        return fault;
+    };
+}
+
+TEST_P(SyncEngineTest, DevicePulledOrFullAtEveryWriteLosesNothingAndTheNextRunFinishes)
+{
+    struct Fault {
+        DeviceWriteFault fault;
+        qint32 result;
+    };
+    for (const Fault& fault :
+         {Fault{DeviceWriteFault::Disconnect, rapi::kNotConnected},
+          Fault{DeviceWriteFault::DiskFull, rapi::ResultFromError(rapi::kErrorDiskFull)}}) {
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE(testing::Message()
+                         << "fault " << static_cast<int>(fault.fault) << " at device write " << at);
+            SetUp();
+            m_sink.kept.clear();
+            StartWithRows();
+            ChangeBothSides();
+            bool hit = false;
+            const DatabaseSyncResult faulted = Sync(FaultAt(at, fault.fault, hit));
+            if (!hit) {
+                ASSERT_TRUE(faulted.Succeeded()) << faulted.errorText.toStdString();
+                ASSERT_GT(at, 2);
+                break;
+            }
+            EXPECT_EQ(faulted.result, fault.result);
+            ExpectNothingLost();
+            Reconnect();
+            const DatabaseSyncResult next = Sync();
+            ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+            ExpectChangesSynchronised();
+        }
+    }
+}
+
+TEST_P(SyncEngineTest, RebuildPulledAtEveryWriteLosesNothing)
+{
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE(testing::Message() << "pulled before device write " << at);
+        SetUp();
+        StartWithRows();
+        const CVOLocator device = DeviceLocator(*m_device);
+        InsertTime(device, QStringLiteral("T9"), QStringLiteral("Dev-9"), 9, 1);
+        // A change for the device, so that the damaged database must be written to.
+        SetClient(m_desktop, QStringLiteral("T1"), QStringLiteral("Desk-1"));
+        QFile file(DeviceFile());
+        ASSERT_TRUE(file.resize(file.size() - 512));
+        bool hit = false;
+        const DatabaseSyncResult pulled = Sync(FaultAt(at, DeviceWriteFault::Disconnect, hit));
+        if (!hit) {
+            ASSERT_TRUE(pulled.Succeeded()) << pulled.errorText.toStdString();
+            EXPECT_TRUE(pulled.deviceChanged);
+            EXPECT_EQ(pulled.firstTimeTables.size(), 2);
+            break;
+        }
+        EXPECT_FALSE(pulled.Succeeded());
+        EXPECT_EQ(DesktopRows().size(), 6);
+        Reconnect();
+        ASSERT_TRUE(Sync().Succeeded());
+        ExpectSidesEqual();
+        // What could be read of the damaged database is never dropped from a later run.
+        EXPECT_EQ(DesktopRows().size(), DeviceRows().size());
+        EXPECT_FALSE(QFile::exists(DeviceFile() + QStringLiteral(".new")));
+    }
+}
+
+HOURLOOM_BOTH_ENGINES(SyncEngineTest);
+
+} // namespace

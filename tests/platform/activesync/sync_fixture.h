@@ -1,0 +1,84 @@
+#pragma once
+
+// Devices and databases for the link's tests: each test makes its own device, desktop database
+// and device database, on the engine it runs on.
+
+#include "data_access/data_source_locator.h"
+#include "platform/activesync/sync_conflicts.h"
+#include "platform/activesync/sync_engine.h"
+#include "platform/activesync/table_list.h"
+#include "platform/device/device.h"
+#include "tests/platform/activesync/sync_scene.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/scoped_env.h"
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace synctest {
+
+using syncscene::DeviceLocator;
+using syncscene::kDataSourceKey;
+using syncscene::kDeviceDatabase;
+using syncscene::kExpenseTable;
+using syncscene::kInstallFolder;
+using syncscene::kTimeTable;
+using syncscene::PassesIntegrityCheck;
+using syncscene::TableListText;
+using syncscene::Tables;
+
+/// The scene's calls, failing the test when they fail.
+Device MakeInstalledDevice(const QString& purpose = QStringLiteral("sync"));
+void CreateTables(const CVOLocator& locator);
+void Exec(const CVOLocator& locator, const QString& sql, const QVariantList& values = {});
+void InsertTime(const CVOLocator& locator, const QString& id, const QString& client, int hours,
+                double rate, const QVariant& note = QVariant());
+void InsertExpense(const CVOLocator& locator, const QString& id, const QString& description,
+                   double amount);
+QMap<QString, QString> Snapshot(const CVOLocator& locator, const QString& table);
+
+/// Keeps conflicts in memory; fails when told to.
+class MemorySink : public SyncConflictSink {
+public:
+    bool Keep(const QString& deviceDatabase, const QList<SyncConflict>& conflicts,
+              QString& error) override;
+
+    QList<SyncConflict> kept;
+    bool fail = false;
+};
+
+/// A desktop database of the test's engine, a device, and the desktop's device set to it.
+class SyncTest : public dbtest::EngineTest {
+protected:
+    void SetUp() override;
+
+    /// Copies the desktop database onto the device and registers it, as the set-up does.
+    void SetUpPartnership();
+    /// Synchronises the device database with the desktop database.
+    DatabaseSyncResult Sync(const DeviceWriteHook& hook = {});
+    /// The test fails when the two sides differ.
+    void ExpectSidesEqual();
+
+    QMap<QString, QString> DesktopRows(const QString& table = kTimeTable) const
+    {
+        return Snapshot(m_desktop, table);
+    }
+    QMap<QString, QString> DeviceRows(const QString& table = kTimeTable) const
+    {
+        return Snapshot(DeviceLocator(*m_device), table);
+    }
+
+    std::optional<Device> m_device;
+    CVOLocator m_desktop;
+    MemorySink m_sink;
+    std::unique_ptr<testsupport::ScopedEnv> m_deviceRoot;
+    /// The desktop's settings and synchronisation records of this test alone.
+    std::unique_ptr<testsupport::ScopedEnv> m_configHome;
+    std::unique_ptr<testsupport::ScopedEnv> m_dataHome;
+};
+
+} // namespace synctest

@@ -1,0 +1,163 @@
+#include "platform/activesync/manager/manager_channel.h"
+#include "platform/activesync/manager/manager_status.h"
+#include "platform/activesync/manager/manager_window.h"
+#include "platform/activesync/manager/sync_manager.h"
+#include "platform/activesync/partnership.h"
+#include "platform/activesync/sync_manager_control.h"
+#include "tests/platform/activesync/sync_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace synctest;
+
+TEST(SyncManagerSwitches, TakesTheManagersFourCommandLines)
+{
+    EXPECT_EQ(ParseManagerSwitches({}), ManagerMode::Stay);
+    EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/show")}), ManagerMode::Show);
+    EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/syncnow")}), ManagerMode::SyncNow);
+    EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/quit")}), ManagerMode::Quit);
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("/SHOW")}, QStringList{QStringLiteral("-show")},
+          QStringList{QStringLiteral("/show"), QStringLiteral("/quit")},
+          QStringList{QStringLiteral("show")}})
+        EXPECT_FALSE(ParseManagerSwitches(wrong)) << wrong.join(u' ').toStdString();
+}
+
+class SyncManagerTest : public SyncTest {
+protected:
+    void SetUp() override
+    {
+        SyncTest::SetUp();
+        if (IsSkipped())
+            return;
+        QString error;
+        ASSERT_TRUE(syncscene::DescribeDataSource(m_desktop, error)) << error.toStdString();
+        InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
+        SetUpPartnership();
+        InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
+    }
+
+    /// Runs hl-wcesmgr with `arguments` to its end; its exit code.
+    static int RunManager(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(OwnSyncManagerPath(), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return process.exitCode();
+    }
+
+    bool WaitFor(const std::function<bool()>& condition)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+};
+
+TEST_P(SyncManagerTest, SyncNowWithoutARunningManagerSynchronisesAndEnds)
+{
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    ExpectSidesEqual();
+    EXPECT_EQ(PartnershipKeys().SyncManagerPath(), OwnSyncManagerPath());
+}
+
+TEST_P(SyncManagerTest, ARunningManagerTakesTheRequestsOfLaterStarts)
+{
+    QProcess manager;
+    manager.start(OwnSyncManagerPath(), {});
+    ASSERT_TRUE(manager.waitForStarted());
+    ASSERT_TRUE(WaitFor([] { return ManagerChannel::Send(ManagerRequest::Show); }));
+    // A second manager without a switch ends at once; the running one synchronises.
+    EXPECT_EQ(RunManager({}), 0);
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    EXPECT_TRUE(WaitFor([this] { return DeviceRows().size() == 2; }));
+    EXPECT_EQ(RunManager({QStringLiteral("/quit")}), 0);
+    EXPECT_TRUE(manager.waitForFinished(10000));
+    EXPECT_EQ(manager.exitCode(), 0);
+    // With no manager running, quitting is done at once.
+    EXPECT_EQ(RunManager({QStringLiteral("/quit")}), 0);
+    EXPECT_EQ(RunManager({QStringLiteral("/bogus")}), 2);
+}
+
+TEST_P(SyncManagerTest, SyncNowInTheWindowSynchronisesAndShowsTheOutcome)
+{
+    ManagerChannel channel;
+    ASSERT_TRUE(channel.Listen());
+    SyncManager manager(channel);
+    manager.ShowWindow();
+    ManagerWindow* window = manager.Window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("connectionValue"))->text(),
+              QStringLiteral("Connected"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("partnershipValue"))->text(),
+              QStringLiteral("Test PDA"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("databasesValue"))->text(),
+              kDeviceDatabase);
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("syncNowButton"));
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    ExpectSidesEqual();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("stepLabel"))->text(),
+              kDeviceDatabase + QStringLiteral(": 1 record copied to the device."));
+    EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("lastSyncValue"))->text(),
+              QStringLiteral("Never"));
+    // Pulled: the button goes off at the next look.
+    DeviceError error = DeviceError::None;
+    ASSERT_TRUE(m_device->SetConnected(false, error));
+    window->ShowStatus(ReadManagerStatus());
+    EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_P(SyncManagerTest, StatusTellsWhatStandsInTheWayOfASynchronisation)
+{
+    ManagerStatus status = ReadManagerStatus();
+    EXPECT_TRUE(status.canSync);
+    EXPECT_EQ(status.device, QStringLiteral("Test PDA (%1)").arg(m_device->Root()));
+    EXPECT_EQ(status.lastSync, QStringLiteral("Never"));
+    ASSERT_TRUE(PartnershipKeys().SetTableSync(false));
+    EXPECT_EQ(ReadManagerStatus().partnership,
+              QStringLiteral("Test PDA (synchronisation of database tables is off)"));
+    const Device other = MakeInstalledDevice(QStringLiteral("other"));
+    {
+        const testsupport::ScopedEnv root(kDeviceRootVariable, other.Root());
+        status = ReadManagerStatus();
+        EXPECT_FALSE(status.canSync);
+        EXPECT_TRUE(
+            status.partnership.endsWith(QStringLiteral("(not the device set up for the desktop)")));
+    }
+    const testsupport::ScopedEnv none(kDeviceRootVariable, std::nullopt);
+    status = ReadManagerStatus();
+    EXPECT_EQ(status.device, QStringLiteral("No device is set up for the desktop."));
+    EXPECT_EQ(status.connection, QStringLiteral("Not connected"));
+}
+
+TEST_P(SyncManagerTest, OnlyTheProjectsOwnManagerIsStarted)
+{
+    QString error;
+    EXPECT_FALSE(RunSyncManager(QStringLiteral("/quit"), true, &error));
+    PartnershipKeys keys;
+    ASSERT_TRUE(keys.SetSyncManagerPath(QStringLiteral("/bin/true")));
+    EXPECT_FALSE(RunSyncManager(QStringLiteral("/quit"), true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("not Hourloom's own")));
+    ASSERT_TRUE(RegisterOwnSyncManager());
+    EXPECT_EQ(keys.SyncManagerPath(), OwnSyncManagerPath());
+    EXPECT_TRUE(RunSyncManager(QStringLiteral("/syncnow"), true, &error)) << error.toStdString();
+    ExpectSidesEqual();
+}
+
+HOURLOOM_BOTH_ENGINES(SyncManagerTest);
+
+} // namespace

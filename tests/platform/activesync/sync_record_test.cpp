@@ -1,0 +1,116 @@
+#include "platform/activesync/row_digest.h"
+#include "platform/activesync/sync_record.h"
+#include "tests/support/test_environment.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RowDigest DigestOf(const QVariantList& row)
+{
+    RowDigester digester;
+    return digester.Digest(row.constData(), row.size());
+}
+
+TEST(RowDigest, IsTheMurmurHash3OfTheRowsForm)
+{
+    // The published values of the 128-bit x64 MurmurHash3 with seed 0.
+    EXPECT_EQ(Murmur3x64_128("").bytes, RowDigest().bytes);
+    const RowDigest fox = Murmur3x64_128("The quick brown fox jumps over the lazy dog");
+    EXPECT_EQ(QByteArray(fox.bytes.data(), 16).toHex(), "6c1b07bc7bbc4be347939ac4a93c437a");
+}
+
+TEST(RowDigest, OneFormForEachValueWhateverTheEngineGaveIt)
+{
+    // A number is the same whether it came as a small integer, a 64-bit one or an integral
+    // floating-point value.
+    EXPECT_EQ(DigestOf({QVariant(5)}), DigestOf({QVariant(qlonglong(5))}));
+    EXPECT_EQ(DigestOf({QVariant(5)}), DigestOf({QVariant(5.0)}));
+    EXPECT_NE(DigestOf({QVariant(5)}), DigestOf({QVariant(5.5)}));
+    EXPECT_NE(DigestOf({QVariant(5)}), DigestOf({QVariant(QStringLiteral("5"))}));
+    // NULL is not the empty text; values do not run into each other.
+    EXPECT_NE(DigestOf({QVariant()}), DigestOf({QVariant(QString(""))}));
+    EXPECT_NE(DigestOf({QStringLiteral("ab"), QStringLiteral("c")}),
+              DigestOf({QStringLiteral("a"), QStringLiteral("bc")}));
+    EXPECT_EQ(DigestOf({QStringLiteral("Zürich"), 12.25}),
+              DigestOf({QStringLiteral("Zürich"), 12.25}));
+}
+
+SyncRecord SampleRecord()
+{
+    SyncRecordTable time{QStringLiteral("HLM_TIME_HOURLOOM"),
+                         {QStringLiteral("FLD_GUID"), QStringLiteral("FLD_CLIENT")},
+                         {}};
+    time.rows.insert(QStringLiteral("A1"), DigestOf({QStringLiteral("A1"), QStringLiteral("x")}));
+    time.rows.insert(QStringLiteral("B2"), DigestOf({QStringLiteral("B2"), QStringLiteral("y")}));
+    SyncRecordTable empty{QStringLiteral("HLM_EXP_HOURLOOM"), {QStringLiteral("FLD_GUID")}, {}};
+    return SyncRecord{QStringLiteral("dev-1"),
+                      QStringLiteral("\\Program Files\\Hourloom\\hourloom.cdb"),
+                      QStringLiteral("Provider=x;Data source = /tmp/a.mdb;"),
+                      QDateTime::fromMSecsSinceEpoch(1052827200000LL, Qt::UTC),
+                      {time, empty}};
+}
+
+TEST(SyncRecordFile, ReadsBackWhatItWrote)
+{
+    const QString path =
+        testenv::scratchDir(QStringLiteral("record")) + QStringLiteral("/r.lastsync");
+    QString error;
+    ASSERT_TRUE(WriteSyncRecord(path, SampleRecord(), error)) << error.toStdString();
+    SyncRecordStatus status = SyncRecordStatus::Missing;
+    const auto read = ReadSyncRecord(path, status);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(status, SyncRecordStatus::Read);
+    EXPECT_EQ(*read, SampleRecord());
+    EXPECT_TRUE(read->FindTable(QStringLiteral("hlm_time_hourloom")));
+    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST(SyncRecordFile, MissingIsToldApartFromDamaged)
+{
+    SyncRecordStatus status = SyncRecordStatus::Read;
+    EXPECT_FALSE(ReadSyncRecord(testenv::root() + QStringLiteral("/none.lastsync"), status));
+    EXPECT_EQ(status, SyncRecordStatus::Missing);
+}
+
+TEST(SyncRecordFile, EveryDamageMakesItNoRecord)
+{
+    const QByteArray good = SerializeSyncRecord(SampleRecord());
+    ASSERT_TRUE(ParseSyncRecord(good));
+    // Every byte flipped, and the file cut at every length, is refused.
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
+        EXPECT_FALSE(ParseSyncRecord(flipped)) << "byte " << i;
+        EXPECT_FALSE(ParseSyncRecord(good.left(i))) << "cut at " << i;
+    }
+    EXPECT_FALSE(ParseSyncRecord(good + 'x'));
+}
+
+TEST(SyncRecordFile, LengthsBeyondTheFileAreRefusedEvenWithAMatchingDigest)
+{
+    // A body that claims more tables than it holds, signed as a writer would sign it.
+    QByteArray body = SerializeSyncRecord(SyncRecord{});
+    body.chop(16);
+    body.chop(4);
+    body.append("\xff\xff\xff\x7f", 4);
+    body.append(Murmur3x64_128(body).bytes.data(), 16);
+    EXPECT_FALSE(ParseSyncRecord(body));
+}
+
+TEST(SyncRecordFile, OneFilePerDeviceDatabaseWhateverItsSpelling)
+{
+    EXPECT_EQ(SyncRecordFile(QStringLiteral("d1"),
+                             QStringLiteral("\\Program Files\\Hourloom\\hourloom.cdb")),
+              SyncRecordFile(QStringLiteral("d1"),
+                             QStringLiteral("/program files/HOURLOOM/hourloom.cdb")));
+    EXPECT_NE(SyncRecordFile(QStringLiteral("d1"), QStringLiteral("\\a.cdb")),
+              SyncRecordFile(QStringLiteral("d2"), QStringLiteral("\\a.cdb")));
+    EXPECT_NE(SyncRecordFile(QStringLiteral("d1"), QStringLiteral("\\a.cdb")),
+              SyncRecordFile(QStringLiteral("d1"), QStringLiteral("\\b.cdb")));
+}
+
+} // namespace
