@@ -55,10 +55,10 @@ ManagerChannel::~ManagerChannel()
     Close();
 }
 
-bool ManagerChannel::Listen()
+bool ManagerChannel::Listen(int waitMs)
 {
     LockOutcome outcome = LockOutcome::Taken;
-    m_lock = TakeProcessLock(LockPath(), 0, outcome);
+    m_lock = TakeProcessLock(LockPath(), waitMs, outcome);
     if (outcome == LockOutcome::HeldElsewhere)
         return false;
     if (outcome == LockOutcome::Unavailable)

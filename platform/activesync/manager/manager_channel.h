@@ -32,8 +32,9 @@ public:
 
     /// Takes the manager's lock and listens: true when this process is the manager now, false
     /// when another manager runs. Without a usable runtime folder this process is the manager
-    /// without a channel (ErrorText says why).
-    bool Listen();
+    /// without a channel (ErrorText says why). `waitMs` is how long to wait for the lock: a lock
+    /// that a killed manager left before writing its owner is free only after kAbandonedLockMs.
+    bool Listen(int waitMs = 0);
     /// Stops listening and frees the lock, so a manager started now goes ahead.
     void Close();
     const QString& ErrorText() const { return m_error; }

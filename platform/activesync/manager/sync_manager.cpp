@@ -4,6 +4,7 @@
 #include "platform/activesync/manager/manager_window.h"
 #include "platform/activesync/sync_conflicts.h"
 #include "platform/activesync/sync_manager_control.h"
+#include "platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -14,25 +15,24 @@ namespace {
 constexpr int kQuitWaitMs = 60000;
 /// How often an open window looks at the device and the keys again.
 constexpr int kRefreshMs = 2000;
+/// How much longer than a lock's abandonment time a manager waits when no manager answered.
+constexpr int kLockMarginMs = 1000;
 
-int HandOver(ManagerMode mode, QTextStream& out)
+/// Hands `mode` to the running manager; false when none answered.
+bool HandOver(ManagerMode mode)
 {
     switch (mode) {
     case ManagerMode::Stay:
-        return 0;
+        return true;
     case ManagerMode::Show:
     case ManagerMode::SyncNow:
-        if (ManagerChannel::Send(mode == ManagerMode::Show ? ManagerRequest::Show
-                                                           : ManagerRequest::SyncNow))
-            return 0;
-        break;
+        return ManagerChannel::Send(mode == ManagerMode::Show ? ManagerRequest::Show
+                                                              : ManagerRequest::SyncNow);
     case ManagerMode::Quit:
-        if (ManagerChannel::Send(ManagerRequest::Quit) && ManagerChannel::WaitForEnd(kQuitWaitMs))
-            return 0;
-        break;
+        return ManagerChannel::Send(ManagerRequest::Quit) &&
+               ManagerChannel::WaitForEnd(kQuitWaitMs);
     }
-    out << "The running sync manager did not answer.\n";
-    return 1;
+    return false;
 }
 
 } // namespace
@@ -72,8 +72,16 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
         return 2;
     }
     ManagerChannel channel;
-    if (!channel.Listen())
-        return HandOver(*mode, out);
+    if (!channel.Listen()) {
+        if (HandOver(*mode))
+            return 0;
+        // No manager answered: the lock may be one that a killed manager left before it wrote
+        // its owner, which is free once it is old enough. A manager that runs keeps its lock.
+        if (!channel.Listen(kAbandonedLockMs + kLockMarginMs)) {
+            out << "The running sync manager did not answer.\n";
+            return 1;
+        }
+    }
     if (*mode == ManagerMode::Quit)
         return 0;
     if (!channel.ErrorText().isEmpty())

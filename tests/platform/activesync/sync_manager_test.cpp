@@ -4,9 +4,11 @@
 #include "platform/activesync/manager/sync_manager.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/sync_manager_control.h"
+#include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -72,6 +74,17 @@ TEST_P(SyncManagerTest, SyncNowWithoutARunningManagerSynchronisesAndEnds)
     EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
     ExpectSidesEqual();
     EXPECT_EQ(PartnershipKeys().SyncManagerPath(), OwnSyncManagerPath());
+}
+
+TEST_P(SyncManagerTest, AnEmptyLockOfAKilledManagerIsTakenOverOnceAbandoned)
+{
+    // A manager killed between making its lock and writing its owner leaves an empty lock file
+    // and no one to answer: the next start waits for the lock to count as abandoned and runs.
+    QFile lock(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    ExpectSidesEqual();
 }
 
 TEST_P(SyncManagerTest, ARunningManagerTakesTheRequestsOfLaterStarts)
