@@ -1,9 +1,10 @@
 // The document over 100,000 stored time records (notes and subprojects filled): loading them,
 // narrowing the visible list to one month and to one client, and ordering it by date and by
-// client. The load is measured beside a raw scan of the same rows with the SQLite C API in the
-// same process, repetitions interleaved, so the ratio is the figure; so is the memory the
-// loaded records hold against the bytes of their values. The load from a PostgreSQL server
-// (a private one, started for the run) is measured the same way beside a raw libpq fetch.
+// client. The load is measured beside a raw scan that keeps the same rows (UTF-8 texts, native
+// numbers) through the SQLite C API in the same process, repetitions interleaved, so the ratio
+// is the figure; so is the memory the loaded records hold against the raw size of their rows.
+// The load from a PostgreSQL server (a private one, started for the run) is measured the same
+// way beside a raw libpq fetch. The client filter is set against the load and a raw scan.
 
 #include "bench/bench_server.h"
 #include "bench/bench_support.h"
@@ -149,24 +150,46 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// What the raw scan read and keeps: every row's values, each text decoded into a QString and
-/// each number as a double, in row order; and the raw size of the rows, each text counted by
-/// its UTF-8 bytes, each whole number as 4 bytes and each real as 8.
+/// What the raw scan read and keeps: every row's values in row order, each text as its UTF-8
+/// bytes in one buffer (with where each ends), each whole number as an int and each real as a
+/// double; and the raw size of the rows: each text's UTF-8 bytes, 4 bytes per whole number and
+/// 8 per real.
 struct RawScan {
     qint64 rows = 0;
     qint64 valueBytes = 0;
-    std::vector<QString> texts;
-    std::vector<double> numbers;
+    std::string textBytes;
+    std::vector<size_t> textEnds;
+    std::vector<int> ints;
+    std::vector<double> reals;
 
     void Reserve()
     {
-        texts.reserve(static_cast<size_t>(kRecords) * 12);
-        numbers.reserve(static_cast<size_t>(kRecords) * 24);
+        const auto records = static_cast<size_t>(kRecords);
+        textBytes.reserve(records * 128);
+        textEnds.reserve(records * 8);
+        ints.reserve(records * 16);
+        reals.reserve(records * 2);
+    }
+    void AddText(const char* text, int length)
+    {
+        textBytes.append(text, static_cast<size_t>(length));
+        textEnds.push_back(textBytes.size());
+        valueBytes += length;
+    }
+    void AddInt(int value)
+    {
+        ints.push_back(value);
+        valueBytes += 4;
+    }
+    void AddReal(double value)
+    {
+        reals.push_back(value);
+        valueBytes += 8;
     }
 };
 
 /// The baseline: every row of the time table through the SQLite C API on an open connection,
-/// each column decoded into a QString or a number and kept, as a loader has to at the least.
+/// each value kept as RawScan keeps it.
 /// The connection is opened as Qt's driver opens the document's, without SQLite's
 /// per-connection mutex (which would otherwise be taken on every step and every column read of
 /// the baseline alone).
@@ -182,20 +205,15 @@ RawScan rawScan(sqlite3* db)
         for (int column = 0; column < columns; ++column) {
             switch (sqlite3_column_type(select, column)) {
             case SQLITE_INTEGER:
-                scan.numbers.push_back(sqlite3_column_int(select, column));
-                scan.valueBytes += 4;
+                scan.AddInt(sqlite3_column_int(select, column));
                 break;
             case SQLITE_FLOAT:
-                scan.numbers.push_back(sqlite3_column_double(select, column));
-                scan.valueBytes += 8;
+                scan.AddReal(sqlite3_column_double(select, column));
                 break;
-            default: {
-                const int bytes = sqlite3_column_bytes(select, column);
-                scan.texts.push_back(QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)), bytes));
-                scan.valueBytes += bytes;
+            default:
+                scan.AddText(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                             sqlite3_column_bytes(select, column));
                 break;
-            }
             }
         }
         ++scan.rows;
@@ -205,7 +223,7 @@ RawScan rawScan(sqlite3* db)
 }
 
 /// The baseline on the server: the time table's rows through libpq on an open connection, each
-/// column decoded by its type into a QString or a number and kept, as the SQLite scan does. The
+/// column decoded by its type and kept as the SQLite scan keeps it. The
 /// rows come one result per row (libpq's single-row mode), which reuses the same memory from row to
 /// row; a whole result of 100,000 rows takes fresh pages for every fetch and is slower here.
 RawScan rawFetch(PGconn* conn)
@@ -240,17 +258,14 @@ RawScan rawFetch(PGconn* conn)
             case kInt2:
             case kInt4:
             case kInt8:
-                scan.numbers.push_back(benchsupport::NumberOf<int>(text, length));
-                scan.valueBytes += 4;
+                scan.AddInt(benchsupport::NumberOf<int>(text, length));
                 break;
             case kFloat4:
             case kFloat8:
-                scan.numbers.push_back(benchsupport::NumberOf<double>(text, length));
-                scan.valueBytes += 8;
+                scan.AddReal(benchsupport::NumberOf<double>(text, length));
                 break;
             default:
-                scan.texts.push_back(QString::fromUtf8(text, length));
-                scan.valueBytes += length;
+                scan.AddText(text, length);
                 break;
             }
         }
@@ -483,6 +498,7 @@ void BM_DocumentFilterByClientAgainstLoad(benchmark::State& state)
     for (auto _ : state) {
         doc.SetTimeFilter(TimeRecordFilter());
         const double load = benchsupport::MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
+        doc.SetTimeFilter(TimeRecordFilter());
         std::vector<QString> folded;
         folded.reserve(kRecords);
         for (const CVORec* record : doc.GetVisibleRecords()) {

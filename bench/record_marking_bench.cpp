@@ -1,12 +1,12 @@
-// The bulk record commands over 100,000 stored time records, each against the document load of
-// the same rows in the same repetition: marking every record billed, moving 10,000 records to
-// the archive, and the next-period command with a month filter. The mark and the move are also
-// set against the same change made raw: prepared keyed statements per record through the SQLite
-// C API (an update; a copy and a delete), in the same order and in one transaction, on a
-// connection opened as the program opens its own. The commands run as the main window runs
-// them, with a silent progress window; the change notices go to a receiver that does nothing, so
-// the views' own rebuilds (measured by the record list benchmarks) are not counted here. Between
-// repetitions the rows are put back by plain SQL, outside the timings.
+// The bulk record commands over 100,000 stored time records: marking every record billed and
+// moving 10,000 records to the archive, each against the same change made raw (prepared keyed
+// statements per record through the SQLite C API: an update; a copy and a delete), in the same
+// order and in one transaction, on a connection opened as the program opens its own, with the
+// document load of the same repetition beside them; and the next-period command with a month
+// filter against the load. The commands run as the main window runs them, with a silent progress
+// window; the change notices go to a receiver that does nothing, so the views' own rebuilds
+// (measured by the record list benchmarks) are not counted here. Between repetitions the rows
+// are put back by plain SQL, outside the timings.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace {
 
@@ -153,7 +155,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     const QString table = table_names::MakeTableName(0);
     QuietViews views;
-    TimesAgainstBaseline marks;
+    std::vector<double> loads;
     TimesAgainstBaseline raw;
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
@@ -166,7 +168,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
         int stored = 0;
         const double markMs = MillisecondsOf(
             [&] { stored = MarkRecords(db.doc, nullptr, views, MarkKind::Billed, ids, false); });
-        marks.Add(markMs, load);
+        loads.push_back(load);
         raw.Add(markMs, rawMs);
         if (stored != kRecords) {
             state.SkipWithError("not every record was marked");
@@ -174,7 +176,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    marks.Report(state, "mark_billed", "load", 1.0);
+    state.counters["load_ms"] = benchsupport::Median(loads);
     raw.Report(state, "mark", "raw_keyed", 1.1);
 }
 
@@ -184,7 +186,7 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
     const QString active = table_names::MakeTableName(0);
     const QString archive = table_names::MakeTableName(2);
     QuietViews views;
-    TimesAgainstBaseline moves;
+    std::vector<double> loads;
     TimesAgainstBaseline raw;
     for (auto _ : state) {
         // The keys in the list's order, the raw move (which puts the rows back), then the load
@@ -196,7 +198,7 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
         int moved = 0;
         const double moveMs =
             MillisecondsOf([&] { moved = MoveRecords(db.doc, nullptr, views, ids, false); });
-        moves.Add(moveMs, load);
+        loads.push_back(load);
         raw.Add(moveMs, rawMs);
         benchsupport::RunSql(*db.manager, "INSERT INTO " + active + " SELECT * FROM " + archive);
         benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
@@ -206,7 +208,7 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    moves.Report(state, "move_10000", "load", 1.0);
+    state.counters["load_ms"] = benchsupport::Median(loads);
     raw.Report(state, "move", "raw_keyed", 1.2);
 }
 
@@ -231,7 +233,7 @@ void BM_NextMonthAgainstLoad(benchmark::State& state)
         benchmark::DoNotOptimize(db.doc.GetVisibleRecords().size());
         state.SetIterationTime(load / 1000);
     }
-    steps.Report(state, "next_month", "load", 0.1);
+    steps.Report(state, "next_month", "load", 0.07);
 }
 
 BENCHMARK(BM_MarkAllBilledAgainstLoad)

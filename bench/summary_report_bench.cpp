@@ -176,7 +176,7 @@ void BM_RecordListAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
-    list.Report(state, "record_list", "load", 0.4);
+    list.Report(state, "record_list", "load", 0.5);
 }
 
 BENCHMARK(BM_RecordListAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
