@@ -68,8 +68,8 @@ void BM_StatusStatsAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    visible.Report(state, "visible", "load");
-    checked.Report(state, "checked", "load");
+    visible.Report(state, "visible", "load", 0.02);
+    checked.Report(state, "checked", "load", 0.3);
 }
 
 BENCHMARK(BM_StatusStatsAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

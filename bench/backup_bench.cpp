@@ -222,7 +222,7 @@ void BM_BackupAgainstRawScanAndWrite(benchmark::State& state)
         }
         state.SetIterationTime(baseline / 1000);
     }
-    backups.Report(state, "backup", "raw_scan_write");
+    backups.Report(state, "backup", "raw_scan_write", 1.3);
 }
 
 void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
@@ -248,7 +248,7 @@ void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
         }
         state.SetIterationTime(baseline / 1000);
     }
-    restores.Report(state, "restore", "raw_inserts");
+    restores.Report(state, "restore", "raw_inserts", 2.2);
 }
 
 BENCHMARK(BM_BackupAgainstRawScanAndWrite)

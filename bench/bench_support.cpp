@@ -172,16 +172,25 @@ void TimesAgainstBaseline::Add(double pathMs, double baselineMs)
 }
 
 void TimesAgainstBaseline::Report(benchmark::State& state, const std::string& name,
-                                  const std::string& baseline) const
+                                  const std::string& baseline, double goal) const
 {
     if (ratios.empty()) {
         return;
     }
-    const std::string ratio = name + "/" + baseline;
     state.counters[name + "_ms"] = Median(milliseconds);
+    ReportRatio(state, name + "/" + baseline, ratios, goal);
+}
+
+void ReportRatio(benchmark::State& state, const std::string& ratio,
+                 const std::vector<double>& ratios, double goal)
+{
+    if (ratios.empty()) {
+        return;
+    }
     state.counters[ratio] = Median(ratios);
     state.counters[ratio + "_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters[ratio + "_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters[ratio + "_goal"] = goal;
 }
 
 int RunBenchmarks(int argc, char** argv, bool widgets)

@@ -81,10 +81,15 @@ struct TimesAgainstBaseline {
     std::vector<double> ratios;
 
     void Add(double pathMs, double baselineMs);
-    /// Counters `<name>_ms` (median), `<name>/<baseline>` (median ratio) and its `_min` and
-    /// `_max` over the repetitions.
-    void Report(benchmark::State& state, const std::string& name,
-                const std::string& baseline) const;
+    /// Counters `<name>_ms` (median), `<name>/<baseline>` (median ratio), its `_min` and `_max`
+    /// over the repetitions and its `_goal`, the highest median ratio the path is held to.
+    void Report(benchmark::State& state, const std::string& name, const std::string& baseline,
+                double goal) const;
 };
+
+/// Counters `<ratio>` (the median of `ratios`), its `_min`, `_max` and `_goal`, the highest
+/// median the path is held to; nothing when no ratio was measured.
+void ReportRatio(benchmark::State& state, const std::string& ratio,
+                 const std::vector<double>& ratios, double goal);
 
 } // namespace benchsupport

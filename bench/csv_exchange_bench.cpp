@@ -2,7 +2,9 @@
 // the same repetition. Export: the checked records of the loaded document written to a file,
 // against a scan of the time table through the SQLite C API plus writing the same text to a
 // file. Import: that file read into the empty archive table under a silent progress window,
-// against the same rows inserted through one prepared SQLite statement in one transaction.
+// against the same rows inserted through one prepared SQLite statement in one transaction, and
+// against the sqlite3 shell's `.import` of the same file into a new table of a database of its
+// own (the table made from the file's header row; the shell's start is inside its timing).
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -146,6 +149,27 @@ void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vect
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+/// The sqlite3 shell's `.import` of the CSV file at `path` into a new table of a new database
+/// at `database`; the rows the table then holds.
+qint64 ShellImport(const QString& path, const QString& database)
+{
+    QFile::remove(database);
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-batch"), QStringLiteral("-bail"), database,
+                 QStringLiteral(".import --csv \"%1\" imported").arg(path)});
+    if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit ||
+        shell.exitCode() != 0)
+        qFatal("sqlite3 .import: %s", shell.readAllStandardError().constData());
+    sqlite3* db = OpenRaw(database);
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM imported", -1, &count, nullptr);
+    const qint64 rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+}
+
 UnivDataRefCol LoadAllIds(CHourloomDoc& doc)
 {
     g_nRecordKind = kRecordKindTime;
@@ -197,7 +221,7 @@ void BM_ExportAgainstScanAndWrite(benchmark::State& state)
         exports.Add(exportMs, scanMs + writeMs);
     }
     sqlite3_close(raw);
-    exports.Report(state, "export", "scan_and_write");
+    exports.Report(state, "export", "scan_and_write", 1.6);
 }
 
 void BM_ImportAgainstPreparedInserts(benchmark::State& state)
@@ -237,7 +261,9 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
         if (sqlite3_exec(raw, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("%s", sqlite3_errmsg(raw));
     }
+    const QString shellDatabase = QDir(db.dir.path()).filePath(QStringLiteral("shell.db"));
     TimesAgainstBaseline imports;
+    TimesAgainstBaseline shellImports;
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
         g_nRecordSet = kRecordSetArchive;
@@ -253,11 +279,18 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
             qFatal("imported %d records", imported);
         sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
         const double insertMs = MillisecondsOf([&] { RawInsert(raw, copy, rows, columns); });
+        qint64 shellRows = 0;
+        const double shellMs =
+            MillisecondsOf([&] { shellRows = ShellImport(path, shellDatabase); });
+        if (shellRows != kRecords)
+            qFatal("sqlite3 .import made %lld rows", static_cast<long long>(shellRows));
         imports.Add(importMs, insertMs);
+        shellImports.Add(importMs, shellMs);
     }
     g_nRecordSet = kRecordSetActive;
     sqlite3_close(raw);
-    imports.Report(state, "import", "prepared_inserts");
+    imports.Report(state, "import", "prepared_inserts", 2.0);
+    shellImports.Report(state, "import", "sqlite3_import", 1.2);
 }
 
 BENCHMARK(BM_ExportAgainstScanAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5);

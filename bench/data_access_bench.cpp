@@ -94,6 +94,12 @@ constexpr int kPoolRows = 997;
 constexpr int kReadRepetitions = 7;
 constexpr int kInsertRepetitions = 5;
 
+// The highest median ratio library / raw each path is held to.
+constexpr double kInsertGoal = 1.3;
+constexpr double kReadGoal = 1.2;
+constexpr double kGetRowsGoal = 1.5;
+constexpr double kServerReadGoal = 1.5;
+
 /// The value of one cell of row `row`: every row has its own key; the other cells repeat with
 /// a period of kPoolRows rows, so the values can be made once, before anything is timed.
 QVariant makeCell(int row, int column)
@@ -325,14 +331,32 @@ void checkRows(const Rows& rows)
     }
 }
 
-/// The raw baseline: the SQLite C API, every column decoded into a QString or a number.
-Rows readThroughSqlite(const QString& path)
+/// A read-only SQLite connection of the raw baselines, opened before their timings as the
+/// library's connection is.
+class RawReader {
+public:
+    explicit RawReader(const QString& path)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle,
+                            kRawOpenFlags | SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            qFatal("raw open: %s", sqlite3_errmsg(m_handle));
+        }
+    }
+    ~RawReader() { sqlite3_close(m_handle); }
+    RawReader(const RawReader&) = delete;
+    RawReader& operator=(const RawReader&) = delete;
+    sqlite3* Handle() const { return m_handle; }
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+/// The raw baseline: the SQLite C API on an open connection, every column decoded into a
+/// QString or a number.
+Rows readThroughSqlite(sqlite3* handle)
 {
     Rows rows;
     rows.reserve(kRows);
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                    kRawOpenFlags | SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(handle, "SELECT * FROM TREC_BENCH", -1, &select, nullptr);
     while (sqlite3_step(select) == SQLITE_ROW) {
@@ -356,7 +380,44 @@ Rows readThroughSqlite(const QString& path)
         }
     }
     sqlite3_finalize(select);
-    sqlite3_close(handle);
+    return rows;
+}
+
+/// The raw baseline of the row array: the SQLite C API on an open connection, every value read
+/// into a column-major grid of QVariants (the shape GetRows gives), then decoded from it.
+Rows readGridThroughSqlite(sqlite3* handle)
+{
+    QList<QVariantList> grid(kColumnCount);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT * FROM TREC_BENCH", -1, &select, nullptr);
+    int count = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            switch (kSlots[column].kind) {
+            case Kind::Text:
+            case Kind::LongText:
+                grid[column].append(QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                    sqlite3_column_bytes(select, column)));
+                break;
+            case Kind::Int:
+                grid[column].append(sqlite3_column_int(select, column));
+                break;
+            case Kind::Real:
+                grid[column].append(sqlite3_column_double(select, column));
+                break;
+            }
+        }
+        ++count;
+    }
+    sqlite3_finalize(select);
+    Rows rows(static_cast<size_t>(count));
+    for (int column = 0; column < kColumnCount; ++column) {
+        const QVariantList& values = grid.at(column);
+        for (int row = 0; row < count; ++row) {
+            decodeVariant(rows[row], column, values.at(row));
+        }
+    }
     return rows;
 }
 
@@ -410,9 +471,11 @@ double median(std::vector<double> values)
 }
 
 /// Runs `library` and `raw` in turn, `repetitions` times, alternating which goes first;
-/// `prepare` runs untimed before each of them. Reports the medians and the ratios.
-void compare(benchmark::State& state, int repetitions, const std::function<void()>& prepare,
-             const std::function<void()>& library, const std::function<void()>& raw)
+/// `prepare` runs untimed before each of them. Reports the medians and the ratios with the
+/// `goal` the median ratio is held to.
+void compare(benchmark::State& state, int repetitions, double goal,
+             const std::function<void()>& prepare, const std::function<void()>& library,
+             const std::function<void()>& raw)
 {
     std::vector<double> libraryTimes;
     std::vector<double> rawTimes;
@@ -439,6 +502,7 @@ void compare(benchmark::State& state, int repetitions, const std::function<void(
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["ratio_goal"] = goal;
 }
 
 void BM_InsertRecordsetVsSqlite(benchmark::State& state)
@@ -446,7 +510,7 @@ void BM_InsertRecordsetVsSqlite(benchmark::State& state)
     cellValues();
     std::unique_ptr<BenchDatabase> db;
     compare(
-        state, kInsertRepetitions,
+        state, kInsertRepetitions, kInsertGoal,
         [&] {
             if (db) {
                 checkRowCount(db->path);
@@ -461,18 +525,23 @@ void BM_ReadFieldByFieldVsSqlite(benchmark::State& state)
 {
     BenchDatabase& db = filledDatabase();
     CVOConnection connection(db.locator);
+    connection.Connect();
+    const RawReader raw(db.path);
     compare(
-        state, kReadRepetitions, [] {}, [&] { checkRows(readFieldByField(connection)); },
-        [&] { checkRows(readThroughSqlite(db.path)); });
+        state, kReadRepetitions, kReadGoal, [] {}, [&] { checkRows(readFieldByField(connection)); },
+        [&] { checkRows(readThroughSqlite(raw.Handle())); });
 }
 
 void BM_ReadGetRowsVsSqlite(benchmark::State& state)
 {
     BenchDatabase& db = filledDatabase();
     CVOConnection connection(db.locator);
+    connection.Connect();
+    const RawReader raw(db.path);
     compare(
-        state, kReadRepetitions, [] {}, [&] { checkRows(readWithGetRows(connection)); },
-        [&] { checkRows(readThroughSqlite(db.path)); });
+        state, kReadRepetitions, kGetRowsGoal, [] {},
+        [&] { checkRows(readWithGetRows(connection)); },
+        [&] { checkRows(readGridThroughSqlite(raw.Handle())); });
 }
 
 /// The private server's database with the table filled with the same rows, made on first
@@ -541,13 +610,12 @@ private:
     QByteArray m_connInfo;
 };
 
-/// The raw baseline on the server: libpq's whole result, every column decoded into a QString
-/// or a number.
-Rows readThroughLibpq(const QByteArray& connInfo)
+/// The raw baseline on the server: libpq's whole result on an open connection, every column
+/// decoded into a QString or a number.
+Rows readThroughLibpq(PGconn* conn)
 {
     Rows rows;
     rows.reserve(kRows);
-    PGconn* conn = PQconnectdb(connInfo.constData());
     PGresult* result = PQexec(conn, "SELECT * FROM TREC_BENCH");
     const int count = PQntuples(result);
     for (int index = 0; index < count; ++index) {
@@ -571,7 +639,6 @@ Rows readThroughLibpq(const QByteArray& connInfo)
         }
     }
     PQclear(result);
-    PQfinish(conn);
     return rows;
 }
 
@@ -584,10 +651,15 @@ void BM_ServerReadFieldByFieldVsLibpq(benchmark::State& state)
         }
         return;
     }
+    // Both sides read on a connection that is already open.
     CVOConnection connection(server.Locator());
+    connection.Connect();
+    PGconn* conn = PQconnectdb(server.ConnInfo().constData());
     compare(
-        state, kReadRepetitions, [] {}, [&] { checkRows(readFieldByField(connection)); },
-        [&] { checkRows(readThroughLibpq(server.ConnInfo())); });
+        state, kReadRepetitions, kServerReadGoal, [] {},
+        [&] { checkRows(readFieldByField(connection)); },
+        [&] { checkRows(readThroughLibpq(conn)); });
+    PQfinish(conn);
 }
 
 BENCHMARK(BM_InsertRecordsetVsSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);

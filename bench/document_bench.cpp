@@ -1,9 +1,10 @@
 // The document over 100,000 stored time records (notes and subprojects filled): loading them,
 // narrowing the visible list to one month and to one client, and ordering it by date and by
-// client. The load is measured beside a raw scan of the same rows with the SQLite C API in the
-// same process, repetitions interleaved, so the ratio is the figure; so is the memory the
-// loaded records hold against the bytes of their values. The load from a PostgreSQL server
-// (a private one, started for the run) is measured the same way beside a raw libpq fetch.
+// client. The load is measured beside a raw scan that keeps the same rows (UTF-8 texts, native
+// numbers) through the SQLite C API in the same process, repetitions interleaved, so the ratio
+// is the figure; so is the memory the loaded records hold against the raw size of their rows.
+// The load from a PostgreSQL server (a private one, started for the run) is measured the same
+// way beside a raw libpq fetch. The client filter is set against the load and a raw scan.
 
 #include "bench/bench_server.h"
 #include "bench/bench_support.h"
@@ -50,10 +51,19 @@ namespace {
 
 using benchsupport::kRecords;
 
+/// Every document the benchmarks have made.
+std::vector<CHourloomDoc*>& documents()
+{
+    static std::vector<CHourloomDoc*> made;
+    return made;
+}
+
 /// The SQLite database, installed as the program's.
 benchsupport::TimeRecordDatabase& fixture()
 {
     static benchsupport::TimeRecordDatabase made;
+    static const bool listed = (documents().push_back(&made.doc), true);
+    (void)listed;
     SetAppDataSrcMgr(made.manager.get());
     return made;
 }
@@ -69,6 +79,8 @@ benchsupport::TimeRecordDatabase* serverFixture()
         return nullptr;
     }
     static benchsupport::TimeRecordDatabase made(server.ConnectionText(kServerDatabase));
+    static const bool listed = (documents().push_back(&made.doc), true);
+    (void)listed;
     SetAppDataSrcMgr(made.manager.get());
     return &made;
 }
@@ -138,62 +150,82 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// What the raw scan read: rows, and the bytes of their values as a program holds them
-/// decoded (2 per text character, 4 per integer, 8 per real).
+/// What the raw scan read and keeps: every row's values in row order, each text as its UTF-8
+/// bytes in one buffer (with where each ends), each whole number as an int and each real as a
+/// double; and the raw size of the rows: each text's UTF-8 bytes, 4 bytes per whole number and
+/// 8 per real.
 struct RawScan {
     qint64 rows = 0;
     qint64 valueBytes = 0;
+    std::string textBytes;
+    std::vector<size_t> textEnds;
+    std::vector<int> ints;
+    std::vector<double> reals;
+
+    void Reserve()
+    {
+        const auto records = static_cast<size_t>(kRecords);
+        textBytes.reserve(records * 128);
+        textEnds.reserve(records * 8);
+        ints.reserve(records * 16);
+        reals.reserve(records * 2);
+    }
+    void AddText(const char* text, int length)
+    {
+        textBytes.append(text, static_cast<size_t>(length));
+        textEnds.push_back(textBytes.size());
+        valueBytes += length;
+    }
+    void AddInt(int value)
+    {
+        ints.push_back(value);
+        valueBytes += 4;
+    }
+    void AddReal(double value)
+    {
+        reals.push_back(value);
+        valueBytes += 8;
+    }
 };
 
-/// The baseline: every row of the time table through the SQLite C API, each column decoded
-/// into a QString or a number, as a loader has to at the least. The connection is opened as Qt's
-/// driver opens the document's, without SQLite's per-connection mutex (which would otherwise be
-/// taken on every step and every column read of the baseline alone).
-RawScan rawScan(const QString& file)
+/// The baseline: every row of the time table through the SQLite C API on an open connection,
+/// each value kept as RawScan keeps it.
+/// The connection is opened as Qt's driver opens the document's, without SQLite's
+/// per-connection mutex (which would otherwise be taken on every step and every column read of
+/// the baseline alone).
+RawScan rawScan(sqlite3* db)
 {
     RawScan scan;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
-                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    scan.Reserve();
     const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
     const int columns = sqlite3_column_count(select);
-    std::vector<QString> texts(static_cast<size_t>(columns));
-    std::vector<double> numbers(static_cast<size_t>(columns));
     while (sqlite3_step(select) == SQLITE_ROW) {
         for (int column = 0; column < columns; ++column) {
-            const auto slot = static_cast<size_t>(column);
             switch (sqlite3_column_type(select, column)) {
             case SQLITE_INTEGER:
-                numbers[slot] = sqlite3_column_int(select, column);
-                scan.valueBytes += 4;
+                scan.AddInt(sqlite3_column_int(select, column));
                 break;
             case SQLITE_FLOAT:
-                numbers[slot] = sqlite3_column_double(select, column);
-                scan.valueBytes += 8;
+                scan.AddReal(sqlite3_column_double(select, column));
                 break;
             default:
-                texts[slot] = QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
-                    sqlite3_column_bytes(select, column));
-                scan.valueBytes += 2 * texts[slot].size();
+                scan.AddText(reinterpret_cast<const char*>(sqlite3_column_text(select, column)),
+                             sqlite3_column_bytes(select, column));
                 break;
             }
         }
-        benchmark::DoNotOptimize(texts.data());
-        benchmark::DoNotOptimize(numbers.data());
         ++scan.rows;
     }
     sqlite3_finalize(select);
-    sqlite3_close(db);
     return scan;
 }
 
 /// The baseline on the server: the time table's rows through libpq on an open connection, each
-/// column decoded by its type into a QString or a number, as the SQLite scan does. The rows come
-/// one result per row (libpq's single-row mode), which reuses the same memory from row to row;
-/// a whole result of 100,000 rows takes fresh pages for every fetch and is slower here.
+/// column decoded by its type and kept as the SQLite scan keeps it. The
+/// rows come one result per row (libpq's single-row mode), which reuses the same memory from row to
+/// row; a whole result of 100,000 rows takes fresh pages for every fetch and is slower here.
 RawScan rawFetch(PGconn* conn)
 {
     constexpr Oid kInt2 = 21;
@@ -202,13 +234,12 @@ RawScan rawFetch(PGconn* conn)
     constexpr Oid kFloat4 = 700;
     constexpr Oid kFloat8 = 701;
     RawScan scan;
+    scan.Reserve();
     const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
     if (!PQsendQuery(conn, sql.constData()) || !PQsetSingleRowMode(conn)) {
         return scan;
     }
     std::vector<Oid> types;
-    std::vector<QString> texts;
-    std::vector<double> numbers;
     while (PGresult* result = PQgetResult(conn)) {
         if (PQresultStatus(result) != PGRES_SINGLE_TUPLE) {
             PQclear(result);
@@ -218,8 +249,6 @@ RawScan rawFetch(PGconn* conn)
             for (int column = 0; column < PQnfields(result); ++column) {
                 types.push_back(PQftype(result, column));
             }
-            texts.resize(types.size());
-            numbers.resize(types.size());
         }
         for (size_t slot = 0; slot < types.size(); ++slot) {
             const int column = static_cast<int>(slot);
@@ -229,22 +258,17 @@ RawScan rawFetch(PGconn* conn)
             case kInt2:
             case kInt4:
             case kInt8:
-                numbers[slot] = benchsupport::NumberOf<int>(text, length);
-                scan.valueBytes += 4;
+                scan.AddInt(benchsupport::NumberOf<int>(text, length));
                 break;
             case kFloat4:
             case kFloat8:
-                numbers[slot] = benchsupport::NumberOf<double>(text, length);
-                scan.valueBytes += 8;
+                scan.AddReal(benchsupport::NumberOf<double>(text, length));
                 break;
             default:
-                texts[slot] = QString::fromUtf8(text, length);
-                scan.valueBytes += 2 * texts[slot].size();
+                scan.AddText(text, length);
                 break;
             }
         }
-        benchmark::DoNotOptimize(texts.data());
-        benchmark::DoNotOptimize(numbers.data());
         ++scan.rows;
         PQclear(result);
     }
@@ -320,11 +344,17 @@ void resetPeakResident()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The highest ratios the load is held to: its time against the raw read of the same rows, and
+// the memory its records hold against the raw size of their rows.
+constexpr double kLoadGoal = 1.5;
+constexpr double kMemoryGoal = 2.0;
+
 /// The document load against a raw read of the same rows, interleaved pair by pair (with the
 /// recordset scan beside them); the counters give the medians and the ratio of the medians, the
 /// least and greatest ratio of a pair, and the memory the loaded records hold (the heap grown by
-/// a load into an empty cache) against the bytes of their values, with the peak resident growth
-/// during the load.
+/// a load into an empty cache, every other document emptied first so that no record memory is
+/// left to reuse, whatever ran before) against the raw size of their rows, with the peak
+/// resident growth during the load.
 void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function<RawScan()>& raw)
 {
     std::vector<double> loads;
@@ -335,11 +365,15 @@ void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function
     std::vector<double> rawFaults;
     std::vector<double> touches;
     RawScan scan;
+    qint64 rawBytes = 0;
     qint64 heldBytes = 0;
     qint64 peakKilobytes = 0;
     for (auto _ : state) {
         doc.LoadRecords(0, 0); // leaves the cache full; emptied below, untimed
-        doc.GetCache().RemoveAll();
+        for (CHourloomDoc* each : documents()) {
+            each->GetCache().RemoveAll();
+        }
+        scan = RawScan();
         malloc_trim(0);
         const qint64 heapBefore = benchsupport::HeapInUse();
         const qint64 residentBefore = statusKilobytes("VmRSS");
@@ -359,6 +393,7 @@ void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function
         scan = raw();
         const double rawTime = millisecondsSince(start);
         rawFaults.push_back(static_cast<double>(minorFaults() - rawFaultsBefore));
+        rawBytes = scan.valueBytes;
 
         start = Clock::now();
         const qint64 read = recordsetScan(doc);
@@ -377,19 +412,18 @@ void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function
         return;
     }
     const double perRecord = static_cast<double>(heldBytes) / kRecords;
-    const double valuesPerRecord = static_cast<double>(scan.valueBytes) / kRecords;
+    const double valuesPerRecord = static_cast<double>(rawBytes) / kRecords;
     state.counters["load_ms"] = benchsupport::Median(loads);
     state.counters["raw_ms"] = benchsupport::Median(raws);
     state.counters["recordset_ms"] = benchsupport::Median(recordsets);
     state.counters["load_page_faults"] = benchsupport::Median(faults);
     state.counters["raw_page_faults"] = benchsupport::Median(rawFaults);
     state.counters["page_touch_us"] = benchsupport::Median(touches);
-    state.counters["ratio"] = benchsupport::Median(loads) / benchsupport::Median(raws);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    benchsupport::ReportRatio(state, "ratio", ratios, kLoadGoal);
     state.counters["bytes_per_record"] = perRecord;
-    state.counters["value_bytes_per_record"] = valuesPerRecord;
+    state.counters["raw_row_bytes_per_record"] = valuesPerRecord;
     state.counters["memory_ratio"] = perRecord / valuesPerRecord;
+    state.counters["memory_ratio_goal"] = kMemoryGoal;
     state.counters["peak_rss_growth_per_record"] =
         static_cast<double>(peakKilobytes) * 1024 / kRecords;
 }
@@ -397,7 +431,14 @@ void compareLoad(benchmark::State& state, CHourloomDoc& doc, const std::function
 void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
 {
     benchsupport::TimeRecordDatabase& made = fixture();
-    compareLoad(state, made.doc, [&made] { return rawScan(made.file); });
+    // Both sides read on a connection that is already open.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(made.file).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        qFatal("raw open: %s", sqlite3_errmsg(db));
+    }
+    compareLoad(state, made.doc, [db] { return rawScan(db); });
+    sqlite3_close(db);
 }
 
 void BM_ServerDocumentLoadAgainstLibpq(benchmark::State& state)
@@ -441,6 +482,47 @@ void BM_DocumentFilterByClient(benchmark::State& state)
     filterBy(state, filter);
 }
 
+/// Narrowing the list to one client against the load of the same rows (held to kFilterGoal of
+/// it) and against a raw scan of the loaded records' client texts, each lower-cased once
+/// beforehand, for the lower-cased criterion; interleaved in each repetition.
+constexpr double kFilterGoal = 0.05;
+
+void BM_DocumentFilterByClientAgainstLoad(benchmark::State& state)
+{
+    CHourloomDoc& doc = fixture().doc;
+    TimeRecordFilter filter;
+    filter.m_strClient = QStringLiteral("client 17 ltd");
+    const QString needle = filter.m_strClient.toLower();
+    benchsupport::TimesAgainstBaseline againstLoad;
+    std::vector<double> raws;
+    for (auto _ : state) {
+        doc.SetTimeFilter(TimeRecordFilter());
+        const double load = benchsupport::MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
+        doc.SetTimeFilter(TimeRecordFilter());
+        std::vector<QString> folded;
+        folded.reserve(kRecords);
+        for (const CVORec* record : doc.GetVisibleRecords()) {
+            folded.push_back(static_cast<const CTRecord*>(record)->m_strClient.toLower());
+        }
+        qsizetype rawMatches = 0;
+        raws.push_back(benchsupport::MillisecondsOf([&] {
+            for (const QString& client : folded) {
+                rawMatches += client.contains(needle) ? 1 : 0;
+            }
+        }));
+        againstLoad.Add(benchsupport::MillisecondsOf([&] { doc.SetTimeFilter(filter); }), load);
+        if (folded.size() != kRecords || rawMatches == 0 ||
+            doc.GetVisibleRecords().size() != rawMatches) {
+            state.SkipWithError("the filter and the raw scan differ");
+            return;
+        }
+        state.SetIterationTime(load / 1000);
+    }
+    againstLoad.Report(state, "filter_client", "load", kFilterGoal);
+    state.counters["raw_folded_scan_ms"] = benchsupport::Median(raws);
+    state.counters["visible"] = static_cast<double>(doc.GetVisibleRecords().size());
+}
+
 void sortBy(benchmark::State& state, quint32 column)
 {
     CHourloomDoc& doc = loadedDocument();
@@ -471,6 +553,10 @@ BENCHMARK(BM_ServerDocumentLoadAgainstLibpq)->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_DocumentLoadBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DocumentLoadByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocumentFilterByClientAgainstLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 BENCHMARK(BM_DocumentFilterByMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentFilterByClient)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentSortByDate)->Unit(benchmark::kMillisecond);

@@ -98,9 +98,9 @@ void BM_RecordListSortAgainstLoad(benchmark::State& state)
         return;
     }
     state.counters["load_ms"] = benchsupport::Median(loads);
-    byDate.Report(state, "date", "load");
-    byClient.Report(state, "client", "load");
-    byDuration.Report(state, "duration", "load");
+    byDate.Report(state, "date", "load", 0.3);
+    byClient.Report(state, "client", "load", 0.35);
+    byDuration.Report(state, "duration", "load", 0.25);
 }
 
 /// The program's configuration with its default list columns, in a settings file of its own.
@@ -175,9 +175,9 @@ void BM_RecordListRowsAgainstLoad(benchmark::State& state)
         benchmark::DoNotOptimize(shown);
         state.SetIterationTime(load / 1000);
     }
-    rebuilds.Report(state, "rows", "load");
-    firstBuilds.Report(state, "first_rows", "load");
-    screen.Report(state, "screen", "load");
+    rebuilds.Report(state, "rows", "load", 0.07);
+    firstBuilds.Report(state, "first_rows", "load", 0.3);
+    screen.Report(state, "screen", "load", 0.02);
     state.counters["row_bytes_per_record"] = rowBytes;
     state.counters["columns"] = list.columnCount();
 }

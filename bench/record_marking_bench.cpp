@@ -1,12 +1,12 @@
-// The bulk record commands over 100,000 stored time records, each against the document load of
-// the same rows in the same repetition: marking every record billed, moving 10,000 records to
-// the archive, and the next-period command with a month filter. The mark is also set against
-// the same change made raw: one prepared keyed update per record through the SQLite C API, in
-// the same order and in one transaction, on a connection opened as the program opens its own. The
-// commands run as the main window runs them, with a silent progress window; the change notices go
-// to a receiver that does nothing, so the views' own rebuilds (measured by the record list
-// benchmarks) are not counted here. Between repetitions the rows are put back by plain SQL, outside
-// the timings.
+// The bulk record commands over 100,000 stored time records: marking every record billed and
+// moving 10,000 records to the archive, each against the same change made raw (prepared keyed
+// statements per record through the SQLite C API: an update; a copy and a delete), in the same
+// order and in one transaction, on a connection opened as the program opens its own, with the
+// document load of the same repetition beside them; and the next-period command with a month
+// filter against the load. The commands run as the main window runs them, with a silent progress
+// window; the change notices go to a receiver that does nothing, so the views' own rebuilds
+// (measured by the record list benchmarks) are not counted here. Between repetitions the rows
+// are put back by plain SQL, outside the timings.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <vector>
 
 namespace {
 
@@ -57,9 +59,8 @@ UnivDataRefCol VisibleIds(const CHourloomDoc& doc, qsizetype count)
     return ids;
 }
 
-/// The mark's change made raw: both flag columns set by key, row by row, in one transaction;
-/// the milliseconds. The rows are then put back as they were, outside the timing.
-double RawKeyedMark(const QString& file, const QString& table, const UnivDataRefCol& ids)
+/// A connection to the database file opened as the program opens its own.
+sqlite3* RawOpen(const QString& file)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
@@ -68,21 +69,42 @@ double RawKeyedMark(const QString& file, const QString& table, const UnivDataRef
     sqlite3_busy_timeout(db, 5000);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+    return db;
+}
+
+/// `statement` prepared on `db`; a statement that does not prepare ends the program.
+sqlite3_stmt* RawPrepare(sqlite3* db, const QByteArray& statement)
+{
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(db, statement.constData(), -1, &prepared, nullptr) != SQLITE_OK)
+        qFatal("raw prepare: %s", sqlite3_errmsg(db));
+    return prepared;
+}
+
+/// Runs `prepared` once with `key` bound to its one parameter; the rows it changed.
+int RawRunKeyed(sqlite3* db, sqlite3_stmt* prepared, const QString& key)
+{
+    const QByteArray text = key.toUtf8();
+    sqlite3_bind_text(prepared, 1, text.constData(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_step(prepared);
+    sqlite3_reset(prepared);
+    return sqlite3_changes(db);
+}
+
+/// The mark's change made raw: both flag columns set by key, row by row, in one transaction;
+/// the milliseconds. The rows are then put back as they were, outside the timing.
+double RawKeyedMark(const QString& file, const QString& table, const UnivDataRefCol& ids)
+{
+    sqlite3* db = RawOpen(file);
     const QByteArray sql =
         "UPDATE " + table.toUtf8() + " SET FLD_BILLABLE = 1, FLD_BILLED = 1 WHERE FLD_GUID = ?";
-    sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &update, nullptr);
+    sqlite3_stmt* update = RawPrepare(db, sql);
     qint64 changed = 0;
     const double ms = MillisecondsOf([&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        for (const QString& id : ids) {
-            const QByteArray key = id.toUtf8();
-            sqlite3_bind_text(update, 1, key.constData(), static_cast<int>(key.size()),
-                              SQLITE_TRANSIENT);
-            sqlite3_step(update);
-            changed += sqlite3_changes(db);
-            sqlite3_reset(update);
-        }
+        for (const QString& id : ids)
+            changed += RawRunKeyed(db, update, id);
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("raw commit: %s", sqlite3_errmsg(db));
     });
@@ -95,12 +117,45 @@ double RawKeyedMark(const QString& file, const QString& table, const UnivDataRef
     return ms;
 }
 
+/// The move's change made raw: each row copied to the archive and deleted from the active
+/// table by key, in one transaction; the milliseconds. The rows are then put back, untimed.
+double RawKeyedMove(const QString& file, const QString& active, const QString& archive,
+                    const UnivDataRefCol& ids)
+{
+    sqlite3* db = RawOpen(file);
+    sqlite3_stmt* copy = RawPrepare(db, "INSERT INTO " + archive.toUtf8() + " SELECT * FROM " +
+                                            active.toUtf8() + " WHERE FLD_GUID = ?");
+    sqlite3_stmt* remove = RawPrepare(db, "DELETE FROM " + active.toUtf8() + " WHERE FLD_GUID = ?");
+    qint64 copied = 0;
+    qint64 removed = 0;
+    const double ms = MillisecondsOf([&] {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (const QString& id : ids) {
+            copied += RawRunKeyed(db, copy, id);
+            removed += RawRunKeyed(db, remove, id);
+        }
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("raw commit: %s", sqlite3_errmsg(db));
+    });
+    sqlite3_finalize(copy);
+    sqlite3_finalize(remove);
+    const QByteArray back = "INSERT INTO " + active.toUtf8() + " SELECT * FROM " +
+                            archive.toUtf8() + "; DELETE FROM " + archive.toUtf8();
+    if (sqlite3_exec(db, back.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("raw put back: %s", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    if (copied != ids.size() || removed != ids.size())
+        qFatal("raw move copied %lld, deleted %lld rows", static_cast<long long>(copied),
+               static_cast<long long>(removed));
+    return ms;
+}
+
 void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
 {
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     const QString table = table_names::MakeTableName(0);
     QuietViews views;
-    TimesAgainstBaseline marks;
+    std::vector<double> loads;
     TimesAgainstBaseline raw;
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
@@ -113,7 +168,7 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
         int stored = 0;
         const double markMs = MillisecondsOf(
             [&] { stored = MarkRecords(db.doc, nullptr, views, MarkKind::Billed, ids, false); });
-        marks.Add(markMs, load);
+        loads.push_back(load);
         raw.Add(markMs, rawMs);
         if (stored != kRecords) {
             state.SkipWithError("not every record was marked");
@@ -121,8 +176,8 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    marks.Report(state, "mark_billed", "load");
-    raw.Report(state, "mark", "raw_keyed");
+    state.counters["load_ms"] = benchsupport::Median(loads);
+    raw.Report(state, "mark", "raw_keyed", 1.1);
 }
 
 void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
@@ -131,13 +186,20 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
     const QString active = table_names::MakeTableName(0);
     const QString archive = table_names::MakeTableName(2);
     QuietViews views;
-    TimesAgainstBaseline moves;
+    std::vector<double> loads;
+    TimesAgainstBaseline raw;
     for (auto _ : state) {
-        const double load = LoadAll(db.doc);
+        // The keys in the list's order, the raw move (which puts the rows back), then the load
+        // the move starts from.
+        LoadAll(db.doc);
         const UnivDataRefCol ids = VisibleIds(db.doc, kMovedRecords);
+        const double rawMs = RawKeyedMove(db.file, active, archive, ids);
+        const double load = LoadAll(db.doc);
         int moved = 0;
-        moves.Add(MillisecondsOf([&] { moved = MoveRecords(db.doc, nullptr, views, ids, false); }),
-                  load);
+        const double moveMs =
+            MillisecondsOf([&] { moved = MoveRecords(db.doc, nullptr, views, ids, false); });
+        loads.push_back(load);
+        raw.Add(moveMs, rawMs);
         benchsupport::RunSql(*db.manager, "INSERT INTO " + active + " SELECT * FROM " + archive);
         benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
         if (moved != kMovedRecords) {
@@ -146,7 +208,8 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    moves.Report(state, "move_10000", "load");
+    state.counters["load_ms"] = benchsupport::Median(loads);
+    raw.Report(state, "move", "raw_keyed", 1.2);
 }
 
 void BM_NextMonthAgainstLoad(benchmark::State& state)
@@ -170,7 +233,7 @@ void BM_NextMonthAgainstLoad(benchmark::State& state)
         benchmark::DoNotOptimize(db.doc.GetVisibleRecords().size());
         state.SetIterationTime(load / 1000);
     }
-    steps.Report(state, "next_month", "load");
+    steps.Report(state, "next_month", "load", 0.07);
 }
 
 BENCHMARK(BM_MarkAllBilledAgainstLoad)

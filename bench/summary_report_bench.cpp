@@ -1,17 +1,25 @@
 // The HTML reports against loading 100,000 time records: each repetition reloads the document,
 // then runs the whole report. The summary by client and project covers every record (look-up,
-// sort by client and project, grouping, totals and the page); the record list covers 10,000 of
-// them (look-up, sort by date and client, one block per record and the page). Medians over the
+// sort by client and project, grouping, totals and the page); it is also set against the same
+// grouping and sums made raw: one GROUP BY through the SQLite C API on an open connection, its
+// rows written as an HTML table by a plain loop. The record list covers 10,000 of the records
+// (look-up, sort by date and client, one block per record and the page). Medians over the
 // repetitions, with the lowest and highest ratio seen.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
+#include "core/records/table_names.h"
+#include "core/values/resource_strings.h"
 #include "reporting/html/record_list_report.h"
 #include "reporting/html/summary_report.h"
+#include "resources/string_ids.h"
+
+#include <QFile>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -43,11 +51,56 @@ ReportDefinition summaryByClientAndProject(const CHourloomDoc& doc)
     return definition;
 }
 
+/// The summary made raw: the records grouped by client and project with their count, amount
+/// and effective minutes summed by SQL, each group written as a row of an HTML table; the
+/// groups written.
+int RawSummary(sqlite3* db, QString& html)
+{
+    const auto column = [](int id) { return GetResString(id).toUtf8(); };
+    const QByteArray client = column(ids::IDS_FLD_CLIENT);
+    const QByteArray project = column(ids::IDS_FLD_PROJECT);
+    const QByteArray sql =
+        "SELECT " + client + ", " + project + ", COUNT(*), SUM(" + column(ids::IDS_FLD_AMOUNT) +
+        "), SUM(" + column(ids::IDS_FLD_DURATION_HRS) + " * 60 + " +
+        column(ids::IDS_FLD_DURATION_MINS) + " - " + column(ids::IDS_FLD_BREAK_HRS) + " * 60 - " +
+        column(ids::IDS_FLD_BREAK_MINS) + ") FROM " + table_names::MakeTableName(0).toUtf8() +
+        " GROUP BY " + client + ", " + project + " ORDER BY " + client + ", " + project;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr) != SQLITE_OK)
+        qFatal("raw summary: %s", sqlite3_errmsg(db));
+    const auto text = [select](int index) {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, index)),
+                                 sqlite3_column_bytes(select, index));
+    };
+    html = QStringLiteral("<html><body><table>");
+    int groups = 0;
+    while (sqlite3_step(select) == SQLITE_ROW) {
+        const int minutes = sqlite3_column_int(select, 4);
+        html += QStringLiteral("<tr><td>") + text(0).toHtmlEscaped() + QStringLiteral("</td><td>") +
+                text(1).toHtmlEscaped() + QStringLiteral("</td><td>") +
+                QString::number(sqlite3_column_int(select, 2)) + QStringLiteral("</td><td>") +
+                QString::number(sqlite3_column_double(select, 3), 'f', 2) +
+                QStringLiteral("</td><td>") + QString::number(minutes / 60) + u':' +
+                QString::number(minutes % 60).rightJustified(2, u'0') +
+                QStringLiteral("</td></tr>");
+        ++groups;
+    }
+    html += QStringLiteral("</table></body></html>");
+    sqlite3_finalize(select);
+    return groups;
+}
+
 void BM_SummaryAgainstLoad(benchmark::State& state)
 {
-    CHourloomDoc& doc = summaryFixture().doc;
+    benchsupport::TimeRecordDatabase& made = summaryFixture();
+    CHourloomDoc& doc = made.doc;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(made.file).constData(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        qFatal("raw open: %s", sqlite3_errmsg(raw));
     std::vector<double> loads;
     TimesAgainstBaseline summary;
+    TimesAgainstBaseline againstRaw;
     for (auto _ : state) {
         const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
         doc.SetTimeFilter(TimeRecordFilter());
@@ -56,18 +109,27 @@ void BM_SummaryAgainstLoad(benchmark::State& state)
             qFatal("visible records: %lld", static_cast<long long>(definition.RecordGuids.size()));
         }
         int shown = 0;
-        summary.Add(MillisecondsOf([&] {
-                        GenerateSummaryReport(nullptr, doc, definition, [&shown] { ++shown; });
-                    }),
-                    load);
+        const double summaryMs = MillisecondsOf(
+            [&] { GenerateSummaryReport(nullptr, doc, definition, [&shown] { ++shown; }); });
         if (shown != 1 || doc.GetReportBuffer().Html().isEmpty()) {
             qFatal("the summary was not shown");
         }
+        QString rawPage;
+        int groups = 0;
+        const double rawMs = MillisecondsOf([&] { groups = RawSummary(raw, rawPage); });
+        if (groups == 0) {
+            qFatal("the raw summary found no groups");
+        }
+        summary.Add(summaryMs, load);
+        againstRaw.Add(summaryMs, rawMs);
+        state.counters["groups"] = groups;
         loads.push_back(load);
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
-    summary.Report(state, "summary", "load");
+    summary.Report(state, "summary", "load", 0.4);
+    againstRaw.Report(state, "summary", "raw_group_by", 1.5);
+    sqlite3_close(raw);
 }
 
 BENCHMARK(BM_SummaryAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
@@ -114,7 +176,7 @@ void BM_RecordListAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
-    list.Report(state, "record_list", "load");
+    list.Report(state, "record_list", "load", 0.5);
 }
 
 BENCHMARK(BM_RecordListAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

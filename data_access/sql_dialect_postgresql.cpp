@@ -422,11 +422,11 @@ void PostgreSQLStatement::ReadRow(QVariantList& row)
                 length = size;
             }
         } else if (m_current) {
-            // Values come as text, which holds no zero byte and ends with one, so the length is
-            // the text's own (one call into libpq fewer per value). libpq gives a NULL as an
-            // empty value, so only an empty one needs the NULL check.
+            // The length libpq already holds, where counting the text's bytes would read every
+            // value twice. libpq gives a NULL as an empty value, so only an empty one needs the
+            // NULL check.
             text = PQgetvalue(m_current, 0, i);
-            length = int(std::strlen(text));
+            length = PQgetlength(m_current, 0, i);
             if (length == 0 && PQgetisnull(m_current, 0, i)) {
                 text = nullptr;
             }

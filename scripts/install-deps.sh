@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build clang-format pkg-config lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qtkeychain-qt6-dev libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libpq-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libpq-dev sqlite3
   postgresql
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   faketime

@@ -38,14 +38,29 @@ bool ActiveTexts(const std::array<const QString*, N>& criteria, std::array<bool,
     return some;
 }
 
+/// Each active criterion as the query compares it, folded once for every record.
+template <size_t N>
+std::array<QString, N> FoldedTexts(const RecordQuery& query,
+                                   const std::array<const QString*, N>& criteria,
+                                   const std::array<bool, N>& active)
+{
+    std::array<QString, N> folded;
+    for (size_t i = 0; i < N; ++i) {
+        if (active[i]) {
+            folded[i] = query.FoldedCriterion(*criteria[i]);
+        }
+    }
+    return folded;
+}
+
 /// Each active criterion, in order, against its field.
 template <size_t N>
 bool textsMatch(const RecordQuery& query, const std::array<bool, N>& active,
-                const std::array<const QString*, N>& criteria,
+                const std::array<const QString*, N>& criteria, const std::array<QString, N>& folded,
                 const std::array<const QString*, N>& values)
 {
     for (size_t i = 0; i < N; ++i) {
-        if (active[i] && query.TextMismatch(*criteria[i], *values[i])) {
+        if (active[i] && query.TextMismatch(*criteria[i], folded[i], *values[i])) {
             return false;
         }
     }
@@ -106,6 +121,7 @@ TimeRecordMatcher::TimeRecordMatcher(const TimeRecordFilter& filter)
     : m_filter(filter)
     , m_dates(filter.ReadDateBounds())
     , m_anyText(ActiveTexts(timeCriteria(filter), m_texts))
+    , m_folded(FoldedTexts<5>(filter, timeCriteria(filter), m_texts))
 {
 }
 
@@ -114,7 +130,7 @@ bool TimeRecordMatcher::Matches(const CTRecord& record) const
     const TimeRecordFilter& filter = m_filter;
     return m_dates.Contains(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
            (!m_anyText ||
-            textsMatch<5>(filter, m_texts, timeCriteria(filter),
+            textsMatch<5>(filter, m_texts, timeCriteria(filter), m_folded,
                           {&record.m_strClient, &record.m_strProject, &record.m_strSubproject,
                            &record.m_strTask, &record.m_strCurrency})) &&
            flagsMatch({{filter.m_nBillable, record.m_bBillable},
@@ -180,6 +196,7 @@ ExpenseRecordMatcher::ExpenseRecordMatcher(const ExpenseRecordFilter& filter)
     : m_filter(filter)
     , m_dates(filter.ReadDateBounds())
     , m_anyText(ActiveTexts(expenseCriteria(filter), m_texts))
+    , m_folded(FoldedTexts<5>(filter, expenseCriteria(filter), m_texts))
 {
 }
 
@@ -188,7 +205,7 @@ bool ExpenseRecordMatcher::Matches(const CERecord& record) const
     const ExpenseRecordFilter& filter = m_filter;
     return m_dates.Contains(record.m_Date.Month(), record.m_Date.Day(), record.m_Date.Year()) &&
            (!m_anyText ||
-            textsMatch<5>(filter, m_texts, expenseCriteria(filter),
+            textsMatch<5>(filter, m_texts, expenseCriteria(filter), m_folded,
                           {&record.m_strClient, &record.m_strProject, &record.m_strDescription,
                            &record.m_strPayment, &record.m_strCurrency})) &&
            filter.AmountMatches(record) &&

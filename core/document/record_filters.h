@@ -90,6 +90,7 @@ private:
     RecordQuery::DateBounds m_dates;
     std::array<bool, 5> m_texts{}; ///< per text criterion: other than "... any"
     bool m_anyText = false;
+    std::array<QString, 5> m_folded; ///< per active criterion: as the filter compares it
 };
 
 /// The same for an expense filter.
@@ -103,4 +104,5 @@ private:
     RecordQuery::DateBounds m_dates;
     std::array<bool, 5> m_texts{};
     bool m_anyText = false;
+    std::array<QString, 5> m_folded;
 };

@@ -11,6 +11,33 @@ namespace {
 
 const int* g_firstDayOfWeek = nullptr;
 
+/// Whether `value` lower-cased contains `needle`, itself lower-case. A filter runs this over
+/// every loaded record: a value of ASCII characters alone (as most are) is lower-cased
+/// character by character as it is searched, without a copy; any other is lower-cased whole.
+bool containsLowerCased(const QString& value, const QString& needle)
+{
+    const qsizetype length = value.size();
+    const char16_t* chars = QStringView(value).utf16();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (chars[i] >= 0x80) {
+            return value.toLower().contains(needle);
+        }
+    }
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const qsizetype count = needle.size();
+    const char16_t* wanted = QStringView(needle).utf16();
+    for (qsizetype start = 0; start + count <= length; ++start) {
+        qsizetype matched = 0;
+        while (matched < count && lower(chars[start + matched]) == wanted[matched]) {
+            ++matched;
+        }
+        if (matched == count) {
+            return true;
+        }
+    }
+    return false;
+}
+
 constexpr int kDaysPerWeek = 7;
 
 /// The date text in the locale's form; empty when a part of the date is missing.
@@ -247,6 +274,12 @@ int RecordQuery::ShiftMonth(bool forward)
 
 bool RecordQuery::TextMismatch(const QString& criterion, const QString& value) const
 {
+    return TextMismatch(criterion, FoldedCriterion(criterion), value);
+}
+
+bool RecordQuery::TextMismatch(const QString& criterion, const QString& folded,
+                               const QString& value) const
+{
     if (m_bMatchExact) {
         return value.compare(criterion, m_bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) !=
                0;
@@ -254,7 +287,12 @@ bool RecordQuery::TextMismatch(const QString& criterion, const QString& value) c
     if (m_bMatchCase) {
         return !value.contains(criterion);
     }
-    return !value.toLower().contains(criterion.toLower());
+    return !containsLowerCased(value, folded);
+}
+
+QString RecordQuery::FoldedCriterion(const QString& criterion) const
+{
+    return m_bMatchExact || m_bMatchCase ? QString() : criterion.toLower();
 }
 
 const CDateTimeValue& RecordQuery::RangeEnd(const QString& text, ReadDate& cache,

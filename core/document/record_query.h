@@ -65,6 +65,12 @@ public:
 
     /// True when `value` fails the text criterion under the match-exact and match-case flags.
     bool TextMismatch(const QString& criterion, const QString& value) const;
+    /// The same with `folded`, the criterion as FoldedCriterion gives it, read once for matching
+    /// many values.
+    bool TextMismatch(const QString& criterion, const QString& folded, const QString& value) const;
+    /// The criterion lower-cased where the flags compare texts so (neither exact nor by case);
+    /// otherwise an empty text, which TextMismatch then does not read.
+    QString FoldedCriterion(const QString& criterion) const;
 
     QString GetFromText() const { return m_strFrom; }
     QString GetToText() const { return m_strTo; }

@@ -65,6 +65,14 @@ bool SameKeyIds(const SumItem& a, const SumItem& b)
         [](const SumCmpSchemaItem& x, const SumCmpSchemaItem& y) { return x.id == y.id; });
 }
 
+/// Whether two items of the same key ids have the same key texts, position by position.
+bool SameKeyTexts(const SumItem& a, const SumItem& b)
+{
+    return std::equal(
+        a.keys.cbegin(), a.keys.cend(), b.keys.cbegin(), b.keys.cend(),
+        [](const SumCmpSchemaItem& x, const SumCmpSchemaItem& y) { return x.text == y.text; });
+}
+
 QStringList KeyTexts(const SumItem& item)
 {
     QStringList texts;
@@ -106,6 +114,7 @@ bool SummaryResult::AddToSummary(const SumItem& item)
     SumItem* group = FindGroup(item);
     if (!group) {
         groups.append(item);
+        m_last = groups.size() - 1;
         return true;
     }
     for (SumSumSchemaItem& sum : group->sums) {
@@ -122,8 +131,17 @@ SumItem* SummaryResult::FindGroup(const SumItem& item)
 {
     UpdateIndex();
     if (m_uniformKeys && !groups.isEmpty() && SameKeyIds(groups.first(), item)) {
+        // Rows sorted by their keys come group after group, so the group of the row before is
+        // tried first. Groups of uniform keys differ in their texts, so it is the only match.
+        if (m_last < groups.size() && SameKeyTexts(groups[m_last], item)) {
+            return &groups[m_last];
+        }
         const auto found = m_index.constFind(KeyTexts(item));
-        return found == m_index.cend() ? nullptr : &groups[found.value()];
+        if (found == m_index.cend()) {
+            return nullptr;
+        }
+        m_last = found.value();
+        return &groups[m_last];
     }
     for (SumItem& group : groups) {
         if (group.KeysEqual(item)) {

@@ -77,6 +77,8 @@ private:
     QHash<QStringList, qsizetype> m_index;
     qsizetype m_indexed = 0;
     bool m_uniformKeys = true;
+    /// The group the last item went to.
+    qsizetype m_last = 0;
 };
 
 /// The row of a time record for the key ids and sum ids, in list order.

@@ -368,6 +368,20 @@ TEST_F(RecordQueryTest, TextMatchingUnderTheTwoFlags)
         {1, 0, "\u00c9tude", "\u00e9TUDE", false},
         {0, 0, "", "anything", false},
         {1, 0, "", "anything", true},
+        // Without regard to case, over texts of ASCII alone and texts with other characters.
+        {0, 0, "client 17 ltd", "CLIENT 17 LTD", false},
+        {0, 0, "17 l", "Client 17 Ltd", false},
+        {0, 0, "ltd", "Client 17 Lt", true},
+        {0, 0, "client 17 ltd and more", "Client 17 Ltd", true},
+        {0, 0, "aab", "AAAB", false},
+        {0, 0, "x", "", true},
+        {0, 0, "", "", false},
+        {0, 0, "{", "[", true},
+        {0, 0, "`", "@", true},
+        {0, 0, "caf\u00c9", "Le CAF\u00c9", false},
+        {0, 0, "cafe", "Le CAF\u00c9", true},
+        {0, 0, "\u00e9", "CAF\u00c9 17", false},
+        {0, 0, "17", "CAF\u00c9 17", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
