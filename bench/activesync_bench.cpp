@@ -210,8 +210,7 @@ void ChangeBothSides(Link& link, int round)
 void Report(benchmark::State& state, const TimesAgainstBaseline& times, const std::string& name,
             double goal)
 {
-    times.Report(state, name, "raw_copy_fsync");
-    state.counters["goal"] = goal;
+    times.Report(state, name, "raw_copy_fsync", goal);
     state.SetLabel("goal <= " + std::to_string(static_cast<int>(goal)) + "x raw copy + fsync");
 }
 
@@ -296,7 +295,8 @@ void BM_ReadBothSidesAgainstRawCopy(benchmark::State& state)
             baseline);
         state.SetIterationTime(baseline / 1000);
     }
-    reads.Report(state, "read_both_sides", "raw_copy_fsync");
+    // The floor of a synchronisation with nothing changed, held to that synchronisation's goal.
+    reads.Report(state, "read_both_sides", "raw_copy_fsync", 4);
 }
 
 void BM_SyncOnePercentChangedAgainstRawCopy(benchmark::State& state)

@@ -5,7 +5,9 @@
 #include <malloc.h>
 
 #include "core/document/heap_policy.h"
+#include "core/document/record_filters.h"
 #include "core/records/data_source_mixin.h"
+#include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
@@ -222,6 +224,19 @@ void RunSql(CVOSrcMgr& manager, const QString& statement)
 {
     if (!manager.Query(statement, 1))
         qFatal("%s: %s", qPrintable(statement), qPrintable(manager.GetLastErrorInfo()));
+}
+
+UnivDataRefCol LoadActiveTimeRecords(CHourloomDoc& doc)
+{
+    g_nRecordKind = kRecordKindTime;
+    g_nRecordSet = kRecordSetActive;
+    doc.LoadRecords(0, 0);
+    doc.SetTimeFilter(TimeRecordFilter());
+    doc.RebuildVisibleList();
+    UnivDataRefCol ids;
+    for (const CVORec* record : doc.GetVisibleRecords())
+        ids.append(record->GetId());
+    return ids;
 }
 
 } // namespace benchsupport

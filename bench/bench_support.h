@@ -52,6 +52,8 @@ TimeRecordDatabase& TimeRecordDatabaseWithArchive();
 
 /// Runs `statement` through `manager`; a statement that fails ends the program with its reason.
 void RunSql(CVOSrcMgr& manager, const QString& statement);
+/// Loads the active time records into `doc` with no filter; their identifiers in list order.
+UnivDataRefCol LoadActiveTimeRecords(CHourloomDoc& doc);
 
 /// What a program's `main` does: loads the resource library, sets US English and a fixed clock
 /// (13 May 2003, noon), makes progress windows show nothing, and runs the registered benchmarks

@@ -5,16 +5,24 @@
 // against the same rows inserted through one prepared SQLite statement in one transaction, and
 // against the sqlite3 shell's `.import` of the same file into a new table of a database of its
 // own (the table made from the file's header row; the shell's start is inside its timing).
+// Pulldown import: 50,000 new values from their CSV file, against the same item rows inserted
+// the same way.
 
 #include "bench/bench_support.h"
+#include "core/document/app_object.h"
 #include "core/document/document.h"
 #include "core/document/record_filters.h"
+#include "core/pulldowns/command_info_map.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/records/pulldown_item_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/import_record_reader.h"
+#include "exchange/csv/pulldown_csv.h"
 #include "exchange/csv/record_csv_export.h"
 #include "exchange/csv/record_csv_import.h"
 
@@ -24,6 +32,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <vector>
@@ -70,11 +80,18 @@ qint64 RawScan(sqlite3* db)
 }
 
 /// The same bytes written to a file in one go, as plain C I/O does.
+/// Writes the bytes as the export does: a new file beside the target, on the disk before it
+/// takes the target's place.
 void RawWrite(const QString& path, const QByteArray& bytes)
 {
-    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray temporary = target + ".new";
+    FILE* out = std::fopen(temporary.constData(), "wb");
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), out);
+    std::fflush(out);
+    fsync(fileno(out));
     std::fclose(out);
+    std::rename(temporary.constData(), target.constData());
 }
 
 /// The rows of the time table as values, for the insert baseline.
@@ -172,20 +189,13 @@ qint64 ShellImport(const QString& path, const QString& database)
 
 UnivDataRefCol LoadAllIds(CHourloomDoc& doc)
 {
-    g_nRecordKind = kRecordKindTime;
-    g_nRecordSet = kRecordSetActive;
-    doc.LoadRecords(0, 0);
-    doc.SetTimeFilter(TimeRecordFilter());
-    doc.RebuildVisibleList();
-    UnivDataRefCol ids;
-    for (const CVORec* record : doc.GetVisibleRecords())
-        ids.append(record->GetId());
+    const UnivDataRefCol ids = benchsupport::LoadActiveTimeRecords(doc);
     if (ids.size() != kRecords)
         qFatal("loaded %lld records", static_cast<long long>(ids.size()));
     return ids;
 }
 
-QString ExportFile(const benchsupport::TimeRecordDatabase& db)
+QString ExportPath(const benchsupport::TimeRecordDatabase& db)
 {
     return QDir(db.dir.path()).filePath(QStringLiteral("export.csv"));
 }
@@ -195,18 +205,19 @@ void BM_ExportAgainstScanAndWrite(benchmark::State& state)
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
     const UnivDataRefCol ids = LoadAllIds(db.doc);
-    const QString path = ExportFile(db);
+    const QString path = ExportPath(db);
     const QString rawPath = path + QStringLiteral(".raw");
     sqlite3* raw = OpenRaw(db.file);
     TimesAgainstBaseline exports;
     for (auto _ : state) {
         int written = 0;
         const double exportMs = MillisecondsOf([&] {
-            QFile file;
-            CreateExportFile(nullptr, file, path);
-            ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+            ExportFile file(path);
+            CreateExportFile(nullptr, file);
+            ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
             written = ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
             writer.Finish();
+            file.Commit(nullptr);
         });
         if (written != kRecords)
             qFatal("exported %d records", written);
@@ -229,14 +240,15 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
     GetCsvFormatSettings().AddImportedValues = false;
-    const QString path = ExportFile(db);
+    const QString path = ExportPath(db);
     {
         const UnivDataRefCol ids = LoadAllIds(db.doc);
-        QFile file;
-        CreateExportFile(nullptr, file, path);
-        ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+        ExportFile file(path);
+        CreateExportFile(nullptr, file);
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
         ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
         writer.Finish();
+        file.Commit(nullptr);
     }
     sqlite3* raw = OpenRaw(db.file);
     int columns = 0;
@@ -273,7 +285,7 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             ImportRecordReader reader(file);
-            imported = ImportRecordLines(nullptr, db.doc, reader, 4);
+            imported = ImportRecordLines(nullptr, db.doc, reader, 4).count;
         });
         if (imported != kRecords)
             qFatal("imported %d records", imported);
@@ -293,7 +305,88 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
     shellImports.Report(state, "import", "sqlite3_import", 1.2);
 }
 
+constexpr int kPulldownValues = 50000;
+
+/// The running program as the pulldown import reaches it: one cache, installed while it lives.
+class BenchAppObject : public HourloomAppObject {
+public:
+    BenchAppObject()
+        : m_previous(SetAppObject(this))
+    {
+    }
+    ~BenchAppObject() override { SetAppObject(m_previous); }
+    BenchAppObject(const BenchAppObject&) = delete;
+    BenchAppObject& operator=(const BenchAppObject&) = delete;
+    PulldownInfoCache* GetPulldownCache() override { return &m_cache; }
+    TerminologyMap* GetTerminologyMap() override { return &m_terms; }
+    CCommandInfoMap& GetCommandInfoMap() override { return m_commands; }
+    CHourloomDoc* GetActiveDocument() override { return nullptr; }
+
+private:
+    PulldownInfoCache m_cache;
+    TerminologyMap m_terms;
+    CCommandInfoMap m_commands;
+    HourloomAppObject* m_previous;
+};
+
+/// 50,000 new values of the pulldown lists, imported from their CSV file as the import command
+/// does (read, parsed, checked against the lists, stored, cached), against the same values
+/// stored as rows of the item table through one prepared statement in one transaction. Both
+/// tables are emptied between repetitions, outside the timings.
+void BM_PulldownImportAgainstPreparedInserts(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
+    GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
+    const QString items = table_names::MakeTableName(table_names::kPulldownItems);
+    CPRecord schema;
+    if (db.manager->InitDataSrcTable(items, schema) != 1)
+        qFatal("item table: %s", qPrintable(db.manager->GetLastErrorInfo()));
+    const QByteArray copy = "HLM_PULLDOWN_BENCH_COPY";
+    QByteArray file;
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < kPulldownValues; ++i) {
+        const QByteArray value = "Client " + QByteArray::number(i);
+        file += "\"Client\",\"" + value + "\",\r\n";
+        CPRecord item;
+        item.GenUnique();
+        rows.push_back({QVariant(qlonglong(16)), QVariant(qlonglong(CPRecord::ContentText)),
+                        QVariant(value), QVariant(0.0), QVariant(item.GetId().toUtf8())});
+    }
+    const QString path = QDir(db.dir.path()).filePath(QStringLiteral("pulldowns.csv"));
+    {
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(file);
+    }
+    sqlite3* raw = OpenRaw(db.file);
+    sqlite3_exec(raw,
+                 "CREATE TABLE IF NOT EXISTS " + copy + " AS SELECT * FROM " + items.toUtf8() +
+                     " WHERE 0",
+                 nullptr, nullptr, nullptr);
+    BenchAppObject app;
+    TimesAgainstBaseline imports;
+    for (auto _ : state) {
+        benchsupport::RunSql(*db.manager, "DELETE FROM " + items);
+        app.GetPulldownCache()->ResetLists();
+        int imported = 0;
+        const double importMs = MillisecondsOf([&] {
+            QFile in(path);
+            in.open(QIODevice::ReadOnly);
+            ImportRecordReader reader(in);
+            imported = ImportPulldownLines(nullptr, reader).count;
+        });
+        if (imported != kPulldownValues)
+            qFatal("imported %d values", imported);
+        sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
+        const double insertMs = MillisecondsOf([&] { RawInsert(raw, copy, rows, 5); });
+        imports.Add(importMs, insertMs);
+    }
+    sqlite3_close(raw);
+    imports.Report(state, "pulldown_import", "prepared_inserts", 2.0);
+}
+
 BENCHMARK(BM_ExportAgainstScanAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PulldownImportAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -100,6 +100,13 @@ public:
     /// either stored and cached or neither; the records not stored stay in `records`. The
     /// number added, from the first.
     qsizetype AddRecordBatch(std::vector<std::unique_ptr<CVORec>>& records, int notify);
+    /// Adds every one of the new records, then runs `alsoStore` (which writes more rows inside
+    /// the same transaction), all in one transaction: either all of it is stored and the cache
+    /// takes the records as AddRecordBatch does, or, when anything is refused, nothing is stored
+    /// or cached and false is returned. A program killed on the way leaves the database as it
+    /// was.
+    bool AddRecordsWhole(std::vector<std::unique_ptr<CVORec>>& records, int notify,
+                         const std::function<bool()>& alsoStore);
 
     /// Copies of records already stored take the place of the cached ones, each announced
     /// (hint 1) at once or queued; the first `count` of `records`.
@@ -159,6 +166,10 @@ private:
     /// steps before the first refused one (the transaction then rolled back), count once
     /// committed, 0 when no transaction could start or the commit failed.
     qsizetype WriteInTransaction(qsizetype count, const std::function<bool(qsizetype)>& write);
+    /// Step `i` of adding new records: the record's row, inside the caller's transaction.
+    bool AddNewRecordRow(const std::vector<std::unique_ptr<CVORec>>& records, qsizetype i);
+    /// The cache and the visible list take the first `added` records, stored, announced.
+    void TakeNewRecords(std::vector<std::unique_ptr<CVORec>>& records, qsizetype added, int notify);
     /// WriteInTransaction, then the steps before a refused one again, in a new transaction.
     qsizetype WriteBatch(qsizetype count, const std::function<bool(qsizetype)>& write);
     /// Copies a row to the other table and deletes it from its own, inside the caller's

@@ -179,18 +179,43 @@ qsizetype CHourloomDoc::SaveColumnsBatch(const QStringList& ids, const QStringLi
     return stored;
 }
 
+bool CHourloomDoc::AddNewRecordRow(const std::vector<std::unique_ptr<CVORec>>& records, qsizetype i)
+{
+    const CVORec& record = *records[static_cast<size_t>(i)];
+    // The table is opened once per transaction, so every row binds one prepared insert; each
+    // row is written at once, and the transaction makes them one commit.
+    if (i == 0 && !CDataSrcObj::OpenTableForAdding(record)) {
+        return false;
+    }
+    return CDataSrcObj::AddRecordToOpenTable(record) == 1;
+}
+
 qsizetype CHourloomDoc::AddRecordBatch(std::vector<std::unique_ptr<CVORec>>& records, int notify)
 {
     const auto count = static_cast<qsizetype>(records.size());
-    const qsizetype added = WriteBatch(count, [this, &records](qsizetype i) {
-        const CVORec& record = *records[static_cast<size_t>(i)];
-        // The table is opened once per transaction, so every row binds one prepared insert;
-        // each row is written at once, and the transaction makes them one commit.
-        if (i == 0 && !CDataSrcObj::OpenTableForAdding(record)) {
-            return false;
-        }
-        return CDataSrcObj::AddRecordToOpenTable(record) == 1;
+    const qsizetype added =
+        WriteBatch(count, [this, &records](qsizetype i) { return AddNewRecordRow(records, i); });
+    TakeNewRecords(records, added, notify);
+    return added;
+}
+
+bool CHourloomDoc::AddRecordsWhole(std::vector<std::unique_ptr<CVORec>>& records, int notify,
+                                   const std::function<bool()>& alsoStore)
+{
+    const auto count = static_cast<qsizetype>(records.size());
+    const qsizetype written = WriteInTransaction(count + 1, [&](qsizetype i) {
+        return i < count ? AddNewRecordRow(records, i) : alsoStore();
     });
+    if (written != count + 1) {
+        return false;
+    }
+    TakeNewRecords(records, count, notify);
+    return true;
+}
+
+void CHourloomDoc::TakeNewRecords(std::vector<std::unique_ptr<CVORec>>& records, qsizetype added,
+                                  int notify)
+{
     // The new records are nobody else's: the cache takes them as they are, without a copy.
     for (qsizetype i = 0; i < added; ++i) {
         std::unique_ptr<CVORec> record = std::move(records[static_cast<size_t>(i)]);
@@ -199,7 +224,6 @@ qsizetype CHourloomDoc::AddRecordBatch(std::vector<std::unique_ptr<CVORec>>& rec
         m_cache.Add(std::move(record));
         Announce(notify, HINT_RECORDS_ADDED, id);
     }
-    return added;
 }
 
 void CHourloomDoc::TakeStoredCopies(const std::vector<std::unique_ptr<CVORec>>& records,

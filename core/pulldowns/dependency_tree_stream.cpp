@@ -28,8 +28,9 @@ bool ReadList(const QByteArray& stream, qsizetype& pos, CCTreeNode* parent, int 
             return true;
         }
         if (byte == kListOpen) {
-            // A list opened before any node has no parent node to belong to.
-            if (!current) {
+            // A list opened before any node has no parent node to belong to, and a node has one
+            // list of children: a second one would take the place of the first.
+            if (!current || current->pFirstChild) {
                 return false;
             }
             ++pos;
@@ -50,6 +51,12 @@ bool ReadList(const QByteArray& stream, qsizetype& pos, CCTreeNode* parent, int 
         CPRecord* item = find(stream.mid(idStart, length));
         if (!item) {
             return false;
+        }
+        // An item below itself makes a cycle of dependencies: the tree is damaged.
+        for (const CCTreeNode* above = parent; above; above = above->pParent) {
+            if (above->data == item) {
+                return false;
+            }
         }
         CCTreeNode* node = tree.NewNode();
         node->data = item;

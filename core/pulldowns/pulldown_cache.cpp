@@ -13,6 +13,8 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <QSet>
+
 using namespace pulldown_cache_parts;
 
 namespace {
@@ -317,11 +319,25 @@ bool PulldownInfoCache::AddItem(const QString& text, int listId, bool ask)
             return false;
         }
     }
+    const PulldownItemPtr item = MakeItem(text, listId);
+    if (!item || !AddRecord(*item, 0)) {
+        return false;
+    }
+    if (!CachePulldownEntry(item)) {
+        ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25420, listId,
+                         item->GetDisplayText());
+        return false;
+    }
+    return true;
+}
+
+PulldownItemPtr PulldownInfoCache::MakeItem(const QString& text, int listId)
+{
     auto item = std::make_shared<CPRecord>();
     if (IsNumericList(listId)) {
         float number = 0;
         if (!NormalisedNumber(text, number)) {
-            return false;
+            return nullptr;
         }
         item->SetContentKind(CPRecord::ContentNumber);
         item->SetNumber(number);
@@ -331,15 +347,65 @@ bool PulldownInfoCache::AddItem(const QString& text, int listId, bool ask)
     }
     item->SetListId(listId);
     item->GenUnique();
-    if (!AddRecord(*item, 0)) {
-        return false;
+    return item;
+}
+
+std::vector<PulldownItemPtr> PulldownInfoCache::NewItems(const std::vector<ListValue>& values) const
+{
+    std::vector<PulldownItemPtr> items;
+    QSet<std::pair<int, QString>> taken;
+    for (const ListValue& value : values) {
+        if (CheckValueInList(value.listId, value.text) != ValueNew) {
+            continue;
+        }
+        PulldownItemPtr item = MakeItem(value.text, value.listId);
+        if (item && !taken.contains({value.listId, item->GetDisplayText()})) {
+            taken.insert({value.listId, item->GetDisplayText()});
+            items.push_back(std::move(item));
+        }
     }
-    if (!CachePulldownEntry(item)) {
-        ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25420, listId,
-                         item->GetDisplayText());
-        return false;
+    return items;
+}
+
+bool PulldownInfoCache::StoreNewItems(const std::vector<PulldownItemPtr>& items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        // The table is opened once; every row then binds the same prepared insert.
+        if ((i == 0 && !OpenTableForAdding(*items[i])) || !AddRecordToOpenTable(*items[i])) {
+            return false;
+        }
     }
     return true;
+}
+
+void PulldownInfoCache::CacheNewItems(const std::vector<PulldownItemPtr>& items)
+{
+    for (const PulldownItemPtr& item : items) {
+        if (!CachePulldownEntry(item)) {
+            ShowCacheFailure(ids::IDS_CACHE_OPERATION_FAILED_PLEASE_RESTART_25420,
+                             item->GetListId(), item->GetDisplayText());
+        }
+    }
+}
+
+std::optional<int> PulldownInfoCache::AddNewItems(const std::vector<ListValue>& values)
+{
+    const std::vector<PulldownItemPtr> items = NewItems(values);
+    if (items.empty()) {
+        return 0;
+    }
+    CVOConnection* connection = ConnectedConnection();
+    if (!connection) {
+        return std::nullopt;
+    }
+    {
+        VOTransaction transaction(*connection);
+        if (!transaction.IsActive() || !StoreNewItems(items) || !transaction.Commit()) {
+            return std::nullopt;
+        }
+    }
+    CacheNewItems(items);
+    return static_cast<int>(items.size());
 }
 
 bool PulldownInfoCache::UpdateItem(const QString& oldText, const QString& newText, int listId)

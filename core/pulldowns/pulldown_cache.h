@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -100,6 +101,23 @@ public:
 
     int CheckValueInList(int listId, const QString& text) const;
     bool AddItem(const QString& text, int listId, bool ask);
+
+    /// A value for a list, as an import offers it.
+    struct ListValue {
+        int listId;
+        QString text;
+    };
+    /// The items that the values new to their lists (CheckValueInList) would add, one for each
+    /// value shown, in the order given; neither stored nor cached.
+    std::vector<PulldownItemPtr> NewItems(const std::vector<ListValue>& values) const;
+    /// Stores the items inside the caller's open transaction, without committing it; false at
+    /// the first that cannot be stored (the reason shown).
+    bool StoreNewItems(const std::vector<PulldownItemPtr>& items);
+    /// Caches items stored by StoreNewItems once their transaction was committed.
+    void CacheNewItems(const std::vector<PulldownItemPtr>& items);
+    /// NewItems, stored in one transaction of their own and then cached: the number added, or
+    /// none when they could not all be stored (then none was).
+    std::optional<int> AddNewItems(const std::vector<ListValue>& values);
     bool UpdateItem(const QString& oldText, const QString& newText, int listId);
     bool DeleteList(int listId);
     bool DeletePulldownItem(const QString& text, int listId);
@@ -134,6 +152,8 @@ public:
 
 private:
     PulldownItemList* List(int listId);
+    /// The item a list would hold for `text`; null for a numeric list when it is no number.
+    static PulldownItemPtr MakeItem(const QString& text, int listId);
     bool LoadCurrentForm(int series);
     bool ConvertOlderForm(int series);
     /// Asks whether to clear the damaged tree; on Yes stores it empty. Always true.

@@ -18,7 +18,7 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
-#include <QFile>
+#include <functional>
 
 namespace {
 
@@ -35,30 +35,40 @@ bool WriteFileBytes(QWidget* owner, QIODevice& file, const QByteArray& bytes)
     return bytes.isEmpty() || WriteExportText(owner, file, bytes, written);
 }
 
-/// Creates the file of a QuickBooks or Timeslips export, telling the user when it cannot.
-bool CreateAccountingFile(QWidget* owner, QFile& file, int captionId)
+/// Writes the text of an accounting export to a new file in place of `fileName`, and processes
+/// the records only when every one of them was written. The text is checked first: a character
+/// Windows-1252 cannot hold is reported in a message captioned `encodingCaptionId` and nothing
+/// is created, so an existing file stays as it was, as it does after a failed write. False when
+/// the file could not be created (`openFailed` reports it).
+bool FinishExport(const ExportHost& host, const UnivDataRefCol& ids, const QString& fileName,
+                  const QString& text, const FoundRecords& found, int encodingCaptionId,
+                  const std::function<void(const ExportFile&)>& openFailed)
 {
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    const std::optional<QByteArray> bytes =
+        EncodeAccountingFile(host.owner, text, encodingCaptionId);
+    if (!bytes)
         return true;
-    ShowInformation(owner, ids::IDS_ACCOUNTING_EXPORT_OPEN_FAILED, captionId);
-    return false;
+    ExportFile file(fileName);
+    if (!file.Open()) {
+        openFailed(file);
+        return false;
+    }
+    if (!WriteFileBytes(host.owner, file.Device(), *bytes) || !file.Commit(host.owner))
+        return true;
+    if (found.complete && !found.records.isEmpty() && host.processAfterExport)
+        host.processAfterExport(ids);
+    return true;
 }
 
-/// The end of a QuickBooks or Timeslips export: the text checked, the file created and
-/// written, and the records processed only when all of them were written.
+/// The end of a QuickBooks or Timeslips export, which tells the user when the file cannot be
+/// created.
 void FinishExport(const ExportHost& host, const UnivDataRefCol& ids, const QString& fileName,
                   const QString& text, const FoundRecords& found, int captionId)
 {
-    const std::optional<QByteArray> bytes = EncodeAccountingFile(host.owner, text, captionId);
-    if (!bytes)
-        return;
-    QFile file(fileName);
-    if (!CreateAccountingFile(host.owner, file, captionId))
-        return;
-    const bool written = WriteFileBytes(host.owner, file, *bytes);
-    file.close();
-    if (written && found.complete && !found.records.isEmpty() && host.processAfterExport)
-        host.processAfterExport(ids);
+    FinishExport(host, ids, fileName, text, found, captionId,
+                 [&host, captionId](const ExportFile&) {
+                     ShowInformation(host.owner, ids::IDS_ACCOUNTING_EXPORT_OPEN_FAILED, captionId);
+                 });
 }
 
 template <class Record>
@@ -114,18 +124,6 @@ FoundRecords FindExportRecords(const CHourloomDoc& document, const UnivDataRefCo
     return found;
 }
 
-int WriteRecordsThroughBridge(QWidget* owner, const CHourloomDoc& document,
-                              const UnivDataRefCol& records, QIODevice& file, DataBridge& writer)
-{
-    const FoundRecords found = FindExportRecords(document, records);
-    const QStringList blocks = BridgeRecordBlocks(writer, found.records, owner);
-    const std::optional<QByteArray> bytes =
-        EncodeAccountingFile(owner, blocks.join(QString()), ids::IDS_HOURLOOM_ERROR_25170);
-    if (!bytes || !WriteFileBytes(owner, file, *bytes) || !found.complete)
-        return 0;
-    return static_cast<int>(blocks.size());
-}
-
 int DoMainWndExportQuicken(const ExportHost& host, const UnivDataRefCol& records)
 {
     const bool timeMode = g_nRecordKind == kRecordKindTime;
@@ -135,24 +133,21 @@ int DoMainWndExportQuicken(const ExportHost& host, const UnivDataRefCol& records
     QString fileName = GetResString(timeMode ? ids::IDS_QUICKEN_DEFAULT_TIME_FILE
                                              : ids::IDS_QUICKEN_DEFAULT_EXPENSE_FILE);
     if (PromptSaveFileName(host.owner, fileName, GetResString(ids::IDS_QUICKEN_FILE_TYPE),
-                           GetResString(ids::IDS_QUICKEN_FILE_EXTENSION)) == 0)
+                           GetResString(ids::IDS_QUICKEN_FILE_EXTENSION)) == 0 ||
+        !host.document)
         return 1;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        AppMessageBox(host.owner,
-                      FormatText(GetResString(ids::IDS_QUICKEN_EXPORT_OPEN_FAILED),
-                                 {fileName, LastFileErrorCode(file)}),
-                      GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
-        return 0;
-    }
     QuickenDataBridge writer(QuickenUseTLetter ? 1 : 0, QuickenPositiveAmounts ? 1 : 0);
-    const int written =
-        host.document ? WriteRecordsThroughBridge(host.owner, *host.document, records, file, writer)
-                      : 0;
-    file.close();
-    if (written > 0 && host.processAfterExport)
-        host.processAfterExport(records);
-    return 1;
+    const FoundRecords found = FindExportRecords(*host.document, records);
+    const QString text = BridgeRecordBlocks(writer, found.records, host.owner).join(QString());
+    const bool created = FinishExport(
+        host, records, fileName, text, found, ids::IDS_HOURLOOM_ERROR_25170,
+        [&host, &fileName](const ExportFile& file) {
+            AppMessageBox(host.owner,
+                          FormatText(GetResString(ids::IDS_QUICKEN_EXPORT_OPEN_FAILED),
+                                     {fileName, LastFileErrorCode(file.Device())}),
+                          GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
+        });
+    return created ? 1 : 0;
 }
 
 void DoMainWndExportQuickBooksTimer(const ExportHost& host, const UnivDataRefCol& records)

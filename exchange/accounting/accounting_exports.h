@@ -12,8 +12,6 @@
 
 class CHourloomDoc;
 class CVORec;
-class DataBridge;
-class QIODevice;
 class QWidget;
 
 /// What an export needs of the main window: the owner of its dialogs and messages, the document
@@ -30,12 +28,6 @@ struct FoundRecords {
     bool complete = true;
 };
 FoundRecords FindExportRecords(const CHourloomDoc& document, const UnivDataRefCol& ids);
-
-/// Writes the records of `ids` through `writer` to `file`: the number written, or 0 when a
-/// record is missing (the records before it are written), a character cannot be written (the
-/// file stays empty) or a write failed (reported; nothing more is written).
-int WriteRecordsThroughBridge(QWidget* owner, const CHourloomDoc& document,
-                              const UnivDataRefCol& records, QIODevice& file, DataBridge& writer);
 
 /// The Quicken export: its options, the file, the records, the post-export processing. 1 when
 /// it ran or was cancelled, 0 when the file could not be created.

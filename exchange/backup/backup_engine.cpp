@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <memory>
 
@@ -263,6 +265,9 @@ int WriteBackup(CVOSrcMgr& manager, const QString& path, QWidget* owner)
     if (!file.open(QIODevice::WriteOnly)) {
         return 0;
     }
+    // A backup holds every record, as the database does: for the user alone, whatever the mode
+    // of a file it replaces (a folder that knows no modes keeps its own).
+    fchmod(file.handle(), S_IRUSR | S_IWUSR);
     BackupFileWriter writer(file);
     if (!writer.WriteHeader(LocalSystemTime(CurrentClock().Now()))) {
         return 0;

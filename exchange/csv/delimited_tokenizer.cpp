@@ -12,7 +12,100 @@ qsizetype UnqualifiedEnd(QStringView line, qsizetype from, std::optional<QChar> 
     return at < 0 ? line.size() : at;
 }
 
+/// The end of a qualified field whose text starts at `from`, just after its opening qualifier
+/// `q`: the first single qualifier that the delimiter `d` or the end of the line follows (any
+/// other single qualifier belongs to the text), or the line's end when there is none. Two
+/// qualifiers in a row stand for one; `doubled` tells whether the field holds such a pair.
+qsizetype QualifiedEnd(QStringView line, qsizetype from, QChar q, std::optional<QChar> d,
+                       bool& doubled)
+{
+    const qsizetype n = line.size();
+    // Without a delimiter every qualifier ends a field, so none stands in a pair.
+    const bool pairs = d && *d != q;
+    doubled = false;
+    for (qsizetype at = line.indexOf(q, from); at >= 0; at = line.indexOf(q, at + 1)) {
+        if (pairs && at + 1 < n && line[at + 1] == q) {
+            doubled = true;
+            ++at;
+            continue;
+        }
+        if (!d || at + 1 >= n || line[at + 1] == *d) {
+            return at;
+        }
+    }
+    return n;
+}
+
+/// The text of a qualified field with each doubled qualifier read as one.
+QString WithoutDoubledQualifiers(QStringView field, QChar q)
+{
+    QString text;
+    text.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        text.append(field[i]);
+        if (field[i] == q && i + 1 < field.size() && field[i + 1] == q) {
+            ++i;
+        }
+    }
+    return text;
+}
+
+/// True when FormulaGuarded puts an apostrophe before the text.
+bool NeedsFormulaGuard(QStringView text)
+{
+    return StartsLikeAFormula(text) ||
+           (text.startsWith(u'\'') && StartsLikeAFormula(text.sliced(1)));
+}
+
+/// The field without the apostrophe that FormulaGuarded put before it.
+QStringView WithoutFormulaGuard(QStringView field)
+{
+    if (field.startsWith(u'\'') && NeedsFormulaGuard(field.sliced(1))) {
+        return field.sliced(1);
+    }
+    return field;
+}
+
+/// Adds a field read from the line: a qualified one holding doubled qualifiers as a text of the
+/// list's own, any other as a view into the line.
+void AppendField(DelimitedFieldViews& fields, QStringView field, bool doubled, QChar q)
+{
+    if (doubled) {
+        const QString text = WithoutDoubledQualifiers(field, q);
+        fields.appendOwn(WithoutFormulaGuard(text).toString());
+    } else {
+        fields.append(WithoutFormulaGuard(field));
+    }
+}
+
 } // namespace
+
+bool StartsLikeAFormula(QStringView text)
+{
+    if (text.isEmpty()) {
+        return false;
+    }
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+           first == u'\r';
+}
+
+QString FormulaGuarded(const QString& text)
+{
+    // A text that already starts with the guard keeps its own apostrophe through the reader,
+    // which removes one.
+    return NeedsFormulaGuard(text) ? u'\'' + text : text;
+}
+
+QString QualifierDoubled(const QString& value, const CsvFormatSettings& settings)
+{
+    const QString& q = settings.Qualifier;
+    if (q.isEmpty() || !value.contains(q)) {
+        return value;
+    }
+    QString doubled = value;
+    return doubled.replace(q, q + q);
+}
 
 int ExtractDelimitedField(QStringView& out, QStringView text, qsizetype start, QChar terminator,
                           bool endAllowed, QChar follower, qsizetype& end)
@@ -83,16 +176,19 @@ int TokenizeDelimitedViews(DelimitedFieldViews& fields, QStringView line, int ma
     for (;;) {
         QStringView field;
         if (maxFields > 0 && fields.size() == maxFields - 1) {
-            if (q && p < n && line[p] == *q) {
+            const bool qualified = q && p < n && line[p] == *q;
+            if (qualified) {
                 ++p;
             }
             ExtractLastField(field, line, p, q.value_or(QChar()), d.value_or(QChar()));
-            fields.append(field);
+            const QString pair = qualified ? QString(2, *q) : QString();
+            AppendField(fields, field, qualified && field.contains(pair), q.value_or(QChar()));
             return kTokenizeOk;
         }
+        bool doubled = false;
         if (q && p < n && line[p] == *q) {
-            qsizetype end = n;
-            ExtractDelimitedField(field, line, p + 1, *q, true, d.value_or(QChar()), end);
+            const qsizetype end = QualifiedEnd(line, p + 1, *q, d, doubled);
+            field = line.sliced(p + 1, end - p - 1);
             // Past the closing qualifier; a field left open runs to the end of the line.
             p = end < n ? end + 1 : n;
         } else {
@@ -100,7 +196,7 @@ int TokenizeDelimitedViews(DelimitedFieldViews& fields, QStringView line, int ma
             field = line.sliced(p, end - p);
             p = end;
         }
-        fields.append(field);
+        AppendField(fields, field, doubled, q.value_or(QChar()));
         if (d && p < n) {
             if (line[p] != *d) {
                 return kTokenizeMissingDelimiter;

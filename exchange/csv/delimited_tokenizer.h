@@ -1,9 +1,10 @@
 #pragma once
 
 // Splits one line of delimited text (without its record delimiter) into fields by the
-// qualifier and field delimiter of CsvFormatSettings. The format is plain: nothing inside a
-// value is escaped or doubled, and a qualified field ends only at a qualifier that the
-// delimiter or the end of the line follows.
+// qualifier and field delimiter of CsvFormatSettings, and builds the values that such a line
+// holds. Inside a qualified value a qualifier is doubled; a qualified field ends only at a
+// single qualifier that the delimiter or the end of the line follows. A text value that a
+// spreadsheet would run as a formula is written behind an apostrophe, which the reader removes.
 
 #include "exchange/csv/csv_format_settings.h"
 
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
+
+#include <deque>
 
 /// The fields of one line, in the order they stand in it. One list serves every line of an
 /// import: the tokenizer empties it first.
@@ -46,8 +49,32 @@ enum TokenizeResult {
 int TokenizeDelimitedLine(DelimitedFieldList& fields, QStringView line, int maxFields,
                           const CsvFormatSettings& settings);
 
-/// The fields of one line as views into it, for a reader that copies only the texts it keeps.
-using DelimitedFieldViews = QVarLengthArray<QStringView, 20>;
+/// The fields of one line as views, for a reader that copies only the texts it keeps: into the
+/// line itself, or into a text of the list's own for a field whose doubled qualifiers were read
+/// as one. The line must outlive them.
+class DelimitedFieldViews {
+public:
+    qsizetype size() const { return m_views.size(); }
+    QStringView operator[](qsizetype index) const { return m_views[index]; }
+    const QStringView* begin() const { return m_views.cbegin(); }
+    const QStringView* end() const { return m_views.cend(); }
+    void clear()
+    {
+        m_views.clear();
+        m_own.clear();
+    }
+    void append(QStringView field) { m_views.append(field); }
+    /// Adds a field whose text the list keeps.
+    void appendOwn(QString field)
+    {
+        m_own.push_back(std::move(field));
+        m_views.append(m_own.back());
+    }
+
+private:
+    QVarLengthArray<QStringView, 20> m_views;
+    std::deque<QString> m_own;
+};
 
 /// The same split as TokenizeDelimitedLine, the fields left in `line`, which must outlive them.
 int TokenizeDelimitedViews(DelimitedFieldViews& fields, QStringView line, int maxFields,
@@ -74,6 +101,17 @@ int ExtractLastField(QString& out, QStringView text, qsizetype start, QChar qual
 /// The same, the field left in `text`.
 int ExtractLastField(QStringView& out, QStringView text, qsizetype start, QChar qualifier,
                      QChar delimiter);
+
+/// True when a spreadsheet would take the text for a formula: it begins with "=", "+", "-",
+/// "@", a tab or a carriage return.
+bool StartsLikeAFormula(QStringView text);
+/// A text value as record and pulldown CSV write it: one that starts like a formula gets a
+/// leading apostrophe, so that a spreadsheet shows it instead of running it, and so does one
+/// that starts with an apostrophe before such a character, so that it reads back whole.
+/// Numbers are written without this guard.
+QString FormulaGuarded(const QString& text);
+/// The value with each qualifier of `settings` doubled, as it stands between qualifiers.
+QString QualifierDoubled(const QString& value, const CsvFormatSettings& settings);
 
 /// Stores a field's text in a record's text member and gives the stored text.
 const QString& AssignFieldText(QString& target, const QString& field);

@@ -48,6 +48,23 @@ long LastFileErrorCode(const QIODevice& file)
     return -1;
 }
 
+namespace {
+
+/// Reports a write that did not take all its bytes. A new export file that missed bytes is
+/// dropped at once, so that it can never take its target's place (a short write is not an error
+/// to the file itself).
+void WriteFailed(QWidget* owner, QIODevice& file, qint64 result)
+{
+    const long code = LastFileErrorCode(file);
+    if (auto* newFile = qobject_cast<QSaveFile*>(&file)) {
+        newFile->cancelWriting();
+    }
+    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
+                                    {code, static_cast<int>(qMax<qint64>(result, 0))}));
+}
+
+} // namespace
+
 bool WriteExportText(QWidget* owner, QIODevice& file, QByteArrayView block, qint64& written)
 {
     const QByteArray bytes = WithExportLineEnd(block.toByteArray());
@@ -57,22 +74,44 @@ bool WriteExportText(QWidget* owner, QIODevice& file, QByteArrayView block, qint
         written = result;
         return true;
     }
-    const long code = LastFileErrorCode(file);
-    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
-                                    {code, static_cast<int>(qMax<qint64>(result, 0))}));
+    WriteFailed(owner, file, result);
     written = 0;
     return false;
 }
 
-bool CreateExportFile(QWidget* owner, QFile& file, const QString& path)
+ExportFile::ExportFile(const QString& target)
+    : m_target(target)
+    , m_file(target)
 {
-    file.setFileName(path);
+}
+
+bool ExportFile::Open()
+{
     errno = 0;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool ExportFile::Commit(QWidget* owner)
+{
+    const qint64 size = m_file.size();
+    errno = 0;
+    if (m_file.commit()) {
         return true;
     }
-    const long code = LastFileErrorCode(file);
-    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_OPEN_FAILED), {path, code}));
+    const long code = LastFileErrorCode(m_file);
+    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
+                                    {code, static_cast<int>(qMax<qint64>(size, 0))}));
+    return false;
+}
+
+bool CreateExportFile(QWidget* owner, ExportFile& file)
+{
+    if (file.Open()) {
+        return true;
+    }
+    const long code = LastFileErrorCode(file.Device());
+    ShowFileError(owner,
+                  FormatText(GetResString(ids::IDS_CSV_EXPORT_OPEN_FAILED), {file.Target(), code}));
     return false;
 }
 
@@ -159,9 +198,7 @@ bool ExportTextWriter::Flush()
     errno = 0;
     const qint64 result = m_file.write(m_pending);
     if (result != m_pending.size()) {
-        const long code = LastFileErrorCode(m_file);
-        ShowFileError(m_owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_WRITE_FAILED),
-                                          {code, static_cast<int>(qMax<qint64>(result, 0))}));
+        WriteFailed(m_owner, m_file, result);
         m_failed = true;
         m_pending.clear();
         return false;

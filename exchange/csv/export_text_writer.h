@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSaveFile>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringView>
@@ -32,10 +33,34 @@ QByteArray WithExportLineEnd(QByteArray block);
 /// "Export file write failed: ..." owned by `owner`, sets `written` to 0 and returns false.
 bool WriteExportText(QWidget* owner, QIODevice& file, QByteArrayView block, qint64& written);
 
-/// Creates (or empties) the export file `path` for writing, unbuffered so that every write
-/// reaches the system at once and reports its own error. On failure shows "Export file '%s' open
-/// failed: ..." with the system error code and returns false.
-bool CreateExportFile(QWidget* owner, QFile& file, const QString& path);
+/// The file an export writes: a new file beside the target that takes the target's place only
+/// when Commit is called on a complete file. A refused, failed or abandoned export, and a full
+/// disk, leave an existing file as it was (the new file is removed). A new file follows the
+/// user's umask; a file replaced keeps its permissions.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& target);
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+
+    /// Creates the new file for writing, unbuffered so that every write reaches the system at
+    /// once and reports its own error. False when it cannot; LastFileErrorCode gives the cause.
+    bool Open();
+    QIODevice& Device() { return m_file; }
+    const QIODevice& Device() const { return m_file; }
+    const QString& Target() const { return m_target; }
+    /// Puts the new file, written to the disk, in place of the target. On failure shows "Export
+    /// file write failed: ..." owned by `owner`, removes the new file and returns false.
+    bool Commit(QWidget* owner);
+
+private:
+    QString m_target;
+    QSaveFile m_file;
+};
+
+/// Opens `file` for writing. On failure shows "Export file '%s' open failed: ..." with the
+/// system error code and returns false.
+bool CreateExportFile(QWidget* owner, ExportFile& file);
 
 /// The system error code of the last failed file call: errno when it is set, else Qt's code.
 long LastFileErrorCode(const QIODevice& file);

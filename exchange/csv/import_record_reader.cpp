@@ -64,6 +64,21 @@ void ImportRecordReader::DropNextByte()
     }
 }
 
+bool ImportRecordReader::AtEnd()
+{
+    return m_pos >= m_length && !Fill();
+}
+
+qsizetype ImportRecordReader::SkipRest(const CsvFormatSettings& settings)
+{
+    qsizetype count = 0;
+    QByteArray record;
+    while (!AtEnd() && Read(record, settings)) {
+        ++count;
+    }
+    return count;
+}
+
 bool ImportRecordReader::Read(QByteArray& record, const CsvFormatSettings& settings)
 {
     record.clear();
@@ -157,4 +172,26 @@ bool OpenImportFile(QWidget* owner, QFile& file, const QString& path, int openFa
     AppMessageBox(owner, FormatText(GetResString(openFailedId), {path, code}),
                   GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
     return false;
+}
+
+bool ImportResult::EndsAtEmptyLine(const QByteArray& record, qsizetype index,
+                                   ImportRecordReader& reader, const CsvFormatSettings& settings)
+{
+    if (!record.isEmpty()) {
+        return false;
+    }
+    if (!reader.AtEnd()) {
+        emptyLine = index + 1;
+        linesAfterEmptyLine = reader.SkipRest(settings);
+    }
+    return true;
+}
+
+QString ImportResult::EmptyLineNotice() const
+{
+    if (emptyLine == 0 || linesAfterEmptyLine == 0) {
+        return {};
+    }
+    return FormatText(GetResString(ids::IDS_CSV_IMPORT_STOPPED_AT_EMPTY_LINE),
+                      {emptyLine, linesAfterEmptyLine});
 }

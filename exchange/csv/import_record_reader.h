@@ -26,6 +26,13 @@ public:
     /// false on a read error, with `record` empty.
     bool Read(QByteArray& record, const CsvFormatSettings& settings);
 
+    /// True when the file has nothing more to read (or a read failed): an empty record read
+    /// before it came from an empty line, not from the file's end.
+    bool AtEnd();
+    /// Reads the records left by `settings` and drops them; the number of them, the empty ones
+    /// between others included.
+    qsizetype SkipRest(const CsvFormatSettings& settings);
+
     /// The record as text: UTF-8 when the file was marked so or the bytes are valid UTF-8, else
     /// Windows-1252 (files of the Windows program).
     QString Decode(QByteArrayView record) const;
@@ -50,6 +57,22 @@ private:
     bool m_utf8Marked = false;
     bool m_failed = false;
     long m_errorCode = 0;
+};
+
+/// What an import of records or of pulldown values came to.
+struct ImportResult {
+    int count = 0;                     ///< records or values imported
+    bool failed = false;               ///< storing failed (reported); nothing was imported
+    qsizetype emptyLine = 0;           ///< the empty line that ended the import, from 1; or 0
+    qsizetype linesAfterEmptyLine = 0; ///< the lines after it, not read
+
+    /// True when `record`, the record of line `index` (from 0), is empty, which ends the
+    /// import; an empty line before the file's end is noted with the lines after it, skipped.
+    bool EndsAtEmptyLine(const QByteArray& record, qsizetype index, ImportRecordReader& reader,
+                         const CsvFormatSettings& settings);
+    /// The sentence the completion message ends with when an empty line ended the import
+    /// before other lines; empty otherwise.
+    QString EmptyLineNotice() const;
 };
 
 /// UTF-8 when `utf8Marked` or the bytes are valid UTF-8, else Windows-1252.

@@ -19,6 +19,8 @@
 #include <QFile>
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -112,7 +114,8 @@ QString BuildPulldownCsvLine(const QString& heading, const QString& value,
 {
     const QString& q = settings.Qualifier;
     const QString& d = settings.FieldDelimiter;
-    return q + heading + q + d + q + value + q + d + settings.RecordDelimiter;
+    return q + heading + q + d + q + QualifierDoubled(value, settings) + q + d +
+           settings.RecordDelimiter;
 }
 
 int ParsePulldownLine(QStringView line, int& listId, QString& value,
@@ -153,7 +156,11 @@ std::optional<int> WritePulldownsCsv(QWidget*, ExportTextWriter& writer)
         if (!heading) {
             continue;
         }
-        if (!writer.Write(BuildPulldownCsvLine(*heading, item.GetDisplayText(), settings))) {
+        // A number is written as it is; a text behind the guard against formulas.
+        const QString value = item.GetContentKind() == CPRecord::ContentNumber
+                                  ? item.GetDisplayText()
+                                  : FormulaGuarded(item.GetDisplayText());
+        if (!writer.Write(BuildPulldownCsvLine(*heading, value, settings))) {
             break;
         }
         ++count;
@@ -171,51 +178,66 @@ void DoMainWndExportPulldowns(QWidget* owner)
                            GetResString(ids::IDS_CSV_EXTENSION)) == 0) {
         return;
     }
-    QFile file;
-    if (!CreateExportFile(owner, file, name)) {
+    ExportFile file(name);
+    if (!CreateExportFile(owner, file)) {
         return;
     }
-    ExportTextWriter writer(owner, file, ExportEncoding::Utf8);
+    ExportTextWriter writer(owner, file.Device(), ExportEncoding::Utf8);
     const std::optional<int> count = WritePulldownsCsv(owner, writer);
-    if (!writer.Finish() || !count) {
+    if (!writer.Finish() || !count || !file.Commit(owner)) {
         return;
     }
-    file.close();
     AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_EXPORTED), {name, *count}),
                   GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
 }
 
-int ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
+ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
 {
     const CsvFormatSettings settings = GetCsvFormatSettings();
     PulldownInfoCache* cache = PulldownCache();
-    int count = 0;
+    ImportResult result;
+    std::vector<PulldownInfoCache::ListValue> values;
+    CPRecord columns; // the schema of the item table
     QByteArray bytes;
     qsizetype length = 0;
-    while (ReadImportRecordToBuffer(owner, reader, bytes, length) && length > 0) {
+    for (qsizetype index = 0; ReadImportRecordToBuffer(owner, reader, bytes, length) &&
+                              !result.EndsAtEmptyLine(bytes, index, reader, settings);
+         ++index) {
         const QString line = reader.Decode(bytes);
         int listId = 0;
         QString value;
-        const int result = ParsePulldownLine(line, listId, value, settings);
-        if (result == kReasonUnknownHeading) {
+        int reason = ParsePulldownLine(line, listId, value, settings);
+        // A value longer than its column is reported, never stored cut.
+        if (reason == 0 && !TextFitsColumn(columns, ids::IDS_FLD_STRING, value)) {
+            reason = kReasonTooManyFields;
+        }
+        if (reason == kReasonUnknownHeading) {
             continue;
         }
-        if (result != 0) {
+        if (reason != 0) {
             AppMessageBox(owner,
                           GetResString(ids::IDS_CSV_PULLDOWN_PROBLEM_HEAD) + line +
                               GetResString(ids::IDS_CSV_IMPORT_POSSIBLE_REASON) +
-                              GetImportErrorText(result) +
+                              GetImportErrorText(reason) +
                               GetResString(ids::IDS_CSV_PULLDOWN_SKIPPING),
                           GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION), MB_ICONEXCLAMATION);
             continue;
         }
-        if (cache != nullptr &&
-            cache->CheckValueInList(listId, value) == PulldownInfoCache::ValueNew &&
-            cache->AddItem(value, listId, false)) {
-            ++count;
-        }
+        values.push_back({listId, std::move(value)});
     }
-    return count;
+    if (cache == nullptr) {
+        return result;
+    }
+    // Every new value in one transaction: all of them or, after a failure, none.
+    const std::optional<int> added = cache->AddNewItems(values);
+    if (!added) {
+        result.failed = true;
+        AppMessageBox(owner, GetResString(ids::IDS_CSV_IMPORT_STORE_FAILED),
+                      GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
+        return result;
+    }
+    result.count = *added;
+    return result;
 }
 
 bool ImportPulldownsFromFile(QWidget* owner)
@@ -229,10 +251,15 @@ bool ImportPulldownsFromFile(QWidget* owner)
         return false;
     }
     ImportRecordReader reader(file);
-    const int count = ImportPulldownLines(owner, reader);
+    const ImportResult result = ImportPulldownLines(owner, reader);
     file.close();
-    AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED), {name, count}),
-                  GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+    if (!result.failed) {
+        AppMessageBox(
+            owner,
+            FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED), {name, result.count}) +
+                result.EmptyLineNotice(),
+            GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+    }
     RefreshTerminology();
     return true;
 }

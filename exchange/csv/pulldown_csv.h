@@ -5,6 +5,7 @@
 // ids in both directions.
 
 #include "exchange/csv/csv_format_settings.h"
+#include "exchange/csv/import_record_reader.h"
 
 #include <QList>
 #include <QString>
@@ -12,7 +13,6 @@
 
 #include <optional>
 
-class ImportRecordReader;
 class QWidget;
 
 struct CPulldownMapItem {
@@ -34,7 +34,7 @@ private:
     QList<CPulldownMapItem> m_items;
 };
 
-/// Q heading Q D Q value Q D R.
+/// Q heading Q D Q value Q D R, the qualifiers inside the value doubled.
 QString BuildPulldownCsvLine(const QString& heading, const QString& value,
                              const CsvFormatSettings& settings);
 
@@ -47,8 +47,9 @@ int ParsePulldownLine(QStringView line, int& listId, QString& value,
 /// or nothing when the pulldown table could not be read (the file then stays empty).
 std::optional<int> WritePulldownsCsv(QWidget* owner, class ExportTextWriter& writer);
 
-/// Adds the new values of an open file to their lists; the number added.
-int ImportPulldownLines(QWidget* owner, ImportRecordReader& reader);
+/// Adds the new values of an open file to their lists, all in one transaction: a failure (shown)
+/// adds none. An empty line ends the import.
+ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader);
 
 /// Asks for the file, imports it, reports the count and reloads the terminology. False when
 /// the file could not be opened.

@@ -12,8 +12,6 @@
 #include "exchange/csv/record_csv_layout.h"
 #include "resources/string_ids.h"
 
-#include <QFile>
-
 namespace {
 
 template <class Record>
@@ -76,17 +74,20 @@ bool ExportRecordsToFile(QWidget* owner, const CHourloomDoc& document, const Uni
                            GetResString(ids::IDS_CSV_EXTENSION)) == 0) {
         return true;
     }
-    QFile file;
-    if (!CreateExportFile(owner, file, name)) {
+    ExportFile file(name);
+    if (!CreateExportFile(owner, file)) {
         return false;
     }
-    ExportTextWriter writer(owner, file, ExportEncoding::Utf8);
+    ExportTextWriter writer(owner, file.Device(), ExportEncoding::Utf8);
     const std::optional<QString> userName = ConfiguredUserName(userNameColumn);
     const int count = time ? ExportTimeRecordsCsv(document, ids, writer, userName)
                            : ExportExpenseRecordsCsv(document, ids, writer, userName);
-    const bool complete = writer.Finish() && count == ids.size();
-    file.close();
-    if (complete && count > 0 && afterExport) {
+    // A failed write leaves the file as it was; a record the document no longer holds ends the
+    // file after the lines before it.
+    if (!writer.Finish() || !file.Commit(owner)) {
+        return true;
+    }
+    if (count == ids.size() && count > 0 && afterExport) {
         afterExport(ids);
     }
     return true;

@@ -27,37 +27,36 @@
 
 namespace {
 
-/// Records stored per transaction. Each commit writes every page the batch changed, and new
-/// identifiers land all over the key index, so small batches write its pages again and again:
-/// at 2,000 records the commits cost more than the inserts.
-constexpr qsizetype kImportBatchSize = 25000;
-/// The ignore list's mark for database failures.
-constexpr int kDatabaseFailure = -1;
 /// Characters of a line that the problem message shows.
 constexpr qsizetype kShownLineLength = 70;
 
-/// The pulldown lists that new values of a record's fields go into.
-struct ListValue {
-    int listId;
-    QString value;
-};
-
-std::vector<ListValue> ListValues(const CTRecord& r)
+/// The values of a record's fields offered to the pulldown lists they belong to.
+void AppendListValues(std::vector<PulldownInfoCache::ListValue>& values, const CTRecord& r)
 {
-    return {{16, r.m_strClient},     {17, r.m_strProject}, {34, r.GetRateText()},
-            {32, r.m_strSubproject}, {33, r.m_strTask},    {72, r.m_strCurrency},
-            {73, r.GetAmountText()}};
+    values.insert(values.end(), {{16, r.m_strClient},
+                                 {17, r.m_strProject},
+                                 {34, r.GetRateText()},
+                                 {32, r.m_strSubproject},
+                                 {33, r.m_strTask},
+                                 {72, r.m_strCurrency},
+                                 {73, r.GetAmountText()}});
 }
 
-std::vector<ListValue> ListValues(const CERecord& r)
+void AppendListValues(std::vector<PulldownInfoCache::ListValue>& values, const CERecord& r)
 {
-    return {{16, r.m_strClient},   {17, r.m_strProject},         {68, r.m_strDescription},
-            {69, r.m_strMiles},    {70, r.GetMileageRateText()}, {71, r.m_strPayment},
-            {72, r.m_strCurrency}, {73, r.GetAmountText()}};
+    values.insert(values.end(), {{16, r.m_strClient},
+                                 {17, r.m_strProject},
+                                 {68, r.m_strDescription},
+                                 {69, r.m_strMiles},
+                                 {70, r.GetMileageRateText()},
+                                 {71, r.m_strPayment},
+                                 {72, r.m_strCurrency},
+                                 {73, r.GetAmountText()}});
 }
 
-/// One import: the lines read so far, the records waiting for their batch, and what the user
-/// chose to ignore.
+/// One import: the lines read so far, the records waiting to be stored, and what the user chose
+/// to ignore. Every record read is stored at the end in one transaction, with the new pulldown
+/// values, so that a failure, a full disk or a killed program leaves the database as it was.
 class RecordImport {
 public:
     RecordImport(QWidget* owner, CHourloomDoc& document, ImportRecordReader& reader, int version)
@@ -70,7 +69,7 @@ public:
     {
     }
 
-    int Run()
+    ImportResult Run()
     {
         m_document.ClearPendingUpdates();
         std::unique_ptr<ProgressWindow> progress = OpenProgress();
@@ -78,13 +77,11 @@ public:
         bool cancelled = progress && progress->IsCancelled();
         QByteArray bytes;
         for (qsizetype index = 0; !cancelled && !m_aborted; ++index) {
-            if (!m_reader.Read(bytes, m_settings) || bytes.isEmpty()) {
+            if (!m_reader.Read(bytes, m_settings) ||
+                m_result.EndsAtEmptyLine(bytes, index, m_reader, m_settings)) {
                 break;
             }
             TakeLine(index, m_reader.Decode(bytes));
-            if (!m_aborted && std::ssize(m_batch) >= kImportBatchSize) {
-                StoreBatch();
-            }
             if (progress) {
                 progress->StepIt();
                 // Pumping costs more than a line; the pump lets events in a few times a second.
@@ -97,19 +94,13 @@ public:
             AppMessageBox(m_owner, GetResString(ids::IDS_CSV_IMPORT_CANCELED),
                           GetResString(ids::IDS_CSV_IMPORT_TITLE), MB_ICONINFORMATION);
         }
-        StoreBatch();
+        Store();
         progress.reset();
         m_document.FlushPendingUpdates(nullptr, HINT_RECORDS_ADDED);
-        return m_count;
+        return m_result;
     }
 
 private:
-    struct Pending {
-        std::unique_ptr<CVORec> record;
-        QString line;
-        qsizetype lineNumber;
-    };
-
     std::unique_ptr<ProgressWindow> OpenProgress()
     {
         std::unique_ptr<ProgressWindow> progress =
@@ -168,13 +159,20 @@ private:
         }
         std::unique_ptr<CVORec> record;
         int reason = 0;
+        // A text longer than its column is a problem of its line, never stored cut.
         if (m_time) {
             auto time = std::make_unique<CTRecord>();
             reason = ParseTimeRecordLine(line, *time, m_version, m_settings);
+            if (reason == 0 && !TextsFitTheirColumns(*time)) {
+                reason = kReasonTooManyFields;
+            }
             record = std::move(time);
         } else {
             auto expense = std::make_unique<CERecord>();
             reason = ParseExpenseRecordLine(line, *expense, m_version, m_settings);
+            if (reason == 0 && !TextsFitTheirColumns(*expense)) {
+                reason = kReasonTooManyFields;
+            }
             record = std::move(expense);
         }
         if (reason != 0) {
@@ -182,63 +180,43 @@ private:
             return;
         }
         record->GenUnique();
-        m_batch.push_back({std::move(record), text, index + 1});
+        m_records.push_back(std::move(record));
     }
 
-    /// Stores the waiting records; a record the database refuses is reported and dropped, and
-    /// the ones after it are stored in turn unless the user aborts.
-    void StoreBatch()
+    /// Stores the records read, and the values new to their pulldown lists when the settings
+    /// add them, in one transaction: all of them, or none with the reason shown.
+    void Store()
     {
-        qsizetype from = 0;
-        while (from < std::ssize(m_batch)) {
-            std::vector<std::unique_ptr<CVORec>> records;
-            std::vector<const CVORec*> added;
-            for (qsizetype i = from; i < std::ssize(m_batch); ++i) {
-                added.push_back(m_batch[static_cast<size_t>(i)].record.get());
-                records.push_back(std::move(m_batch[static_cast<size_t>(i)].record));
-            }
-            // The document keeps the stored records themselves.
-            const qsizetype stored = m_document.AddRecordBatch(records, 0);
-            for (qsizetype i = 0; i < stored; ++i) {
-                Stored(*added[static_cast<size_t>(i)]);
-            }
-            if (from + stored >= std::ssize(m_batch)) {
-                break;
-            }
-            for (qsizetype i = stored + 1; i < std::ssize(records); ++i) {
-                m_batch[static_cast<size_t>(from + i)].record =
-                    std::move(records[static_cast<size_t>(i)]);
-            }
-            const Pending& refused = m_batch[static_cast<size_t>(from + stored)];
-            Problem(refused.lineNumber, refused.line, kDatabaseFailure,
-                    GetResString(ids::IDS_CSV_DATABASE_FAILED));
-            if (m_aborted) {
-                break;
-            }
-            from += stored + 1;
-        }
-        m_batch.clear();
-    }
-
-    void Stored(const CVORec& record)
-    {
-        ++m_count;
-        if (!m_settings.AddImportedValues) {
+        if (m_records.empty()) {
             return;
         }
         HourloomAppObject* app = GetAppObject();
         PulldownInfoCache* cache = app != nullptr ? app->GetPulldownCache() : nullptr;
-        if (cache == nullptr) {
+        std::vector<PulldownItemPtr> items;
+        if (cache != nullptr && m_settings.AddImportedValues) {
+            std::vector<PulldownInfoCache::ListValue> values;
+            for (const auto& record : m_records) {
+                if (m_time) {
+                    AppendListValues(values, static_cast<const CTRecord&>(*record));
+                } else {
+                    AppendListValues(values, static_cast<const CERecord&>(*record));
+                }
+            }
+            items = cache->NewItems(values);
+        }
+        const auto count = static_cast<int>(m_records.size());
+        const bool stored = m_document.AddRecordsWhole(
+            m_records, 0, [&] { return items.empty() || cache->StoreNewItems(items); });
+        if (!stored) {
+            m_result.failed = true;
+            AppMessageBox(m_owner, GetResString(ids::IDS_CSV_IMPORT_STORE_FAILED),
+                          GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
             return;
         }
-        const std::vector<ListValue> values =
-            m_time ? ListValues(static_cast<const CTRecord&>(record))
-                   : ListValues(static_cast<const CERecord&>(record));
-        for (const ListValue& entry : values) {
-            if (cache->CheckValueInList(entry.listId, entry.value) == PulldownInfoCache::ValueNew) {
-                cache->AddItem(entry.value, entry.listId, false);
-            }
+        if (!items.empty()) {
+            cache->CacheNewItems(items);
         }
+        m_result.count = count;
     }
 
     /// A line that cannot be imported: silently dropped when its reason is ignored, else the
@@ -277,15 +255,15 @@ private:
     bool m_time;
     bool m_userNameMode = false;
     bool m_aborted = false;
-    int m_count = 0;
+    ImportResult m_result;
     QSet<int> m_ignored;
-    std::vector<Pending> m_batch;
+    std::vector<std::unique_ptr<CVORec>> m_records;
 };
 
 } // namespace
 
-int ImportRecordLines(QWidget* owner, CHourloomDoc& document, ImportRecordReader& reader,
-                      int version)
+ImportResult ImportRecordLines(QWidget* owner, CHourloomDoc& document, ImportRecordReader& reader,
+                               int version)
 {
     return RecordImport(owner, document, reader, version).Run();
 }
@@ -300,13 +278,18 @@ bool ImportRecordsFromFile(QWidget* owner, CHourloomDoc& document, int version)
     if (!OpenImportFile(owner, file, name, ids::IDS_CSV_IMPORT_OPEN_FAILED)) {
         return false;
     }
-    int count = 0;
+    ImportResult result;
     if (g_nRecordKind == kRecordKindTime || g_nRecordKind == kRecordKindExpense) {
         ImportRecordReader reader(file);
-        count = ImportRecordLines(owner, document, reader, version);
+        result = ImportRecordLines(owner, document, reader, version);
     }
     file.close();
-    AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_IMPORT_COMPLETED), {name, count}),
+    if (result.failed) {
+        return true;
+    }
+    AppMessageBox(owner,
+                  FormatText(GetResString(ids::IDS_CSV_IMPORT_COMPLETED), {name, result.count}) +
+                      result.EmptyLineNotice(),
                   GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
     return true;
 }

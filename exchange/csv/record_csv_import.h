@@ -2,17 +2,19 @@
 
 // Importing a record CSV file into the shown set: every readable line becomes a new record of
 // the current kind. Lines that cannot be read are reported one by one (Abort, Retry, Ignore).
-// Records are stored in batches, each in one transaction, so a failure or a cancel leaves every
-// record either imported or not; the closing message says how many were.
+// The records read are stored together in one transaction, so a failure, a full disk or a
+// killed program leaves the database as it was; the closing message says how many were stored.
+
+#include "exchange/csv/import_record_reader.h"
 
 class CHourloomDoc;
-class ImportRecordReader;
 class QWidget;
 
-/// The records of an open file added to `document`, under the cancellable progress window; the
-/// number of records imported. `version` is 4 (current) or 2 (R7).
-int ImportRecordLines(QWidget* owner, CHourloomDoc& document, ImportRecordReader& reader,
-                      int version);
+/// The records of an open file added to `document`, under the cancellable progress window.
+/// `version` is 4 (current) or 2 (R7). An empty line ends the import; lines after it are
+/// counted, not read. Abort and Cancel store the records read before them.
+ImportResult ImportRecordLines(QWidget* owner, CHourloomDoc& document, ImportRecordReader& reader,
+                               int version);
 
 /// Asks for the file, imports it and shows the completion message. False when the file could
 /// not be opened.

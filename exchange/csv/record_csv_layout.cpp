@@ -7,8 +7,11 @@
 #include "core/values/display_settings.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
+#include "exchange/csv/delimited_tokenizer.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <initializer_list>
@@ -16,10 +19,15 @@
 
 namespace {
 
-/// Q value Q for each value, with D between them (and after the last when `trailing`), then R.
-QString JoinQualified(std::initializer_list<QString> values, const CsvFormatSettings& settings,
+/// Q value Q for each value, its qualifiers doubled, with D between them (and after the last
+/// when `trailing`), then R.
+QString JoinQualified(std::initializer_list<QString> rawValues, const CsvFormatSettings& settings,
                       bool trailing)
 {
+    QVarLengthArray<QString, 20> values;
+    for (const QString& value : rawValues) {
+        values.append(QualifierDoubled(value, settings));
+    }
     // The line is sized once and its characters copied in: appending value by value costs
     // more than the copying itself.
     const QString& q = settings.Qualifier;
@@ -108,28 +116,35 @@ QString BuildExpenseCsvHeader(const CsvFormatSettings& settings)
         settings, false);
 }
 
+// The texts of a row go through FormulaGuarded; its numbers, dates and flags are written as
+// they are.
+
 QString BuildTimeCsvRow(const CTRecord& record, const CsvFormatSettings& settings)
 {
     return JoinQualified(
         {record.m_Date.Text(), FormatRecordTimeText(record, RecordTimes::StartTime),
          FormatRecordTimeText(record, RecordTimes::EndTime),
          record.Spans().Duration().DecimalText(), record.Spans().Break().DecimalText(),
-         record.m_strClient, record.m_strProject, record.GetRateText(), record.m_strSubproject,
-         record.m_strTask, record.m_strCurrency, record.GetAmountText(),
-         CsvFlagText(record.m_bBillable), CsvFlagText(record.m_bBilled), record.m_strNote},
+         FormulaGuarded(record.m_strClient), FormulaGuarded(record.m_strProject),
+         record.GetRateText(), FormulaGuarded(record.m_strSubproject),
+         FormulaGuarded(record.m_strTask), FormulaGuarded(record.m_strCurrency),
+         record.GetAmountText(), CsvFlagText(record.m_bBillable), CsvFlagText(record.m_bBilled),
+         FormulaGuarded(record.m_strNote)},
         settings, true);
 }
 
 QString BuildExpenseCsvRow(const CERecord& record, const CsvFormatSettings& settings)
 {
     return JoinQualified(
-        {record.m_Date.Text(), record.m_strClient, record.m_strProject, record.m_strDescription,
+        {record.m_Date.Text(), FormulaGuarded(record.m_strClient),
+         FormulaGuarded(record.m_strProject), FormulaGuarded(record.m_strDescription),
          DistanceValue(record, record.m_strMiles), DistanceValue(record, record.m_strStartMileage),
          DistanceValue(record, record.m_strEndMileage),
-         DistanceValue(record, record.GetMileageRateText()), record.m_strPayment,
-         record.m_strCurrency, record.GetAmountText(), CsvFlagText(record.m_bBillable),
-         CsvFlagText(record.m_bBilled), CsvFlagText(record.m_bReimbursable),
-         CsvFlagText(record.m_bReimbursed), CsvFlagText(record.m_bReceipt), record.m_strNote},
+         DistanceValue(record, record.GetMileageRateText()), FormulaGuarded(record.m_strPayment),
+         FormulaGuarded(record.m_strCurrency), record.GetAmountText(),
+         CsvFlagText(record.m_bBillable), CsvFlagText(record.m_bBilled),
+         CsvFlagText(record.m_bReimbursable), CsvFlagText(record.m_bReimbursed),
+         CsvFlagText(record.m_bReceipt), FormulaGuarded(record.m_strNote)},
         settings, false);
 }
 

@@ -12,7 +12,9 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -277,4 +279,58 @@ int ParseExpenseRecordLine(QStringView line, CERecord& record, int version,
         record.m_strNote = note;
     }
     return 0;
+}
+
+bool TextFitsColumn(CVORec& record, quint32 columnNameId, QStringView text)
+{
+    const _VORECCOL* schema = record.GetSchema();
+    const int size = record.GetSchemaSize();
+    for (int i = 0; schema != nullptr && i < size; ++i) {
+        const _VORECCOL& column = schema[i];
+        if (column.nNameId != columnNameId || column.nType != VOCOL_VARCHAR) {
+            continue;
+        }
+        // The length counts characters: a pair of surrogates is one.
+        return text.size() <= column.nLength || text.toUcs4().size() <= column.nLength;
+    }
+    return true;
+}
+
+namespace {
+
+struct ColumnText {
+    quint32 columnNameId;
+    const QString& text;
+};
+
+bool AllFit(CVORec& record, std::initializer_list<ColumnText> texts)
+{
+    return std::all_of(texts.begin(), texts.end(), [&record](const ColumnText& entry) {
+        return TextFitsColumn(record, entry.columnNameId, entry.text);
+    });
+}
+
+} // namespace
+
+bool TextsFitTheirColumns(CTRecord& record)
+{
+    return AllFit(record, {{ids::IDS_FLD_CLIENT, record.m_strClient},
+                           {ids::IDS_FLD_PROJECT, record.m_strProject},
+                           {ids::IDS_FLD_SUBPROJECT, record.m_strSubproject},
+                           {ids::IDS_FLD_TASK, record.m_strTask},
+                           {ids::IDS_FLD_CURRENCY, record.m_strCurrency},
+                           {ids::IDS_FLD_NOTE, record.m_strNote}});
+}
+
+bool TextsFitTheirColumns(CERecord& record)
+{
+    return AllFit(record, {{ids::IDS_FLD_CLIENT, record.m_strClient},
+                           {ids::IDS_FLD_PROJECT, record.m_strProject},
+                           {ids::IDS_FLD_DESCRIPTION, record.m_strDescription},
+                           {ids::IDS_FLD_MILES, record.m_strMiles},
+                           {ids::IDS_FLD_START_MILEAGE, record.m_strStartMileage},
+                           {ids::IDS_FLD_END_MILEAGE, record.m_strEndMileage},
+                           {ids::IDS_FLD_PAYMENT, record.m_strPayment},
+                           {ids::IDS_FLD_CURRENCY, record.m_strCurrency},
+                           {ids::IDS_FLD_NOTE, record.m_strNote}});
 }

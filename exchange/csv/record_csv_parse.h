@@ -11,6 +11,7 @@
 
 class CERecord;
 class CTRecord;
+class CVORec;
 
 enum RecordCsvVersion { kCsvVersionR7 = 2, kCsvVersionCurrent = 4 };
 
@@ -42,3 +43,13 @@ int ParseTimeRecordLine(QStringView line, CTRecord& record, int version,
                         const CsvFormatSettings& settings);
 int ParseExpenseRecordLine(QStringView line, CERecord& record, int version,
                            const CsvFormatSettings& settings);
+
+/// True when the text fits the column `columnNameId` of the record's table: a text column of a
+/// fixed length holds at most that many characters. Any other column, or one the record does
+/// not have, takes any text.
+bool TextFitsColumn(CVORec& record, quint32 columnNameId, QStringView text);
+
+/// True when every text of the record fits the column that stores it. An import reports a
+/// record whose text does not (reason 3) rather than store it cut or whole.
+bool TextsFitTheirColumns(CTRecord& record);
+bool TextsFitTheirColumns(CERecord& record);

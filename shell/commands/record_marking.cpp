@@ -210,6 +210,7 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
     };
     // The about-to-change notice names one record; its list is made once for the whole run.
     VORecPtrCol one{QString()};
+    qsizetype announced = 0;
     for (const QString& id : ids) {
         if (progress) {
             progress->StepIt();
@@ -228,6 +229,7 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
             continue;
         one.first() = id;
         views.BroadcastUpdate(nullptr, HINT_RECORDS_CHANGING, &one);
+        ++announced;
         batch.append(id);
         if (batch.size() == kMarksPerTransaction) {
             store();
@@ -238,6 +240,10 @@ int MarkRecords(CHourloomDoc& document, QWidget* owner, UpdateBroadcast& views, 
     if (!batch.empty())
         store();
     document.FlushPendingUpdates(nullptr, HINT_RECORDS_CHANGED);
+    // Views that let go of records announced as changing and never stored (the database refused
+    // them) rebuild from the document, which still holds them as they were.
+    if (stored < announced)
+        views.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
     if (progress)
         progress->DestroyWindow();
     return static_cast<int>(stored);

@@ -138,6 +138,8 @@ TEST_F(PulldownContainers, DamagedStreamsAreRefusedWithoutOverrun)
 {
     const QByteArray a = IdBytes("A1");
     const QByteArray open("\x15\x33\x10", 3);
+    // A list that opens with one node of the identifier.
+    const auto node = [&open](const QByteArray& id) { return open + id + '\x3D'; };
     QByteArray deep;
     for (int level = 0; level <= PulldownInfoCache::kMaxTreeDepth + 1; ++level) {
         deep += open + a + '\x3D';
@@ -156,6 +158,12 @@ TEST_F(PulldownContainers, DamagedStreamsAreRefusedWithoutOverrun)
         {"list before any node", QByteArray("\x15\x15\x29\x29", 4)},
         {"too deeply nested", deep},
         {"zero-length identifier", QByteArray("\x15\x33\x00\x3D\x29", 5)},
+        // A node has one list of children; a second would replace the first on reading.
+        {"second list of children",
+         open + a + '\x3D' + node(IdBytes("C3")) + '\x29' + node(IdBytes("D4")) + '\x29' + '\x29'},
+        // An item below itself: a cycle, which a save would not give back as read.
+        {"item below itself", open + a + '\x3D' + node(IdBytes("C3")) + '\x15' + node(a).mid(1) +
+                                  '\x29' + '\x29' + '\x29'},
     };
     for (const auto& test : cases) {
         CPRecordTree tree;

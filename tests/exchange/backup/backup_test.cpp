@@ -4,6 +4,8 @@
 
 #include "tests/exchange/backup/backup_world.h"
 
+#include <sys/stat.h>
+
 namespace backup_test {
 
 TEST_P(BackupTest, ARestoreIntoAnEmptyDatabaseGivesIdenticalTables)
@@ -293,6 +295,25 @@ TEST_P(BackupTest, ARowThatCannotBeReadFailsTheBackupAndKeepsTheOldFile)
     EXPECT_EQ(ReadFile(m_backup), old);
     EXPECT_EQ(QDir(QFileInfo(m_backup).path()).entryList(QDir::Files),
               QStringList{QStringLiteral("good.hlm")});
+}
+
+TEST_P(BackupTest, ABackupIsForTheUserAloneWhateverTheUmaskOrTheFileItReplaces)
+{
+    const mode_t previous = umask(022);
+    const QString fresh = Scratch(QStringLiteral("fresh.hlm"));
+    const int written = WriteBackup(*m_manager, fresh);
+    ASSERT_TRUE(QFile::setPermissions(m_backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup |
+                                                    QFileDevice::ReadOther));
+    const int replaced = WriteBackup(*m_manager, m_backup);
+    umask(previous);
+    ASSERT_EQ(written, 1);
+    ASSERT_EQ(replaced, 1);
+    for (const QString& path : {fresh, m_backup}) {
+        struct stat info {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
 }
 
 HOURLOOM_BOTH_ENGINES(BackupTest);

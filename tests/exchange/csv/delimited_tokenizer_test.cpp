@@ -114,6 +114,27 @@ INSTANTIATE_TEST_SUITE_P(
                                    -1,
                                    0,
                                    {"a,\"b\""}},
+                      TokenizeCase{"DoubledQualifiersInAQualifiedValueAreOne",
+                                   kQ,
+                                   kComma,
+                                   QStringLiteral("\"He said \"\"x\"\", then\",\"\"\"\",\"\","),
+                                   -1,
+                                   0,
+                                   {"He said \"x\", then", "\"", ""}},
+                      TokenizeCase{"BoundedLastFieldReadsDoubledQualifiersAsOne",
+                                   kQ,
+                                   kComma,
+                                   QStringLiteral("\"a\",\"x \"\"y\"\", z\","),
+                                   2,
+                                   0,
+                                   {"a", "x \"y\", z"}},
+                      TokenizeCase{"OneApostropheBeforeAFormulaIsRemoved",
+                                   kQ,
+                                   kComma,
+                                   QStringLiteral("\"'=1+1\",\"''=k\",'-5,\"'plain\",\"'\""),
+                                   -1,
+                                   0,
+                                   {"=1+1", "'=k", "-5", "'plain", "'"}},
                       TokenizeCase{"EmbeddedNulIsPartOfTheValue",
                                    kQ,
                                    kComma,
@@ -122,6 +143,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    0,
                                    {QString::fromUtf16(u"a\u0000b", 3), "c"}}),
     [](const ::testing::TestParamInfo<TokenizeCase>& caseInfo) { return caseInfo.param.name; });
+
+TEST(FormulaGuarded, GuardsTextsAFormulaCouldStartAndTheirGuardedForms)
+{
+    for (const char* text : {"=1+1", "+1", "-x", "@SUM(1,1)", "\tx", "\rx", "'=x"}) {
+        EXPECT_EQ(FormulaGuarded(QString::fromLatin1(text)), u'\'' + QString::fromLatin1(text));
+    }
+    for (const char* text : {"", "a=1", "'plain", "'", "1-2"}) {
+        EXPECT_EQ(FormulaGuarded(QString::fromLatin1(text)), QString::fromLatin1(text));
+    }
+}
 
 TEST(ExtractDelimitedField, EndsOnlyAtATerminatorBeforeTheFollowerOrTheEnd)
 {

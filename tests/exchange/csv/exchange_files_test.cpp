@@ -5,14 +5,19 @@
 #include "exchange/csv/windows_1252.h"
 #include "resources/string_ids.h"
 #include "tests/exchange/csv_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/test_environment.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace exchange_files_test {
 
@@ -187,8 +192,8 @@ TEST(ExportTextWriter, EncodesEachUtf8BlockOnItsOwn)
 TEST(ExportTextWriter, AFailedWriteIsReportedOnceAndStopsTheExport)
 {
     RecordingMessageService messages;
-    QFile full;
-    ASSERT_TRUE(CreateExportFile(nullptr, full, QStringLiteral("/dev/full")));
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     ExportTextWriter writer(nullptr, full, ExportEncoding::Utf8);
     writer.Write(u"first line\n");
     EXPECT_FALSE(writer.Finish());
@@ -204,8 +209,8 @@ TEST(ExportTextWriter, AFailedWriteIsReportedOnceAndStopsTheExport)
 TEST(WriteExportText, ReportsAFailedBlockAndSetsNothingWritten)
 {
     RecordingMessageService messages;
-    QFile full;
-    ASSERT_TRUE(CreateExportFile(nullptr, full, QStringLiteral("/dev/full")));
+    QFile full(QStringLiteral("/dev/full"));
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     qint64 written = 7;
     EXPECT_FALSE(WriteExportText(nullptr, full, "row\n", written));
     EXPECT_EQ(written, 0);
@@ -223,8 +228,9 @@ TEST(ExchangeFiles, OpenFailuresNameTheFileAndTheSystemError)
     RecordingMessageService messages;
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("no/such/file.csv"));
+    ExportFile target(missing);
+    EXPECT_FALSE(CreateExportFile(nullptr, target));
     QFile file;
-    EXPECT_FALSE(CreateExportFile(nullptr, file, missing));
     EXPECT_FALSE(OpenImportFile(nullptr, file, missing, ids::IDS_CSV_IMPORT_OPEN_FAILED));
     ASSERT_EQ(messages.Requests().size(), 2);
     EXPECT_EQ(messages.Requests()[0].text,
@@ -232,6 +238,88 @@ TEST(ExchangeFiles, OpenFailuresNameTheFileAndTheSystemError)
     EXPECT_EQ(messages.Requests()[1].text,
               QStringLiteral("Import file '%1' open failed: error code: (2).").arg(missing));
     EXPECT_EQ(messages.Requests()[1].type, MB_ICONEXCLAMATION);
+}
+
+/// A folder holding one existing export of the given bytes and permissions.
+class ExportFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QFile old(Target());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write(kOld), kOld.size());
+        old.close();
+        ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    QString Target() const { return m_dir.filePath(QStringLiteral("old.csv")); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    static inline const QByteArray kOld = "an earlier export\r\n";
+    RecordingMessageService m_messages;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ExportFileTest, ReplacesTheTargetOnlyWhenCommittedKeepingItsPermissions)
+{
+    {
+        ExportFile file(Target());
+        ASSERT_TRUE(CreateExportFile(nullptr, file));
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+        writer.Write(u"new\n");
+        ASSERT_TRUE(writer.Finish());
+        EXPECT_EQ(testenv::fileBytes(Target()), kOld) << "untouched while written";
+        // Abandoned without Commit, as a refused or stopped export is.
+    }
+    EXPECT_EQ(testenv::fileBytes(Target()), kOld);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("old.csv")}) << "no new file left beside it";
+
+    ExportFile file(Target());
+    ASSERT_TRUE(CreateExportFile(nullptr, file));
+    ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+    writer.Write(u"new\n");
+    ASSERT_TRUE(writer.Finish());
+    ASSERT_TRUE(file.Commit(nullptr));
+    EXPECT_EQ(testenv::fileBytes(Target()), QByteArray("new\r\n"));
+    EXPECT_EQ(QFile::permissions(Target()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("old.csv")});
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(ExportFileTest, ANewFileFollowsTheUsersUmask)
+{
+    const mode_t previous = umask(027);
+    const QString path = m_dir.filePath(QStringLiteral("new.csv"));
+    {
+        ExportFile file(path);
+        EXPECT_TRUE(CreateExportFile(nullptr, file));
+        EXPECT_TRUE(file.Commit(nullptr));
+    }
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST_F(ExportFileTest, AFullDiskLeavesTheTargetAsItWas)
+{
+    ExportFile file(Target());
+    ASSERT_TRUE(CreateExportFile(nullptr, file));
+    ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+    {
+        const testsupport::FileSizeLimit full(1024);
+        ASSERT_TRUE(full.IsSet());
+        writer.Write(QString(4096, u'x') + u'\n');
+        EXPECT_FALSE(writer.Finish());
+    }
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(
+        QStringLiteral("Export file write failed: error code: (27).")))
+        << m_messages.Requests()[0].text.toStdString();
+    EXPECT_FALSE(file.Commit(nullptr)) << "a file that failed a write is never put in place";
+    EXPECT_EQ(testenv::fileBytes(Target()), kOld);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("old.csv")});
 }
 
 TEST(Windows1252, RoundTripsItsPageAndReplacesTheRest)

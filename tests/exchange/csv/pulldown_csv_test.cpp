@@ -93,7 +93,7 @@ protected:
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         ImportRecordReader reader(buffer);
-        return ImportPulldownLines(nullptr, reader);
+        return ImportPulldownLines(nullptr, reader).count;
     }
 
     testsupport::PinnedLocale m_locale;
@@ -142,6 +142,47 @@ TEST_P(PulldownCsvTest, ImportAddsOnlyNewValuesAndReportsBadLines)
     EXPECT_EQ(m_messages.Requests()[0].caption, QStringLiteral("HLM Pulldown Import"));
 }
 
+TEST_P(PulldownCsvTest, ARefusedValueLeavesEveryListAsItWasAndRepeatsAreAddedOnce)
+{
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Acme"), 16, false));
+    const QByteArray values = "\"Client\",\"Bolt\",\r\n"
+                              "\"Client\",\"Bolt\",\r\n"
+                              "\"Task\",\"Design\",\r\n";
+    const QString table = table_names::MakeTableName(table_names::kPulldownItems);
+    ASSERT_EQ(m_manager->Query("CREATE TRIGGER refuse BEFORE INSERT ON " + table +
+                                   " WHEN NEW.FLD_STRING = 'refused' BEGIN SELECT RAISE(ABORT, "
+                                   "'refused'); END",
+                               1),
+              1);
+    QBuffer buffer;
+    buffer.setData(values + "\"Project\",\"refused\",\r\n");
+    buffer.open(QIODevice::ReadOnly);
+    ImportRecordReader reader(buffer);
+    const ImportResult result = ImportPulldownLines(nullptr, reader);
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_TRUE(m_messages.Requests().last().text.startsWith(
+        QStringLiteral("The import could not be written to the database")));
+    EXPECT_EQ(ListTexts(16), QStringList{"Acme"});
+    EXPECT_TRUE(ListTexts(33).isEmpty());
+
+    EXPECT_EQ(Import(values), 2);
+    EXPECT_EQ(ListTexts(16), (QStringList{"Acme", "Bolt"}));
+    EXPECT_EQ(ListTexts(33), QStringList{"Design"});
+}
+
+TEST_P(PulldownCsvTest, AValueLongerThanItsColumnIsReportedAndNotStored)
+{
+    const QByteArray longValue(256, 'v');
+    EXPECT_EQ(Import("\"Client\",\"" + longValue + "\",\r\n\"Client\",\"" + longValue.left(255) +
+                     "\",\r\n"),
+              1);
+    EXPECT_EQ(ListTexts(16), QStringList{QString::fromLatin1(longValue.left(255))});
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.contains(
+        QStringLiteral("Possible reason: too much data/too many fields in the data string.")));
+}
+
 TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
 {
     ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
@@ -149,11 +190,12 @@ TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lists.csv"));
     {
-        QFile file;
-        ASSERT_TRUE(CreateExportFile(nullptr, file, path));
-        ExportTextWriter writer(nullptr, file, ExportEncoding::Utf8);
+        ExportFile file(path);
+        ASSERT_TRUE(CreateExportFile(nullptr, file));
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
         EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
         EXPECT_TRUE(writer.Finish());
+        EXPECT_TRUE(file.Commit(nullptr));
     }
     ASSERT_TRUE(Cache().DeleteList(17));
     ASSERT_TRUE(Cache().DeleteList(68));

@@ -3,12 +3,14 @@
 #include "exchange/csv/record_csv_export.h"
 #include "exchange/csv/record_csv_layout.h"
 #include "tests/exchange/csv_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -90,14 +92,28 @@ TEST_P(RecordCsvExportTest, AMissingRecordStopsTheExportWithoutPostProcessing)
     EXPECT_TRUE(m_processed.isEmpty());
 }
 
-TEST_P(RecordCsvExportTest, AFailedWriteReportsAndSkipsPostProcessing)
+TEST_P(RecordCsvExportTest, AFullDiskReportsKeepsTheExistingFileAndSkipsPostProcessing)
 {
-    csvtest::ScriptedFilePrompts prompts(QStringLiteral("/dev/full"));
-    EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
+    const QString path = m_dir.filePath(QStringLiteral("earlier.csv"));
+    const QByteArray earlier = "an earlier export of many records\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    csvtest::ScriptedFilePrompts prompts(path);
+    {
+        const testsupport::FileSizeLimit full(64);
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
+    }
     EXPECT_TRUE(m_processed.isEmpty());
     ASSERT_EQ(m_messages.Requests().size(), 1);
     EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(
-        QStringLiteral("Export file write failed: error code: (28).")));
+        QStringLiteral("Export file write failed: error code: (27).")));
+    EXPECT_EQ(csvtest::ReadFile(path), earlier);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("earlier.csv")});
 }
 
 TEST_P(RecordCsvExportTest, CancellingThePromptOrAnUnwritableFileWritesNothing)

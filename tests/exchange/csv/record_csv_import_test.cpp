@@ -5,6 +5,7 @@
 #include "exchange/csv/record_csv_import.h"
 #include "exchange/csv/record_csv_parse.h"
 #include "tests/exchange/csv_test_support.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
@@ -189,7 +190,7 @@ protected:
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         ImportRecordReader reader(buffer);
-        return ImportRecordLines(nullptr, m_doc, reader, version);
+        return ImportRecordLines(nullptr, m_doc, reader, version).count;
     }
 
     /// The records of the shown set as stored, read back from the database, sorted.
@@ -265,7 +266,7 @@ TEST_P(RecordCsvImportTest, AnExportedFileEditedAndImportedGivesTheSameRecords)
     }
     // The user edits the file in a text editor, which writes lone LFs and a non-Latin note.
     QByteArray edited = csvtest::ReadFile(path).replace("\r\n", "\n");
-    edited.replace("Said \"hi\", then left", "Сказал \"привет\", 東京");
+    edited.replace("Said \"\"hi\"\", then left", "Сказал \"\"привет\"\", 東京");
     csvtest::WriteFile(path, edited);
     CTRecord expected = full;
     expected.m_strNote = QStringLiteral(u"Сказал \"привет\", 東京");
@@ -311,6 +312,33 @@ TEST_P(RecordCsvImportTest, ExpenseRecordsRoundTripThroughTheirFile)
     EXPECT_EQ(stored, wanted);
 }
 
+TEST_P(RecordCsvImportTest, FormulasAndQualifiersInTextsGoOutGuardedAndComeBackAsTheyWere)
+{
+    g_nRecordKind = kRecordKindExpense;
+    CERecord formulas = csvtest::PlainExpense();
+    formulas.m_strClient = QStringLiteral("=1+1");
+    formulas.m_strProject = QStringLiteral("@SUM(1,1)");
+    formulas.m_strDescription = QStringLiteral("=HYPERLINK(\"http://x.test\",\"go\")");
+    formulas.m_strPayment = QStringLiteral("-card");
+    formulas.m_strCurrency = QStringLiteral("'=kept");
+    formulas.m_fAmount = -12.5f;
+    formulas.m_strNote = QStringLiteral("He said \"x\", then \"y\",\"z\"");
+    ASSERT_EQ(m_doc.AddRecord(formulas, 0, 0, 0), 1);
+    const QString path = m_dir.filePath(QStringLiteral("formulas.csv"));
+    csvtest::ScriptedFilePrompts prompts(path);
+    ASSERT_TRUE(ExportRecordsToFile(nullptr, m_doc, {formulas.GetId()}, false, {}));
+    const QByteArray file = csvtest::ReadFile(path);
+    EXPECT_TRUE(file.contains(",\"'=1+1\",\"'@SUM(1,1)\",\"'=HYPERLINK(\"\"http://x.test\"\","))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains(",\"'-card\",\"''=kept\",\"-12.50\",")) << "numbers stay numbers";
+    EXPECT_TRUE(file.contains("\"He said \"\"x\"\", then \"\"y\"\",\"\"z\"\"\"\r\n"));
+
+    g_nRecordSet = kRecordSetArchive;
+    m_doc.LoadRecords(1, 1);
+    ASSERT_TRUE(ImportRecordsFromFile(nullptr, m_doc, 4));
+    EXPECT_EQ(Stored<CERecord>(&ExpenseFields), QStringList{ExpenseFields(formulas)});
+}
+
 TEST_P(RecordCsvImportTest, FirstLinesAreHeadersOnlyInTheirOwnForm)
 {
     EXPECT_EQ(Import(kTimeHeader + TimeLine("A")), 1);
@@ -322,9 +350,25 @@ TEST_P(RecordCsvImportTest, FirstLinesAreHeadersOnlyInTheirOwnForm)
     EXPECT_EQ(StoredTimeRecords().filter(QRegularExpression("\\|[A-E]\\|")).size(), 5);
 }
 
-TEST_P(RecordCsvImportTest, AnEmptyLineEndsTheImport)
+TEST_P(RecordCsvImportTest, AnEmptyLineEndsTheImportAndTheMessageSaysWhereAndWhatFollowed)
 {
-    EXPECT_EQ(Import(TimeLine("A") + "\r\n" + TimeLine("B")), 1);
+    const QString path = m_dir.filePath(QStringLiteral("gap.csv"));
+    csvtest::WriteFile(path, kTimeHeader + TimeLine("A") + "\r\n" + TimeLine("B") + TimeLine("C"));
+    csvtest::ScriptedFilePrompts prompts(path);
+    ASSERT_TRUE(ImportRecordsFromFile(nullptr, m_doc, 4));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.endsWith(
+        QStringLiteral("Imported 1 record(s) successfully.\n\nThe import stopped at line 3, which "
+                       "is empty; 2 line(s) after it were not read.")))
+        << m_messages.Requests()[0].text.toStdString();
+    EXPECT_EQ(StoredTimeRecords().size(), 1);
+
+    // An empty line at the very end is the file's end, not worth a word.
+    EXPECT_EQ(Import(TimeLine("D") + "\r\n"), 1);
+    csvtest::WriteFile(path, TimeLine("E") + "\r\n");
+    ASSERT_TRUE(ImportRecordsFromFile(nullptr, m_doc, 4));
+    EXPECT_TRUE(m_messages.Requests().last().text.endsWith(
+        QStringLiteral("Imported 1 record(s) successfully.")));
 }
 
 TEST_P(RecordCsvImportTest, IgnoreSilencesItsReasonAndAbortKeepsTheRecordsBefore)
@@ -346,20 +390,42 @@ TEST_P(RecordCsvImportTest, IgnoreSilencesItsReasonAndAbortKeepsTheRecordsBefore
     EXPECT_EQ(StoredTimeRecords().size(), 2);
 }
 
-TEST_P(RecordCsvImportTest, ARecordTheDatabaseRefusesIsReportedAndTheOthersAreStored)
+TEST_P(RecordCsvImportTest, ARecordTheDatabaseRefusesRollsTheWholeImportBack)
 {
+    ASSERT_EQ(Import(TimeLine("before")), 1);
     RefuseClient(QStringLiteral("refused"));
-    m_messages.Answer(IDOK); // the data source's own two error reports
-    m_messages.Answer(IDOK);
-    m_messages.Answer(IDRETRY);
-    EXPECT_EQ(Import(TimeLine("A") + TimeLine("refused") + TimeLine("C")), 2);
-    const QStringList problems = ProblemTexts();
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].contains(QStringLiteral("Line 2: ")));
-    EXPECT_TRUE(
-        problems[0].contains(QStringLiteral("Possible reason: database operation failed.")));
-    EXPECT_EQ(StoredTimeRecords().size(), 2);
-    EXPECT_EQ(m_doc.GetCache().GetCount(), 2) << "the cache holds what the database holds";
+    const QString path = m_dir.filePath(QStringLiteral("refused.csv"));
+    csvtest::WriteFile(path, TimeLine("A") + TimeLine("refused") + TimeLine("C"));
+    csvtest::ScriptedFilePrompts prompts(path);
+    ASSERT_TRUE(ImportRecordsFromFile(nullptr, m_doc, 4));
+    EXPECT_TRUE(ProblemTexts().isEmpty());
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    EXPECT_TRUE(m_messages.Requests().last().text.startsWith(
+        QStringLiteral("The import could not be written to the database, so none of it was kept")));
+    EXPECT_EQ(m_messages.Requests().last().caption, QStringLiteral("Hourloom Error"));
+    EXPECT_EQ(StoredTimeRecords().size(), 1);
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 1) << "the cache holds what the database holds";
+}
+
+TEST_P(RecordCsvImportTest, AFullDiskStopsAtTheFirstFailedWriteAndLeavesTheDatabaseAsItWas)
+{
+    ASSERT_EQ(Import(TimeLine("before")), 1);
+    QByteArray file;
+    for (int i = 0; i < 20000; ++i) {
+        file += TimeLine(QStringLiteral("client %1").arg(i));
+    }
+    {
+        const testsupport::FileSizeLimit full(256 * 1024);
+        ASSERT_TRUE(full.IsSet());
+        EXPECT_EQ(Import(file), 0);
+    }
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    EXPECT_TRUE(m_messages.Requests().last().text.startsWith(
+        QStringLiteral("The import could not be written to the database")));
+    EXPECT_TRUE(ProblemTexts().isEmpty()) << "no question per record";
+    EXPECT_EQ(StoredTimeRecords().size(), 1);
+    EXPECT_EQ(m_doc.GetCache().GetCount(), 1);
+    EXPECT_EQ(Import(TimeLine("after")), 1) << "the database works on once there is room";
 }
 
 TEST_P(RecordCsvImportTest, CancelKeepsTheRecordsReadBeforeIt)
@@ -402,6 +468,10 @@ QByteArray DamagedCases(int which, DamagedCase& out)
         {"InvalidUtf8ReadAsWindows1252", QByteArray(clean).replace("\"Q\"", "\"Caf\xE9 \x80\xFF\""),
          1, 0},
         {"BinaryGarbage", QByteArray("\x01\x02\"\x00\xFF,\xFE\"\r\n", 10) + TimeLine("B"), 1, 1},
+        // A text longer than its column is a problem of its line; the length counts characters.
+        {"ClientLongerThanItsColumn", TimeLine("B") + TimeLine(QString(256, u'c')), 1, 2},
+        {"ClientOfAsManyCharactersAsItsColumnHolds",
+         TimeLine(QStringLiteral(u"\U0001F600").repeated(255)), 1, 0},
     };
     if (which >= std::ssize(cases)) {
         return {};

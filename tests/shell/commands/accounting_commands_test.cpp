@@ -13,10 +13,12 @@
 #include "shell/commands/post_export_prompt.h"
 #include "shell/record_list/record_list_model.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/modal_dialog_sequence.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -327,6 +329,49 @@ TEST_F(AccountingCommandTest, ACharacterTheFileCannotHoldIsReportedAndNothingIsW
     EXPECT_EQ(m_messages.Requests()[0].caption, "Timeslips Data Export");
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(asked, 0);
+}
+
+TEST_F(AccountingCommandTest, ARefusedOrFailedQuickenExportLeavesAnExistingFileAsItWas)
+{
+    const QString path = Path("earlier.qif");
+    const QByteArray earlier = "!Type:Oth L\r\nDan earlier export\r\n^\r\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    CheckAll();
+    FixedSavePrompt prompt(path);
+    const auto answerOptions = [](QDialog* dialog) { Press(dialog, 1); };
+    {
+        // A write that fails half way, as on a full disk.
+        const testsupport::FileSizeLimit full(64);
+        ASSERT_TRUE(full.IsSet());
+        const testsupport::NextModalDialog options(answerOptions);
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKEN));
+    }
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith("Export file write failed"));
+    EXPECT_EQ(testenv::fileBytes(path), earlier);
+
+    // A character the file cannot hold: refused before anything is written.
+    CTRecord record;
+    record.GenUnique();
+    record.m_Date.Set(3, 11, 2026);
+    record.m_strClient = QStringLiteral("\u0141\u00f3d\u017a Works");
+    m_ids += AddAndRefresh({record});
+    CheckAll();
+    {
+        const testsupport::NextModalDialog options(answerOptions);
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKEN));
+    }
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_TRUE(m_messages.Requests()[1].text.startsWith("The character '\u0141'"));
+    EXPECT_EQ(testenv::fileBytes(path), earlier);
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("earlier.qif")});
+    for (const QString& id : m_ids)
+        EXPECT_FALSE(Stored(id)->m_bExported);
 }
 
 TEST_F(AccountingCommandTest, AnExportStoppedByAMissingRecordKeepsWhatItWroteAndProcessesNothing)

@@ -224,7 +224,11 @@ TEST_P(RecordLoopTest, AMarkTheDatabaseRefusesStopsThereAndLeavesThatRecordAsItW
     EXPECT_TRUE(StoredBilled(ids[0]) && CachedBilled(ids[0]));
     EXPECT_FALSE(StoredBilled(ids[2]) || CachedBilled(ids[2]));
     EXPECT_FALSE(StoredBilled(ids[3]) || CachedBilled(ids[3])) << "the loop stopped";
-    EXPECT_EQ(m_hints.Take().last(), "HINT_RECORDS_CHANGED " + ids[0]);
+    const QStringList hints = m_hints.Take();
+    ASSERT_GE(hints.size(), 2);
+    EXPECT_EQ(hints[hints.size() - 2], "HINT_RECORDS_CHANGED " + ids[0]);
+    EXPECT_EQ(hints.last(), "HINT_REFRESH_ALL")
+        << "views that let the refused record go take it back";
 }
 
 TEST_P(RecordLoopTest, ARowRefusedLateInASetStatementLeavesTheRowsChangedBeforeItUnchanged)
@@ -347,7 +351,10 @@ TEST_P(RecordLoopTest, MarkingARecordAnotherProgramRemovedStopsThereAndKeepsWhat
     ASSERT_EQ(otherProgram.DeleteRecord(0, ids[2]), 1);
     EXPECT_EQ(MarkRecords(m_doc, nullptr, m_hints, MarkKind::Exported, ids, false), 2);
     EXPECT_FALSE(m_messages.Requests().isEmpty()) << "the missing row is reported";
-    EXPECT_EQ(m_hints.Take().last(), "HINT_RECORDS_CHANGED " + ids[0] + ',' + ids[1]);
+    const QStringList hints = m_hints.Take();
+    ASSERT_GE(hints.size(), 2);
+    EXPECT_EQ(hints[hints.size() - 2], "HINT_RECORDS_CHANGED " + ids[0] + ',' + ids[1]);
+    EXPECT_EQ(hints.last(), "HINT_REFRESH_ALL") << "the record announced and not stored comes back";
 }
 
 TEST_P(RecordLoopTest, ADatabaseThatRefusesEveryWriteChangesNothingInTheCacheOrTheViews)
@@ -368,10 +375,11 @@ TEST_P(RecordLoopTest, ADatabaseThatRefusesEveryWriteChangesNothingInTheCacheOrT
     EXPECT_EQ(m_doc.FindRecord(ids[0]), first) << "the cached record was not replaced";
     EXPECT_EQ(CachedIds().size(), 2);
     EXPECT_EQ(m_doc.GetVisibleRecords().size(), 2);
-    // Each loop reported its failure; the two that had announced removals rebuilt the views.
+    // Each loop reported its failure and, having announced changes or removals it could not
+    // make, rebuilt the views.
     EXPECT_GE(m_messages.Requests().size(), 3);
     const QStringList notices = m_hints.Take();
-    EXPECT_EQ(notices.filter("HINT_REFRESH_ALL").size(), 2);
+    EXPECT_EQ(notices.filter("HINT_REFRESH_ALL").size(), 3);
     EXPECT_TRUE(notices.filter("HINT_RECORDS_CHANGED").isEmpty());
 }
 
