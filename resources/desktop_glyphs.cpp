@@ -991,6 +991,31 @@ void drawPickerImage(QPainter& p, int index, const Ink& ink)
     textLines(p, ink.line, 5, 8, 7, 3, 2);
 }
 
+void drawDependencyImage(QPainter& p, int index, const Ink& ink)
+{
+    switch (index) {
+    case 0: // a value in the tree: a tag
+    case 2: // the same, selected: filled in the accent colour
+        polygon(p, ink.line, index == 0 ? ink.paper : ink.blue,
+                {QPointF(1.5, 4.5), QPointF(10.5, 4.5), QPointF(14.5, 8), QPointF(10.5, 11.5),
+                 QPointF(1.5, 11.5)});
+        fill(p, index == 0 ? ink.blue : ink.paper, 4, 7, 2, 2);
+        break;
+    case 1: // a value of the list: a tag not yet placed, in outline
+        polygon(p, ink.line, ink.paper,
+                {QPointF(1.5, 4.5), QPointF(10.5, 4.5), QPointF(14.5, 8), QPointF(10.5, 11.5),
+                 QPointF(1.5, 11.5)});
+        textLines(p, ink.orange, 4, 7, 5, 2, 2);
+        break;
+    case 4: // the root
+    case 6: // the root, selected: an open folder
+        folder(p, ink, index == 4 ? ink.gold : ink.orange, 1, 2, 14, 12);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 QImage Strip(const QList<int>& commands, Look look)
@@ -1014,6 +1039,44 @@ QImage StatusImages()
 QImage PickerImages()
 {
     return drawStrip(kPickerImageCount, kCell, Look::Normal, drawPickerImage);
+}
+
+QImage DependencyImages()
+{
+    return drawStrip(kDependencyImageCount, kCell, Look::Normal, drawDependencyImage);
+}
+
+QImage WizardWatermark()
+{
+    QImage image(kWizardWatermarkWidth, kWizardWatermarkHeight, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient shade(0, 0, 0, kWizardWatermarkHeight);
+    shade.setColorAt(0, QColor(0x2A, 0x62, 0xC9));
+    shade.setColorAt(1, QColor(0x12, 0x2E, 0x66));
+    p.fillRect(image.rect(), shade);
+    // Woven threads across the panel, and a large clock face over them.
+    p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x30), 3));
+    for (int y = 20; y < kWizardWatermarkHeight; y += 24)
+        p.drawLine(QPointF(0, y), QPointF(kWizardWatermarkWidth, y + 40));
+    const Ink ink = inkFor(Look::Normal);
+    p.save();
+    p.translate(22, 70);
+    p.scale(7.5, 7.5);
+    clock(p, ink, QColor(0xFF, 0xFF, 0xFF), 0, 0, 16);
+    p.restore();
+    return image;
+}
+
+QImage WizardHeader()
+{
+    QImage image(kWizardHeaderSize, kWizardHeaderSize, QImage::Format_RGB32);
+    image.fill(QColor(0xFF, 0xFF, 0xFF));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(kWizardHeaderSize / 16.0, kWizardHeaderSize / 16.0);
+    clock(p, inkFor(Look::Normal), QColor(0xFF, 0xF4, 0xD6), 1, 1, 14);
+    return image;
 }
 
 QImage SortMark(bool ascending)

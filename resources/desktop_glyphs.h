@@ -36,6 +36,20 @@ inline constexpr QRgb kStatusTransparentColour = 0xFFFF0000;
 QImage PickerImages();
 inline constexpr int kPickerImageCount = 2;
 
+/// The dependency editor's seven 16 x 16 images side by side on the transparent colour. By
+/// index: a value in the tree, a value of the list beside it, a selected value, (blank), the
+/// root, (blank), the selected root.
+QImage DependencyImages();
+inline constexpr int kDependencyImageCount = 7;
+
+/// The report wizard's watermark, beside its first and last page, and the picture of its page
+/// headers; neither holds the transparent colour.
+QImage WizardWatermark();
+QImage WizardHeader();
+inline constexpr int kWizardWatermarkWidth = 164;
+inline constexpr int kWizardWatermarkHeight = 314;
+inline constexpr int kWizardHeaderSize = 49;
+
 /// A column header's sort mark on the transparent colour: a triangle pointing up for an
 /// ascending sort, down for a descending one.
 QImage SortMark(bool ascending);

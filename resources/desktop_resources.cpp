@@ -483,6 +483,11 @@ const QList<BitmapInfo>& Bitmaps()
             {IDB_RECORD_ICONS, kRecordImageCount * 32, 32, 24},
             {IDB_STATUS_ICONS, desktop_glyphs::kStatusImageCount * 16, 16, 24},
             {IDB_PICKER_IMAGES, desktop_glyphs::kPickerImageCount * 16, 16, 24},
+            {IDB_DEPENDENCY_IMAGES, desktop_glyphs::kDependencyImageCount * 16, 16, 24},
+            {IDB_WIZARD_WATERMARK, desktop_glyphs::kWizardWatermarkWidth,
+             desktop_glyphs::kWizardWatermarkHeight, 24},
+            {IDB_WIZARD_HEADER, desktop_glyphs::kWizardHeaderSize,
+             desktop_glyphs::kWizardHeaderSize, 24},
             {IDB_SORT_ASCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
              24},
             {IDB_SORT_DESCENDING, desktop_glyphs::kSortMarkWidth, desktop_glyphs::kSortMarkHeight,
@@ -513,6 +518,12 @@ QImage LoadBitmap(int id)
         return desktop_glyphs::StatusImages();
     case IDB_PICKER_IMAGES:
         return desktop_glyphs::PickerImages();
+    case IDB_DEPENDENCY_IMAGES:
+        return desktop_glyphs::DependencyImages();
+    case IDB_WIZARD_WATERMARK:
+        return desktop_glyphs::WizardWatermark();
+    case IDB_WIZARD_HEADER:
+        return desktop_glyphs::WizardHeader();
     case IDB_SORT_ASCENDING:
     case IDB_SORT_DESCENDING:
         return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);

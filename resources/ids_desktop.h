@@ -168,6 +168,15 @@ inline constexpr int IDB_STOPWATCH_PAUSE_ACTIVE = 202;
 // The pulldown picker's 16 x 16 images: a pulldown value, an entry of a caller's list
 inline constexpr int IDB_PICKER_IMAGES = 285;
 
+// The report wizard's pictures: the header's at the right of a page's header, the watermark at
+// the left of its first and last page
+inline constexpr int IDB_WIZARD_HEADER = 181;
+inline constexpr int IDB_WIZARD_WATERMARK = 182;
+
+// The dependency editor's 16 x 16 images, green masked out: a value in the tree, a value of
+// the list beside it, a selected value, (blank), the root, (blank), the selected root
+inline constexpr int IDB_DEPENDENCY_IMAGES = 272;
+
 // Toolbar image strips: normal, hot and disabled images of the three toolbars
 inline constexpr int IDB_MAIN_TOOLBAR = 172;
 inline constexpr int IDB_QUICKNAV_TOOLBAR = 173;

@@ -201,13 +201,18 @@ void TerminologySetupDlg::Fill()
             const int at = list->rowCount();
             list->insertRow(at);
             list->setItem(at, 0, new QTableWidgetItem(GetResString(row.labelId)));
-            // Every cell has an item, so that activating an empty cell opens the row too.
+            // Every cell has an item, so that activating an empty cell opens the row too. A
+            // field without a term of its own shows the term in effect, greyed: the default.
             for (const auto& [column, id] : {std::pair{1, row.desktopId}, {2, row.deviceId}}) {
                 QString term;
-                if (m_terms) {
-                    m_terms->LookupAssignedTerm(term, id);
+                auto* item = new QTableWidgetItem;
+                if (m_terms && m_terms->LookupAssignedTerm(term, id)) {
+                    item->setText(term);
+                } else if (TerminologyMap::GetDefaultTerm(term, id)) {
+                    item->setText(term);
+                    item->setForeground(list->palette().brush(QPalette::Disabled, QPalette::Text));
                 }
-                list->setItem(at, column, new QTableWidgetItem(term));
+                list->setItem(at, column, item);
             }
         }
     };

@@ -2,7 +2,9 @@
 
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -26,7 +28,13 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
     }
     if (m_style == Style::Wizard) {
         m_header = new QFrame(this);
-        auto* headerLayout = new QVBoxLayout(m_header);
+        auto* headerRow = new QHBoxLayout(m_header);
+        auto* headerLayout = new QVBoxLayout;
+        headerRow->addLayout(headerLayout, 1);
+        m_headerBitmap = new QLabel(m_header);
+        m_headerBitmap->setObjectName(QStringLiteral("headerBitmap"));
+        m_headerBitmap->hide();
+        headerRow->addWidget(m_headerBitmap, 0, Qt::AlignRight | Qt::AlignVCenter);
         m_headerTitle = new QLabel(m_header);
         QFont bold = m_headerTitle->font();
         bold.setBold(true);
@@ -41,7 +49,19 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
         layout->addWidget(m_header);
     }
     m_stack = new QStackedWidget(this);
-    layout->addWidget(m_stack, 1);
+    if (m_style == Style::Wizard) {
+        auto* pageRow = new QHBoxLayout;
+        m_pageRow = pageRow;
+        m_watermark = new QLabel(this);
+        m_watermark->setObjectName(QStringLiteral("watermark"));
+        m_watermark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_watermark->hide();
+        pageRow->addWidget(m_watermark);
+        pageRow->addWidget(m_stack, 1);
+        layout->addLayout(pageRow, 1);
+    } else {
+        layout->addWidget(m_stack, 1);
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     if (m_style == Style::Wizard) {
@@ -86,10 +106,25 @@ void PropertySheet::SetPageHeader(int index, const QString& title, const QString
         UpdateHeader();
 }
 
+void PropertySheet::SetWizardBitmaps(const QPixmap& watermark, const QPixmap& header)
+{
+    if (m_style != Style::Wizard)
+        return;
+    m_watermark->setPixmap(watermark);
+    m_headerBitmap->setPixmap(header);
+    m_headerBitmap->setVisible(!header.isNull());
+    UpdateHeader();
+}
+
 int PropertySheet::DoModal()
 {
     if (m_pages.isEmpty())
         return -1;
+    if (m_style == Style::Wizard) {
+        for (int i = 0; i < PageCount(); ++i)
+            EnsurePage(i);
+        resize(WizardSize());
+    }
     const int start = m_startPage >= 0 && m_startPage < PageCount() ? m_startPage : 0;
     ShowPage(start);
     return exec() == Ok ? Ok : Cancel;
@@ -117,7 +152,7 @@ bool PropertySheet::PressOk()
     if (PropertyPage* current = Page(m_active); current && !current->OnKillActive())
         return false;
     for (int i = 0; i < PageCount(); ++i) {
-        PropertyPage* page = m_pages[i].page;
+        PropertyPage* page = m_pages[i].shown ? m_pages[i].page : nullptr;
         if (page && !page->OnApply()) {
             ShowPage(i);
             return false;
@@ -151,6 +186,7 @@ void PropertySheet::ShowPage(int index)
         m_tabs->setCurrentIndex(index);
     }
     m_active = index;
+    m_pages[index].shown = true;
     page->OnSetActive();
     UpdateHeader();
     UpdateWizardButtons();
@@ -179,6 +215,30 @@ void PropertySheet::GrowAroundCentre(const QSize& wanted)
     setGeometry(frame);
 }
 
+QSize PropertySheet::WizardSize()
+{
+    // The largest page with the header above it, or with the watermark beside it. The row of
+    // the watermark and the pages keeps its own measure, so it is measured again each time.
+    ensurePolished();
+    const auto measure = [this] {
+        m_pageRow->invalidate();
+        layout()->invalidate();
+        return sizeHint();
+    };
+    const bool header = !m_header->isHidden();
+    const bool watermark = !m_watermark->isHidden();
+    m_header->setVisible(true);
+    m_watermark->setVisible(false);
+    QSize wanted = measure();
+    m_header->setVisible(false);
+    m_watermark->setVisible(!m_watermark->pixmap().isNull());
+    wanted = wanted.expandedTo(measure());
+    m_header->setVisible(header);
+    m_watermark->setVisible(watermark);
+    measure();
+    return wanted;
+}
+
 void PropertySheet::UpdateHeader()
 {
     if (!m_header || m_active < 0)
@@ -186,7 +246,10 @@ void PropertySheet::UpdateHeader()
     const Entry& entry = m_pages[m_active];
     m_headerTitle->setText(entry.headerTitle);
     m_headerSubtitle->setText(entry.headerSubtitle);
-    m_header->setVisible(!entry.headerTitle.isEmpty() || !entry.headerSubtitle.isEmpty());
+    const bool headed = !entry.headerTitle.isEmpty() || !entry.headerSubtitle.isEmpty();
+    m_header->setVisible(headed);
+    const QPixmap watermark = m_watermark->pixmap();
+    m_watermark->setVisible(!headed && !watermark.isNull());
 }
 
 void PropertySheet::UpdateWizardButtons()

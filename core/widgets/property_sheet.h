@@ -11,6 +11,8 @@
 
 class QFrame;
 class QLabel;
+class QLayout;
+class QPixmap;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -45,7 +47,12 @@ public:
     /// sheets show no headers.
     void SetPageHeader(int index, const QString& title, const QString& subtitle);
 
-    /// Shows the sheet modally: `Ok` after OK or Finish, `Cancel` otherwise.
+    /// A wizard's pictures: `watermark` at the left of the pages without a header (the first
+    /// and the last), `header` at the right of the header. A null picture is left out.
+    void SetWizardBitmaps(const QPixmap& watermark, const QPixmap& header);
+    /// Shows the sheet modally: `Ok` after OK or Finish, `Cancel` otherwise. A wizard makes
+    /// every page first, so that it keeps one size from its first page to its last; only the
+    /// pages shown are read back.
     int DoModal();
 
     /// Leaves the active page for `index`, creating it when needed; false when the active page
@@ -77,6 +84,10 @@ public:
     }
     /// The wizard's header above the active page; null in a tabbed sheet.
     QWidget* HeaderArea() const;
+    /// The wizard's watermark beside the pages without a header; null in a tabbed sheet.
+    QLabel* WatermarkArea() const { return m_watermark; }
+    /// The picture at the right of the wizard's header; null in a tabbed sheet.
+    QLabel* HeaderBitmapArea() const { return m_headerBitmap; }
 
 private:
     struct Entry {
@@ -85,12 +96,15 @@ private:
         QString headerSubtitle;
         PageFactory create;
         PropertyPage* page = nullptr;
+        bool shown = false;
     };
 
     PropertyPage* EnsurePage(int index);
     void ShowPage(int index);
     void UpdateWizardButtons();
     void UpdateHeader();
+    /// The size that holds every page of a wizard with its header or watermark.
+    QSize WizardSize();
     /// Resizes a shown sheet to `wanted` about its centre, kept on its screen.
     void GrowAroundCentre(const QSize& wanted);
     void OnTabChanged(int index);
@@ -103,6 +117,9 @@ private:
     QFrame* m_header = nullptr;
     QLabel* m_headerTitle = nullptr;
     QLabel* m_headerSubtitle = nullptr;
+    QLabel* m_headerBitmap = nullptr;
+    QLabel* m_watermark = nullptr;
+    QLayout* m_pageRow = nullptr;
     QStackedWidget* m_stack = nullptr;
     QPushButton* m_back = nullptr;
     QPushButton* m_next = nullptr;

@@ -7,8 +7,10 @@
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/text_input_dialog.h"
+#include "core/widgets/window_helpers.h"
 #include "platform/control_id.h"
 #include "platform/text_format.h"
+#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "ui_pulldown_dep_dialog.h"
 
@@ -22,6 +24,18 @@
 namespace {
 
 const QString kSection = QStringLiteral("PulldownDepDlg");
+
+/// The image of `index` in the editor's image list, with the image of `selectedIndex` while
+/// the item is selected; an empty icon where the list has no such image.
+QIcon DependencyIcon(const QList<QPixmap>& images, int index, int selectedIndex)
+{
+    QIcon icon;
+    if (index < images.size())
+        icon.addPixmap(images.at(index), QIcon::Normal);
+    if (selectedIndex < images.size())
+        icon.addPixmap(images.at(selectedIndex), QIcon::Selected);
+    return icon;
+}
 
 } // namespace
 
@@ -76,6 +90,12 @@ CPulldownDepDlg::CPulldownDepDlg(QWidget* owner, PulldownInfoCache& cache, int m
         UpdateButtons();
     });
 
+    const QList<QPixmap> images =
+        CreateImageListFromBitmap(ids::IDB_DEPENDENCY_IMAGES, 16, 16, 2, QColor(0, 255, 0));
+    m_rootIcon = DependencyIcon(images, kRootImage, kSelectedRootImage);
+    m_nodeIcon = DependencyIcon(images, kValueImage, kSelectedValueImage);
+    m_valueIcon = DependencyIcon(images, kListedValueImage, kListedValueImage);
+
     m_rules = std::make_unique<PulldownDepEditor>(*this, cache, mode);
     Refresh();
     RestorePosition();
@@ -103,6 +123,7 @@ void CPulldownDepDlg::Refresh()
         m_ui->tree->clear();
         m_nodes.clear();
         auto* root = new QTreeWidgetItem(QStringList{m_rules->Root().text});
+        root->setIcon(0, m_rootIcon);
         m_ui->tree->addTopLevelItem(root);
         FillTree(root, m_rules->Root());
     }
@@ -120,6 +141,7 @@ void CPulldownDepDlg::FillTree(QTreeWidgetItem* item, const DepNode& node)
     m_nodes.insert(item, &node);
     for (const auto& child : node.children) {
         auto* childItem = new QTreeWidgetItem(item, QStringList{child->text});
+        childItem->setIcon(0, m_nodeIcon);
         FillTree(childItem, *child);
     }
     item->setExpanded(node.expanded);
@@ -134,7 +156,9 @@ void CPulldownDepDlg::FillValues()
     m_ui->values->clear();
     m_ui->values->setHeaderLabels({m_rules->ValuesHeading()});
     for (const DepValue& value : m_rules->Values()) {
-        m_ui->values->addTopLevelItem(new QTreeWidgetItem(QStringList{value.text}));
+        auto* item = new QTreeWidgetItem(QStringList{value.text});
+        item->setIcon(0, m_valueIcon);
+        m_ui->values->addTopLevelItem(item);
     }
     if (QTreeWidgetItem* selected = m_ui->values->topLevelItem(m_rules->SelectedValue())) {
         m_ui->values->setCurrentItem(selected);

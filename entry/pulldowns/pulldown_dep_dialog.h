@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
 
 #include <memory>
 
@@ -22,6 +23,12 @@ class CPulldownDepDlg : public QDialog, public PulldownDepView {
 public:
     static constexpr int kMinWidth = 700;
     static constexpr int kMinHeight = 330;
+    /// The images of the editor's image list that its items show.
+    static constexpr int kValueImage = 0;
+    static constexpr int kListedValueImage = 1;
+    static constexpr int kSelectedValueImage = 2;
+    static constexpr int kRootImage = 4;
+    static constexpr int kSelectedRootImage = 6;
 
     CPulldownDepDlg(QWidget* owner, PulldownInfoCache& cache, int mode);
     ~CPulldownDepDlg() override;
@@ -49,6 +56,9 @@ private:
     std::unique_ptr<Ui::PulldownDepDialog> m_ui;
     std::unique_ptr<PulldownDepEditor> m_rules;
     QHash<QTreeWidgetItem*, const DepNode*> m_nodes;
+    QIcon m_rootIcon;
+    QIcon m_nodeIcon;
+    QIcon m_valueIcon;
 };
 
 /// Runs the editor over the cache's tree of the current record mode and stores that tree when

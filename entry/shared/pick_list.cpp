@@ -5,17 +5,23 @@
 
 namespace {
 
-/// Rows are separated by a thin line, the way a list with grid lines shows them. A style sheet
-/// that styles the rows must paint their selection too.
-constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight); }"
+/// Rows and columns are separated by a thin line, the way a list with grid lines shows them. A
+/// style sheet that styles the rows must paint their selection too.
+constexpr char kGridLines[] = "QTreeWidget::item { border-bottom: 1px solid palette(midlight);"
+                              " border-right: 1px solid palette(midlight); }"
                               "QTreeWidget::item:selected { background: palette(highlight);"
                               " color: palette(highlighted-text); }";
 
 } // namespace
 
-void SetUpPickList(QTreeWidget* list, bool trackSelect)
+void ShowGridLines(QTreeWidget* list)
 {
     list->setStyleSheet(QString::fromLatin1(kGridLines));
+}
+
+void SetUpPickList(QTreeWidget* list, bool trackSelect)
+{
+    ShowGridLines(list);
     if (!trackSelect)
         return;
     list->setMouseTracking(true);

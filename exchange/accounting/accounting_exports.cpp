@@ -82,8 +82,9 @@ QList<const Record*> RecordsOf(const FoundRecords& found)
     return records;
 }
 
-/// Reads the Timer header values that the last Timer list import stored; each missing one is
-/// reported and stays empty.
+/// Reads the Timer header values that the last Timer list import stored. Before the first
+/// Timer list import none is stored: the fields stay empty for the user to fill, without a
+/// message. Once some are stored, each missing one is reported and stays empty.
 void ReadTimerHeader(QWidget* owner, ExportTargetDlg& dialog)
 {
     const struct {
@@ -98,14 +99,19 @@ void ReadTimerHeader(QWidget* owner, ExportTargetDlg& dialog)
          ids::IDS_QB_MISSING_COMPANYCREATETIME},
     };
     CHLMAppCfg* config = GetAppCfg();
+    QList<int> missing;
     for (const auto& value : values) {
         if (!config ||
             !config->ReadRegistryKey(GetResString(static_cast<quint32>(value.valueNameId)),
                                      *value.value, false)) {
             value.value->clear();
-            ShowInformation(owner, value.missingTextId, ids::IDS_QB_TIMER_EXPORT_CAPTION);
+            missing.append(value.missingTextId);
         }
     }
+    if (missing.size() == std::ssize(values))
+        return;
+    for (const int textId : missing)
+        ShowInformation(owner, textId, ids::IDS_QB_TIMER_EXPORT_CAPTION);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
+#include "entry/shared/pick_list.h"
 #include "exchange/accounting/accounting_list_import.h"
 #include "exchange/accounting/timeslips_list_reader.h"
 #include "exchange/csv/exchange_file_prompts.h"
@@ -31,6 +32,7 @@ void SetUpListDialog(Dialog* dialog, Form& ui, const QList<std::pair<int, int>>&
     ui.listView->setHeaderLabels(captions);
     for (int i = 0; i < columns.size(); ++i)
         ui.listView->setColumnWidth(i, columns[i].second);
+    ShowGridLines(ui.listView);
     SetCtlId(ui.buttons->button(QDialogButtonBox::Ok), Dialog::Ok);
     SetCtlId(ui.buttons->button(QDialogButtonBox::Cancel), Dialog::Cancel);
     QObject::connect(ui.buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

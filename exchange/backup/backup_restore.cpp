@@ -5,6 +5,7 @@
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_engine.h"
@@ -178,7 +179,8 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
 {
     const QString extension = GetResString(ids::IDS_BACKUP_EXTENSION);
     const QString start =
-        (folder.isEmpty() ? name : QDir(folder).filePath(name)) + u'.' + extension;
+        QDir(folder.isEmpty() ? SaveStartFolder(file_purpose::kBackup) : folder).filePath(name) +
+        u'.' + extension;
     const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' +
                                         QStringLiteral("*.") + extension + QStringLiteral("$$"));
     QString path = QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
@@ -188,12 +190,15 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
     if (QFileInfo(path).suffix().isEmpty()) {
         path += u'.' + extension;
     }
+    RememberFileFolder(file_purpose::kBackup, path);
     return path;
 }
 
 std::optional<QString> BackupFileDialogs::PromptOpenName()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        Owner(), QString(), QString(), QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER)));
+    const QString path =
+        QFileDialog::getOpenFileName(Owner(), QString(), OpenStartFolder(file_purpose::kBackup),
+                                     QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER)));
+    RememberFileFolder(file_purpose::kBackup, path);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }

@@ -1,6 +1,7 @@
 #include "exchange/csv/exchange_file_prompts.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -19,6 +20,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(filters);
+        dialog.setDirectory(OpenStartFolder(file_purpose::kExchange));
         return Run(dialog);
     }
 
@@ -32,9 +34,7 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setNameFilter(filter);
         dialog.setDefaultSuffix(extension);
-        if (!folder.isEmpty()) {
-            dialog.setDirectory(folder);
-        }
+        dialog.setDirectory(folder.isEmpty() ? SaveStartFolder(file_purpose::kExchange) : folder);
         dialog.selectFile(proposed);
         return Run(dialog);
     }
@@ -45,6 +45,7 @@ private:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return std::nullopt;
         }
+        RememberFileFolder(file_purpose::kExchange, dialog.selectedFiles().constFirst());
         return dialog.selectedFiles().constFirst();
     }
 };

@@ -5,7 +5,7 @@
 #include "core/document/report_definition.h"
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/app_profile.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/progress_window.h"
@@ -15,6 +15,8 @@
 #include "reporting/html/report_records.h"
 #include "resources/string_ids.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinterInfo>
 
 #include <algorithm>
@@ -22,9 +24,6 @@
 namespace {
 
 using namespace report_engine;
-
-const QString kProfileSection = QStringLiteral("AdvancedReport");
-const QString kLastFolderEntry = QStringLiteral("LastFolder");
 
 std::unique_ptr<ProgressWindow> OpenInitializingProgress(QWidget* owner)
 {
@@ -115,20 +114,24 @@ int PrintRecords(ReportEngine& engine, const SortableRecCol& records)
     return 1;
 }
 
-/// The layout file dialog, starting in the folder last used; remembers the chosen folder.
+/// The layout file dialog. It starts in the folder last chosen for layouts; the first time in
+/// the layouts that come with the program when it opens one, in the documents folder when it may
+/// make a new one, which is never written beside the program. The proposed name is filled in
+/// where it can be chosen: always for a new file, for an open only when that file is there.
 int SelectLayoutFile(ReportEngine& engine, QWidget* owner, const QString& title, int type,
                      QString& path)
 {
-    AppProfile* profile = GetAppProfile();
-    const QString folder =
-        profile ? profile->GetProfileString(kProfileSection, kLastFolderEntry, {}) : QString();
-    if (!folder.isEmpty() && !path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
-        path = folder + QLatin1Char('/') + path;
+    const bool mayCreate = (type & kNewFileAllowed) != 0;
+    const QString folder = mayCreate
+                               ? SaveStartFolder(file_purpose::kLayouts)
+                               : OpenStartFolder(file_purpose::kLayouts, ProgramLayoutsFolder());
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\'))) {
+        const QString proposed = QDir(folder).filePath(path);
+        path = mayCreate || QFileInfo::exists(proposed) ? proposed : folder + QLatin1Char('/');
+    }
     const int result = engine.SelectFileDlg(owner, title, type, path);
-    const qsizetype slash =
-        std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    if (slash > 0 && profile)
-        profile->WriteProfileString(kProfileSection, kLastFolderEntry, path.left(slash));
+    if (result >= 0)
+        RememberFileFolder(file_purpose::kLayouts, path);
     return result;
 }
 

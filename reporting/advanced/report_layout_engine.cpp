@@ -3,6 +3,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
+#include "core/widgets/file_folders.h"
 #include "platform/text_format.h"
 #include "reporting/advanced/layout_designer_dialog.h"
 #include "resources/string_ids.h"
@@ -170,10 +171,12 @@ int LayoutReportEngine::PrintOptionsDialog(QWidget* owner, const QString& captio
         if (dialog.exec() != QDialog::Accepted)
             return -1;
     } else if (m_target == kTargetFile && m_printer->outputFileName().isEmpty()) {
-        const QString path = QFileDialog::getSaveFileName(owner, caption, QString(),
-                                                          GetResString(ids::IDS_ADVREP_PDF_FILTER));
+        const QString path =
+            QFileDialog::getSaveFileName(owner, caption, SaveStartFolder(file_purpose::kPdf),
+                                         GetResString(ids::IDS_ADVREP_PDF_FILTER));
         if (path.isEmpty())
             return -1;
+        RememberFileFolder(file_purpose::kPdf, path);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
         m_printer->setOutputFileName(path);
     }

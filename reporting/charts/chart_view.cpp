@@ -6,6 +6,7 @@
 #include "core/document/report_definition.h"
 #include "core/document/update_hints.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "platform/control_id.h"
@@ -33,6 +34,7 @@ namespace {
 
 const QString kSvgSuffix = QStringLiteral("svg");
 const QString kPngSuffix = QStringLiteral("png");
+const QString kTemplateSuffix = QStringLiteral("hct");
 
 } // namespace
 
@@ -61,6 +63,9 @@ CChartView::CChartView(QWidget* parent)
     m_saveAction = m_toolBar->addAction(GetResString(ids::IDS_CHART_SAVE));
     m_saveAction->setObjectName(QStringLiteral("chartSave"));
     connect(m_saveAction, &QAction::triggered, this, &CChartView::OnSaveChart);
+    m_saveTemplateAction = m_toolBar->addAction(GetResString(ids::IDS_CHART_SAVE_TEMPLATE));
+    m_saveTemplateAction->setObjectName(QStringLiteral("chartSaveTemplate"));
+    connect(m_saveTemplateAction, &QAction::triggered, this, &CChartView::OnSaveTemplate);
     m_toolBar->addSeparator();
     m_closeAction = m_toolBar->addAction(GetResString(ids::IDS_CHART_CLOSE));
     m_closeAction->setObjectName(QStringLiteral("chartClose"));
@@ -112,7 +117,13 @@ int CChartView::ApplyChartStyle()
         return 0;
     }
     const QString style = NormalizedChartStyle(definition->ChartStyle);
+    m_template.reset();
     if (IsTemplateChartStyle(style)) {
+        m_template = ChartTemplate::Load(ChartStyleValue(style));
+        if (m_template) {
+            SetGallery(m_template->chartType);
+            return 1;
+        }
         AppMessageBox(
             this,
             FormatText(GetResString(ids::IDS_CHART_TEMPLATE_MISSING), {ChartStyleValue(style)}),
@@ -149,6 +160,8 @@ int CChartView::GenerateChart()
 void CChartView::FinishChart()
 {
     std::unique_ptr<QChart> chart = BuildChart(m_data, m_chartType);
+    if (m_template)
+        m_template->ApplyTo(*chart);
     QChart* previous = m_chartView->chart();
     m_chartView->setChart(chart.release());
     delete previous;
@@ -218,11 +231,26 @@ bool CChartView::SaveChart(const QString& path) const
 void CChartView::OnSaveChart()
 {
     QString path;
-    if (!AskSaveFile(this, path, GetResString(ids::IDS_CHART_SAVE_FILTER), kPngSuffix)) {
+    if (!AskSaveFile(this, path, GetResString(ids::IDS_CHART_SAVE_FILTER), kPngSuffix,
+                     file_purpose::kCharts)) {
         return;
     }
     if (!SaveChart(path)) {
         AppMessageBox(this, FormatText(GetResString(ids::IDS_CHART_SAVE_FAILED), {path}),
+                      std::nullopt, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CChartView::OnSaveTemplate()
+{
+    QChart* chart = Chart();
+    QString path;
+    if (!chart || !AskSaveFile(this, path, GetResString(ids::IDS_CHART_TEMPLATE_FILTER),
+                               kTemplateSuffix, file_purpose::kChartTemplates)) {
+        return;
+    }
+    if (!ChartTemplate::FromChart(*chart, m_chartType).Save(path)) {
+        AppMessageBox(this, FormatText(GetResString(ids::IDS_CHART_TEMPLATE_SAVE_FAILED), {path}),
                       std::nullopt, MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/records/record_id_lists.h"
 #include "reporting/charts/chart_data.h"
+#include "reporting/charts/chart_template.h"
 
 #include <QWidget>
 
@@ -36,8 +37,9 @@ public:
     /// could not be made asks for the view to close.
     int RefreshChart();
     /// Applies the definition's chart style when it is a chart definition: the style's chart
-    /// type, or for a template the default type after telling the user that templates cannot be
-    /// read. 0 for a definition that is not a chart (nothing changes), else 1.
+    /// type, or a template's type and look; a template that cannot be read (missing, damaged, or
+    /// a Chart FX file) is reported and the default type drawn. 0 for a definition that is not
+    /// a chart (nothing changes), else 1.
     int ApplyChartStyle();
     /// The chart type the chart is drawn as from now on, with the built-in look.
     int SetGallery(int chartType);
@@ -54,6 +56,11 @@ public:
     bool SaveChart(const QString& path) const;
     /// Asks for a file and saves the chart there; tells the user when it fails.
     void OnSaveChart();
+    /// Asks for a file and saves the chart's look there as a chart template, which a "CST:"
+    /// chart style then loads; tells the user when it fails.
+    void OnSaveTemplate();
+    /// The template whose look the chart is drawn with; none for a built-in style.
+    const std::optional<ChartTemplate>& Template() const { return m_template; }
 
     int ChartType() const { return m_chartType; }
     const ChartData& Data() const { return m_data; }
@@ -78,9 +85,11 @@ private:
     QToolBar* m_toolBar = nullptr;
     QComboBox* m_styleBox = nullptr;
     QAction* m_saveAction = nullptr;
+    QAction* m_saveTemplateAction = nullptr;
     QAction* m_closeAction = nullptr;
     QChartView* m_chartView = nullptr;
     QList<int> m_styleTypes; ///< the chart type of each entry of the style box
     int m_chartType = 5;
+    std::optional<ChartTemplate> m_template;
     ChartData m_data;
 };

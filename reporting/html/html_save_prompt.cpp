@@ -1,6 +1,7 @@
 #include "reporting/html/html_save_prompt.h"
 
 #include "core/widgets/app_window.h"
+#include "core/widgets/file_folders.h"
 
 #include <QFileDialog>
 
@@ -12,9 +13,11 @@ namespace {
 class DialogSaveFilePrompt final : public SaveFilePrompt {
 public:
     std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
-                                           const QString& defaultExtension) override
+                                           const QString& defaultExtension,
+                                           const QString& folder) override
     {
         QFileDialog dialog(owner);
+        dialog.setDirectory(folder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilter(filter);
@@ -44,16 +47,19 @@ SaveFilePrompt* SetSaveFilePrompt(SaveFilePrompt* prompt)
 bool AskHtmlSaveFile(QString& path, const QString& filterName, const QString& extension)
 {
     const QString filter = filterName + QStringLiteral(" (*.") + extension + QLatin1Char(')');
-    return AskSaveFile(GetMainWnd(), path, filter, extension);
+    return AskSaveFile(GetMainWnd(), path, filter, extension, file_purpose::kReports);
 }
 
-bool AskSaveFile(QWidget* owner, QString& path, const QString& filter, const QString& extension)
+bool AskSaveFile(QWidget* owner, QString& path, const QString& filter, const QString& extension,
+                 const QString& purpose)
 {
     path.clear();
-    const std::optional<QString> chosen = CurrentPrompt().AskSaveFileName(owner, filter, extension);
+    const std::optional<QString> chosen =
+        CurrentPrompt().AskSaveFileName(owner, filter, extension, SaveStartFolder(purpose));
     if (!chosen || chosen->isEmpty()) {
         return false;
     }
     path = *chosen;
+    RememberFileFolder(purpose, path);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "reporting/options/chart_style_page.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "ui_chart_style_page.h"
@@ -26,7 +27,10 @@ QString DialogFilter(const QString& table)
 
 QString OpenFile(QWidget* owner, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+    const QString path = QFileDialog::getOpenFileName(
+        owner, QString(), OpenStartFolder(file_purpose::kChartTemplates), filter);
+    RememberFileFolder(file_purpose::kChartTemplates, path);
+    return path;
 }
 
 } // namespace
@@ -80,7 +84,7 @@ bool CSumRptChartStyleDlg::OnApply()
 void CSumRptChartStyleDlg::OnBrowse()
 {
     const QString path =
-        m_prompt(this, DialogFilter(GetResString(ids::IDS_CHART_FX_TEMPLATES_CHD_CHD)));
+        m_prompt(this, DialogFilter(GetResString(ids::IDS_CHART_TEMPLATE_OPEN_FILTER)));
     Collect();
     ChartStyleRules::OnBrowsed(m_controls, path);
     Present();

@@ -1,5 +1,6 @@
 #include "reporting/printing/print_job.h"
 
+#include "core/widgets/file_folders.h"
 #include "reporting/printing/app_printer.h"
 
 #include <QFileDialog>
@@ -98,8 +99,10 @@ int GPrintJobBase::GetOutputFile(QString& path)
 
 QString GPrintJobBase::PromptOutputFile()
 {
-    return QFileDialog::getSaveFileName(nullptr, QString(), QString(),
-                                        QStringLiteral("PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(
+        nullptr, QString(), SaveStartFolder(file_purpose::kPdf), QStringLiteral("PDF (*.pdf)"));
+    RememberFileFolder(file_purpose::kPdf, path);
+    return path;
 }
 
 std::unique_ptr<PrintSurface> GPrintJobBase::CreatePrinterDC()

@@ -4,11 +4,8 @@
 #include "shell/base/command_table.h"
 
 #include <QFont>
-#include <QLabel>
-#include <QString>
 #include <QStringList>
 
-class CHourloomDoc;
 class QObject;
 
 /// The font of the panes: the configuration's list font, or Tahoma at 13 pixels without a
@@ -46,26 +43,4 @@ public:
     /// Empties `path`, then fills it with the item texts from the level below the root down to
     /// the selected item; false when nothing or only the root is selected.
     virtual bool GetSelectionPath(QStringList& path) const = 0;
-};
-
-/// A plain panel standing for a view or pane whose full form is not in the program yet: it
-/// shows its title and how many records the document currently lists, so the window shows
-/// what was loaded.
-class PlaceholderPanel : public QLabel, public UpdateReceiver {
-    Q_OBJECT
-
-public:
-    PlaceholderPanel(const QString& title, const CHourloomDoc& document, QWidget* parent = nullptr);
-
-    void OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids) override;
-
-signals:
-    /// A change notice arrived.
-    void updateReceived(QObject* sender, int hint);
-
-private:
-    void ShowCount();
-
-    QString m_title;
-    const CHourloomDoc& m_document;
 };

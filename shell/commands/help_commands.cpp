@@ -29,10 +29,12 @@ bool OpenHelpFile(QWidget* owner, const QString& path)
     const HelpViewer& viewer = InstalledViewer();
     const QUrl page = QUrl::fromLocalFile(path);
     // The desktop's opener reports success before it looks at the file, so a missing manual
-    // is found here.
-    if (QFileInfo(path).isFile() && (viewer ? viewer(page) : QDesktopServices::openUrl(page)))
+    // is found here; a manual that is there but cannot be shown says what is missing instead.
+    const bool installed = QFileInfo(path).isFile();
+    if (installed && (viewer ? viewer(page) : QDesktopServices::openUrl(page)))
         return true;
-    AppMessageBox(owner, FormatText(GetResString(ids::IDS_HELP_FILE_NOT_INSTALLED), {path}),
+    const int text = installed ? ids::IDS_HELP_VIEWER_MISSING : ids::IDS_HELP_FILE_NOT_INSTALLED;
+    AppMessageBox(owner, FormatText(GetResString(static_cast<quint32>(text)), {path}),
                   GetResString(ids::IDS_HELP_23606), MB_OK | MB_ICONINFORMATION);
     return false;
 }

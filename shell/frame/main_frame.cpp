@@ -25,6 +25,7 @@
 #include "shell/frame/frame_menus.h"
 #include "shell/frame/frame_status_context.h"
 #include "shell/frame/frame_tray.h"
+#include "shell/frame/keyboard_locks.h"
 #include "shell/frame/report_mode.h"
 #include "shell/frame/splitter_window.h"
 #include "shell/frame/tool_tips.h"
@@ -111,6 +112,7 @@ bool CMainFrame::Create()
     m_tray->Create();
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     SetCtlId(statusBar(), ID_STATUS_BAR);
+    m_lockIndicators = new KeyboardLockIndicators(statusBar());
     if (!CreateToolBars())
         return false;
     CreateBarsArea();

@@ -30,6 +30,7 @@ class RecordQuery;
 class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
+class KeyboardLockIndicators;
 class ReportMode;
 class ST_SplitterWnd;
 class TrayMenu;
@@ -171,6 +172,8 @@ public:
     CWrapFixedToolBar* QuickNavToolBar() const { return m_quickNavToolBar; }
     CWrapFixedToolBar* ReportToolBar() const { return m_reportToolBar; }
     QWidget* AppStatusBar() const;
+    /// The Caps, Num and Scroll Lock panes of the status bar.
+    KeyboardLockIndicators& LockIndicators() const { return *m_lockIndicators; }
     QMenuBar* WindowMenuBar() const { return m_menuBar; }
     QDockWidget* RecordPreviewPane() const { return m_previewDock; }
     QDockWidget* CalendarPane() const { return m_calendarDock; }
@@ -242,6 +245,7 @@ private:
     QMenuBar* m_menuBar = nullptr;
     std::unique_ptr<FrameMenus> m_menus;
     std::unique_ptr<FrameTray> m_tray;
+    KeyboardLockIndicators* m_lockIndicators = nullptr;
     std::unique_ptr<ReportMode> m_reportMode;
     CWrapFixedToolBar* m_mainToolBar = nullptr;
     ToolbarButtons m_savedButtons;

@@ -17,6 +17,14 @@ namespace {
 /// Written between the entries of two currencies.
 const QString kEntrySeparator = QStringLiteral(" \\ ");
 
+/// The currencies' entries that wrote something, the separator between two of them: an entry
+/// with nothing to show leaves no separator of its own behind.
+QString joinWrittenEntries(QStringList entries)
+{
+    entries.removeAll(QString());
+    return entries.join(kEntrySeparator);
+}
+
 QString formatAmount(double sum)
 {
     static LocaleFormatCache format;
@@ -134,22 +142,20 @@ void TimeSetStats::Compute(const StatsRecords& selection)
         total.AddSpan(time.Spans().Effective());
     });
     const QString& space = GetResString(ids::IDS_SPACE);
-    m_strTotals.clear();
-    for (auto entry = totals.cbegin(); entry != totals.cend(); ++entry) {
-        const auto& [currency, total] = *entry;
+    QStringList entries;
+    for (const auto& [currency, total] : totals) {
         const CTSpan span = total.Span();
         const double hours = span.IsSet() ? span.DecimalHours() : 0.0;
+        QString entry;
         if (!currency.isEmpty() && (total.sum > 0 || hours > 0))
-            m_strTotals += currency + space;
+            entry += currency + space;
         if (total.sum > 0)
-            m_strTotals += formatAmount(total.sum) + space;
-        if (hours > 0) {
-            m_strTotals +=
-                (m_timeDisplayFormat == 0 ? span.DecimalText() : span.ClockText()) + space;
-        }
-        if (std::next(entry) != totals.cend())
-            m_strTotals += kEntrySeparator;
+            entry += formatAmount(total.sum) + space;
+        if (hours > 0)
+            entry += (m_timeDisplayFormat == 0 ? span.DecimalText() : span.ClockText()) + space;
+        entries.append(entry);
     }
+    m_strTotals = joinWrittenEntries(entries);
 }
 
 void ExpSetStats::Compute(const StatsRecords& selection)
@@ -161,15 +167,11 @@ void ExpSetStats::Compute(const StatsRecords& selection)
         entryFor(totals, expense.m_strCurrency, last) += amountOf(expense.m_fAmount);
     });
     const QString& space = GetResString(ids::IDS_SPACE);
-    m_strTotals.clear();
-    for (auto entry = totals.cbegin(); entry != totals.cend(); ++entry) {
-        const auto& [currency, sum] = *entry;
-        if (sum > 0) {
-            if (!currency.isEmpty())
-                m_strTotals += currency + space;
-            m_strTotals += formatAmount(sum);
-        }
-        if (std::next(entry) != totals.cend())
-            m_strTotals += kEntrySeparator;
+    QStringList entries;
+    for (const auto& [currency, sum] : totals) {
+        if (sum > 0)
+            entries.append(currency.isEmpty() ? formatAmount(sum)
+                                              : currency + space + formatAmount(sum));
     }
+    m_strTotals = joinWrittenEntries(entries);
 }

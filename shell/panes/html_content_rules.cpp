@@ -4,6 +4,8 @@
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -178,4 +180,19 @@ QString HtmlContentRules::SavedPage(const QString& reportHtml,
     if (!body)
         return *editedBody;
     return reportHtml.left(body->begin) + *editedBody + reportHtml.mid(body->end);
+}
+
+QString HtmlContentRules::DisplayPage(QString page)
+{
+    static const QRegularExpression shortColour(
+        QStringLiteral(R"(\b((?:bg)?color\s*=\s*"?#)([0-9a-f]{1,5})\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    qsizetype from = 0;
+    QRegularExpressionMatch match;
+    while ((match = shortColour.match(page, from)).hasMatch()) {
+        const QString digits = match.captured(2).rightJustified(6, u'0');
+        page.replace(match.capturedStart(2), match.capturedLength(2), digits);
+        from = match.capturedStart(2) + digits.size();
+    }
+    return page;
 }

@@ -70,6 +70,9 @@ public:
     /// `editedBody`), otherwise the report's page with its body's content replaced by
     /// `editedBody`; a report page without a body element gives the edited body alone.
     static QString SavedPage(const QString& reportHtml, const std::optional<QString>& editedBody);
+    /// The page as the view shows it: a colour attribute the report writer wrote as its number
+    /// without leading zeros ("#0") gets its six digits ("#000000"), which the viewer reads.
+    static QString DisplayPage(QString page);
 
 private:
     int m_zoomLevel = kZoomMedium;

@@ -10,7 +10,9 @@
 #include "shell/panes/html_view_dialogs.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QPrinter>
+#include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextImageFormat>
@@ -100,6 +102,20 @@ void CHTMLContentView::LoadPage(const QString& path)
     SetEditMode(false);
     document()->setModified(false);
     ApplyZoom();
+}
+
+QVariant CHTMLContentView::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::HtmlResource || !name.isLocalFile())
+        return QTextBrowser::loadResource(type, name);
+    QFile file(name.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QTextBrowser::loadResource(type, name);
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    const QString page =
+        decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
+    return Rules::DisplayPage(page);
 }
 
 bool CHTMLContentView::IsEditMode() const

@@ -51,6 +51,9 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    /// The report page is read as the file holds it and shown through
+    /// `HtmlContentRules::DisplayPage`; the file keeps its bytes.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     void BuildCommands();

@@ -165,7 +165,8 @@ TEST_F(DesktopResourcesTest, HotImagesStandOutAndDisabledImagesAreGrey)
         }
     }
     EXPECT_TRUE(module->LoadBitmap(171).isNull());
-    EXPECT_TRUE(module->LoadBitmap(181).isNull());
+    EXPECT_EQ(module->LoadBitmap(181).size(), QSize(49, 49))
+        << "past the strips: the report wizard's header picture";
 }
 
 TEST_F(DesktopResourcesTest, QuickNavToolbarEndsWithSwitchUserAfterASeparator)

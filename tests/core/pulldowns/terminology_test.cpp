@@ -269,6 +269,7 @@ TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedS
     m_messages.Answer(IDYES);
     QStringList shownBefore;
     QStringList shownAfter;
+    bool defaultGreyed = false;
     TerminologySetupDlg dlg(nullptr, &m_map, m_cache.get());
     {
         const testsupport::NextModalDialog next([&](QDialog* dialog) {
@@ -277,13 +278,17 @@ TEST_P(TerminologyDb, DialogResetIsKeptAfterCancelAndAnEditChangesOnlyTheEditedS
                            time->item(1, 2)->text()};
             Press(dialog, TerminologySetupDlg::kDefaultButtonId);
             shownAfter = {time->item(1, 1)->text(), time->item(1, 2)->text()};
+            // A term in effect by default is shown greyed, one of the user's as any text.
+            defaultGreyed = time->item(1, 1)->foreground() != time->item(1, 0)->foreground();
             Press(dialog, TerminologySetupDlg::Cancel);
         });
         EXPECT_EQ(dlg.DoModal(), TerminologySetupDlg::Cancel);
     }
     EXPECT_TRUE(dlg.IsChanged());
     EXPECT_EQ(shownBefore, (QStringList{"project", "Matter", "Mat"}));
-    EXPECT_EQ(shownAfter, (QStringList{"", ""}));
+    EXPECT_EQ(shownAfter, (QStringList{"Project", ""}))
+        << "the default in effect; none on the device";
+    EXPECT_TRUE(defaultGreyed);
     ASSERT_EQ(m_messages.Requests().size(), 1);
     EXPECT_EQ(m_messages.Requests()[0].caption, "Terminology Reset");
     EXPECT_EQ(StoredTerms({100, 110}), (QStringList{"Project", ""}));

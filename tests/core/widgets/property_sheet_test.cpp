@@ -2,6 +2,7 @@
 #include "tests/support/modal_dialog.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
@@ -251,8 +252,10 @@ TEST_F(PropertySheetTest, WizardHeadersFollowTheActivePageAndTabbedSheetsHaveNon
     EXPECT_FALSE(sheet->HeaderArea()->isHidden());
     const QList<QLabel*> labels = sheet->HeaderArea()->findChildren<QLabel*>();
     QStringList texts;
-    for (const QLabel* label : labels)
-        texts << label->text();
+    for (const QLabel* label : labels) {
+        if (label != sheet->HeaderBitmapArea())
+            texts << label->text();
+    }
     EXPECT_EQ(texts, QStringList({"Records", "Which records"}));
     sheet->PressNext();
     EXPECT_TRUE(sheet->HeaderArea()->isHidden());
@@ -260,6 +263,58 @@ TEST_F(PropertySheetTest, WizardHeadersFollowTheActivePageAndTabbedSheetsHaveNon
     Build(PropertySheet::Style::Tabbed, 2);
     sheet->SetPageHeader(0, QStringLiteral("Records"), QString());
     EXPECT_EQ(sheet->HeaderArea(), nullptr);
+}
+
+TEST_F(PropertySheetTest, AWizardKeepsOneSizeWithItsWatermarkOrHeaderPicture)
+{
+    sheet = std::make_unique<PropertySheet>(nullptr, QStringLiteral("Sheet"),
+                                            PropertySheet::Style::Wizard);
+    const QList<QSize> wanted = {QSize(60, 40), QSize(420, 260), QSize(200, 330), QSize(60, 40)};
+    for (const QSize& size : wanted)
+        sheet->AddPage(QStringLiteral("Page"),
+                       [size](QWidget* parent) { return new SizedPage(size, parent); });
+    sheet->SetPageHeader(1, QStringLiteral("Records"), QStringLiteral("Which records"));
+    sheet->SetPageHeader(2, QStringLiteral("Sort"), QStringLiteral("In which order"));
+    QPixmap watermark(164, 314);
+    watermark.fill(Qt::blue);
+    QPixmap header(49, 49);
+    header.fill(Qt::red);
+    sheet->SetWizardBitmaps(watermark, header);
+
+    QList<QSize> sizes;
+    QList<bool> watermarkShown;
+    QList<bool> headerShown;
+    const testsupport::NextModalDialog walk([&](QDialog*) {
+        for (int page = 0; page < 4; ++page) {
+            sizes << sheet->size();
+            watermarkShown << sheet->WatermarkArea()->isVisible();
+            headerShown << sheet->HeaderBitmapArea()->isVisible();
+            sheet->PressNext();
+        }
+        sheet->PressCancel();
+    });
+    EXPECT_EQ(sheet->DoModal(), PropertySheet::Cancel);
+    ASSERT_EQ(sizes.size(), 4);
+    for (const QSize& size : sizes)
+        EXPECT_EQ(size, sizes.first()) << "one size from the first page to the last";
+    EXPECT_GE(sizes.first().width(), 164 + 420);
+    EXPECT_GE(sizes.first().height(), 330);
+    EXPECT_EQ(watermarkShown, (QList<bool>{true, false, false, true}));
+    EXPECT_EQ(headerShown, (QList<bool>{false, true, true, false}));
+}
+
+TEST_F(PropertySheetTest, AWizardReadsBackOnlyThePagesItShowed)
+{
+    Build(PropertySheet::Style::Wizard, 3);
+    const testsupport::NextModalDialog finish([this](QDialog*) {
+        sheet->PressNext();
+        Take();
+        sheet->PressOk();
+    });
+    sheet->SetStartPage(0);
+    EXPECT_EQ(sheet->DoModal(), PropertySheet::Ok);
+    EXPECT_EQ(Take(), QStringList({"leave 1", "apply 0", "apply 1"}))
+        << "the third page was made but never shown";
 }
 
 } // namespace property_sheet_test

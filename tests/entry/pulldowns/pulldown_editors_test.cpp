@@ -5,6 +5,7 @@
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "entry/pulldowns/pulldown_content_dialog.h"
+#include "entry/pulldowns/pulldown_dep_dialog.h"
 #include "entry/pulldowns/pulldown_dep_editor.h"
 #include "entry/pulldowns/pulldown_list_edit_page.h"
 #include "platform/control_id.h"
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QQueue>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -508,6 +510,34 @@ TEST_P(PulldownEditorDb, WithoutOkTheCacheTreeKeepsItsShape)
         EXPECT_TRUE(editor.IsModified());
     }
     EXPECT_TRUE(Cache().GetTree(PulldownInfoCache::kTimeSeries).IsEmpty());
+}
+
+TEST_P(PulldownEditorDb, TheWindowShowsTheRootValuesAndListedValuesEachWithItsImage)
+{
+    AddValues(16, {"Acme", "Bolt"});
+    CPulldownDepDlg dialog(nullptr, Cache(), pulldown_deps::kTimeMode);
+    dialog.Rules().SelectValue(0);
+    dialog.Rules().OnAddSelected();
+    dialog.Refresh();
+    auto* tree = dialog.findChild<QTreeWidget*>(QStringLiteral("tree"));
+    auto* values = dialog.findChild<QTreeWidget*>(QStringLiteral("values"));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(values, nullptr);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->childCount(), 1);
+    ASSERT_EQ(values->topLevelItemCount(), 1);
+    const auto image = [](const QTreeWidgetItem* item, QIcon::Mode mode) {
+        return item->icon(0).pixmap(16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const QImage shown[] = {image(root, QIcon::Normal), image(root->child(0), QIcon::Normal),
+                            image(values->topLevelItem(0), QIcon::Normal)};
+    for (const QImage& one : shown)
+        EXPECT_FALSE(one.isNull());
+    EXPECT_NE(shown[0], shown[1]) << "the root looks unlike a value";
+    EXPECT_NE(shown[1], shown[2]) << "a value in the tree looks unlike a listed one";
+    EXPECT_NE(image(root, QIcon::Selected), shown[0]) << "the selected root has its own image";
+    EXPECT_NE(image(root->child(0), QIcon::Selected), shown[1]);
 }
 
 TEST_P(PulldownEditorDb, RemovingANodeDropsItsSubtreeButKeepsTheValues)

@@ -5,6 +5,7 @@
 #include "core/values/resource_strings.h"
 #include "entry/templates/record_templates_dialog.h"
 #include "entry/templates/record_templates_rules.h"
+#include "entry/time/time_record_dialog.h"
 #include "entry/time/time_record_rules.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
@@ -15,6 +16,7 @@
 #include "tests/support/test_app_object.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QQueue>
@@ -463,6 +465,26 @@ TEST_F(RecordTemplatesTest, ExpenseTemplatesAreMadeInTheExpenseDialog)
     });
     newButton->click();
     EXPECT_EQ(shown, "ExpenseRecordDialog");
+}
+
+TEST_F(RecordTemplatesTest, TheTimeDialogShowsTwentyCharacterNamesWhole640PixelsWide)
+{
+    CTRecord record;
+    CTRecord pickerScratch;
+    CTRecord durationScratch;
+    TimeRecordDialog dialog(nullptr, record, pickerScratch, durationScratch, time_dialog::kNew,
+                            false);
+    const QString name = QStringLiteral("Northwind Traders Co");
+    QStringList narrow;
+    for (const char* box : {"clientCombo", "projectCombo", "subprojectCombo", "taskCombo"}) {
+        // The room for text: the box less its arrow button and frame.
+        auto* combo = dialog.findChild<QComboBox*>(QLatin1StringView(box));
+        if (!combo ||
+            combo->minimumSizeHint().width() - 30 < combo->fontMetrics().horizontalAdvance(name))
+            narrow << QLatin1StringView(box);
+    }
+    EXPECT_EQ(narrow, QStringList());
+    EXPECT_LE(dialog.minimumSizeHint().width(), 640) << "the dialog fits a 640 x 480 screen";
 }
 
 } // namespace

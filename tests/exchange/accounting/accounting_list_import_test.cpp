@@ -1,4 +1,10 @@
 #include "exchange/accounting/accounting_list_import.h"
+
+#include "core/records/record_mode.h"
+#include "core/values/resource_strings.h"
+#include "exchange/accounting/accounting_exports.h"
+#include "resources/string_ids.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scratch_config.h"
 
@@ -88,6 +94,30 @@ TEST(QuickBooksListImport, StoresTheHeaderValuesAndKeepsAStoredOneTheFileLeavesE
     QString timerVersion;
     config->ReadRegistryKey("QuickBooksVER", timerVersion, false);
     EXPECT_EQ(timerVersion, "8") << "the account list leaves the Timer values alone";
+}
+
+TEST(QuickBooksTimerExport, ReportsMissingHeaderValuesOnlyOnceSomeAreStored)
+{
+    ScratchConfig config;
+    g_nRecordKind = kRecordKindTime;
+    const auto messagesBeforeTheDialog = [] {
+        RecordingMessageService messages;
+        const testsupport::NextModalDialog cancel(testsupport::Reject);
+        DoMainWndExportQuickBooksTimer(ExportHost{}, {});
+        EXPECT_TRUE(cancel.Acted());
+        QStringList texts;
+        for (const MessageRequest& request : messages.Requests())
+            texts << request.text;
+        return texts;
+    };
+    EXPECT_EQ(messagesBeforeTheDialog(), QStringList())
+        << "before the first Timer list import nothing is stored and nothing is wrong";
+
+    ASSERT_TRUE(config->StoreRegistryKey("QuickBooksVER", QString("8"), false));
+    ASSERT_TRUE(config->StoreRegistryKey("QuickBooksCOMPANYNAME", QString("River"), false));
+    EXPECT_EQ(messagesBeforeTheDialog(),
+              (QStringList{GetResString(ids::IDS_QB_MISSING_REL),
+                           GetResString(ids::IDS_QB_MISSING_COMPANYCREATETIME)}));
 }
 
 TEST(QuickBooksListImport, ReviewRowsShowEachElementThenItsFields)

@@ -353,8 +353,10 @@ TEST_F(AdvancedReportTest, WithoutPrintersTheCheckAsksUnlessTheWarningIsOff)
     m_messages.Answer(IDNO, true);
     EXPECT_EQ(CheckPrinterDrivers(nullptr), 0);
     ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(
-        QStringLiteral("You do not have any printer drivers installed")));
+    const QString& text = m_messages.Requests()[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("You do not have any printers set up")));
+    for (const char* windowsPlace : {"Windows", "Control Panel", "LaserJet", "driver"})
+        EXPECT_FALSE(text.contains(QLatin1StringView(windowsPlace))) << windowsPlace;
     // The box's check box turned the warning off.
     EXPECT_EQ(m_config->m_nPrinterWarningOff, 1);
     EXPECT_EQ(CheckPrinterDrivers(nullptr), 1);

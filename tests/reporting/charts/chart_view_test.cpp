@@ -5,9 +5,11 @@
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box_rules.h"
 #include "platform/control_id.h"
 #include "reporting/html/html_save_prompt.h"
+#include "tests/support/memory_profile.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
@@ -15,7 +17,9 @@
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_app_object.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -50,8 +54,10 @@ private:
 class FixedSavePrompt : public SaveFilePrompt {
 public:
     std::optional<QString> AskSaveFileName(QWidget*, const QString& filter,
-                                           const QString& defaultExtension) override
+                                           const QString& defaultExtension,
+                                           const QString& folder) override
     {
+        offeredFolder = folder;
         offeredFilter = filter;
         offeredExtension = defaultExtension;
         return answer;
@@ -59,6 +65,7 @@ public:
     std::optional<QString> answer;
     QString offeredFilter;
     QString offeredExtension;
+    QString offeredFolder;
 };
 
 /// A chart view on a document with two time records and a chart definition of their hours by
@@ -176,6 +183,61 @@ TEST_F(ChartViewTest, ATemplateIsReportedOnceAndDrawnAsAPieWithoutTitle)
     EXPECT_EQ(m_closes, 0);
 }
 
+TEST_F(ChartViewTest, ASavedTemplateDrawsLaterChartsWithItsTypeAndLook)
+{
+    MemoryProfile profile;
+    m_view.show();
+    m_view.RefreshChart();
+    ASSERT_EQ(m_view.ChartType(), 2);
+    auto* bars = qobject_cast<QAbstractBarSeries*>(m_view.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    bars->barSets().value(0)->setColor(QColor(0x12, 0x34, 0x56));
+    m_view.Chart()->legend()->setAlignment(Qt::AlignLeft);
+
+    QTemporaryDir folder;
+    FixedSavePrompt prompt;
+    testsupport::ScopedSlot<&SetSaveFilePrompt> installed(&prompt);
+    prompt.answer = folder.filePath("house.hct");
+    Action("chartSaveTemplate")->trigger();
+    EXPECT_EQ(prompt.offeredFilter, "Chart templates (*.hct)");
+    EXPECT_EQ(prompt.offeredExtension, "hct");
+    ASSERT_TRUE(QFile::exists(*prompt.answer));
+
+    Definition().ChartStyle = "CST:" + *prompt.answer;
+    m_view.RefreshChart();
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << "our own template is read";
+    ASSERT_TRUE(m_view.Template().has_value());
+    EXPECT_EQ(m_view.ChartType(), 2);
+    bars = qobject_cast<QAbstractBarSeries*>(m_view.Chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->barSets().value(0)->color(), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(m_view.Chart()->legend()->alignment(), Qt::AlignLeft);
+}
+
+TEST_F(ChartViewTest, ADamagedOrForeignTemplateIsReportedAndDrawnInTheDefaultStyle)
+{
+    QTemporaryDir folder;
+    const std::pair<const char*, QByteArray> files[] = {
+        {"house.chd", QByteArray("\x01\x02"
+                                 "Chart FX binary")},
+        {"cut.hct", QByteArray(R"({"format": "hourloom-chart-template", "version": 1, "chartT)")},
+        {"other.hct", QByteArray(R"({"format": "something else", "version": 1, "chartType": 2})")},
+    };
+    for (const auto& [name, bytes] : files) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        RecordingMessageService messages;
+        Definition().ChartStyle = "CST:" + folder.filePath(name);
+        m_view.RefreshChart();
+        ASSERT_EQ(messages.Requests().size(), 1) << name;
+        EXPECT_EQ(messages.Requests()[0].caption, "Chart Template");
+        EXPECT_EQ(m_view.ChartType(), 5) << name;
+        EXPECT_FALSE(m_view.Template().has_value());
+    }
+}
+
 TEST_F(ChartViewTest, ADefinitionThatIsNoChartLeavesTheStyleAlone)
 {
     m_view.SetGallery(1);
@@ -244,16 +306,19 @@ TEST_F(ChartViewTest, SaveWritesThePictureAsPngOrSvgByTheNameChosen)
     FixedSavePrompt prompt;
     testsupport::ScopedSlot<&SetSaveFilePrompt> installed(&prompt);
 
+    MemoryProfile profile;
     prompt.answer = folder.filePath("hours.png");
     Action("chartSave")->trigger();
     EXPECT_EQ(prompt.offeredFilter, "PNG image (*.png);;SVG drawing (*.svg)");
     EXPECT_EQ(prompt.offeredExtension, "png");
+    EXPECT_EQ(prompt.offeredFolder, DocumentsFolder()) << "never the program's layouts";
     const QImage picture(folder.filePath("hours.png"));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), m_view.findChild<QChartView*>()->size());
 
     prompt.answer = folder.filePath("hours.svg");
     Action("chartSave")->trigger();
+    EXPECT_EQ(prompt.offeredFolder, folder.path()) << "the folder chosen last for charts";
     QFile svg(folder.filePath("hours.svg"));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
     const QByteArray text = svg.readAll();

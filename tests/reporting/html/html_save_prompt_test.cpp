@@ -19,8 +19,10 @@ public:
     ScriptedSavePrompt& operator=(const ScriptedSavePrompt&) = delete;
 
     std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
-                                           const QString& defaultExtension) override
+                                           const QString& defaultExtension,
+                                           const QString& folder) override
     {
+        askedFolder = folder;
         askedOwner = owner;
         askedFilter = filter;
         askedExtension = defaultExtension;
@@ -31,6 +33,7 @@ public:
     QWidget* askedOwner = nullptr;
     QString askedFilter;
     QString askedExtension;
+    QString askedFolder;
 
 private:
     testsupport::ScopedSlot<&SetSaveFilePrompt> m_installed{this};

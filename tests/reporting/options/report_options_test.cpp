@@ -22,8 +22,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -103,6 +105,15 @@ TEST_F(ReportOptionsSheet, TabbedChartOpensOnItsSaveRestorePage)
         shown->PressCancel();
     });
     EXPECT_EQ(sheet.DoModal(), PropertySheet::Cancel);
+}
+
+TEST_F(ReportOptionsSheet, TheWizardShowsItsWatermarkAndHeaderPictures)
+{
+    PropertySheet& wizard = Build(ReportDefinition::kSummary, true);
+    ASSERT_NE(wizard.WatermarkArea(), nullptr);
+    EXPECT_EQ(wizard.WatermarkArea()->pixmap().size(), QSize(164, 314));
+    EXPECT_EQ(wizard.HeaderBitmapArea()->pixmap().size(), QSize(49, 49));
+    EXPECT_EQ(Build(ReportDefinition::kSummary, false).WatermarkArea(), nullptr);
 }
 
 TEST_F(ReportOptionsSheet, SummaryWizardRunsFromIntroToCompletion)
@@ -305,7 +316,7 @@ TEST_F(ReportOptionsSheet, ChartStyleBrowseTakesTheChosenFileOverTheStyle)
         return QStringLiteral("/home/u/bars.chd");
     });
     Control<QPushButton>(2, 1071)->click();
-    EXPECT_EQ(filter, QStringLiteral("Chart FX templates (*.chd)"));
+    EXPECT_EQ(filter, QStringLiteral("Chart templates (*.hct);;Chart FX templates (*.chd)"));
     EXPECT_EQ(styles->currentIndex(), -1);
     ASSERT_TRUE(m_sheet->SetActivePage(0));
     EXPECT_EQ(m_definition.ChartStyle, QStringLiteral("CST:/home/u/bars.chd"));

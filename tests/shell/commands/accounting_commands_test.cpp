@@ -143,11 +143,9 @@ TEST_F(AccountingCommandTest, TimerExportWritesTheCheckedRecordsAndMarksThemExpo
         ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKBOOKS_TIMER));
         EXPECT_EQ(dialogs.Acted(), 2);
     }
-    // Before any Timer list import the four header values are missing, each said in turn.
-    ASSERT_EQ(m_messages.Requests().size(), 4);
-    EXPECT_TRUE(MessageTexts()[0].contains("target QuickBooks version."));
-    EXPECT_TRUE(MessageTexts()[3].contains("target QuickBooks company create time."));
-    EXPECT_EQ(m_messages.Requests()[0].caption, "QuickBooks Timer Data Export");
+    // Before any Timer list import no header value is stored, which is no error: the user
+    // types them into the dialog.
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
 
     const QByteArray file = testenv::fileBytes(path);
     EXPECT_TRUE(file.startsWith("\r\n!TIMERHDR\tVER\t")) << file.left(40).toStdString();

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QUrl>
@@ -54,7 +55,7 @@ TEST(HelpFile, AMissingManualNamesItsFullPath)
     EXPECT_EQ(messages.Requests()[0].type, MB_OK | MB_ICONINFORMATION);
 }
 
-TEST(HelpFile, AViewerThatDoesNotStartGivesTheSameMessage)
+TEST(HelpFile, AManualThatIsThereButCannotBeShownSaysTheBrowserIsMissing)
 {
     RecordingMessageService messages;
     RecordingViewer viewer(false);
@@ -66,7 +67,11 @@ TEST(HelpFile, AViewerThatDoesNotStartGivesTheSameMessage)
     EXPECT_FALSE(OpenHelpFile(nullptr, path));
     EXPECT_EQ(viewer.opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
     ASSERT_EQ(messages.Requests().size(), 1);
-    EXPECT_TRUE(messages.Requests()[0].text.contains("[" + path + "]"));
+    EXPECT_EQ(messages.Requests()[0].text,
+              "The Hourloom manual is installed at [" + path +
+                  "], but no web browser could be started to show it. Install a web browser, or "
+                  "open that file in one.");
+    EXPECT_EQ(messages.Requests()[0].caption, "Help");
 }
 
 using ToolCommandsTest = MainFrameTest;

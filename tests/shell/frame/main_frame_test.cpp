@@ -315,9 +315,7 @@ TEST_F(MainFrameTest, BroadcastReachesViewsThenStatusBarThenPanesInOrder)
     QStringList order;
     const auto listen = [&order](QObject* receiver, const QString& name) {
         const auto record = [&order, name](QObject*, int) { order << name; };
-        if (auto* panel = qobject_cast<PlaceholderPanel*>(receiver))
-            QObject::connect(panel, &PlaceholderPanel::updateReceived, record);
-        else if (auto* bar = qobject_cast<CAppStatusBar*>(receiver))
+        if (auto* bar = qobject_cast<CAppStatusBar*>(receiver))
             QObject::connect(bar, &CAppStatusBar::updateReceived, record);
         else if (auto* preview = qobject_cast<CPaintRecordPane*>(receiver))
             QObject::connect(preview, &CPaintRecordPane::updateReceived, record);

@@ -70,10 +70,14 @@ TEST(AppStatusStatsTest, TimeTotalsListEachCurrencyWithItsSumAndHours)
          0,
          "EUR 20.00 2.00  \\ USD 15.00 2.25 "},
         {"hours as HH:MM", {{"USD", 1.0F, 1, 30}, {"USD", 1.0F, 0, 45}}, 1, "USD 2.00 02:15 "},
-        {"nothing to show gives only the separator",
-         {{"EUR", 0.0F}, {"USD", 5.0F}},
+        {"a currency with nothing to show leaves no separator",
+         {{"EUR", 0.0F}, {"USD", 5.0F}, {"", 0.0F}},
          0,
-         " \\ USD 5.00 "},
+         "USD 5.00 "},
+        {"separators only between currencies that show something",
+         {{"", 0.0F}, {"EUR", 736.25F, 7, 45}, {"GBP", 0.0F}, {"USD", 1.0F}},
+         0,
+         "EUR 736.25 7.75  \\ USD 1.00 "},
         {"no currency: sum and time without a key", {{"", 3.0F, 1, 0}}, 0, "3.00 1.00 "},
         {"unset amounts count nothing", {{"USD", -1.0F, 1, 0}, {"USD"}}, 0, "USD 1.00 "},
         {"an unset span leaves the sum's span",
@@ -95,7 +99,7 @@ TEST(AppStatusStatsTest, ExpenseTotalsSkipCurrenciesWithoutASum)
     records.AddExpense("USD", 0.25F);
     ExpSetStats stats;
     stats.Compute(records.Selection());
-    EXPECT_EQ(stats.m_strTotals, QStringLiteral("7.00 \\  \\  \\ USD 12.75"));
+    EXPECT_EQ(stats.m_strTotals, QStringLiteral("7.00 \\ USD 12.75"));
     EXPECT_EQ(stats.m_strCount, QStringLiteral("5"));
 }
 

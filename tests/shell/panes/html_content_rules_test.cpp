@@ -150,4 +150,21 @@ TEST(HtmlContentSave, AnEditedBodyIsSavedInsideTheReportsOwnPage)
     EXPECT_EQ(Rules::SavedPage(QStringLiteral("plain text"), edited), edited);
 }
 
+TEST(HtmlContentDisplay, ColoursWrittenWithoutLeadingZerosGetTheirSixDigits)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<font face="Arial" color="#0" size="2">)",
+         R"(<font face="Arial" color="#000000" size="2">)"},
+        {R"(<td bgcolor="#FF">)", R"(<td bgcolor="#0000FF">)"},
+        {R"(<TR BGCOLOR="#f6f6f">)", R"(<TR BGCOLOR="#0f6f6f">)"},
+        {R"(<tr bgColor=#F6F6F6><td bgcolor="#FFFFFF">)",
+         R"(<tr bgColor=#F6F6F6><td bgcolor="#FFFFFF">)"},
+        {R"(<p>The colour is #0 and color: #0</p>)", R"(<p>The colour is #0 and color: #0</p>)"},
+        {R"(<font color="#0"><font color="#0">)",
+         R"(<font color="#000000"><font color="#000000">)"},
+    };
+    for (const auto& [page, shown] : cases)
+        EXPECT_EQ(Rules::DisplayPage(QString::fromUtf8(page)), QString::fromUtf8(shown)) << page;
+}
+
 } // namespace htmlcontentrules_test

@@ -91,7 +91,8 @@ private:
 /// Answers the save prompt with a path, or cancels when it has none.
 class AnsweringSavePrompt final : public SaveFilePrompt {
 public:
-    std::optional<QString> AskSaveFileName(QWidget*, const QString&, const QString&) override
+    std::optional<QString> AskSaveFileName(QWidget*, const QString&, const QString&,
+                                           const QString&) override
     {
         ++asked;
         return answer;
@@ -166,6 +167,26 @@ TEST_F(HtmlContentViewTest, ShowingAReportLoadsTheBufferThroughThePrivateViewFil
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("hourloom.tmp.html.rpt.view.htm"));
     EXPECT_TRUE(file.startsWith(m_scratch + QLatin1Char('/')));
     EXPECT_EQ(testenv::fileBytes(file), kReportFileBytes);
+}
+
+TEST_F(HtmlContentViewTest, ColoursTheViewerCannotReadAreShownWithoutWarningsAndSavedAsWritten)
+{
+    QStringList warnings;
+    static QStringList* s_warnings = nullptr;
+    s_warnings = &warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.contains(QLatin1StringView("color"), Qt::CaseInsensitive))
+                *s_warnings << message;
+        });
+    const QString page = QStringLiteral("<html><body><table bgcolor=\"#FFFFFF\"><tr><td>"
+                                        "<font face=\"Arial\" color=\"#0\" size=\"2\">Acme"
+                                        "</font></td></tr></table></body></html>");
+    ShowReport(page);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+    EXPECT_TRUE(m_view->toPlainText().contains(QStringLiteral("Acme")));
+    EXPECT_EQ(QString::fromLatin1(testenv::fileBytes(m_view->source().toLocalFile())), page);
 }
 
 TEST_F(HtmlContentViewTest, OnlyReportReadyFromElsewhereWithoutRecordsReloads)
