@@ -168,7 +168,8 @@ TEST(HandheldStartup, RepeatedRunsLeaveOneSyncEndNotificationAndNoneAfterTheEnd)
 
     const auto syncEnds = [&] {
         QList<DeviceNotification> found;
-        for (const DeviceNotification& n : notifications.List()->notifications) {
+        const std::optional<DeviceNotificationList> list = notifications.List();
+        for (const DeviceNotification& n : list->notifications) {
             if (n.arguments == QStringLiteral("-syncend"))
                 found.append(n);
         }
