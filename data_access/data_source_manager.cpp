@@ -157,6 +157,11 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
         Messages().Show(message);
         return 0;
     }
+    if (!m_modulePath.isEmpty()) {
+        source = eActionNew;
+        return SetUpDataSrc(jetText(m_modulePath + u'/' + m_moduleName + QStringLiteral(".cdb")),
+                            RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4), disposition, true);
+    }
     const RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
     const QString& section = RowmillString(ids::IDS_DATASOURCES);
     QString locatorText =
@@ -287,6 +292,10 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
                         RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
             return 0;
         }
+    }
+    // The install folder's database is described by the folder alone.
+    if (!m_modulePath.isEmpty()) {
+        return 1;
     }
     return WriteDescription(m_locator->GetLocator(), typeName) ? 1 : 0;
 }

@@ -50,6 +50,11 @@ public:
     void SetModuleName(const QString& name) { m_moduleName = name; }
     const QString& GetModuleName() const { return m_moduleName; }
     void SetModuleDlgName(const QString& caption) { m_dialogCaption = caption; }
+    /// The handheld program's install folder (a host path). When set, the database is the file
+    /// "<module name>.cdb" in it, made when missing; no description is read or stored and no
+    /// dialog is shown.
+    void SetModulePath(const QString& folder) { m_modulePath = folder; }
+    const QString& GetModulePath() const { return m_modulePath; }
 
     /// The registry file and program key whose "DataSources" section holds the description;
     /// by default the user's own file and "Quillbrook\HourloomKQ".
@@ -188,6 +193,7 @@ private:
     std::unique_ptr<CVOConnection> m_connection;
     std::unique_ptr<CVORecordset> m_activeSet;
     QString m_moduleName;
+    QString m_modulePath;
     QString m_dialogCaption;
 
     QString m_profileFile;

@@ -17,11 +17,11 @@
 #include "core/widgets/message_box.h"
 #include "core/widgets/registry_app_profile.h"
 #include "day_control/com/registry_class_root.h"
+#include "platform/instance_channel.h"
 #include "platform/text_format.h"
 #include "reporting/printing/list_ctrl_print.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
-#include "shell/app/single_instance.h"
 #include "shell/commands/frame_commands.h"
 #include "shell/frame/main_frame.h"
 
@@ -112,8 +112,10 @@ bool CHourloomApp::InitInstance()
         return false;
     if (!m_instance->ErrorText().isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
-    connect(m_instance.get(), &SingleInstance::activationRequested, this,
-            &CHourloomApp::ActivateRunningInstance);
+    connect(m_instance.get(), &InstanceChannel::requested, this, [this](InstanceRequest request) {
+        if (request == InstanceRequest::Activate)
+            ActivateRunningInstance();
+    });
 
     m_profile = std::make_unique<RegistryAppProfile>(UserProfile());
     SetAppProfile(m_profile.get());
@@ -129,7 +131,7 @@ bool CHourloomApp::InitInstance()
         return false;
     // Once the window has kept everything for the next start, a new start need not wait for
     // the rest of this process's ending.
-    connect(m_mainFrame.get(), &CMainFrame::closed, m_instance.get(), &SingleInstance::Release);
+    connect(m_mainFrame.get(), &CMainFrame::closed, m_instance.get(), &InstanceChannel::Release);
     SetMainWindowSmallIcon();
     m_mainFrame->RestoreFrameState();
     m_mainFrame->show();
@@ -140,10 +142,11 @@ bool CHourloomApp::InitInstance()
 
 bool CHourloomApp::AcquireInstance()
 {
-    m_instance = std::make_unique<SingleInstance>(QString::fromLatin1(kInstanceName));
-    const SingleInstance::Outcome outcome = m_instance->Start(kClosingWaitMs);
-    if (outcome != SingleInstance::Outcome::StillClosing)
-        return outcome == SingleInstance::Outcome::First;
+    m_instance = InstanceChannel::ForSession(QString::fromLatin1(kInstanceName));
+    const InstanceChannel::Outcome outcome =
+        m_instance->Start(InstanceRequest::Activate, kClosingWaitMs);
+    if (outcome != InstanceChannel::Outcome::StillClosing)
+        return outcome == InstanceChannel::Outcome::First;
     // An instance that never ends is said, never passed over in silence.
     AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_STILL_CLOSING), std::nullopt,
                   MB_OK | MB_ICONEXCLAMATION);

@@ -24,7 +24,7 @@ class CVORec;
 class PulldownInfoCache;
 class RegistryAppProfile;
 class RegistryClassRoot;
-class SingleInstance;
+class InstanceChannel;
 
 /// The desktop program's application object: start-up and shut-down. It keeps the program to
 /// one instance, loads the resource library, creates the working records, the configuration,
@@ -113,7 +113,7 @@ private:
     const ResourceModule* m_previousModule = nullptr;
     /// How long a start waits for an instance that is closing.
     static constexpr int kClosingWaitMs = 15000;
-    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<InstanceChannel> m_instance;
     std::unique_ptr<CTRecord> m_workingTime;
     std::unique_ptr<CTRecord> m_timePicker;
     std::unique_ptr<CTRecord> m_durationEntry;

@@ -1,4 +1,5 @@
 #include "core/document/heap_policy.h"
+#include "core/values/build_variant.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "shell/app/add_user_command.h"
 #include "shell/app/application.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    SetBuildVariant(BuildVariant::Desktop);
     // Loads and sorts of a large document reuse the pages of the one before.
     KeepLargeBlocksForReuse();
     // The administrator's command runs without a window.

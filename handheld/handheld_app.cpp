@@ -1,0 +1,138 @@
+#include "handheld/handheld_app.h"
+
+#include "core/values/resource_strings.h"
+#include "handheld/handheld_frame.h"
+#include "handheld/handheld_startup.h"
+#include "platform/device/device_process.h"
+#include "platform/device/install_location.h"
+#include "platform/instance_channel.h"
+#include "resources/command_ids.h"
+#include "resources/string_ids.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+/// How long a start waits for a running program that is closing.
+constexpr int kClosingWaitMs = 15000;
+
+} // namespace
+
+HandheldApp::HandheldApp() = default;
+
+HandheldApp::~HandheldApp()
+{
+    // The device no longer starts the program after a synchronisation once it has ended.
+    if (m_device && m_syncEndNotification)
+        ClearSyncEndNotification(*m_device, *m_syncEndNotification);
+    m_frame.reset();
+    if (m_resources.Module() && GetResourceModule() == m_resources.Module())
+        SetResourceModule(m_previousModule);
+}
+
+void HandheldApp::ShowMessage(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Warning,
+                    caption.isEmpty() ? GetResString(ids::IDS_HOURLOOM_25662) : caption, text,
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::optional<int> HandheldApp::Start(const QStringList& arguments)
+{
+    // Without its resource library the program has no texts to say anything with.
+    if (!m_resources.Load()) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_resources.ErrorString()));
+        return 1;
+    }
+    m_previousModule = GetResourceModule();
+    SetResourceModule(m_resources.Module());
+
+    const std::optional<DeviceProgramEnvironment> environment = ReadDeviceProgramEnvironment();
+    const HandheldSwitch which = FindHandheldSwitch(arguments.mid(1));
+    DeviceError deviceError = DeviceError::None;
+    if (environment)
+        m_device = Device::Open(environment->deviceRoot, deviceError);
+    if (!m_device) {
+        // A switch start says nothing; a normal start cannot check where it was installed.
+        if (which == HandheldSwitch::None)
+            ShowMessage(GetResString(ids::IDS_UNABLE_TO_OBTAIN_CRITICAL_APPLICATION) +
+                        QStringLiteral("\n\n") +
+                        (environment ? DescribeDeviceError(deviceError)
+                                     : QStringLiteral("The program was not started on a device.")));
+        return 0;
+    }
+    m_modulePath = environment->modulePath;
+    m_instance = InstanceChannel::ForDevice(m_device->Id());
+
+    // A switch start never shows a window and never opens the database.
+    if (which != HandheldSwitch::None) {
+        HandleSwitch(which, *m_device, *m_instance);
+        return 0;
+    }
+
+    m_instance->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::SyncRefresh,
+                                     InstanceRequest::Exit, InstanceRequest::Close});
+    switch (m_instance->Start(InstanceRequest::Activate, kClosingWaitMs)) {
+    case InstanceChannel::Outcome::First:
+        break;
+    case InstanceChannel::Outcome::HandedOver:
+    case InstanceChannel::Outcome::StillClosing:
+        return 0;
+    }
+    if (!m_instance->ErrorText().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
+
+    const InstallCheck install = CheckInstallLocation(ReadInstallLocation(*m_device), m_modulePath);
+    if (!install.installFolder) {
+        ShowMessage(install.message);
+        return 0;
+    }
+    QString message;
+    if (!OpenDeviceDataSource(m_srcMgr, *m_device, *install.installFolder, message)) {
+        if (!message.isEmpty())
+            ShowMessage(message, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079));
+        return 0;
+    }
+
+    m_frame = std::make_unique<HandheldFrame>(m_srcMgr);
+    connect(m_frame.get(), &HandheldFrame::closed, this, &HandheldApp::OnClosed);
+    connect(m_instance.get(), &InstanceChannel::requested, this, [this](InstanceRequest request) {
+        switch (request) {
+        case InstanceRequest::Activate:
+            m_frame->BringToFront();
+            break;
+        case InstanceRequest::SyncRefresh:
+            m_frame->RunCommand(ids::ID_SYNC_REFRESH);
+            break;
+        case InstanceRequest::Exit:
+            m_frame->BringToFront();
+            m_frame->RunCommand(ids::ID_APP_EXIT);
+            break;
+        case InstanceRequest::Close:
+            m_frame->close();
+            break;
+        }
+    });
+    m_frame->show();
+    m_frame->RefreshAll();
+    // Registered only once the window shows: a failure leaves the program running without it.
+    m_syncEndNotification = RegisterSyncEndNotification(*m_device, m_modulePath);
+    return std::nullopt;
+}
+
+void HandheldApp::OnClosed()
+{
+    if (m_syncEndNotification) {
+        ClearSyncEndNotification(*m_device, *m_syncEndNotification);
+        m_syncEndNotification.reset();
+    }
+    // A start made while this process ends goes ahead.
+    m_instance->Release();
+    QCoreApplication::quit();
+}
+
+#include "moc_handheld_app.cpp"

@@ -1,0 +1,140 @@
+// The handheld program itself, started on a device through DeviceProcess as the device and the
+// desktop start it: the hand-offs between a running program and later starts with switches.
+
+#include "platform/device/device_notifications.h"
+#include "platform/device/device_process.h"
+#include "platform/device/handheld_instance.h"
+#include "tests/handheld/handheld_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using handheldtest::kProgram;
+
+bool Eventually(const std::function<bool()>& condition, int timeoutMs = 15000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(20);
+    }
+    return condition();
+}
+
+int SyncEndNotifications(const Device& device)
+{
+    int count = 0;
+    if (const auto list = DeviceNotifications(device).List()) {
+        for (const DeviceNotification& n : list->notifications)
+            count += n.arguments == QStringLiteral("-syncend") ? 1 : 0;
+    }
+    return count;
+}
+
+class HandheldProgram : public testing::Test {
+protected:
+    /// Starts the program with `arguments` and waits up to `timeoutMs` for it to end; gives its
+    /// exit code, or -1 when it was still running (it is then killed).
+    int RunToEnd(const QStringList& arguments, int timeoutMs = 10000)
+    {
+        QProcess process;
+        if (!m_launcher.Start(process, kProgram, arguments)) {
+            ADD_FAILURE() << m_launcher.ErrorText().toStdString();
+            return -2;
+        }
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return -1;
+        }
+        return process.exitCode();
+    }
+
+    /// Starts the program to keep running, and waits until it holds its device's instance.
+    void StartRunning()
+    {
+        ASSERT_TRUE(m_launcher.Start(m_running, kProgram, {}))
+            << m_launcher.ErrorText().toStdString();
+        ASSERT_TRUE(Eventually([&] { return SyncEndNotifications(m_device) == 1; }))
+            << "the program did not come up: " << m_running.readAllStandardError().toStdString();
+        ASSERT_TRUE(IsHandheldInstanceRunning(m_device));
+    }
+
+    void TearDown() override
+    {
+        if (m_running.state() != QProcess::NotRunning) {
+            m_running.kill();
+            m_running.waitForFinished(5000);
+        }
+    }
+
+    Device m_device = handheldtest::MakeInstalledDevice(QStringLiteral("program"));
+    DeviceProcess m_launcher{m_device, QStringLiteral(HOURLOOM_HOST_PROGRAMS)};
+    QProcess m_running;
+};
+
+TEST_F(HandheldProgram, ASecondStartBringsTheFirstForwardAndEnds)
+{
+    StartRunning();
+    EXPECT_EQ(RunToEnd({}), 0);
+    EXPECT_EQ(m_running.state(), QProcess::Running);
+    EXPECT_EQ(SyncEndNotifications(m_device), 1);
+}
+
+TEST_F(HandheldProgram, SyncEndIsHandedToTheRunningProgramAndEndsAtOnce)
+{
+    StartRunning();
+    for (const QString& syncEnd : {QStringLiteral("-syncend"), QStringLiteral("/syncend")})
+        EXPECT_EQ(RunToEnd({syncEnd}, 5000), 0) << syncEnd.toStdString();
+    EXPECT_EQ(m_running.state(), QProcess::Running);
+}
+
+TEST_F(HandheldProgram, ShutdownClosesTheRunningProgramAndClearsItsNotification)
+{
+    StartRunning();
+    EXPECT_EQ(RunToEnd({QStringLiteral("-shutdown")}), 0);
+    // The switch start has waited for the running program to end.
+    EXPECT_FALSE(IsHandheldInstanceRunning(m_device));
+    EXPECT_TRUE(m_running.waitForFinished(5000));
+    EXPECT_EQ(m_running.exitCode(), 0);
+    EXPECT_EQ(SyncEndNotifications(m_device), 0);
+}
+
+TEST_F(HandheldProgram, SwitchStartsWithoutARunningProgramEndSilentlyAndTouchNothing)
+{
+    DevicePathError error = DevicePathError::None;
+    const QString database =
+        m_device.MapPath(QStringLiteral("\\Program Files\\Hourloom"), error)->host +
+        QStringLiteral("/hourloom.cdb");
+    for (const QString& which : {QStringLiteral("-syncend"), QStringLiteral("-shutdown")})
+        EXPECT_EQ(RunToEnd({which}, 5000), 0) << which.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(database));
+    EXPECT_EQ(SyncEndNotifications(m_device), 0);
+}
+
+TEST_F(HandheldProgram, ManySyncEndStartsInARowAllEnd)
+{
+    StartRunning();
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < 20; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        ASSERT_TRUE(m_launcher.Start(*starts.back(), kProgram, {QStringLiteral("-syncend")}));
+    }
+    for (const auto& start : starts) {
+        EXPECT_TRUE(start->waitForFinished(10000));
+        EXPECT_EQ(start->exitCode(), 0);
+    }
+    EXPECT_EQ(m_running.state(), QProcess::Running);
+    EXPECT_EQ(SyncEndNotifications(m_device), 1);
+}
+
+} // namespace
