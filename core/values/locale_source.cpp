@@ -57,6 +57,13 @@ bool usesAmPm(const QString& timeFormat)
 
 } // namespace
 
+QLocale ProgramLocale(const QLocale& locale)
+{
+    if (locale.language() == QLocale::C)
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
 LocaleInfoValues QLocaleInfoSource::Read() const
 {
     LocaleInfoValues values;

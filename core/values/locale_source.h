@@ -17,6 +17,11 @@ struct LocaleInfoValues {
     std::optional<QString> digits;           ///< decimals of formatted numbers
 };
 
+/// The locale the program formats by: `locale`, except that the C (or POSIX) locale, which a
+/// session without a chosen language has, stands for U.S. English (month/day/year with slashes,
+/// the 12-hour clock, "." before decimals).
+QLocale ProgramLocale(const QLocale& locale = QLocale::system());
+
 /// Reads the regional values.
 class LocaleInfoSource {
 public:
@@ -24,13 +29,14 @@ public:
     virtual LocaleInfoValues Read() const = 0;
 };
 
-/// The values of a Qt locale (by default the system's). Only Qt's metric system counts as
+/// The values of a Qt locale (by default the system's), taken as ProgramLocale gives it. Only
+/// Qt's metric system counts as
 /// metric (British and U.S. units both measure distances in miles). Qt has no setting for the
 /// number of decimals, so that value is left unread and formatting uses its default.
 class QLocaleInfoSource : public LocaleInfoSource {
 public:
     explicit QLocaleInfoSource(const QLocale& locale = QLocale::system())
-        : m_locale(locale)
+        : m_locale(ProgramLocale(locale))
     {
     }
     LocaleInfoValues Read() const override;

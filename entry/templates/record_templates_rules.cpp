@@ -165,7 +165,7 @@ void TemplatesDlgRules::NewTemplate()
     CHLMAppCfg* config = GetAppCfg();
     if (!working || !config)
         return;
-    // The record dialog's OK writes every field it shows, so the working record is not reset.
+    // The time record dialog starts a new record empty; a new time template has no identifier.
     if (m_kind == kTimeKind)
         working->SetId(QString());
     const int mode = m_kind == kTimeKind ? time_dialog::kNew : kExpenseNewMode;

@@ -87,6 +87,11 @@ bool TimeRecordDlgRules::IsNewRecord() const
 
 void TimeRecordDlgRules::InitDialog()
 {
+    // A new record shows empty fields and unset times, so it starts empty whatever the working
+    // record last held (a record edited and cancelled, say): OK keeps only what was shown.
+    if (m_mode == kNew) {
+        m_record.Reset();
+    }
     m_record.ClearDerivedFlags();
     g_strDialogClockId = m_record.GetId();
     if (OffersStopwatch()) {
@@ -123,7 +128,7 @@ void TimeRecordDlgRules::InitDialog()
         ShowFields();
         m_view.SetControlText(kNote, m_record.m_strNote);
     }
-    EnableBilling(m_record.m_bBillable);
+    EnableBilling(m_view.IsChecked(kBillable));
     ShowMoney();
 }
 

@@ -234,10 +234,13 @@ int ReadAllTables(CVOSrcMgr& manager, BackupFileReader& reader, qint32 version, 
 {
     for (const BackupTable& table : BackupTables()) {
         const std::unique_ptr<CVORec> record = ScratchRecord(table.kind, version);
+        const qint64 before = result.count;
         if (!ReadBackupTable(manager, reader, *record, table.archive, verifyOnly, result.count,
                              result.error)) {
             return 0;
         }
+        if (table.kind == table_names::kTime || table.kind == table_names::kExpense)
+            result.records += result.count - before;
         progress.Step();
     }
     return 1;

@@ -42,8 +42,11 @@ int WriteBackupTable(backup_file::BackupFileWriter& file, CVOSrcMgr& manager, CV
 /// What a read of a backup file found.
 struct BackupReadResult {
     SystemTime created;
-    /// Records deserialised from all blocks.
+    /// Entries deserialised from all blocks.
     qint64 count = 0;
+    /// Of them, the time and expense records (active and archived), which the user counts as
+    /// records; pulldown items and dependency trees are not.
+    qint64 records = 0;
     /// The first fault's text; empty on success.
     QString error;
 };

@@ -60,7 +60,7 @@ bool ConfirmRestore(QWidget* owner, const QString& path, const BackupReadResult&
     const SystemTime& created = verified.created;
     const QString date = format.Get().FormatDate(created.wMonth, created.wDay, created.wYear);
     const QString question =
-        FormatText(GetResString(ids::IDS_RESTORE_CONFIRM), {path, date, verified.count});
+        FormatText(GetResString(ids::IDS_RESTORE_CONFIRM), {path, date, verified.records});
     if (AppMessageBox(owner, question, GetResString(ids::IDS_RESTORE_CONFIRM_CAPTION),
                       MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         return false;

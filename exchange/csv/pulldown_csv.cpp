@@ -264,9 +264,7 @@ bool ImportPulldownsFromFile(QWidget* owner)
     return true;
 }
 
-void DoMainWndImportPulldowns(QWidget* owner)
+bool DoMainWndImportPulldowns(QWidget* owner)
 {
-    if (RunImportFormatDialog(owner) == 1) {
-        ImportPulldownsFromFile(owner);
-    }
+    return RunImportFormatDialog(owner) == 1 && ImportPulldownsFromFile(owner);
 }

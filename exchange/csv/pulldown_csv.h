@@ -55,6 +55,7 @@ ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader);
 /// the file could not be opened.
 bool ImportPulldownsFromFile(QWidget* owner);
 
-/// The commands: the format dialog, then the import or the export.
-void DoMainWndImportPulldowns(QWidget* owner);
+/// The commands: the format dialog, then the import or the export. The import is false when the
+/// format dialog was cancelled or the file could not be opened.
+bool DoMainWndImportPulldowns(QWidget* owner);
 void DoMainWndExportPulldowns(QWidget* owner);

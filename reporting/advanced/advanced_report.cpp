@@ -12,6 +12,7 @@
 #include "platform/text_format.h"
 #include "reporting/advanced/advanced_report_fields.h"
 #include "reporting/advanced/report_engine.h"
+#include "reporting/advanced/report_layout.h"
 #include "reporting/html/report_records.h"
 #include "resources/string_ids.h"
 
@@ -77,6 +78,25 @@ bool DefinePrintFields(ReportEngine& engine, const CVORec* record)
 void Warn(QWidget* owner, const QString& text)
 {
     AppMessageBox(owner, text, GetResString(ids::IDS_ADVREP_CAPTION), MB_OK | MB_ICONEXCLAMATION);
+}
+
+/// Names the columns of the layout file whose fields no record of the current kind has (a layout
+/// from an older version, or one edited by hand); they print empty.
+void WarnOfUnknownFields(QWidget* owner, const QString& layoutFile)
+{
+    ReportLayout layout;
+    if (!ReportLayout::Load(layoutFile, layout))
+        return;
+    QStringList known;
+    for (const AdvancedReportField& field : DesignerReportFields())
+        known << field.name;
+    QStringList unknown;
+    for (const ReportLayoutColumn& column : layout.columns)
+        if (!known.contains(column.field) && !unknown.contains(column.field))
+            unknown << column.field;
+    if (!unknown.isEmpty())
+        Warn(owner, FormatText(GetResString(ids::IDS_ADVREP_UNKNOWN_FIELDS),
+                               {QFileInfo(layoutFile).fileName(), unknown.join(u", ")}));
 }
 
 /// Ends and closes the job after the user stopped it or a record failed.
@@ -196,6 +216,7 @@ int PrintAdvancedReport(QWidget* owner, ReportDefinition& definition)
     closeProgress();
 
     const QString& layout = definition.ReportLayout;
+    WarnOfUnknownFields(owner, layout);
     if (const int started =
             engine->PrintWithBoxStart(layout, owner, GetResString(ids::IDS_ADVREP_PRINT_TITLE));
         started < 0) {

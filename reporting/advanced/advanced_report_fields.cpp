@@ -1,6 +1,5 @@
 #include "reporting/advanced/advanced_report_fields.h"
 
-#include "core/document/app_object.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
@@ -15,14 +14,12 @@ namespace {
 
 using namespace report_engine;
 
+/// The name of a field that carries a term: the term's default text, so that a layout keeps its
+/// columns when the user renames the term.
 QString Term(int fieldId)
 {
     QString term;
-    HourloomAppObject* app = GetAppObject();
-    if (const TerminologyMap* terms = app ? app->GetTerminologyMap() : nullptr)
-        terms->GetTerm(term, fieldId);
-    else
-        TerminologyMap::GetDefaultTerm(term, fieldId);
+    TerminologyMap::GetDefaultTerm(term, fieldId);
     return term;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The named, typed fields an advanced report gets for each record. Most names are the user's
-// terms for the record fields, so renaming a term renames the field that layouts refer to.
+// The named, typed fields an advanced report gets for each record. The names are fixed: fields
+// that carry a term are named by its default text, whatever the user renamed it to, so a layout
+// binds its columns to names that stay.
 
 #include <QList>
 #include <QString>

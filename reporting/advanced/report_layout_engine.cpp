@@ -69,6 +69,20 @@ QList<QPair<qreal, qreal>> ColumnSpans(const ReportLayout& layout, int width)
     return spans;
 }
 
+/// The space kept clear at the right of each column, so that a number standing right in its
+/// column does not run into the text of the next one.
+qreal ColumnGap(const QFont& font)
+{
+    return std::ceil(QFontMetricsF(font).averageCharWidth());
+}
+
+/// Where a column's text goes on the line at `y`.
+QRectF CellRect(const QRect& page, const QPair<qreal, qreal>& span, qreal gap, qreal y,
+                qreal height)
+{
+    return QRectF(page.left() + span.first, y, std::max<qreal>(1, span.second - gap), height);
+}
+
 /// The target choice: preview, printer or PDF file.
 int ChooseTarget(QWidget* owner, const QString& caption, QString& target)
 {
@@ -247,13 +261,12 @@ void LayoutReportEngine::StartLayoutPage()
     }
     m_pages->SetFont(m_headingFont);
     const auto spans = ColumnSpans(m_layout, page.width());
+    const qreal gap = ColumnGap(m_bodyFont);
     for (int i = 0; i < m_layout.columns.size(); ++i) {
         const ReportLayoutColumn& column = m_layout.columns.at(i);
         // Numbers stand right in their columns, and so do their headings.
-        const int align =
-            m_values.value(column.field).type == kFieldNumber ? Qt::AlignRight : Qt::AlignLeft;
-        m_pages->DrawText(QRectF(page.left() + spans[i].first, m_y, spans[i].second * 0.97, line),
-                          align, column.heading.isEmpty() ? column.field : column.heading);
+        m_pages->DrawText(CellRect(page, spans[i], gap, m_y, line), ColumnAlignment(column.field),
+                          column.heading.isEmpty() ? column.field : column.heading);
     }
     m_y += line;
     m_pages->DrawLine(QPointF(page.left(), m_y), QPointF(page.right(), m_y));
@@ -295,28 +308,43 @@ QString LayoutReportEngine::ShownValue(const QString& name) const
     return field.value;
 }
 
+int LayoutReportEngine::ColumnAlignment(const QString& field) const
+{
+    return m_values.value(field).type == kFieldNumber ? Qt::AlignRight : Qt::AlignLeft;
+}
+
 int LayoutReportEngine::PrintFields()
 {
     if (!m_bPageOpen)
         return kNeedsNewPage;
     const QRect page = m_pages->PageRect();
     const qreal line = LineHeight(m_bodyFont);
-    // The footer takes the last line and a quarter above it. A page takes at least one row.
+    // The footer takes the last line and a quarter above it.
     const qreal bottom = page.bottom() - 2.5 * line;
-    if (m_y + line > bottom && m_nRowsOnPage > 0)
-        return kNeedsNewPage;
     const auto spans = ColumnSpans(m_layout, page.width());
+    const qreal gap = ColumnGap(m_bodyFont);
+    // Each column keeps its width; a longer text goes on over as many lines as it needs.
+    QList<QStringList> cells;
+    qsizetype lines = 1;
     for (int i = 0; i < m_layout.columns.size(); ++i) {
-        const ReportLayoutColumn& column = m_layout.columns.at(i);
-        const QString text = ShownValue(column.field);
-        if (text.isEmpty())
-            continue;
-        const int type = m_values.value(column.field).type;
-        const int align = type == kFieldNumber ? Qt::AlignRight : Qt::AlignLeft;
-        m_pages->DrawText(QRectF(page.left() + spans[i].first, m_y, spans[i].second * 0.97, line),
-                          align, text);
+        const qreal width = std::max<qreal>(1, spans[i].second - gap);
+        cells << WrapTextToWidth(ShownValue(m_layout.columns.at(i).field), m_bodyFont, width);
+        lines = std::max(lines, cells.last().size());
     }
-    m_y += line;
+    const qreal room = bottom - m_y;
+    if (lines * line > room && m_nRowsOnPage > 0)
+        return kNeedsNewPage;
+    // A page takes at least one row: a row taller than a whole page shows the lines it has room
+    // for.
+    const qsizetype shown = std::clamp<qsizetype>(static_cast<qsizetype>(room / line), 1, lines);
+    for (int i = 0; i < m_layout.columns.size(); ++i) {
+        const int align = ColumnAlignment(m_layout.columns.at(i).field);
+        const QStringList& cell = cells.at(i);
+        for (qsizetype n = 0; n < std::min(shown, cell.size()); ++n)
+            m_pages->DrawText(CellRect(page, spans[i], gap, m_y + n * line, line), align,
+                              cell.at(n));
+    }
+    m_y += shown * line;
     ++m_nRowsOnPage;
     return 0;
 }

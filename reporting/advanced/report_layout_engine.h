@@ -56,6 +56,8 @@ private:
     void StartLayoutPage();
     void FinishLayoutPage();
     QString ShownValue(const QString& name) const;
+    /// Numbers stand right in their columns, everything else left.
+    int ColumnAlignment(const QString& field) const;
 
     ReportLayout m_layout;
     QList<AdvancedReportField> m_designerFields;

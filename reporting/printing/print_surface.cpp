@@ -4,6 +4,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -203,4 +205,28 @@ void RecordedPrintSurface::Replay(PrintSurface& target) const
         }
         target.EndPage();
     }
+}
+
+QStringList WrapTextToWidth(const QString& text, const QFont& font, qreal width)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return lines;
+    QString laidOut = text;
+    laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    laidOut.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString part = laidOut.mid(line.textStart(), line.textLength());
+        part.remove(QChar::LineSeparator);
+        lines << part.trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -115,3 +116,8 @@ private:
 
 /// The printable area of `device` in print units.
 QRect PrintUnitPageRect(const QPagedPaintDevice& device);
+
+/// `text` broken into the lines that fit `width` print units in `font`: at word boundaries, inside
+/// a word only when it is longer than a line, and at the text's own line breaks. None for an
+/// empty text.
+QStringList WrapTextToWidth(const QString& text, const QFont& font, qreal width);

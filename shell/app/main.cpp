@@ -1,5 +1,6 @@
 #include "core/document/heap_policy.h"
 #include "core/values/build_variant.h"
+#include "core/values/locale_source.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "shell/app/add_user_command.h"
 #include "shell/app/application.h"
@@ -8,6 +9,7 @@
 #include "shell/frame/main_frame.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <clocale>
 
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
         return *code;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourloom"));
+    // Dates in the controls read as the rest of the program writes them.
+    QLocale::setDefault(ProgramLocale());
     // Numbers in files, SQL and reports never follow the user's locale.
     std::setlocale(LC_NUMERIC, "C");
 

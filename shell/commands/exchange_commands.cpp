@@ -1,5 +1,6 @@
 #include "shell/commands/exchange_commands.h"
 
+#include "core/document/update_hints.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/pulldown_csv.h"
 #include "exchange/csv/record_clipboard.h"
@@ -72,7 +73,13 @@ void AddExchangeCommands(CommandTable& table, std::function<CMainFrame*()> frame
                                             return ProcessAfterExport(window, exported);
                                         });
              }));
-    table.On(ids::ID_IMPORT_PULLDOWNS, OnWindow(frame, &DoMainWndImportPulldowns));
+    table.On(ids::ID_IMPORT_PULLDOWNS, [frame](int) {
+        // Imported terms name the list's columns and the tree's levels: the views show them now.
+        CMainFrame* window = frame();
+        if (window != nullptr && DoMainWndImportPulldowns(window)) {
+            window->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
+        }
+    });
     table.On(ids::ID_EXPORT_PULLDOWNS, OnWindow(frame, &DoMainWndExportPulldowns));
     table.On(ids::ID_COPY_RECORDS_CSV,
              OnChecked(frame, [](CMainFrame& window, const CHourloomDoc& document,

@@ -127,6 +127,43 @@ bool applySelection(Filter& filter, const TreeSelection& selection, const QList<
     return applied;
 }
 
+/// The criteria of two filters are the same (their heads aside).
+bool sameCriteria(const TimeRecordFilter& a, const TimeRecordFilter& b)
+{
+    return a.m_strClient == b.m_strClient && a.m_strProject == b.m_strProject &&
+           a.m_strSubproject == b.m_strSubproject && a.m_strTask == b.m_strTask &&
+           a.m_strCurrency == b.m_strCurrency && a.m_nBillable == b.m_nBillable &&
+           a.m_nBilled == b.m_nBilled && a.m_nExported == b.m_nExported;
+}
+
+bool sameCriteria(const ExpenseRecordFilter& a, const ExpenseRecordFilter& b)
+{
+    return a.m_strClient == b.m_strClient && a.m_strProject == b.m_strProject &&
+           a.m_strDescription == b.m_strDescription && a.m_strPayment == b.m_strPayment &&
+           a.m_strCurrency == b.m_strCurrency && a.m_fAmount == b.m_fAmount &&
+           a.m_nComparison == b.m_nComparison && a.m_nDistance == b.m_nDistance &&
+           a.m_nBillable == b.m_nBillable && a.m_nBilled == b.m_nBilled &&
+           a.m_nReimbursable == b.m_nReimbursable && a.m_nReimbursed == b.m_nReimbursed &&
+           a.m_nReceipt == b.m_nReceipt && a.m_nExported == b.m_nExported;
+}
+
+template <class Filter, class SetField>
+std::optional<QStringList> carriedPath(const Filter& filter, const std::optional<QStringList>& path,
+                                       const QList<int>& levels, SetField setField)
+{
+    Filter everything = filter;
+    applySelection(everything, {TreeSelection::Kind::Root, {}}, levels, setField);
+    if (sameCriteria(everything, filter))
+        return QStringList();
+    if (!path || path->isEmpty() || !filter.m_bMatchExact || !filter.m_bMatchCase)
+        return std::nullopt;
+    Filter narrowed = filter;
+    applySelection(narrowed, {TreeSelection::Kind::Node, *path}, levels, setField);
+    if (!sameCriteria(narrowed, filter))
+        return std::nullopt;
+    return path;
+}
+
 template <class Record, class SetField>
 bool fillRecord(Record& record, const TreeSelection& selection, const QList<int>& levels,
                 SetField setField)
@@ -201,6 +238,20 @@ bool ApplySelectionToExpenseFilter(ExpenseRecordFilter& filter, const TreeSelect
                                    const QList<int>& levels)
 {
     return applySelection(filter, selection, levels, &SetExpenseFilterField);
+}
+
+std::optional<QStringList> CarriedTimePath(const TimeRecordFilter& filter,
+                                           const std::optional<QStringList>& selected,
+                                           const QList<int>& levels)
+{
+    return carriedPath(filter, selected, levels, &SetTimeFilterField);
+}
+
+std::optional<QStringList> CarriedExpensePath(const ExpenseRecordFilter& filter,
+                                              const std::optional<QStringList>& selected,
+                                              const QList<int>& levels)
+{
+    return carriedPath(filter, selected, levels, &SetExpenseFilterField);
 }
 
 void SetTimeRecordField(CTRecord& record, const QString& text, int columnId)

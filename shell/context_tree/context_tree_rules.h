@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CColSet;
 class CERecord;
 class CTRecord;
@@ -75,6 +77,17 @@ bool ApplySelectionToTimeFilter(TimeRecordFilter& filter, const TreeSelection& s
                                 const QList<int>& levels);
 bool ApplySelectionToExpenseFilter(ExpenseRecordFilter& filter, const TreeSelection& selection,
                                    const QList<int>& levels);
+
+/// The tree path that `filter` stands for: empty when it has no criterion (every record of its
+/// period), `selected` (the path last selected in the tree) when its criteria are exactly those
+/// a selection of that path sets, and nothing when something else narrowed it (a search, a
+/// QuickNav field).
+std::optional<QStringList> CarriedTimePath(const TimeRecordFilter& filter,
+                                           const std::optional<QStringList>& selected,
+                                           const QList<int>& levels);
+std::optional<QStringList> CarriedExpensePath(const ExpenseRecordFilter& filter,
+                                              const std::optional<QStringList>& selected,
+                                              const QList<int>& levels);
 
 void SetTimeRecordField(CTRecord& record, const QString& text, int columnId);
 void SetExpenseRecordField(CERecord& record, const QString& text, int columnId);

@@ -96,7 +96,43 @@ void CDataTreeView::RebuildTree()
     const QModelIndex root = m_model->RootIndex();
     if (m_model->rowCount(root) > 0)
         expand(root);
+    m_builtPath = CarriedPath();
+    if (m_builtPath && !m_builtPath->isEmpty())
+        SelectQuietly(*m_builtPath);
     viewport()->update();
+}
+
+std::optional<QStringList> CDataTreeView::CarriedPath() const
+{
+    const context_tree::TreeLevels& levels = m_model->Levels();
+    if (g_nRecordKind == kRecordKindTime)
+        return context_tree::CarriedTimePath(m_document.GetTimeFilter(), m_timePath, levels.time);
+    if (g_nRecordKind == kRecordKindExpense)
+        return context_tree::CarriedExpensePath(m_document.GetExpenseFilter(), m_expensePath,
+                                                levels.expense);
+    return std::nullopt;
+}
+
+std::optional<QStringList>& CDataTreeView::SelectedPath()
+{
+    return g_nRecordKind == kRecordKindExpense ? m_expensePath : m_timePath;
+}
+
+bool CDataTreeView::SelectQuietly(const QStringList& path)
+{
+    QModelIndex node = m_model->RootIndex();
+    for (const QString& text : path) {
+        if (!node.isValid())
+            return false;
+        expand(node);
+        node = m_model->FindChild(node, text);
+    }
+    if (!node.isValid())
+        return false;
+    const QSignalBlocker quiet(selectionModel());
+    selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    scrollTo(node);
+    return true;
 }
 
 void CDataTreeView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)
@@ -104,9 +140,9 @@ void CDataTreeView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)
     if (sender == this)
         return;
     {
-        // Nodes come and go with the records; only the user's own click filters. When the
-        // selected node goes, the view would select a neighbour the filter does not show, so
-        // the tree is left with no selection instead.
+        // Nodes come and go with the records; only the user's own click filters. When a notice
+        // removes the selected node, the view would select a neighbour the filter does not
+        // show, so the tree is left with no selection instead.
         const QSignalBlocker quiet(selectionModel());
         const QModelIndexList before = selectionModel()->selectedIndexes();
         const QPersistentModelIndex selected = before.isEmpty() ? QModelIndex() : before.first();
@@ -126,7 +162,8 @@ void CDataTreeView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)
                     m_model->RemoveRecord(*record);
             }
         }
-        if (!before.isEmpty() && !selected.isValid())
+        // A rebuild chooses its own selection.
+        if (ids && !before.isEmpty() && !selected.isValid())
             selectionModel()->clear();
     }
     viewport()->update();
@@ -190,6 +227,15 @@ void CDataTreeView::OnSelChanged()
         filter.m_bMatchExact = 1;
         filter.m_bMatchCase = 1;
         m_document.SetExpenseFilter(filter);
+    }
+    const QStringList path =
+        selection.kind == context_tree::TreeSelection::Kind::Node ? selection.path : QStringList();
+    SelectedPath() = path;
+    // A tree built under a path holds only that path's records: a selection outside it shows
+    // records the tree lacks, so the tree is built again from what the list now shows.
+    if (!m_builtPath || path.mid(0, m_builtPath->size()) != *m_builtPath) {
+        RebuildTree();
+        SelectQuietly(path);
     }
     m_host.ListBroadcast().BroadcastUpdate(this, HINT_REFRESH_ALL, nullptr);
 }

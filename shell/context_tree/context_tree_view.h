@@ -4,7 +4,10 @@
 #include "shell/base/frame_views.h"
 #include "shell/context_tree/context_tree_rules.h"
 
+#include <QStringList>
 #include <QTreeView>
+
+#include <optional>
 
 class CERecord;
 class CHourloomDoc;
@@ -17,7 +20,9 @@ class RecordListHost;
 /// kind's filter to its path (keeping the period) and tells every other view; the tree follows
 /// the document's additions, changes and removals node by node and rebuilds on a refresh from
 /// elsewhere. A rebuild or a record notice never counts as the user's selection, so it never
-/// changes the filter.
+/// changes the filter; a rebuild selects again the node whose path the filter still holds, and
+/// a selection that shows records a narrowed tree left out builds the tree again, so the tree,
+/// the list and the information bar show the same records.
 class CDataTreeView : public QTreeView,
                       public UpdateReceiver,
                       public CommandTarget,
@@ -39,7 +44,8 @@ public:
     /// A node below the root is selected, so a new record can take its path.
     bool HasRecordPathSelected() const;
 
-    /// A new tree from the document's visible records, with no node selected.
+    /// A new tree from the document's visible records, with the node of the path the filter holds
+    /// selected (none when it holds no path).
     void RebuildTree();
     ContextTreeModel& Model() const { return *m_model; }
 
@@ -55,6 +61,13 @@ private:
     /// The levels as the tree column set gives them now.
     void ReadLevels();
     void OnSelChanged();
+    /// The tree path the current kind's filter holds (see context_tree::CarriedTimePath).
+    std::optional<QStringList> CarriedPath() const;
+    /// The path last selected for the current kind.
+    std::optional<QStringList>& SelectedPath();
+    /// Selects the node of `path` (the root for an empty one) without filtering; false when the
+    /// tree has no such node.
+    bool SelectQuietly(const QStringList& path);
     void OnExpandCollapse();
     void DoContextMenu(const QPoint& globalPoint);
 
@@ -62,4 +75,9 @@ private:
     RecordListHost& m_host;
     CommandTable m_commands;
     ContextTreeModel* m_model = nullptr;
+    /// The path last selected in the tree, for time and for expense records.
+    std::optional<QStringList> m_timePath;
+    std::optional<QStringList> m_expensePath;
+    /// The path the filter held when the tree was built: its nodes are those records.
+    std::optional<QStringList> m_builtPath;
 };

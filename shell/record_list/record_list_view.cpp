@@ -405,11 +405,11 @@ void CHourloomView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)
     emit updateReceived(sender, hint);
 }
 
-void CHourloomView::SelectRow(int row, bool clearOthers)
+void CHourloomView::SelectRow(int row, bool clearOthers, bool announce)
 {
     QItemSelectionModel* selection = m_tree->selectionModel();
     const QModelIndex index = m_model->index(row, 0);
-    m_selectingFromHint = true;
+    m_selectingFromHint = !announce;
     if (clearOthers)
         selection->clearSelection();
     if (index.isValid()) {
@@ -429,7 +429,7 @@ void CHourloomView::OnRecordsAdded(const VORecPtrCol& ids)
     if (last < 0)
         return;
     ShownView()->setFocus();
-    SelectRow(last, false);
+    SelectRow(last, false, true);
 }
 
 void CHourloomView::OnRecordsChanged(const VORecPtrCol& ids)
@@ -444,7 +444,7 @@ void CHourloomView::OnRecordsChanged(const VORecPtrCol& ids)
     if (found < 0)
         return;
     ShownView()->setFocus();
-    SelectRow(found, false);
+    SelectRow(found, false, true);
 }
 
 void CHourloomView::OnTimerChanged(const VORecPtrCol& ids)
@@ -466,7 +466,7 @@ void CHourloomView::OnRecordSelected(QObject* sender, const VORecPtrCol& ids)
     if (sender == this || ids.isEmpty())
         return;
     ShownView()->setFocus();
-    SelectRow(m_model->Rows().FindRow(ids.first()), true);
+    SelectRow(m_model->Rows().FindRow(ids.first()), true, false);
 }
 
 void CHourloomView::OnRecordsRemoving(const VORecPtrCol& ids)

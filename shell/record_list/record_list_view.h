@@ -112,7 +112,9 @@ private:
     void OnTimerChanged(const VORecPtrCol& ids);
     void OnRecordSelected(QObject* sender, const VORecPtrCol& ids);
     void OnRecordsRemoving(const VORecPtrCol& ids);
-    void SelectRow(int row, bool clearOthers);
+    /// Selects and focuses a row; `announce` tells the panes of it as of a row the user selected,
+    /// off where the selection came from a pane that announced it itself.
+    void SelectRow(int row, bool clearOthers, bool announce);
 
     void CheckAll(bool checked);
     void CheckSelected(bool checked);

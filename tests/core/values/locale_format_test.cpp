@@ -184,6 +184,8 @@ TEST(LocaleSource, QtLocalesGiveTheirOrderSeparatorAndClock)
         {QLocale(QLocale::Japanese, QLocale::Japan), 2, u'/', u'.', true, true},
         {QLocale(QLocale::French, QLocale::France), 1, u'/', u',', true, true},
         {QLocale(QLocale::Swedish, QLocale::Sweden), 2, u'-', u',', true, true},
+        // A session without a chosen language formats as U.S. English.
+        {QLocale::c(), 0, u'/', u'.', false, false},
     };
     for (const Case& c : cases) {
         const CLocaleFormat format(QLocaleInfoSource(c.locale).Read());
@@ -194,6 +196,8 @@ TEST(LocaleSource, QtLocalesGiveTheirOrderSeparatorAndClock)
         EXPECT_EQ(format.Is24Hour(), c.twentyFourHour);
         EXPECT_EQ(format.IsMetric(), c.metric);
     }
+    EXPECT_EQ(CLocaleFormat(QLocaleInfoSource(QLocale::c()).Read()).FormatDate(12, 10, 2026),
+              QStringLiteral("12/10/2026"));
 }
 
 } // namespace

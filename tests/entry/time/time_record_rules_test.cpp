@@ -238,6 +238,33 @@ TEST_F(TimeRecordRulesTest, ANewRecordTakesTheDayTheListShows)
     EXPECT_EQ(m_view.date, QDate(2026, 3, 20));
 }
 
+TEST_F(TimeRecordRulesTest, ANewRecordStartsEmptyWhateverTheWorkingRecordLastHeld)
+{
+    // The working record still holds a billable record that was edited and cancelled.
+    const QString id = m_record.GetId();
+    TimeRecordDlgRules& rules = Open(time_dialog::kNew);
+    EXPECT_EQ(Times(), "--:-- - --:-- / --:--");
+    for (const int control : {kRate, kAmount, kCurrency, kBilled}) {
+        EXPECT_FALSE(m_view.enabled.value(control)) << control;
+    }
+    EXPECT_EQ(m_view.ControlText(kRate), "");
+    EXPECT_EQ(m_view.ControlText(kAmount), "");
+
+    m_view.Click(rules, kBillable);
+    EXPECT_TRUE(m_view.enabled.value(kRate));
+    EXPECT_EQ(rules.OnOk(), 1);
+    EXPECT_EQ(m_record.GetId(), id);
+    EXPECT_FALSE(m_record.Spans().Duration().IsSet());
+    int hour = 0;
+    int minute = 0;
+    bool pm = false;
+    EXPECT_FALSE(m_record.GetStartTime(hour, minute, pm));
+    EXPECT_FALSE(m_record.GetEndTime(hour, minute, pm));
+    EXPECT_EQ(m_record.m_fRate, CTRecord::kNoMoney);
+    EXPECT_EQ(m_record.m_fAmount, CTRecord::kNoMoney);
+    EXPECT_TRUE(m_record.m_strCurrency.isEmpty());
+}
+
 TEST_F(TimeRecordRulesTest, ADateTheControlCannotHoldIsReportedAndTodayStays)
 {
     m_record.m_Date.Set(2, 30, 2026);

@@ -85,7 +85,8 @@ TEST_P(BackupTest, RestoreAsksTwiceThenReplacesTheDataAndRefreshes)
     const MessageRequest& question = m_messages.Requests()[0];
     EXPECT_TRUE(question.text.startsWith(QStringLiteral("Backup file: ") + m_backup +
                                          QStringLiteral("\nCreated: ")));
-    EXPECT_TRUE(question.text.contains(QStringLiteral("\nContains: 10 record(s)\n\n")));
+    // Six time and expense records; the pulldown items and dependency trees are no records.
+    EXPECT_TRUE(question.text.contains(QStringLiteral("\nContains: 6 record(s)\n\n")));
     EXPECT_EQ(question.type & MB_TYPEMASK, MB_YESNO);
     EXPECT_EQ(m_messages.Requests()[1].caption, QStringLiteral("Data Replacement"));
     EXPECT_EQ(m_messages.Requests()[1].type & MB_ICONMASK, MB_ICONQUESTION);

@@ -200,6 +200,26 @@ TEST_P(BackupTest, ADamagedFileIsRefusedWithItsReasonBeforeTheDatabaseIsTouched)
     }
 }
 
+TEST_P(BackupTest, AHeaderOfAnotherKindIsRefusedInTheReadersOwnWords)
+{
+    const QByteArray good = ReadFile(m_backup);
+    const struct {
+        int offset;
+        int value;
+        const char* reason;
+    } headers[] = {
+        {16, 101, "unsupported TEXTID specification"},
+        {20, 3, "unsupported VERSIONID specification"},
+    };
+    const QString path = Scratch(QStringLiteral("other-header.hlm"));
+    for (const auto& header : headers) {
+        WriteFile(path, Signed(WithInt32At(good, header.offset, header.value)));
+        BackupReadResult verified;
+        EXPECT_EQ(ReadBackup(*m_manager, path, true, verified), 0);
+        EXPECT_EQ(verified.error, QString::fromLatin1(header.reason));
+    }
+}
+
 TEST_P(BackupTest, ALoadThatFailsInTheLastBlockLeavesTheDatabaseAsItWas)
 {
     // Good records in the first five blocks, then a dependency entry that does not

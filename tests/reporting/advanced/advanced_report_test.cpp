@@ -295,21 +295,21 @@ TEST_F(AdvancedReportTest, ARecordDeletedMeanwhileStopsBeforeTheJob)
     EXPECT_EQ(m_enginesMade, 0);
 }
 
-TEST_F(AdvancedReportTest, RenamingATermRenamesItsField)
+TEST_F(AdvancedReportTest, ALayoutKeepsItsColumnsWhenATermIsRenamed)
 {
     m_app.Terms().SetAssigned(99, QStringLiteral("Customer"));
     CTRecord record;
     record.m_strClient = QStringLiteral("Acme");
     const QList<AdvancedReportField> fields = TimeRecordReportFields(&record);
     ASSERT_EQ(fields.size(), 17);
-    EXPECT_EQ(fields[3].name, QStringLiteral("Customer"));
+    EXPECT_EQ(fields[3].name, QStringLiteral("Client"));
     EXPECT_EQ(fields[3].value, QStringLiteral("Acme"));
 
-    // A layout that names the old term no longer finds it.
     AddTime(1, "Acme");
     m_log.used = {QStringLiteral("Client")};
     ASSERT_EQ(Run(), 1);
-    EXPECT_EQ(m_log.definedPerRecord, (QList<QStringList>{{}}));
+    EXPECT_EQ(m_log.definedPerRecord, (QList<QStringList>{{QStringLiteral("Client")}}));
+    EXPECT_EQ(m_log.client, QStringLiteral("Acme"));
 }
 
 TEST_F(AdvancedReportTest, FieldValuesTakeTheirTypedForms)

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
@@ -162,6 +163,10 @@ int PdfPageCount(const QString& path)
     return static_cast<int>(QString::fromLatin1(file.readAll()).count(page));
 }
 
+const QString kLongNote = QStringLiteral(
+    "Called the board about the audit schedule and agreed to move the review to the second "
+    "week of May");
+
 class LayoutPrintingTest : public ::testing::Test {
 protected:
     LayoutPrintingTest()
@@ -173,6 +178,11 @@ protected:
             record->m_strClient = QStringLiteral("Client %1").arg(i, 3, 10, QLatin1Char('0'));
             record->m_strProject = QStringLiteral("Audit");
             record->SetDurationSpan(1, 15);
+            if (i == 148) {
+                record->m_bBillable = true;
+                record->SetAmount(1234.5f);
+                record->m_strNote = kLongNote;
+            }
             m_definition.RecordGuids << record->GetId();
             m_app.document.GetCache().Add(std::move(record));
         }
@@ -231,6 +241,63 @@ TEST_F(LayoutPrintingTest, APdfOfTheReportHasItsPagesBandsAndRows)
     EXPECT_EQ(clients.size(), 150);
     EXPECT_EQ(clients.first(), QStringLiteral("Client 000"));
     EXPECT_EQ(clients.last(), QStringLiteral("Client 149"));
+}
+
+TEST_F(LayoutPrintingTest, LongTextsWrapInTheirColumnsAndNumbersKeepClearOfTheNextColumn)
+{
+    ReportLayout layout;
+    layout.columns = {{QStringLiteral("Client"), {}, 40},
+                      {QStringLiteral("Amount"), {}, 10},
+                      {QStringLiteral("Note"), {}, 18}};
+    ASSERT_TRUE(layout.Save(m_layoutPath));
+    ASSERT_EQ(Print(m_layoutPath), 1);
+    const QFontMetricsF metrics(MakePrintFont(layout.bodyFont.family, layout.bodyFont.size));
+    const RecordedPrintSurface::Page* page = nullptr;
+    for (const RecordedPrintSurface::Page& candidate : m_pages.Pages())
+        if (candidate.Texts().contains(QStringLiteral("Client 148")))
+            page = &candidate;
+    ASSERT_NE(page, nullptr);
+    const auto step = [page](const QString& text) {
+        for (const RecordedPrintSurface::Step& s : page->steps)
+            if (s.kind == RecordedPrintSurface::Step::Kind::Text && s.text == text)
+                return s;
+        return RecordedPrintSurface::Step{};
+    };
+    const QRectF noteColumn = step(QStringLiteral("Note")).rect;
+    const QRectF row = step(QStringLiteral("Client 148")).rect;
+    const QRectF amount = step(QStringLiteral("1234.50")).rect;
+    ASSERT_FALSE(noteColumn.isEmpty());
+    ASSERT_FALSE(amount.isEmpty());
+    EXPECT_LT(amount.right(), noteColumn.left());
+
+    QStringList lines;
+    qreal lastLine = 0;
+    for (const RecordedPrintSurface::Step& s : page->steps) {
+        if (s.kind != RecordedPrintSurface::Step::Kind::Text || s.rect.top() < row.top() ||
+            s.rect.left() != noteColumn.left())
+            continue;
+        lines << s.text;
+        lastLine = s.rect.top();
+        EXPECT_LE(metrics.horizontalAdvance(s.text), s.rect.width()) << s.text.toStdString();
+        EXPECT_EQ(s.rect.right(), noteColumn.right());
+    }
+    EXPECT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.join(u' '), kLongNote);
+    // The next record starts below the note's last line.
+    EXPECT_GT(step(QStringLiteral("Client 149")).rect.top(), lastLine);
+}
+
+TEST_F(LayoutPrintingTest, ALayoutNamingAFieldTheRecordsLackSaysSoAndPrints)
+{
+    ReportLayout layout = FiveFieldLayout();
+    layout.columns.append({QStringLiteral("Customer"), {}, 10});
+    ASSERT_TRUE(layout.Save(m_layoutPath));
+    ASSERT_EQ(Print(m_layoutPath), 1);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QStringLiteral("The layout \"Hours.hlt\" names fields that these records do not "
+                             "have, so their columns stay empty:\n\nCustomer"));
+    EXPECT_GE(m_pages.Pages().size(), 2);
 }
 
 TEST_F(LayoutPrintingTest, AnUnreadableLayoutIsReportedAndPrintsNothing)

@@ -1,11 +1,18 @@
+#include "core/document/app_object.h"
+#include "core/document/update_hints.h"
+#include "core/pulldowns/terminology_map.h"
 #include "exchange/csv/record_clipboard.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/commands/exchange_commands.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/splitter_window.h"
+#include "shell/record_list/record_list_view.h"
 #include "tests/exchange/csv_test_support.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/support/qt_print.h"
 
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -63,6 +70,28 @@ TEST_F(ExchangeCommandsTest, CheckedRowsAreCopiedAndExported)
         [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
     EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_RAW_DATA));
     EXPECT_EQ(csvtest::ReadFile(path).count("\r\n"), 3);
+}
+
+TEST_F(ExchangeCommandsTest, ImportedTermsReachTheViewsAtOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("terms.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\"TIME CLIENT Desktop Term\",\"Customer\",\r\n");
+    file.close();
+    auto* list = qobject_cast<CHourloomView*>(m_frame->Splitter()->GetView(1, 0));
+    ASSERT_NE(list, nullptr);
+    int refreshes = 0;
+    QObject::connect(list, &CHourloomView::updateReceived,
+                     [&refreshes](QObject*, int hint) { refreshes += hint == HINT_REFRESH_ALL; });
+
+    csvtest::ScriptedFilePrompts prompts(path);
+    const testsupport::NextModalDialog format(
+        [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
+    EXPECT_TRUE(m_frame->ExecuteCommand(ids::ID_IMPORT_PULLDOWNS));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(GetAppObject()->GetTerminologyMap()->GetTermText(99), QStringLiteral("Customer"));
 }
 
 } // namespace exchange_commands_test

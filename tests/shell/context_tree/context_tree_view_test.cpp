@@ -164,18 +164,44 @@ TEST_F(ContextTreeViewTest, ClickingANodeFiltersExactlyToItsPathAndKeepsThePerio
     EXPECT_FALSE(m_frame->GetTreeSelectionPath(path)) << "the root has no path";
 }
 
-TEST_F(ContextTreeViewTest, ARebuildFromElsewhereShowsTheNarrowedListAndKeepsTheFilter)
+TEST_F(ContextTreeViewTest, ARebuildFromElsewhereKeepsTheFilterAndShowsItsNode)
 {
-    AddAndRefresh({TodaysRecord("A", "X"), TodaysRecord("B", "X")});
-    Click({"B"});
-    ASSERT_EQ(VisibleClients(), QStringList{"B"});
-    EXPECT_EQ(Children(), (QStringList{"A(1)", "B(1)"}));
+    AddAndRefresh({TodaysRecord("A", "X"), TodaysRecord("A", "Y"), TodaysRecord("B", "X")});
+    Click({"A"});
+    ASSERT_EQ(VisibleClients(), (QStringList{"A", "A"}));
+    EXPECT_EQ(Children(), (QStringList{"A(2)", "B(1)"}));
 
-    m_frame->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
-    EXPECT_EQ(Children(), QStringList{"B(1)"});
-    EXPECT_EQ(Document().GetTimeFilter().m_strClient, "B") << "the rebuild is no selection";
+    // A day picked in the calendar keeps the path: the tree shows its records with its node
+    // selected, and the information bar its path.
+    m_frame->SelectQuickNavRange(QDateTime(Today(), QTime(0, 0)), QDateTime(Today(), QTime(0, 0)));
+    EXPECT_EQ(Children(), QStringList{"A(2)"});
+    EXPECT_EQ(Document().GetTimeFilter().m_strClient, "A") << "the rebuild is no selection";
+    EXPECT_EQ(VisibleClients(), (QStringList{"A", "A"}));
     QStringList path;
+    EXPECT_TRUE(m_frame->GetTreeSelectionPath(path));
+    EXPECT_EQ(path, QStringList{"A"});
+
+    // A node within the path narrows the list further; the tree keeps its nodes.
+    Click({"A", "Y"});
+    EXPECT_EQ(VisibleClients(), QStringList{"A"});
+    EXPECT_EQ(Children({"A"}), (QStringList{"X(1)", "Y(1)"}));
+
+    // "My Data" shows every record of the period, and so does the tree.
+    Click({});
+    EXPECT_EQ(VisibleClients(), (QStringList{"A", "A", "B"}));
+    EXPECT_EQ(Children(), (QStringList{"A(2)", "B(1)"}));
+    EXPECT_EQ(m_tree->selectionModel()->currentIndex(), Model().RootIndex());
+
+    // A filter narrowed by something other than a tree path selects no node.
+    TimeRecordFilter quickNav = Document().GetTimeFilter();
+    quickNav.m_strProject = QStringLiteral("X");
+    Document().SetTimeFilter(quickNav);
+    m_frame->BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
     EXPECT_FALSE(m_frame->GetTreeSelectionPath(path));
+    Click({"B"});
+    EXPECT_EQ(VisibleClients(), QStringList{"B"});
+    Click({});
+    EXPECT_EQ(Children(), (QStringList{"A(2)", "B(1)"}));
 
     Click({"B"});
     m_frame->BroadcastUpdate(nullptr, HINT_RECORDS_UNLOADED, nullptr);

@@ -220,9 +220,14 @@ TEST_F(RecordPreviewPaneTest, RemovingTheShownRecordClearsTheCardAndOthersLeaveI
     Broadcast(HINT_RECORD_SELECTED, {m_ids[1]});
     Broadcast(HINT_RECORDS_REMOVED, {m_ids[0], m_ids[2]});
     EXPECT_EQ(State().ShownId(), m_ids[1]);
-    Broadcast(HINT_RECORDS_CHANGED, {m_ids[0]});
+    // Another record's change leaves the card; in the window the list then selects that
+    // record's row, and the card follows the selection.
+    const VORecPtrCol other{m_ids[0]};
+    EXPECT_FALSE(State().OnUpdate(HINT_RECORDS_CHANGED, &other));
     EXPECT_EQ(State().ShownId(), m_ids[1]);
-    Broadcast(HINT_RECORDS_REMOVED, {m_ids[0], m_ids[1]});
+    Broadcast(HINT_RECORDS_CHANGED, {m_ids[0]});
+    EXPECT_EQ(State().ShownId(), m_ids[0]);
+    Broadcast(HINT_RECORDS_REMOVED, {m_ids[2], m_ids[0]});
     EXPECT_EQ(State().RecordToDraw(), nullptr);
 }
 

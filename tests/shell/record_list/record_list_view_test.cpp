@@ -204,6 +204,25 @@ TEST_F(RecordListViewTest, ARowTheUserSelectsIsAnnouncedToThePanes)
     EXPECT_EQ(notices.hints.count(selected), 2);
 }
 
+TEST_F(RecordListViewTest, ARowTheProgramSelectsIsAnnouncedAndAClickOnItLaterToo)
+{
+    const QStringList ids = AddAndRefresh({TimeRecord("A"), TimeRecord("B")});
+    ClickRow(RowOf(ids[0]), 60);
+    PaneNotices notices(*m_frame, *m_list);
+    const QString selected = QStringLiteral("self %1").arg(HINT_RECORD_SELECTED);
+
+    // Saving B (an edit or a mark) selects its row: the panes follow it.
+    CTRecord changed = *dynamic_cast<const CTRecord*>(Document().FindRecord(ids[1]));
+    changed.m_strNote = QStringLiteral("edited");
+    ASSERT_EQ(Document().SaveRecord(changed, ids[1], 1, 0, 1), 1);
+    EXPECT_EQ(notices.hints.count(selected), 1);
+
+    // Back on A, and B again by a click: each selection is told.
+    ClickRow(RowOf(ids[0]), 60);
+    ClickRow(RowOf(ids[1]), 60);
+    EXPECT_EQ(notices.hints.count(selected), 3);
+}
+
 TEST_F(RecordListViewTest, RemovingACheckedRowLowersTheCountAndUnknownIdsChangeNothing)
 {
     const QStringList ids = AddAndRefresh({TimeRecord("A"), TimeRecord("B")});
