@@ -106,12 +106,16 @@ QWidget* HandheldFrame::MakeToolbar()
                 continue;
             auto* button = new QToolButton(bar);
             button->setAutoRaise(true);
-            button->setDefaultAction(CommandAction(id, QString()));
+            // The picture goes on the action: a button shows its action's icon again whenever
+            // the action's state changes, so an icon set on the button alone would give way to
+            // the command's text.
+            QAction* action = CommandAction(id, QString());
             const QImage cell = strip.copy(image * toolbar->buttonWidth, 0, toolbar->buttonWidth,
                                            toolbar->buttonHeight);
             ++image;
-            if (!cell.isNull())
-                button->setIcon(QIcon(QPixmap::fromImage(cell)));
+            if (!cell.isNull() && action->icon().isNull())
+                action->setIcon(QIcon(QPixmap::fromImage(cell)));
+            button->setDefaultAction(action);
             button->setIconSize(QSize(toolbar->buttonWidth, toolbar->buttonHeight));
             button->setFixedSize(toolbar->buttonWidth + 6, toolbar->buttonHeight + 6);
             row->addWidget(button);
