@@ -67,13 +67,18 @@ QStringList WaitForProbeLines(const Device& device, int count)
     QStringList lines;
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        lines = QString::fromUtf8(testenv::fileBytes(log)).split(u'\n', Qt::SkipEmptyParts);
-        if (QFileInfo::exists(log) && lines.size() >= count)
-            return lines;
+        // The probe makes the log while this reads it: only an opened file counts, so a
+        // file that appeared between a failed open and a look for it is read again.
+        QFile file(log);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            lines = QString::fromUtf8(bytes).split(u'\n', Qt::SkipEmptyParts);
+            if (bytes.endsWith('\n') && lines.size() >= count)
+                return lines;
+        }
         QThread::msleep(20);
     }
-    ADD_FAILURE() << "the probe wrote " << (QFileInfo::exists(log) ? lines.size() : 0) << " of "
-                  << count << " lines";
+    ADD_FAILURE() << "the probe wrote " << lines.size() << " of " << count << " lines";
     return lines;
 }
 
