@@ -12,8 +12,9 @@ set(HOURLOOM_ROOMS
     shell/base shell/record_list shell/context_tree shell/panes shell/frame shell/options
     shell/commands shell/app
 )
-# Below every room, and never including one: the libraries and the day-view control.
-set(HOURLOOM_BELOW_ROOMS digest resources platform data_access day_control)
+# Below every room, and never including one: the libraries, the day-view control and the
+# device installation.
+set(HOURLOOM_BELOW_ROOMS digest resources platform data_access day_control install)
 
 # The object library of a room: hourloom_<room> for a core room, hourloom_<folder>_<room> for the
 # others.

@@ -5,30 +5,17 @@
 #include "platform/device/device_process.h"
 #include "platform/device/handheld_instance.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/eventually.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
 using handheldtest::kProgram;
-
-bool Eventually(const std::function<bool()>& condition, int timeoutMs = 15000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(20);
-    }
-    return condition();
-}
+using testenv::Eventually;
 
 int SyncEndNotifications(const Device& device)
 {

@@ -1,0 +1,54 @@
+#pragma once
+
+// hl-ceappmgr, the application manager: installs a package (ce_package.h) onto the desktop's
+// connected device and removes it again, calling the package's setup library around the copy.
+//
+// Install: the device must be connected and both its hives readable; the setup library is
+// loaded from the program folder and must have its four hooks; then Install_Init, the files
+// copied into the install folder (each first under a temporary name, then renamed into place),
+// and Install_Exit with the folder. Any failure on the way (a refusing hook, a file that
+// cannot be written, the device pulled) takes away again what this install put on the device,
+// so the install folder is recorded only once every file is in place.
+//
+// Removal: the same checks, Uninstall_Init with the folder, the package's files deleted, then
+// Uninstall_Exit. A refusing Uninstall_Init leaves everything as it was.
+
+#include "install/ce_package.h"
+#include "platform/activesync/device_write_gate.h"
+#include "platform/device/device.h"
+
+#include <QString>
+
+#include <functional>
+
+/// Receives what the application manager and the setup library tell the user.
+using AppManagerMessages = std::function<void(const QString& caption, const QString& text)>;
+
+struct AppManagerContext {
+    /// The folder from which the setup library is loaded: the program's own.
+    QString programFolder;
+    /// Where messages go.
+    AppManagerMessages show;
+    /// Asked before each write to the device (tests pull the device or fail a write there).
+    DeviceWriteHook writeHook;
+};
+
+/// Installs `package` onto `device`. True when every file is in place and recorded.
+bool InstallPackage(const CePackage& package, const Device& device,
+                    const AppManagerContext& context);
+/// Removes `package` from `device`. True when the setup library let it go and every file of it
+/// is gone.
+bool RemovePackage(const CePackage& package, const Device& device,
+                   const AppManagerContext& context);
+
+/// The file of the setup library `name` in `programFolder`.
+QString SetupLibraryFile(const QString& programFolder, const QString& name);
+
+/// Records `programFolder`'s hl-ceappmgr as the desktop's application manager in the machine
+/// hive `machineHive`, where the launcher looks for it.
+bool RegisterAppManager(const QString& programFolder, const QString& machineHive);
+
+/// Runs hl-ceappmgr's command line (without the program's name): "[--remove] <ini file>" on
+/// the desktop's configured device, or "--register" (RegisterAppManager in the desktop's
+/// machine hive). Exit code: 0 done, 1 refused or failed, 2 a wrong command line.
+int RunAppManager(const QStringList& arguments, const AppManagerContext& context);

@@ -1,0 +1,246 @@
+// The application manager: its package file, and installs and removals through the real setup
+// library on temporary devices, with the device refusing, failing or pulled on the way.
+
+#include "install/app_manager.h"
+#include "platform/device/install_location.h"
+#include "tests/install/install_fixture.h"
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using installtest::HostPath;
+using installtest::kInstallFolder;
+using installtest::kProgramFolder;
+
+/// Writes `text` to `path`.
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+/// A package folder with its ini and two files below "files/".
+QString MakePackage(const QByteArray& ini)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("package with blanks"));
+    WriteText(folder + QStringLiteral("/cedeviceinstall.ini"), ini);
+    WriteText(folder + QStringLiteral("/files/Hourloom.exe"),
+              "hourloom-device-stub\nprogram=HourloomCE\n");
+    WriteText(folder + QStringLiteral("/files/readme.txt"), QByteArray(5000, 'r'));
+    return folder + QStringLiteral("/cedeviceinstall.ini");
+}
+
+const QByteArray kGoodIni = "; a package\n"
+                            "[Package]\n"
+                            "Name=Hourloom\n"
+                            "SetupLibrary=ZBHLMKQSetupDLL\n"
+                            "InstallFolder=\\Program Files\\Hourloom\n"
+                            "Source=files\n"
+                            "Files=Hourloom.exe, readme.txt\n";
+
+TEST(CePackageTest, ReadsAWholePackage)
+{
+    QString error;
+    const auto package = ReadCePackage(MakePackage(kGoodIni), error);
+    ASSERT_TRUE(package) << error.toStdString();
+    EXPECT_EQ(package->name, QStringLiteral("Hourloom"));
+    EXPECT_EQ(package->setupLibrary, QStringLiteral("ZBHLMKQSetupDLL"));
+    EXPECT_EQ(package->installFolder, kInstallFolder);
+    EXPECT_TRUE(package->sourceFolder.endsWith(QStringLiteral("/files")));
+    EXPECT_EQ(package->files,
+              (QStringList{QStringLiteral("Hourloom.exe"), QStringLiteral("readme.txt")}));
+}
+
+TEST(CePackageTest, RefusesADamagedOrIncompletePackageNamingWhy)
+{
+    struct Case {
+        QByteArray from, to; // replaced in the good ini
+        const char* named;   // a piece of the message
+    };
+    const Case cases[] = {
+        {"Name=Hourloom\n", "Name this\n", "line 3"},
+        {"Name=Hourloom\n", "", "Name"},
+        {"SetupLibrary=ZBHLMKQSetupDLL\n", "SetupLibrary=../lib/evil\n", "not a library name"},
+        {"SetupLibrary=ZBHLMKQSetupDLL\n", "SetupLibrary=/tmp/evil\n", "not a library name"},
+        {"InstallFolder=\\Program Files\\Hourloom\n", "InstallFolder=Program Files\n", "root"},
+        {"Source=files\n", "Source=../files\n", "below"},
+        {"Source=files\n", "Source=/etc\n", "below"},
+        {"Files=Hourloom.exe, readme.txt\n", "Files=Hourloom.exe, missing.txt\n", "missing.txt"},
+        {"Files=Hourloom.exe, readme.txt\n", "Files=Hourloom.exe, HOURLOOM.EXE\n", "twice"},
+        {"Files=Hourloom.exe, readme.txt\n", "Files=../files/readme.txt\n", "not a file name"},
+        {"Files=Hourloom.exe, readme.txt\n", "", "not a file name"},
+        {"[Package]\n", "[Other]\n", "Name"},
+    };
+    for (const Case& c : cases) {
+        QByteArray ini = kGoodIni;
+        ini.replace(c.from, c.to);
+        QString error;
+        EXPECT_FALSE(ReadCePackage(MakePackage(ini), error)) << c.to.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.named))) << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(ReadCePackage(QStringLiteral("/nonexistent/cedeviceinstall.ini"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot be read")));
+}
+
+class AppManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        const auto package = ReadCePackage(MakePackage(kGoodIni), error);
+        ASSERT_TRUE(package) << error.toStdString();
+        m_package = *package;
+        m_context.programFolder = kProgramFolder;
+        m_context.show = [this](const QString& caption, const QString& text) {
+            m_messages.append(caption + QStringLiteral(": ") + text);
+        };
+    }
+
+    bool Exists(const QString& devicePath) const
+    {
+        return QFileInfo::exists(HostPath(m_device, devicePath));
+    }
+    /// Every file below the install folder's parent, so stray temporary files show too.
+    QStringList ProgramFilesContent() const
+    {
+        QStringList found;
+        QDirIterator it(HostPath(m_device, QStringLiteral("\\Program Files")),
+                        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        return found;
+    }
+    /// Nothing of the package is on the device.
+    void ExpectNothingInstalled() const
+    {
+        EXPECT_EQ(ProgramFilesContent(), QStringList());
+        EXPECT_FALSE(ReadInstallLocation(m_device).folder);
+    }
+
+    Device m_device = installtest::MakeConnectedDevice(QStringLiteral("appmgr"));
+    CePackage m_package;
+    AppManagerContext m_context;
+    QStringList m_messages;
+};
+
+TEST_F(AppManagerTest, InstallsAndRemovesThePackage)
+{
+    ASSERT_TRUE(InstallPackage(m_package, m_device, m_context))
+        << m_messages.join(u'\n').toStdString();
+    EXPECT_EQ(ReadInstallLocation(m_device).folder, kInstallFolder);
+    EXPECT_EQ(
+        testenv::fileBytes(HostPath(m_device, kInstallFolder + QStringLiteral("\\readme.txt"))),
+        QByteArray(5000, 'r'));
+    EXPECT_EQ(ProgramFilesContent().size(), 3); // the folder and its two files
+
+    // Again, over itself.
+    ASSERT_TRUE(InstallPackage(m_package, m_device, m_context));
+    EXPECT_EQ(ProgramFilesContent().size(), 3);
+
+    installtest::WriteDeviceFile(m_device, kInstallFolder + QStringLiteral("\\hourloom.cdb"), "db");
+    ASSERT_TRUE(RemovePackage(m_package, m_device, m_context))
+        << m_messages.join(u'\n').toStdString();
+    ExpectNothingInstalled();
+    EXPECT_TRUE(Exists(QStringLiteral("\\Program Files")));
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+}
+
+TEST_F(AppManagerTest, RefusesWithoutAConnectedDeviceOrItsSetupLibrary)
+{
+    DeviceError error = DeviceError::None;
+    ASSERT_TRUE(m_device.SetConnected(false, error));
+    EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
+    ASSERT_EQ(m_messages.size(), 1);
+    EXPECT_TRUE(m_messages[0].contains(QStringLiteral("No device is connected")));
+    ExpectNothingInstalled();
+
+    ASSERT_TRUE(m_device.SetConnected(true, error));
+    m_package.setupLibrary = QStringLiteral("NoSuchSetupDLL");
+    EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_TRUE(m_messages[1].contains(QStringLiteral("NoSuchSetupDLL.so cannot be loaded")));
+    ExpectNothingInstalled();
+
+    // A library without the hooks: the digest library of the program folder.
+    m_package.setupLibrary = QStringLiteral("libHashwell");
+    EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
+    ASSERT_EQ(m_messages.size(), 3);
+    EXPECT_TRUE(m_messages[2].contains(QStringLiteral("lacks one of its hooks")))
+        << m_messages[2].toStdString();
+    ExpectNothingInstalled();
+}
+
+TEST_F(AppManagerTest, DamagedHivesRefuseTheInstallBeforeAnythingIsWritten)
+{
+    for (const DeviceHive which : {DeviceHive::LocalMachine, DeviceHive::CurrentUser}) {
+        const QString hive = m_device.HiveFile(which);
+        const bool existed = QFileInfo::exists(hive);
+        const QByteArray kept = testenv::fileBytes(hive);
+        WriteText(hive, "[Software]\nnot an entry\n");
+        m_messages.clear();
+        EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
+        ASSERT_EQ(m_messages.size(), 1);
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("damaged")))
+            << m_messages[0].toStdString();
+        ExpectNothingInstalled();
+        EXPECT_EQ(testenv::fileBytes(hive), "[Software]\nnot an entry\n");
+        if (existed)
+            WriteText(hive, kept);
+        else
+            QFile::remove(hive);
+    }
+    EXPECT_TRUE(InstallPackage(m_package, m_device, m_context));
+}
+
+TEST_F(AppManagerTest, DevicePulledAtAnyStepLeavesNeitherFilesNorTheRecord)
+{
+    // The writes of an install: the folder, two copies, two renames, the record.
+    for (int pullAt = 0; pullAt < 6; ++pullAt) {
+        DeviceError error = DeviceError::None;
+        ASSERT_TRUE(m_device.SetConnected(true, error));
+        m_context.writeHook = [pullAt](const DeviceWrite& write) {
+            return write.sequence == pullAt ? DeviceWriteFault::Disconnect : DeviceWriteFault::None;
+        };
+        m_messages.clear();
+        EXPECT_FALSE(InstallPackage(m_package, m_device, m_context)) << pullAt;
+        ExpectNothingInstalled();
+        ASSERT_EQ(m_messages.size(), 1) << pullAt;
+        EXPECT_TRUE(m_messages[0].contains(QStringLiteral("taken away again")))
+            << m_messages[0].toStdString();
+    }
+    // With nothing pulled, the same install goes through.
+    DeviceError error = DeviceError::None;
+    ASSERT_TRUE(m_device.SetConnected(true, error));
+    m_context.writeHook = nullptr;
+    EXPECT_TRUE(InstallPackage(m_package, m_device, m_context));
+}
+
+TEST_F(AppManagerTest, ARemovalTheSetupLibraryStopsLeavesEverything)
+{
+    ASSERT_TRUE(InstallPackage(m_package, m_device, m_context));
+    const QString database = kInstallFolder + QStringLiteral("\\hourloom.cdb");
+    installtest::WriteDeviceFile(m_device, database, "records");
+    installtest::Probe holder({QStringLiteral("lock"), HostPath(m_device, database)});
+    ASSERT_TRUE(holder.Ready());
+
+    EXPECT_FALSE(RemovePackage(m_package, m_device, m_context));
+    ASSERT_EQ(m_messages.size(), 2);
+    EXPECT_EQ(m_messages[0], QStringLiteral("Uninstall Init: Failed to clean up database file. "
+                                            "Please soft-reset your device and try again."));
+    EXPECT_TRUE(Exists(database));
+    EXPECT_TRUE(Exists(kInstallFolder + QStringLiteral("\\Hourloom.exe")));
+    EXPECT_EQ(ReadInstallLocation(m_device).folder, kInstallFolder);
+}
+
+} // namespace
