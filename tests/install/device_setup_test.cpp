@@ -189,8 +189,10 @@ TEST_F(DeviceSetupTest, RemovalClearsOnlyThisProgramsSyncEndNotifications)
     const quint32 blank = add(kProgram, QStringLiteral("-syncend "));
 
     EXPECT_EQ(MakeSetup().UninstallInit(kInstallFolder), kSetupContinue);
+    const std::optional<DeviceNotificationList> list = notifications.List();
+    ASSERT_TRUE(list);
     QList<quint32> left;
-    for (const DeviceNotification& n : notifications.List()->notifications)
+    for (const DeviceNotification& n : list->notifications)
         left.append(n.handle);
     std::sort(left.begin(), left.end());
     QList<quint32> expected{otherProgram, capitals, blank};
