@@ -3,6 +3,8 @@
 #   make run    installs what is missing, builds and starts the desktop program
 #   make test-dates  runs the date and time suites again under faked clocks (after make test)
 #   make bench  builds and runs the benchmarks
+#   make install  builds and installs under /usr/local, or under $(PREFIX) when it is given
+#   make package  builds and makes the Debian package in the build folder
 #   make sanitize  builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its
 #                  own folder and runs every test there (not part of CI: it takes much longer)
 
@@ -11,7 +13,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SANITIZE_DIR ?= build-sanitize
 
-.PHONY: deps configure build run test test-dates sanitize bench format clean
+.PHONY: deps configure build run test test-dates sanitize bench format clean install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -42,6 +44,12 @@ sanitize: deps
 	@ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1 \
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure --timeout 1800 -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; "$$b"; done
