@@ -81,9 +81,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &m_popup && event->type() == QEvent::Show) {
+            // Above its button, and within the screen's right edge.
             const QPoint top =
                 m_bar.mapToGlobal(m_bar.actionGeometry(m_popup.menuAction()).topLeft());
-            m_popup.move(top.x(), top.y() - m_popup.sizeHint().height());
+            const int right = m_bar.mapToGlobal(QPoint(m_bar.width(), 0)).x();
+            const QSize size = m_popup.sizeHint();
+            m_popup.move(std::max(0, std::min(top.x(), right - size.width())),
+                         top.y() - size.height());
         }
         return false;
     }
@@ -220,8 +224,11 @@ void CMainFrame::CreateHandheldScreen()
     layout->addWidget(takeCentralWidget(), 1);
     m_menuBar = new QMenuBar(screen);
     m_menuBar->setObjectName(QStringLiteral("menuBar"));
-    // Six buttons share the screen's width.
-    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; }"));
+    // Six buttons share the screen's width, in the device's small font.
+    QFont font = m_menuBar->font();
+    font.setPointSize(8);
+    m_menuBar->setFont(font);
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 2px; }"));
     layout->addWidget(m_menuBar);
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);

@@ -88,9 +88,10 @@ TEST_F(HandheldWindow, IsTheDevicesScreenWithTheMenuBarAtTheBottom)
                                    QStringLiteral("View"), QStringLiteral("QNav"),
                                    QStringLiteral("Mode"), QStringLiteral("Reports")}));
     EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, bar->height())).y(), Frame().height());
-    // Each of the six fits beside the others: none goes to the bar's overflow.
-    for (QAction* button : bar->actions())
-        EXPECT_TRUE(bar->actionGeometry(button).isValid()) << button->text().toStdString();
+    // The six fit side by side: the bar offers no overflow button.
+    const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(overflow == nullptr || overflow->isHidden());
+    EXPECT_LE(bar->actionGeometry(bar->actions().last()).right(), bar->width());
 }
 
 TEST_F(HandheldWindow, ShowsTheRecordsOfTheDeviceDatabaseInTheListAndTheTree)
