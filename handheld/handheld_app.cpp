@@ -6,6 +6,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "handheld/handheld_startup.h"
+#include "handheld/pump_messages.h"
 #include "platform/device/device_process.h"
 #include "platform/device/install_location.h"
 #include "platform/instance_channel.h"
@@ -27,6 +28,7 @@ constexpr int kClosingWaitMs = 15000;
 } // namespace
 
 HandheldApp::HandheldApp()
+    : m_previousProgress(SetProgressFactory(&OpenPumpOnlyProgress))
 {
     SetAppObject(this);
 }
@@ -41,6 +43,7 @@ HandheldApp::~HandheldApp()
         SetAppDataSrcMgr(nullptr);
     if (GetAppObject() == this)
         SetAppObject(nullptr);
+    SetProgressFactory(std::move(m_previousProgress));
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
 }

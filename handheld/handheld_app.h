@@ -5,6 +5,7 @@
 // configuration and pulldown lists in the device's registry, the main window and the
 // end-of-sync notification, in that order, and their undoing at the end.
 
+#include "core/widgets/progress_window.h"
 #include "data_access/data_source_manager.h"
 #include "platform/device/device.h"
 #include "platform/resource_library.h"
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<InstanceChannel> m_instance;
     CVOSrcMgr m_srcMgr;
     CommandTable m_commands;
+    ProgressFactory m_previousProgress;
     ProgramObjects m_objects;
     std::optional<quint32> m_syncEndNotification;
 };

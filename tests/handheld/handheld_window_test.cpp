@@ -4,6 +4,7 @@
 #include "core/document/document.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
@@ -67,6 +68,7 @@ protected:
     int ListRows() const { return Frame().RecordList()->Model().rowCount(); }
 
     using Resources = testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule>;
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> m_variant{BuildVariant::Handheld};
     ResourceLibrary m_library;
     std::unique_ptr<Resources> m_resources;
     Device m_device = handheldtest::MakeInstalledDevice(QStringLiteral("window"));
