@@ -10,10 +10,12 @@
 #include "handheld/handheld_startup.h"
 #include "platform/resource_library.h"
 #include "resources/command_ids.h"
+#include "shell/base/program_menu.h"
 #include "shell/context_tree/context_tree_model.h"
 #include "shell/context_tree/context_tree_view.h"
 #include "shell/frame/main_frame.h"
 #include "shell/frame/splitter_window.h"
+#include "shell/frame/toolbar_dropdown.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -144,6 +146,19 @@ TEST_F(HandheldWindow, ExpandCollapseNeedsTheShownTreeAndASelectedNodeWithChildr
 
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_TOGGLE_CONTEXT_TREE));
     EXPECT_FALSE(Frame().IsCommandEnabled(ids::ID_EXPAND_COLLAPSE));
+}
+
+TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
+{
+    EXPECT_EQ(DropDownMenuId(ids::ID_NEW_RECORD), ids::IDR_NEW_RECORD);
+    EXPECT_EQ(DropDownMenuId(ids::ID_MARK_BILLED), ids::IDR_MARK_DROPDOWN);
+    EXPECT_EQ(DropDownMenuId(40077), 0);
+    // The menus' items are the handheld's commands.
+    const std::unique_ptr<COfficeXPMenu> menu = CreateDropDownMenu(
+        ids::ID_MARK_BILLED, [this](int id) { return Frame().CommandAction(id); }, &Frame());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->FindCommand(ids::ID_MARK_RECEIPT), nullptr);
+    EXPECT_NE(menu->FindCommand(ids::ID_MARK_NOT_EXPORTED), nullptr);
 }
 
 } // namespace
