@@ -13,5 +13,5 @@ void PumpPendingMessages()
 
 std::unique_ptr<ProgressWindow> OpenPumpOnlyProgress(QWidget*, const QString&, bool)
 {
-    return std::make_unique<PumpOnlyProgress>();
+    return std::make_unique<HiddenProgressWindow>(&PumpPendingMessages);
 }

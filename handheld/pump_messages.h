@@ -10,25 +10,7 @@
 /// the program's main loop once the operation returns to it.
 void PumpPendingMessages();
 
-/// What the shared long operations get on the device when they open their progress window: it
-/// shows nothing and is never cancelled; each of their pumps is PumpPendingMessages.
-class PumpOnlyProgress final : public ProgressWindow {
-public:
-    bool BeginModal(const QString&, bool) override { return true; }
-    void SetRange(int, int, int) override {}
-    void SetCycling(bool) override {}
-    int StepIt() override { return 0; }
-    int SetPos(int) override { return 0; }
-    void Show() override {}
-    void Hide() override {}
-    void PumpMessages(bool) override { PumpPendingMessages(); }
-    bool IsCancelled() const override { return false; }
-    bool DestroyWindow() override { return true; }
-
-protected:
-    void ShowText(const QString&) override {}
-};
-
-/// The factory of PumpOnlyProgress, for SetProgressFactory.
+/// What the shared long operations get on the device when they open their progress window, for
+/// SetProgressFactory: a HiddenProgressWindow whose pumps are PumpPendingMessages.
 std::unique_ptr<ProgressWindow> OpenPumpOnlyProgress(QWidget* parent, const QString& title,
                                                      bool cancelButton);

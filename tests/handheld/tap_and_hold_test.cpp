@@ -84,16 +84,16 @@ TEST(PumpPendingMessages, DispatchesWhatWaitsAndKeepsAQuitForTheMainLoop)
 
 } // namespace
 
-TEST(PumpOnlyProgress, TheProgramsLongOperationsShowNoWindowHaveNoCancelAndPump)
+TEST(PumpPendingMessages, TheProgramsLongOperationsShowNoWindowHaveNoCancelAndPump)
 {
     std::unique_ptr<ProgressWindow> progress;
     {
         const HandheldApp app;
         progress = OpenProgressWnd(nullptr, QStringLiteral("Backup"), true);
-        ASSERT_NE(dynamic_cast<PumpOnlyProgress*>(progress.get()), nullptr);
+        ASSERT_NE(dynamic_cast<HiddenProgressWindow*>(progress.get()), nullptr);
     }
     // The program's end gives the shared code its window back.
-    EXPECT_EQ(dynamic_cast<PumpOnlyProgress*>(
+    EXPECT_EQ(dynamic_cast<HiddenProgressWindow*>(
                   OpenProgressWnd(nullptr, QStringLiteral("Backup"), true).get()),
               nullptr);
 
