@@ -156,7 +156,6 @@ bool CMainFrame::Create()
     CreateBarsArea();
     CreateClient();
     RestoreLayout();
-    RestoreMainToolBarState();
     CreateHandheldScreen();
 #else
     m_tray->Create();
@@ -721,8 +720,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);
     m_keyboard.SaveAccelerators();
-    // The window goes away now: its toolbar arrangement is kept for the next start.
+#ifndef HOURLOOM_HANDHELD
+    // The window goes away now: its toolbar arrangement is kept for the next start. (The
+    // handheld's is not the desktop's, whose place in the user's registry this is.)
     SaveMainToolBarState();
+#endif
     batch.Commit();
     event->accept();
     emit closed();

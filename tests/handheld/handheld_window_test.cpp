@@ -8,6 +8,7 @@
 #include "core/values/resource_strings.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
+#include "platform/registry_store.h"
 #include "platform/resource_library.h"
 #include "resources/command_ids.h"
 #include "shell/base/program_menu.h"
@@ -21,6 +22,7 @@
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -29,6 +31,12 @@
 #include <memory>
 
 namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 class HandheldWindow : public testing::Test {
 protected:
@@ -146,6 +154,21 @@ TEST_F(HandheldWindow, ExpandCollapseNeedsTheShownTreeAndASelectedNodeWithChildr
 
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_TOGGLE_CONTEXT_TREE));
     EXPECT_FALSE(Frame().IsCommandEnabled(ids::ID_EXPAND_COLLAPSE));
+}
+
+TEST_F(HandheldWindow, ClosingKeepsItsStateOnTheDeviceAndLeavesTheDesktopsRegistryAlone)
+{
+    const QString desktopRegistry = RegistryStore::DefaultUserFile();
+    const QByteArray before = ReadFile(desktopRegistry);
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    ASSERT_TRUE(Frame().close());
+    EXPECT_EQ(ReadFile(desktopRegistry), before);
+    const RegistryStore device = m_device.Hive(DeviceHive::CurrentUser);
+    // Setting 8 (start in time mode) took the mode the window closed in.
+    EXPECT_EQ(device.ReadValue(RegistryPath::Parse(
+                                   QStringLiteral("Software\\Quillbrook\\HourloomKQ\\CoreRuntime")),
+                               QStringLiteral("VirtualCfgObj0008")),
+              RegistryValue(quint32{0}));
 }
 
 TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
