@@ -32,24 +32,6 @@ namespace benchsupport {
 
 namespace {
 
-/// A progress window that shows nothing.
-class SilentProgress final : public ProgressWindow {
-public:
-    bool BeginModal(const QString&, bool) override { return true; }
-    void SetRange(int, int, int) override {}
-    void SetCycling(bool) override {}
-    int StepIt() override { return 0; }
-    int SetPos(int) override { return 0; }
-    void Show() override {}
-    void Hide() override {}
-    void PumpMessages(bool) override {}
-    bool IsCancelled() const override { return false; }
-    bool DestroyWindow() override { return true; }
-
-protected:
-    void ShowText(const QString&) override {}
-};
-
 int RunInApplication(int argc, char** argv)
 {
     ResourceLibrary library;
@@ -63,7 +45,7 @@ int RunInApplication(int argc, char** argv)
     const SettableClock clock(QDateTime(QDate(2003, 5, 14), QTime(12, 0)));
     SetClock(&clock);
     SetProgressFactory([](QWidget*, const QString&, bool) -> std::unique_ptr<ProgressWindow> {
-        return std::make_unique<SilentProgress>();
+        return std::make_unique<HiddenProgressWindow>();
     });
 
     benchmark::Initialize(&argc, argv);

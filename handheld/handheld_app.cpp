@@ -1,13 +1,19 @@
 #include "handheld/handheld_app.h"
 
+#include "core/config/app_config.h"
+#include "core/document/document.h"
+#include "core/records/data_source_mixin.h"
+#include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
-#include "handheld/handheld_frame.h"
 #include "handheld/handheld_startup.h"
+#include "handheld/pump_messages.h"
 #include "platform/device/device_process.h"
 #include "platform/device/install_location.h"
 #include "platform/instance_channel.h"
+#include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/frame/main_frame.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -21,14 +27,23 @@ constexpr int kClosingWaitMs = 15000;
 
 } // namespace
 
-HandheldApp::HandheldApp() = default;
+HandheldApp::HandheldApp()
+    : m_previousProgress(SetProgressFactory(&OpenPumpOnlyProgress))
+{
+    SetAppObject(this);
+}
 
 HandheldApp::~HandheldApp()
 {
     // The device no longer starts the program after a synchronisation once it has ended.
     if (m_device && m_syncEndNotification)
         ClearSyncEndNotification(*m_device, *m_syncEndNotification);
-    m_frame.reset();
+    m_objects.Free();
+    if (GetAppDataSrcMgr() == &m_srcMgr)
+        SetAppDataSrcMgr(nullptr);
+    if (GetAppObject() == this)
+        SetAppObject(nullptr);
+    SetProgressFactory(std::move(m_previousProgress));
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
 }
@@ -97,31 +112,64 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
             ShowMessage(message, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079));
         return 0;
     }
+    if (!CreateMainWindow(*m_device))
+        return 1;
 
-    m_frame = std::make_unique<HandheldFrame>(m_srcMgr);
-    connect(m_frame.get(), &HandheldFrame::closed, this, &HandheldApp::OnClosed);
-    connect(m_instance.get(), &InstanceChannel::requested, this, [this](InstanceRequest request) {
+    CMainFrame* frame = Frame();
+    connect(frame, &CMainFrame::closed, this, &HandheldApp::OnClosed);
+    connect(m_instance.get(), &InstanceChannel::requested, this, [frame](InstanceRequest request) {
         switch (request) {
         case InstanceRequest::Activate:
-            m_frame->BringToFront();
+            frame->BringToFront();
             break;
         case InstanceRequest::SyncRefresh:
-            m_frame->RunCommand(ids::ID_SYNC_REFRESH);
+            frame->ExecuteCommand(ids::ID_SYNC_REFRESH);
             break;
         case InstanceRequest::Exit:
-            m_frame->BringToFront();
-            m_frame->RunCommand(ids::ID_APP_EXIT);
+            frame->BringToFront();
+            frame->ExecuteCommand(ids::ID_APP_EXIT);
             break;
         case InstanceRequest::Close:
-            m_frame->close();
+            frame->close();
             break;
         }
     });
-    m_frame->show();
-    m_frame->RefreshAll();
+    frame->show();
+    frame->RefreshAll();
     // Registered only once the window shows: a failure leaves the program running without it.
     m_syncEndNotification = RegisterSyncEndNotification(*m_device, m_modulePath);
     return std::nullopt;
+}
+
+bool HandheldApp::CreateMainWindow(const Device& device)
+{
+    m_objects.CreateWorkingRecords();
+    // The device keeps no archive.
+    m_objects.CreateConfig(
+        RegistryProfile(device.Hive(DeviceHive::CurrentUser),
+                        GetResString(ids::IDS_QUILLBROOK_HOURLOOMKQ)),
+        GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456), false);
+    g_nRecordSet = kRecordSetActive;
+    m_objects.CreatePulldownCache();
+    SetAppDataSrcMgr(&m_srcMgr);
+    if (!m_objects.CreateMainFrame(*this, *this))
+        return false;
+    Frame()->RestoreFrameState();
+    return true;
+}
+
+CHourloomDoc* HandheldApp::GetActiveDocument()
+{
+    return Frame() ? Frame()->GetActiveDocument() : nullptr;
+}
+
+void HandheldApp::SaveStateOnExit(QWidget*)
+{
+    // The device keeps no window placement: its window fills the screen.
+    m_objects.FreePulldownCache();
+    if (CHLMAppCfg* config = m_objects.Config())
+        config->m_bStartInTimeMode = g_nRecordKind == kRecordKindTime;
+    m_objects.FreeConfig();
 }
 
 void HandheldApp::OnClosed()

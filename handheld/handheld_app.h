@@ -1,12 +1,18 @@
 #pragma once
 
 // The handheld program's start and end: the resource library, the switches, the single
-// instance on its device, the install check, the database in the install folder, the window
-// and the end-of-sync notification, in that order, and their undoing at the end.
+// instance on its device, the install check, the database in the install folder, the
+// configuration and pulldown lists in the device's registry, the main window and the
+// end-of-sync notification, in that order, and their undoing at the end.
 
+#include "core/widgets/progress_window.h"
 #include "data_access/data_source_manager.h"
 #include "platform/device/device.h"
 #include "platform/resource_library.h"
+#include "shell/app/program_objects.h"
+#include "shell/base/command_table.h"
+#include "shell/commands/app_data_source.h"
+#include "shell/frame/frame_application.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,11 +20,10 @@
 #include <memory>
 #include <optional>
 
-class HandheldFrame;
 class InstanceChannel;
 class ResourceModule;
 
-class HandheldApp : public QObject {
+class HandheldApp : public QObject, public FrameApplication, public AppDataSource {
     Q_OBJECT
 
 public:
@@ -31,7 +36,32 @@ public:
     /// start, a second instance, a refused start), nothing when the main loop is to run.
     std::optional<int> Start(const QStringList& arguments);
 
-    HandheldFrame* Frame() const { return m_frame.get(); }
+    /// The configuration, the pulldown lists, the document and the main window over the opened
+    /// device database; false when the window could not be made. `device` keeps the program's
+    /// settings in its user hive.
+    bool CreateMainWindow(const Device& device);
+    CMainFrame* Frame() const { return m_objects.MainFrame(); }
+    CHourloomDoc* Document() const { return m_objects.Document(); }
+
+    // What the window and the commands use of the application.
+    CVOSrcMgr& GetDataSrcMgr() override { return m_srcMgr; }
+    PulldownInfoCache* GetPulldownCache() override { return m_objects.PulldownCache(); }
+    TerminologyMap* GetTerminologyMap() override { return m_objects.Terms(); }
+    CCommandInfoMap& GetCommandInfoMap() override { return m_objects.CommandInfoMap(); }
+    CHourloomDoc* GetActiveDocument() override;
+    CTRecord* GetWorkingTimeRecord() const override { return m_objects.WorkingTimeRecord(); }
+    CTRecord* GetTimePickerRecord() const override { return m_objects.TimePickerRecord(); }
+    CTRecord* GetDurationEntryRecord() const override { return m_objects.DurationEntryRecord(); }
+    CERecord* GetWorkingExpenseRecord() const override { return m_objects.WorkingExpenseRecord(); }
+    const CommandTable& Commands() const override { return m_commands; }
+    void SaveStateOnExit(QWidget* mainWindow) override;
+    /// The device keeps one set of tables and one database.
+    bool UseUserTables(const QString&) override { return false; }
+    bool EditDataSource(int& changed) override
+    {
+        changed = 0;
+        return false;
+    }
 
 private:
     /// Shows `text` in a plain box without owner, captioned `caption` (the product name when
@@ -45,6 +75,8 @@ private:
     QString m_modulePath;
     std::unique_ptr<InstanceChannel> m_instance;
     CVOSrcMgr m_srcMgr;
-    std::unique_ptr<HandheldFrame> m_frame;
+    CommandTable m_commands;
+    ProgressFactory m_previousProgress;
+    ProgramObjects m_objects;
     std::optional<quint32> m_syncEndNotification;
 };

@@ -10,3 +10,8 @@ void PumpPendingMessages()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+std::unique_ptr<ProgressWindow> OpenPumpOnlyProgress(QWidget*, const QString&, bool)
+{
+    return std::make_unique<HiddenProgressWindow>(&PumpPendingMessages);
+}

@@ -1,6 +1,7 @@
 #include "core/config/app_config.h"
 
 #include "core/config/app_config_parts.h"
+#include "core/values/build_variant.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "platform/text_format.h"
@@ -8,6 +9,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace app_config_parts;
 
@@ -34,6 +38,14 @@ CHLMAppCfg::CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
 {
     BindItems();
     ResetAll();
+    // The handheld program keeps only its own settings, renumbered; the others keep their
+    // defaults in memory and are never stored.
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        for (int index = kItemCount - 1; index >= 0; --index) {
+            if (IsDesktopOnlyItem(index))
+                m_items.erase(m_items.begin() + index);
+        }
+    }
     const CLocaleFormat locale;
     m_b24Hour = locale.Is24Hour();
     m_bMetric = locale.IsMetric();
@@ -119,6 +131,13 @@ void CHLMAppCfg::BindItems()
     Bind(&m_bRefreshAfterSync, true);
     Bind(&m_bQBDateMDY, true);
     Bind(&m_bQBListImportOption, false); // 60
+}
+
+bool CHLMAppCfg::IsDesktopOnlyItem(int index)
+{
+    constexpr int kDesktopOnly[] = {46, 47, 48, 49, 50, 51, 53, 56, 59, 60};
+    return std::find(std::begin(kDesktopOnly), std::end(kDesktopOnly), index) !=
+           std::end(kDesktopOnly);
 }
 
 void CHLMAppCfg::OpenKey()
@@ -243,8 +262,10 @@ bool CHLMAppCfg::RestoreSelf()
     if (LoadAll() != 1) {
         ResetAll();
     }
+    // The handheld's window fills the screen: it keeps no placement.
     QByteArray placement;
-    const bool read = ReadRegistryKey(GetResString(ids::IDS_MAINWINDOWSTATE), placement, false);
+    const bool read = GetBuildVariant() != BuildVariant::Handheld &&
+                      ReadRegistryKey(GetResString(ids::IDS_MAINWINDOWSTATE), placement, false);
     m_wndPlacement = read ? WindowPlacement::FromBytes(placement).value_or(WindowPlacement{})
                           : WindowPlacement{};
     return true;
@@ -293,8 +314,9 @@ bool CHLMAppCfg::StoreSelf()
                         ids::IDS_CHLMAPPCFG_STORESELF_INTERNAL_ERROR_FAILED_25970, stored));
     SyncFontSpec();
     step(StoreRegistryKey(kFontValue, m_fontSpec.ToBytes(), stored));
-    step(
-        StoreRegistryKey(GetResString(ids::IDS_MAINWINDOWSTATE), m_wndPlacement.ToBytes(), stored));
+    if (GetBuildVariant() != BuildVariant::Handheld)
+        step(StoreRegistryKey(GetResString(ids::IDS_MAINWINDOWSTATE), m_wndPlacement.ToBytes(),
+                              stored));
     step(StoreItems(stored));
     if (!batch.Commit()) {
         if (stored)

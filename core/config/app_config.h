@@ -32,7 +32,15 @@ using SubkeyValue = std::pair<QString, RegistryValue>;
 
 class CHLMAppCfg final : public DisplaySettings {
 public:
+    /// The settings the desktop program keeps; the handheld program keeps kHandheldItemCount
+    /// of them, numbered in the same order without those it has no use for (see
+    /// IsDesktopOnlyItem), and no window placement.
     static constexpr int kItemCount = 61;
+    static constexpr int kHandheldItemCount = 51;
+    /// Whether the desktop's setting at `index` is one the handheld program does without: the
+    /// user name, the alternative list drawing, a reserved flag, the tray, the QuickBooks
+    /// settings, the archive start, the synchronisation offer and the printer warning.
+    static bool IsDesktopOnlyItem(int index);
     static constexpr int kMaxValueLength = 4096;
 
     /// Binds the settings to their defaults and opens the configuration key `keyPath` of the
@@ -61,8 +69,9 @@ public:
     int LoadAll();
     int ResetAll();
 
-    /// The setting of an index, 0 to 60.
+    /// The setting of an index, 0 to ItemCount() - 1, in this program's numbering.
     CVirtualCfgObj& Item(int index) { return *m_items.at(static_cast<size_t>(index)); }
+    int ItemCount() const { return static_cast<int>(m_items.size()); }
 
     CColSet* GetColSet() { return m_colSet.get(); }
     CColSet* GetTreeColSet() { return m_treeColSet.get(); }

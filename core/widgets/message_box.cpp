@@ -1,5 +1,6 @@
 #include "core/widgets/message_box.h"
 
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/check_message_box.h"
@@ -170,7 +171,11 @@ MessageService* SetMessageService(MessageService* service)
 int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
                   const std::optional<QString>& caption, unsigned type)
 {
-    type = WithDefaultIcon(type);
+    // The handheld shows every message in the system's box, with the type it was given.
+    const bool handheld = GetBuildVariant() == BuildVariant::Handheld;
+    if (!handheld) {
+        type = WithDefaultIcon(type);
+    }
     if (!owner) {
         owner = GetMainWnd();
     }
@@ -178,7 +183,7 @@ int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
         return IDCANCEL;
     }
     const QString& shownCaption = caption ? *caption : GetResString(ids::IDS_HOURLOOM_25662);
-    if (NeedsCheckMessageBox(*text)) {
+    if (!handheld && NeedsCheckMessageBox(*text)) {
         return ShowCheckMessageBox(owner, *text, shownCaption, type, nullptr);
     }
     MessageRequest request;
@@ -193,6 +198,13 @@ int AppMessageBox(QWidget* owner, const std::optional<QString>& text,
 int ShowCheckMessageBox(QWidget* owner, const QString& text, const std::optional<QString>& caption,
                         unsigned type, int* checkFlag)
 {
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        // The handheld has no dialog with a check box: the system's box, left unchecked.
+        if (checkFlag) {
+            *checkFlag = 0;
+        }
+        return AppMessageBox(owner, text, caption, type);
+    }
     MessageRequest request;
     request.kind = MessageRequest::Kind::CheckDialog;
     request.owner = owner ? owner : GetMainWnd();

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
@@ -60,6 +61,37 @@ public:
 
 protected:
     virtual void ShowText(const QString& text) = 0;
+};
+
+/// A progress window that shows nothing and is never cancelled, for where there is no window to
+/// show: each pump runs `pump`, when given.
+class HiddenProgressWindow final : public ProgressWindow {
+public:
+    explicit HiddenProgressWindow(std::function<void()> pump = {})
+        : m_pump(std::move(pump))
+    {
+    }
+
+    bool BeginModal(const QString&, bool) override { return true; }
+    void SetRange(int, int, int) override {}
+    void SetCycling(bool) override {}
+    int StepIt() override { return 0; }
+    int SetPos(int) override { return 0; }
+    void Show() override {}
+    void Hide() override {}
+    void PumpMessages(bool) override
+    {
+        if (m_pump)
+            m_pump();
+    }
+    bool IsCancelled() const override { return false; }
+    bool DestroyWindow() override { return true; }
+
+protected:
+    void ShowText(const QString&) override {}
+
+private:
+    std::function<void()> m_pump;
 };
 
 /// Opens a progress window through the installed factory (the real window by default).

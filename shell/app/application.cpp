@@ -61,25 +61,13 @@ CHourloomApp::CHourloomApp()
 
 CHourloomApp::~CHourloomApp()
 {
-    if (m_mainFrame)
-        SetMainWnd(nullptr);
-    m_mainFrame.reset();
-    FreePulldownCache();
-    m_documentSaver.reset();
-    m_document.reset();
-    FreeAppConfig();
+    m_objects.Free();
     if (GetAppDataSrcMgr() == &m_srcMgr)
         SetAppDataSrcMgr(nullptr);
-    if (GetAppProfile() == m_profile.get())
-        SetAppProfile(nullptr);
     if (m_classRoot && ClassesRoot() == m_classRoot.get())
         SetClassesRoot(nullptr);
     if (GetAppObject() == this)
         SetAppObject(nullptr);
-    m_workingExpense.reset();
-    m_durationEntry.reset();
-    m_timePicker.reset();
-    m_workingTime.reset();
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
 }
@@ -97,10 +85,7 @@ bool CHourloomApp::LoadResourceLibraryAndPrototypes()
     }
     m_previousModule = GetResourceModule();
     SetResourceModule(m_resources.Module());
-    m_workingTime = std::make_unique<CTRecord>();
-    m_timePicker = std::make_unique<CTRecord>();
-    m_durationEntry = std::make_unique<CTRecord>();
-    m_workingExpense = std::make_unique<CERecord>();
+    m_objects.CreateWorkingRecords();
     return true;
 }
 
@@ -117,25 +102,23 @@ bool CHourloomApp::InitInstance()
             ActivateRunningInstance();
     });
 
-    m_profile = std::make_unique<RegistryAppProfile>(UserProfile());
-    SetAppProfile(m_profile.get());
     m_classRoot = std::make_unique<RegistryClassRoot>(ClassRegistryFile());
     SetClassesRoot(m_classRoot.get());
 
     CreateAppConfig();
-    if (!CreatePulldownCache())
-        return false;
+    m_objects.CreatePulldownCache();
     if (!OpenDataSource())
         return false;
     if (!CreateMainFrame())
         return false;
     // Once the window has kept everything for the next start, a new start need not wait for
     // the rest of this process's ending.
-    connect(m_mainFrame.get(), &CMainFrame::closed, m_instance.get(), &InstanceChannel::Release);
+    CMainFrame* frame = m_objects.MainFrame();
+    connect(frame, &CMainFrame::closed, m_instance.get(), &InstanceChannel::Release);
     SetMainWindowSmallIcon();
-    m_mainFrame->RestoreFrameState();
-    m_mainFrame->show();
-    m_mainFrame->RefreshAll();
+    frame->RestoreFrameState();
+    frame->show();
+    frame->RefreshAll();
     OfferSyncSetupOnFirstRun();
     return true;
 }
@@ -162,59 +145,26 @@ QString CHourloomApp::ClassRegistryFile()
 
 void CHourloomApp::CreateAppConfig()
 {
-    m_config = std::make_unique<CHLMAppCfg>(
-        UserProfile(), GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456));
-    SetAppCfg(m_config.get());
-    SetFirstDayOfWeekSetting(&m_config->m_nFirstDayOfWeek);
-    g_nRecordKind = m_config->m_bStartInTimeMode ? kRecordKindTime : kRecordKindExpense;
-    if (m_config->m_bStartInArchive)
-        g_nRecordSet = kRecordSetArchive;
-}
-
-bool CHourloomApp::CreatePulldownCache()
-{
-    m_pulldownCache = std::make_unique<PulldownInfoCache>();
-    InstallTermsLoader(*m_pulldownCache, m_terms, [this](const TerminologyMap& terms) {
-        return m_commandMap.Build(&terms) == 1;
-    });
-    return true;
-}
-
-void CHourloomApp::FreePulldownCache()
-{
-    m_pulldownCache.reset();
+    m_objects.CreateConfig(
+        UserProfile(), GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456),
+        true);
 }
 
 void CHourloomApp::SaveStateOnExit(QWidget* mainWindow)
 {
     FreePulldownCache();
-    if (!m_config)
+    CHLMAppCfg* config = m_objects.Config();
+    if (!config)
         return;
-    m_config->m_wndPlacement = WindowPlacement::FromGeometry(
+    config->m_wndPlacement = WindowPlacement::FromGeometry(
         mainWindow->normalGeometry(), mainWindow->isMaximized(), mainWindow->isMinimized());
-    m_config->m_bStartInTimeMode = g_nRecordKind == kRecordKindTime;
-    FreeAppConfig();
-}
-
-void CHourloomApp::FreeAppConfig()
-{
-    if (!m_config)
-        return;
-    if (GetAppCfg() == m_config.get()) {
-        SetAppCfg(nullptr);
-        SetFirstDayOfWeekSetting(nullptr);
-    }
-    m_config.reset();
-}
-
-TerminologyMap* CHourloomApp::GetTerminologyMap()
-{
-    return m_pulldownCache ? &m_terms : nullptr;
+    config->m_bStartInTimeMode = g_nRecordKind == kRecordKindTime;
+    m_objects.FreeConfig();
 }
 
 CHourloomDoc* CHourloomApp::GetActiveDocument()
 {
-    return m_mainFrame ? m_mainFrame->GetActiveDocument() : nullptr;
+    return GetMainFrame() ? GetMainFrame()->GetActiveDocument() : nullptr;
 }
 
 bool CHourloomApp::OpenDataSource()
@@ -322,21 +272,8 @@ QString CHourloomApp::GetCurrentTableName(const CVORec& record)
 
 bool CHourloomApp::CreateMainFrame()
 {
-    m_document = std::make_unique<CHourloomDoc>();
     InstallListPrinting();
-    m_mainFrame = std::make_unique<CMainFrame>(*this, *m_document);
-    AddMainFrameCommands(*m_mainFrame, *this);
-    if (!m_mainFrame->Create()) {
-        m_mainFrame.reset();
-        return false;
-    }
-    m_document->SetUpdateBroadcast(m_mainFrame.get());
-    SetMainWnd(m_mainFrame.get());
-    // Renames carried into stored records go through the document, so its cache and views
-    // follow them.
-    m_documentSaver = std::make_unique<DocumentRecordSaver>(*m_document);
-    m_pulldownCache->SetDocument(m_documentSaver.get());
-    return true;
+    return m_objects.CreateMainFrame(*this, *this);
 }
 
 void CHourloomApp::SetMainWindowSmallIcon()
@@ -349,7 +286,7 @@ void CHourloomApp::SetMainWindowSmallIcon()
     if (!large.isNull())
         icon.addPixmap(QPixmap::fromImage(large));
     if (!icon.isNull()) {
-        m_mainFrame->setWindowIcon(icon);
+        GetMainFrame()->setWindowIcon(icon);
         QApplication::setWindowIcon(icon);
     }
 }
@@ -358,17 +295,18 @@ void CHourloomApp::OfferSyncSetupOnFirstRun()
 {
     // The offer counts as made only when something can carry it out, so it is made at the
     // first start that has the wizard.
-    if (m_config->m_bSyncSetupOffered || !m_mainFrame ||
-        !m_mainFrame->IsCommandEnabled(ids::ID_SYNC_SETUP))
+    CHLMAppCfg* config = m_objects.Config();
+    CMainFrame* frame = GetMainFrame();
+    if (config->m_bSyncSetupOffered || !frame || !frame->IsCommandEnabled(ids::ID_SYNC_SETUP))
         return;
-    m_config->m_bSyncSetupOffered = true;
-    m_mainFrame->PostCommand(ids::ID_SYNC_SETUP);
+    config->m_bSyncSetupOffered = true;
+    frame->PostCommand(ids::ID_SYNC_SETUP);
 }
 
 void CHourloomApp::ActivateRunningInstance()
 {
-    if (m_mainFrame)
-        m_mainFrame->BringToFront();
+    if (CMainFrame* frame = GetMainFrame())
+        frame->BringToFront();
 }
 
 #include "moc_application.cpp"

@@ -5,6 +5,7 @@
 #include "core/pulldowns/terminology_map.h"
 #include "data_access/data_source_manager.h"
 #include "platform/resource_library.h"
+#include "shell/app/program_objects.h"
 #include "shell/base/command_table.h"
 #include "shell/commands/app_data_source.h"
 #include "shell/frame/frame_application.h"
@@ -73,19 +74,19 @@ public:
     void ActivateRunningInstance();
 
     CVOSrcMgr& GetDataSrcMgr() override { return m_srcMgr; }
-    CMainFrame* GetMainFrame() const { return m_mainFrame.get(); }
-    CHourloomDoc* GetDocument() const { return m_document.get(); }
-    CTRecord* GetWorkingTimeRecord() const override { return m_workingTime.get(); }
-    CTRecord* GetTimePickerRecord() const override { return m_timePicker.get(); }
-    CTRecord* GetDurationEntryRecord() const override { return m_durationEntry.get(); }
-    CERecord* GetWorkingExpenseRecord() const override { return m_workingExpense.get(); }
+    CMainFrame* GetMainFrame() const { return m_objects.MainFrame(); }
+    CHourloomDoc* GetDocument() const { return m_objects.Document(); }
+    CTRecord* GetWorkingTimeRecord() const override { return m_objects.WorkingTimeRecord(); }
+    CTRecord* GetTimePickerRecord() const override { return m_objects.TimePickerRecord(); }
+    CTRecord* GetDurationEntryRecord() const override { return m_objects.DurationEntryRecord(); }
+    CERecord* GetWorkingExpenseRecord() const override { return m_objects.WorkingExpenseRecord(); }
     /// Frees the pulldown cache; the main window does so while closing.
-    void FreePulldownCache();
+    void FreePulldownCache() { m_objects.FreePulldownCache(); }
     void SaveStateOnExit(QWidget* mainWindow) override;
 
-    PulldownInfoCache* GetPulldownCache() override { return m_pulldownCache.get(); }
-    TerminologyMap* GetTerminologyMap() override;
-    CCommandInfoMap& GetCommandInfoMap() override { return m_commandMap; }
+    PulldownInfoCache* GetPulldownCache() override { return m_objects.PulldownCache(); }
+    TerminologyMap* GetTerminologyMap() override { return m_objects.Terms(); }
+    CCommandInfoMap& GetCommandInfoMap() override { return m_objects.CommandInfoMap(); }
     CHourloomDoc* GetActiveDocument() override;
 
     /// The registry file of the component classes the program registers and creates.
@@ -100,8 +101,6 @@ private:
     /// instance came forward in its place or never ended.
     bool AcquireInstance();
     void CreateAppConfig();
-    void FreeAppConfig();
-    bool CreatePulldownCache();
     bool CreateMainFrame();
     void SetMainWindowSmallIcon();
     void OfferSyncSetupOnFirstRun();
@@ -114,18 +113,7 @@ private:
     /// How long a start waits for an instance that is closing.
     static constexpr int kClosingWaitMs = 15000;
     std::unique_ptr<InstanceChannel> m_instance;
-    std::unique_ptr<CTRecord> m_workingTime;
-    std::unique_ptr<CTRecord> m_timePicker;
-    std::unique_ptr<CTRecord> m_durationEntry;
-    std::unique_ptr<CERecord> m_workingExpense;
-    std::unique_ptr<RegistryAppProfile> m_profile;
     std::unique_ptr<RegistryClassRoot> m_classRoot;
-    std::unique_ptr<CHLMAppCfg> m_config;
-    std::unique_ptr<PulldownInfoCache> m_pulldownCache;
-    TerminologyMap m_terms;
-    CCommandInfoMap m_commandMap;
     CommandTable m_commands;
-    std::unique_ptr<CHourloomDoc> m_document;
-    std::unique_ptr<DocumentRecordSaver> m_documentSaver;
-    std::unique_ptr<CMainFrame> m_mainFrame;
+    ProgramObjects m_objects;
 };

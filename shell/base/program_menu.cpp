@@ -2,7 +2,7 @@
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/window_helpers.h"
-#include "resources/ids_desktop.h"
+#include "resources/command_ids.h"
 #include "resources/resource_module.h"
 
 #include <QApplication>
@@ -236,15 +236,18 @@ QColor COfficeXPMenu::GetXPCheckedColor()
 bool TrackViewPopup(QWidget* owner, int menuId, const CommandActionLookup& actions,
                     const std::function<void()>& refresh, const QPoint& globalPoint)
 {
-    // Toolbars whose button images the menu shows: {toolbar, bitmap, images}, green masked.
-    constexpr int imageSources[][3] = {{ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
-                                       {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
-                                       {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24}};
     COfficeXPMenu menu(owner);
     if (!menu.LoadMenu(menuId, actions))
         return false;
+#ifndef HOURLOOM_HANDHELD
+    // Toolbars whose button images the menu shows: {toolbar, bitmap, images}, green masked.
+    // The handheld's menus show no images.
+    constexpr int imageSources[][3] = {{ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
+                                       {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
+                                       {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24}};
     for (const auto& source : imageSources)
         menu.LoadToolbarImages(source[0], source[1], source[2], QColor(0, 255, 0));
+#endif
     if (refresh)
         refresh();
     if (QMenu* popup = menu.GetSubMenu(0))

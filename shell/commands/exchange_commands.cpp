@@ -81,6 +81,8 @@ void AddExchangeCommands(CommandTable& table, std::function<CMainFrame*()> frame
         }
     });
     table.On(ids::ID_EXPORT_PULLDOWNS, OnWindow(frame, &DoMainWndExportPulldowns));
+#ifndef HOURLOOM_HANDHELD
+    // The handheld copies no records to the clipboard.
     table.On(ids::ID_COPY_RECORDS_CSV,
              OnChecked(frame, [](CMainFrame& window, const CHourloomDoc& document,
                                  const UnivDataRefCol& ids) {
@@ -91,5 +93,6 @@ void AddExchangeCommands(CommandTable& table, std::function<CMainFrame*()> frame
                                  const UnivDataRefCol& ids) {
                  DoMainWndCopyRecordsText(&window, document, ids);
              }));
+#endif
     table.On(kIgnoredCommand, [](int) {});
 }

@@ -63,9 +63,12 @@ void AddRecordCommands(CommandTable& table, CMainFrame& frame)
                      MarkRecords(document, &frame, frame, kind, ids, true);
                  }));
     }
+#ifndef HOURLOOM_HANDHELD
+    // The handheld keeps no archive to move records to.
     table.On(ID_MOVE_RECORDS, checked([&](int, const UnivDataRefCol& ids) {
                  MoveRecords(document, &frame, frame, ids, true);
              }));
+#endif
     table.On(ID_RECORD_PROPERTIES, checked([&](int, const UnivDataRefCol& ids) {
                  DoMainWndRecordProperties(document, &frame, ids);
              }));
@@ -105,7 +108,7 @@ void AddSettingToggle(CommandTable& table, int commandId, bool CHLMAppCfg::*item
 
 } // namespace
 
-void AddMainFrameCommands(CMainFrame& frame, AppDataSource& dataSource)
+void AddMainFrameCommands(CMainFrame& frame, [[maybe_unused]] AppDataSource& dataSource)
 {
     using namespace ids;
     CommandTable& table = frame.Commands();
@@ -142,23 +145,28 @@ void AddMainFrameCommands(CMainFrame& frame, AppDataSource& dataSource)
             update.enabled = config && !config->m_bAlwaysShowTemplates;
         });
     table.On(ID_RECORD_TEMPLATES, [&frame](int) { DoMainWndRecordTemplates(&frame); });
+#ifndef HOURLOOM_HANDHELD
+    // The handheld has no users and opens its one database without a choice.
     table.On(ID_SWITCH_USER, [&frame, &dataSource](int) {
         if (DoMainWndSwitchUser(dataSource, &frame))
             frame.RefreshAll();
     });
+#endif
     table.On(ID_PULLDOWN_CONTENT, [&frame](int) {
         // The sheet writes every change at once; the views and panes catch up when it closes.
         if (CreatePulldownContentSheet(&frame))
             frame.BroadcastUpdate(nullptr, HINT_REFRESH_ALL, nullptr);
     });
     table.On(ID_PULLDOWN_DEPENDENCIES, [&frame](int) { RunPulldownDependencies(&frame); });
+#ifndef HOURLOOM_HANDHELD
     table.On(ID_EDIT_DATA_SOURCE, [&frame, &dataSource](int) {
         dataSource.GetDataSrcMgr().SetOwnerWindow(&frame);
         int changed = 0;
         if (dataSource.EditDataSource(changed) && changed)
             frame.RefreshAll();
     });
-    AddBackupCommands(table, frame);
     AddAccountingCommands(table, frame);
+#endif
+    AddBackupCommands(table, frame);
     AddReportCommands(table, frame, document);
 }

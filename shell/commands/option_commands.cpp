@@ -6,7 +6,6 @@
 #include "core/records/record_mode.h"
 #include "core/widgets/window_helpers.h"
 #include "resources/command_ids.h"
-#include "resources/ids_desktop.h"
 #include "shell/base/command_table.h"
 #include "shell/frame/main_frame.h"
 #include "shell/options/column_chooser.h"

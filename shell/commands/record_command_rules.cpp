@@ -23,20 +23,27 @@ constexpr RecordCommand kRules[] = {
     {ID_MARK_BILLED, Rule::AnyChecked},
     {ID_MARK_EXPORTED, Rule::AnyChecked},
     {ID_MARK_NOT_EXPORTED, Rule::AnyChecked},
-    {ID_MOVE_RECORDS, Rule::AnyChecked},
     {ID_EXPORT_RAW_DATA, Rule::AnyChecked},
+#ifndef HOURLOOM_HANDHELD
+    // The handheld has no archive, accounting exports or clipboard copies.
+    {ID_MOVE_RECORDS, Rule::AnyChecked},
     {ID_EXPORT_QUICKEN, Rule::AnyChecked},
     {ID_EXPORT_TIMESLIPS, Rule::AnyChecked},
     {ID_COPY_RECORDS_CSV, Rule::AnyChecked},
     {ID_COPY_RECORDS_TEXT, Rule::AnyChecked},
+#endif
     {ID_RECORD_PROPERTIES, Rule::OneChecked},
     {ID_NEW_SUBSEQUENT_RECORD, Rule::TimeOneChecked},
     {ID_NEW_SUBSEQUENT_RECORD_WITH_TIME, Rule::TimeOneChecked},
+#ifndef HOURLOOM_HANDHELD
     {ID_EXPORT_QUICKBOOKS_TIMER, Rule::TimeAnyChecked},
+#endif
     {ID_MARK_REIMBURSABLE, Rule::ExpenseAnyChecked},
     {ID_MARK_REIMBURSED, Rule::ExpenseAnyChecked},
     {ID_MARK_RECEIPT, Rule::ExpenseAnyChecked},
+#ifndef HOURLOOM_HANDHELD
     {ID_EXPORT_QUICKBOOKS_TRANSACTIONS, Rule::ExpenseAnyChecked},
+#endif
 };
 
 } // namespace

@@ -95,11 +95,16 @@ void AddReportCommands(CommandTable& commands, CMainFrame& frame, CHourloomDoc& 
         state.enabled = OnUpdateReportCommand(id, frame.IsActiveView(frame.RecordList()));
     };
     for (const int id :
-         {ids::ID_REPORT_SUMMARY_NEW, ids::ID_REPORT_LIST_NEW, ids::ID_REPORT_ADVANCED_NEW,
-          ids::ID_REPORT_CHART_NEW, ids::ID_REPORT_SUMMARY_EDIT, ids::ID_REPORT_LIST_EDIT,
-          ids::ID_REPORT_ADVANCED_EDIT, ids::ID_REPORT_CHART_EDIT, ids::ID_REPORT_SUMMARY_SAVED,
-          ids::ID_REPORT_LIST_SAVED, ids::ID_REPORT_ADVANCED_SAVED, ids::ID_REPORT_CHART_SAVED})
+         {ids::ID_REPORT_SUMMARY_NEW, ids::ID_REPORT_LIST_NEW, ids::ID_REPORT_SUMMARY_EDIT,
+          ids::ID_REPORT_LIST_EDIT, ids::ID_REPORT_SUMMARY_SAVED, ids::ID_REPORT_LIST_SAVED})
+        commands.On(id, run, update);
+#ifndef HOURLOOM_HANDHELD
+    // Advanced reports and charts are the desktop's.
+    for (const int id :
+         {ids::ID_REPORT_ADVANCED_NEW, ids::ID_REPORT_CHART_NEW, ids::ID_REPORT_ADVANCED_EDIT,
+          ids::ID_REPORT_CHART_EDIT, ids::ID_REPORT_ADVANCED_SAVED, ids::ID_REPORT_CHART_SAVED})
         commands.On(id, run, update);
     commands.On(ids::ID_REPORT_LAYOUT_NEW, run);
     commands.On(ids::ID_REPORT_LAYOUT_EDIT, run);
+#endif
 }

@@ -111,9 +111,13 @@ void AddToolCommands(CommandTable& commands, CMainFrame& frame)
         if (DoMainWndChooseListFont(&frame))
             refreshViews();
     });
+    commands.On(ID_ABOUT, [&frame](int) { DoMainWndAbout(&frame); });
+#ifdef HOURLOOM_HANDHELD
+    // The handheld has no help file, keyboard customisation or customise dialog of the bars.
+    commands.On(ID_NO_EFFECT, [&frame](int) { NoOpCommand(&frame); });
+#else
     commands.On(ID_HELP_CONTENTS, [&frame](int) { DoMainWndHelpContents(&frame); });
     commands.On(ID_HELP_INDEX, [&frame](int) { DoMainWndHelpIndex(&frame); });
-    commands.On(ID_ABOUT, [&frame](int) { DoMainWndAbout(&frame); });
     commands.On(ID_KEYBOARD_CUSTOMIZE, [&frame](int) {
         HourloomAppObject* app = GetAppObject();
         CCustomKeyboardDlg dialog(frame.KeyboardManager(),
@@ -125,4 +129,5 @@ void AddToolCommands(CommandTable& commands, CMainFrame& frame)
     commands.On(ID_CUSTOMIZE_TOOLBAR, [&frame](int) { DoMainWndCustomizeToolbar(frame); });
     for (const int command : {ID_NO_EFFECT, ID_NO_EFFECT_40007})
         commands.On(command, [&frame](int) { NoOpCommand(&frame); });
+#endif
 }

@@ -8,7 +8,6 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "resources/command_ids.h"
-#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "shell/base/program_menu.h"
 #include "shell/context_tree/context_tree_model.h"
@@ -71,7 +70,9 @@ CDataTreeView::CDataTreeView(CHourloomDoc& document, RecordListHost& host, QWidg
             const QModelIndexList selected = selectionModel()->selectedIndexes();
             update.enabled = !selected.isEmpty() && m_model->rowCount(selected.first()) > 0;
         });
+#ifndef HOURLOOM_HANDHELD
     m_commands.On(ids::ID_REBUILD_VIEW, [this](int) { RebuildTree(); });
+#endif
 
     RebuildTree();
 }

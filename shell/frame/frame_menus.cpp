@@ -5,6 +5,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "resources/command_ids.h"
+#include "resources/resource_module.h"
 #include "resources/string_ids.h"
 #include "shell/base/command_actions.h"
 #include "shell/base/program_menu.h"
@@ -25,11 +26,24 @@ struct TermItem {
     int timeField;
     int expenseField;
 };
+using namespace ids;
 constexpr TermItem kTermItems[] = {
-    {32840, 99, 119},  {32841, 100, 120}, {32842, 101, 101}, {32843, 102, 102},
-    {32844, 121, 121}, {32845, 122, 122}, {32898, 107, 126}, {32899, 108, 127},
-    {32900, 129, 129}, {32901, 130, 130}, {32902, 128, 128}, {32886, 107, 126},
-    {40055, 108, 127}, {32887, 129, 129}, {40058, 130, 130}, {32888, 128, 128},
+    {ID_QUICKNAV_PICK_CLIENT, 99, 119},
+    {ID_QUICKNAV_PICK_PROJECT, 100, 120},
+    {ID_QUICKNAV_PICK_SUBPROJECT, 101, 101},
+    {ID_QUICKNAV_PICK_TASK, 102, 102},
+    {ID_QUICKNAV_PICK_DESCRIPTION, 121, 121},
+    {ID_QUICKNAV_PICK_PAYMENT, 122, 122},
+    {ID_QUICKNAV_BILLABLE, 107, 126},
+    {ID_QUICKNAV_BILLED, 108, 127},
+    {ID_QUICKNAV_REIMBURSABLE, 129, 129},
+    {ID_QUICKNAV_REIMBURSED, 130, 130},
+    {ID_QUICKNAV_RECEIPT, 128, 128},
+    {ID_MARK_BILLABLE, 107, 126},
+    {ID_MARK_BILLED, 108, 127},
+    {ID_MARK_REIMBURSABLE, 129, 129},
+    {ID_MARK_REIMBURSED, 130, 130},
+    {ID_MARK_RECEIPT, 128, 128},
 };
 
 /// The toolbars whose images the window menus show, in the order they are applied.
@@ -38,11 +52,37 @@ struct MenuImageSource {
     int bitmap;
     int count;
 };
+#ifndef HOURLOOM_HANDHELD
 constexpr MenuImageSource kMenuImages[] = {
     {ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR, 35},
     {ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR, 22},
     {ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR, 24},
 };
+#endif
+
+/// The menu's top-level pop-ups in the order the bar shows them. The handheld's bar is menu bar
+/// 128: six buttons, each with its own label, opening one pop-up of the menu.
+QList<QAction*> BarEntries(const COfficeXPMenu& menu)
+{
+#ifdef HOURLOOM_HANDHELD
+    const ResourceModule* module = GetResourceModule();
+    const MenuBarResource* bar = module ? module->LoadMenuBar(ids::IDR_MENU_BAR) : nullptr;
+    const QList<QAction*> popups = menu.actions();
+    QList<QAction*> entries;
+    if (!bar)
+        return entries;
+    for (const MenuBarButtonResource& button : bar->buttons) {
+        if (button.popupIndex < 0 || button.popupIndex >= popups.size())
+            continue;
+        QAction* entry = popups[button.popupIndex];
+        entry->setText(GetResString(static_cast<quint32>(button.labelStringId)));
+        entries << entry;
+    }
+    return entries;
+#else
+    return menu.actions();
+#endif
+}
 
 } // namespace
 
@@ -101,10 +141,12 @@ void FrameMenus::Install(QMenuBar& bar, int menuId, const QString& context)
     for (QAction* action : m_actions.Actions())
         action->setText(QString());
     if (m_menu->LoadMenu(menuId, [this](int id) { return m_actions.Action(id); })) {
+#ifndef HOURLOOM_HANDHELD
         for (const MenuImageSource& images : kMenuImages)
             m_menu->LoadToolbarImages(images.toolbar, images.bitmap, images.count,
                                       QColor(kToolbarMaskColor));
-        for (QAction* top : m_menu->actions())
+#endif
+        for (QAction* top : BarEntries(*m_menu))
             bar.addAction(top);
         // Every pop-up, nested ones too, brings its items up to date as it opens.
         for (QMenu* popup : m_menu->findChildren<QMenu*>())
@@ -152,10 +194,12 @@ void FrameMenus::RenameMenuItems(QMenu* popup)
     for (QAction* item : popup->actions()) {
         const int id = CommandActions::CommandId(item);
         const QString keys = menu_texts::KeyPart(item->text());
+#ifndef HOURLOOM_HANDHELD
         if (id == ids::ID_MOVE_RECORDS) {
             item->setText(GetResString(menu_texts::MoveRecordsTextId(g_nRecordSet)) + keys);
             continue;
         }
+#endif
         if (const std::optional<int> field = menu_texts::TermField(id, time); field && terms)
             item->setText(terms->GetTermText(*field) + keys);
     }

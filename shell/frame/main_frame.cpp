@@ -44,6 +44,7 @@
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -59,7 +60,45 @@ using namespace frame_ids;
 namespace {
 
 constexpr QRgb kToolbarMaskColor = 0x00FF00;
+#ifdef HOURLOOM_HANDHELD
+constexpr int kToolbarImageSize = 10;
+/// The device's screen, which the window fills.
+constexpr QSize kHandheldScreen(240, 320);
+
+/// Opens a pop-up of the menu bar above the bar, as the device's menu bar does at the bottom
+/// of the screen; nested pop-ups open beside their parents as usual.
+class PopupAboveBar : public QObject {
+public:
+    PopupAboveBar(QMenuBar& bar, QMenu& popup)
+        : QObject(&popup)
+        , m_bar(bar)
+        , m_popup(popup)
+    {
+        popup.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_popup && event->type() == QEvent::Show) {
+            // Above its button, and within the screen's right edge.
+            const QPoint top =
+                m_bar.mapToGlobal(m_bar.actionGeometry(m_popup.menuAction()).topLeft());
+            const int right = m_bar.mapToGlobal(QPoint(m_bar.width(), 0)).x();
+            const QSize size = m_popup.sizeHint();
+            m_popup.move(std::max(0, std::min(top.x(), right - size.width())),
+                         top.y() - size.height());
+        }
+        return false;
+    }
+
+private:
+    QMenuBar& m_bar;
+    QMenu& m_popup;
+};
+#else
 constexpr int kToolbarImageSize = 16;
+#endif
 
 constexpr int kStateRefreshMs = 250;
 
@@ -92,9 +131,11 @@ CMainFrame::CMainFrame(FrameApplication& app, CHourloomDoc& document)
         *this, *m_actions, m_keyboard, m_app.GetCommandInfoMap(),
         [this] { return m_app.GetTerminologyMap(); }, [this] { UpdateCommandStates(); });
     // The tray menu runs its commands along the window's route, with their update handlers.
+#ifndef HOURLOOM_HANDHELD
     m_tray = std::make_unique<FrameTray>(
         *this, [this](int commandId) { return m_route.State(commandId); },
         [this](int commandId) { ExecuteCommand(commandId); });
+#endif
     m_reportMode = std::make_unique<ReportMode>(*this, [this] { return ReportModeBars(); });
     AddWindowCommands();
 }
@@ -109,6 +150,14 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::Create()
 {
+#ifdef HOURLOOM_HANDHELD
+    if (!CreateToolBars())
+        return false;
+    CreateBarsArea();
+    CreateClient();
+    RestoreLayout();
+    CreateHandheldScreen();
+#else
     m_tray->Create();
     statusBar()->setObjectName(QString::number(ID_STATUS_BAR));
     SetCtlId(statusBar(), ID_STATUS_BAR);
@@ -135,15 +184,16 @@ bool CMainFrame::Create()
     // Floating panes restored with the bar state were shown before this window: they come
     // back above it.
     ShowFloatingPanes(FloatingPanes());
-    AddBarToggle(ids::ID_VIEW_TOOLBAR, m_mainToolBar);
-    AddBarToggle(ids::ID_TOGGLE_QUICKNAV_BAR, m_quickNavToolBar);
-    AddBarToggle(ids::ID_TOGGLE_INFO_BAR, m_appStatusPanel);
     AddBarToggle(ids::ID_VIEW_STATUS_BAR, statusBar());
     AddBarToggle(ids::ID_TOGGLE_RECORD_PREVIEW, m_previewDock);
     AddBarToggle(ids::ID_TOGGLE_CALENDAR, m_calendarDock);
     AddBarToggle(ids::ID_TOGGLE_DAY_VIEW, m_dayViewDock);
-    SetMainFrameBroadcast(this);
     qApp->installEventFilter(this);
+#endif
+    AddBarToggle(ids::ID_VIEW_TOOLBAR, m_mainToolBar);
+    AddBarToggle(ids::ID_TOGGLE_QUICKNAV_BAR, m_quickNavToolBar);
+    AddBarToggle(ids::ID_TOGGLE_INFO_BAR, m_appStatusPanel);
+    SetMainFrameBroadcast(this);
     auto* refresh = new QTimer(this);
     connect(refresh, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     refresh->start(kStateRefreshMs);
@@ -153,38 +203,73 @@ bool CMainFrame::Create()
     return true;
 }
 
+void CMainFrame::CreateHandheldScreen()
+{
+#ifdef HOURLOOM_HANDHELD
+    // The device shows no status bar: the information bar says what it would.
+    statusBar()->hide();
+    // The title strip across the top of the screen, above the bars.
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(QStringLiteral("titleStrip"));
+    title->setContentsMargins(4, 2, 4, 2);
+    title->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
+    if (auto* bars = qobject_cast<QVBoxLayout*>(menuWidget()->layout()))
+        bars->insertWidget(0, title);
+    // The menu bar lies under the panes, across the bottom of the screen.
+    auto* screen = new QWidget(this);
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(takeCentralWidget(), 1);
+    m_menuBar = new QMenuBar(screen);
+    m_menuBar->setObjectName(QStringLiteral("menuBar"));
+    // Six buttons share the screen's width, in the device's small font.
+    QFont font = m_menuBar->font();
+    font.setPointSize(8);
+    m_menuBar->setFont(font);
+    m_menuBar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 2px; }"));
+    layout->addWidget(m_menuBar);
+    setCentralWidget(screen);
+    setFixedSize(kHandheldScreen);
+#endif
+}
+
 // ---- tray --------------------------------------------------------------------------------------
+
+// The handheld's window has no tray.
 
 void CMainFrame::HideToTray()
 {
-    m_tray->Hide(FloatingPanes());
+    if (m_tray)
+        m_tray->Hide(FloatingPanes());
 }
 
 void CMainFrame::RestoreFromTray()
 {
-    ShowFloatingPanes(m_tray->Restore());
+    if (m_tray)
+        ShowFloatingPanes(m_tray->Restore());
     if (m_listView)
         m_listView->UpdateListTimer();
 }
 
 bool CMainFrame::IsHiddenInTray() const
 {
-    return m_tray->IsHidden();
+    return m_tray && m_tray->IsHidden();
 }
 
 QSystemTrayIcon* CMainFrame::TrayIcon() const
 {
-    return m_tray->Icon();
+    return m_tray ? m_tray->Icon() : nullptr;
 }
 
 int CMainFrame::TrayIconId() const
 {
-    return m_tray->IconId();
+    return m_tray ? m_tray->IconId() : 0;
 }
 
 TrayMenu* CMainFrame::GetTrayMenu() const
 {
-    return m_tray->Menu();
+    return m_tray ? m_tray->Menu() : nullptr;
 }
 
 QList<QDockWidget*> CMainFrame::FloatingPanes() const
@@ -210,10 +295,14 @@ void CMainFrame::ShowFloatingPanes(const QList<QDockWidget*>& panes)
 
 void CMainFrame::BringToFront()
 {
+#ifndef HOURLOOM_HANDHELD
     if (IsHiddenInTray()) {
         ExecuteCommand(ids::ID_TRAY_RESTORE);
         return;
     }
+#endif
+    if (!isVisible())
+        show();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
@@ -223,12 +312,14 @@ void CMainFrame::BringToFront()
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+#ifndef HOURLOOM_HANDHELD
     if (event->type() != QEvent::WindowStateChange)
         return;
     const CHLMAppCfg* config = GetAppCfg();
     if (tray_rules::HidesOnMinimize(isMinimized(), TrayIcon() != nullptr,
                                     config && config->m_bMinimizeToTray))
         QTimer::singleShot(0, this, &CMainFrame::HideToTray);
+#endif
 }
 
 // ---- bars and panes ----------------------------------------------------------------------------
@@ -250,6 +341,33 @@ CWrapFixedToolBar* CMainFrame::CreateToolBar(int barId, int resourceId,
     return bar;
 }
 
+#ifdef HOURLOOM_HANDHELD
+bool CMainFrame::CreateToolBars()
+{
+    // One strip of images each, in all states: the device draws disabled buttons itself.
+    const auto imageCount = [](int bitmapId) {
+        const ResourceModule* module = GetResourceModule();
+        return module ? module->LoadBitmap(bitmapId).width() / kToolbarImageSize : 0;
+    };
+    const auto create = [&](int barId, int resourceId, int bitmapId) {
+        return CreateToolBar(barId, resourceId, {bitmapId, 0, 0}, imageCount(bitmapId));
+    };
+    m_mainToolBar = create(ID_MAIN_TOOLBAR, ids::IDR_MAIN_TOOLBAR, ids::IDB_MAIN_TOOLBAR);
+    m_quickNavToolBar =
+        create(ID_QUICKNAV_TOOLBAR, ids::IDR_QUICKNAV_TOOLBAR, ids::IDB_QUICKNAV_TOOLBAR);
+    m_reportToolBar = create(ID_REPORT_TOOLBAR, ids::IDR_REPORT_TOOLBAR, ids::IDB_REPORT_TOOLBAR);
+    if (!m_mainToolBar || !m_quickNavToolBar || !m_reportToolBar)
+        return false;
+    for (const int command : {kNewRecordCommand, kMarkBilledCommand})
+        m_mainToolBar->SetButtonDropDown(command);
+    m_savedButtons = m_mainToolBar->GetButtons();
+    connect(m_mainToolBar, &CWrapFixedToolBar::DropDown, this, [this](int command) {
+        OnToolbarDropDown(
+            *m_mainToolBar, command, [this](int id) { return CommandAction(id); }, this);
+    });
+    return true;
+}
+#else
 bool CMainFrame::CreateToolBars()
 {
     m_mainToolBar = CreateToolBar(
@@ -281,6 +399,7 @@ bool CMainFrame::CreateToolBars()
     }
     return true;
 }
+#endif
 
 void CMainFrame::CreateBarsArea()
 {
@@ -290,8 +409,11 @@ void CMainFrame::CreateBarsArea()
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+#ifndef HOURLOOM_HANDHELD
+    // The handheld's menu bar lies at the bottom of the screen instead.
     m_menuBar = new QMenuBar(area);
     layout->addWidget(m_menuBar);
+#endif
     for (CWrapFixedToolBar* bar : {m_mainToolBar, m_quickNavToolBar, m_reportToolBar})
         layout->addWidget(bar);
     m_appStatusPanel = new CAppStatusBar(MakeFrameStatusContext(*this), area);
@@ -349,6 +471,8 @@ void CMainFrame::CreateClient()
         m_htmlView = new CHTMLContentView([this] { return GetActiveDocument(); }, parent);
         return m_htmlView;
     });
+#ifndef HOURLOOM_HANDHELD
+    // The handheld draws no charts.
     m_splitter->AddView(1, [this](QWidget* parent) {
         m_chartView = new ChartViewReceiver(parent);
         // A chart closed by the user or one that could not be made brings the record list back.
@@ -361,6 +485,7 @@ void CMainFrame::CreateClient()
             Qt::QueuedConnection);
         return m_chartView;
     });
+#endif
     m_splitter->LoadState();
     setCentralWidget(m_splitter);
     connect(m_splitter, &ST_SplitterWnd::activeViewChanged, this, &CMainFrame::UpdateCommandStates);
@@ -451,12 +576,15 @@ const CDataTreeView* CMainFrame::TreeContextTree() const
 
 int CMainFrame::RestoreFrameState()
 {
+#ifndef HOURLOOM_HANDHELD
+    // The device has no keyboard contexts.
     const ResourceModule* module = GetResourceModule();
     const auto menu = [module](int id) { return module ? module->LoadMenu(id) : nullptr; };
     m_keyboard.AddContext(menu(ids::IDR_MAINFRAME), QStringLiteral("Main"),
                           DefaultMainAccelerators());
     m_keyboard.AddContext(menu(ids::IDR_REPORTS), QStringLiteral("Reports"),
                           DefaultReportsAccelerators());
+#endif
     InstallMainMenu();
     RestoreQuickNavPeriod();
     return 1;
@@ -465,11 +593,21 @@ int CMainFrame::RestoreFrameState()
 void CMainFrame::InstallMainMenu()
 {
     m_menus->Install(*m_menuBar, ids::IDR_MAINFRAME, QStringLiteral("Main"));
+#ifdef HOURLOOM_HANDHELD
+    for (QAction* entry : m_menuBar->actions()) {
+        if (QMenu* popup = entry->menu())
+            new PopupAboveBar(*m_menuBar, *popup);
+    }
+#endif
 }
 
 void CMainFrame::InstallReportsMenu()
 {
+#ifdef HOURLOOM_HANDHELD
+    // The device keeps its one menu bar while a report is shown.
+#else
     m_menus->Install(*m_menuBar, ids::IDR_REPORTS, QStringLiteral("Reports"));
+#endif
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -533,7 +671,8 @@ void CMainFrame::EditRecord(const QString& guid)
 
 void CMainFrame::ShowTrayIcon(int iconId)
 {
-    m_tray->ShowIcon(iconId);
+    if (m_tray)
+        m_tray->ShowIcon(iconId);
 }
 
 bool CMainFrame::IsActiveView(const QWidget* view) const
@@ -575,13 +714,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_tray->HideIcon();
+    if (m_tray)
+        m_tray->HideIcon();
     SaveLayout();
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);
     m_keyboard.SaveAccelerators();
-    // The window goes away now: its toolbar arrangement is kept for the next start.
+#ifndef HOURLOOM_HANDHELD
+    // The window goes away now: its toolbar arrangement is kept for the next start. (The
+    // handheld's is not the desktop's, whose place in the user's registry this is.)
     SaveMainToolBarState();
+#endif
     batch.Commit();
     event->accept();
     emit closed();

@@ -46,6 +46,11 @@ class QSystemTrayIcon;
 /// and the splitter with the context tree and the switchable record views. It is the hub of
 /// the change broadcast, reloads everything on refresh, hides to and comes back from the
 /// system tray, and keeps its layout in the profile between runs.
+///
+/// The handheld program's build of the same window is a fixed 240 x 320 screen: its three
+/// toolbars and the information bar at the top, the context tree over the record list, and the
+/// menu bar at the bottom, whose six buttons open the main menu's pop-ups upwards. It has no
+/// tray, docking panes, status bar, keyboard contexts or chart view.
 class CMainFrame : public QMainWindow,
                    public UpdateBroadcast,
                    public RecordListHost,
@@ -151,6 +156,9 @@ public:
 
     /// Checked rows of the record list while it is the active view; nothing otherwise.
     std::optional<int> CheckedRecordCount() const;
+    /// The context tree while its pane is shown and its selected node has children; null
+    /// otherwise. Expand/Collapse works on that node.
+    CDataTreeView* ExpandableTree() const;
 
     /// Whether the saved bar state under `name` names only bars this window has.
     bool IsDockStateValid(const QString& name) const;
@@ -211,6 +219,9 @@ private:
     /// The window's own commands: refreshing, the tray, the bars, the splitter, the record
     /// modes and closing a report.
     void AddWindowCommands();
+    void AddExpandCollapseCommand();
+    /// The handheld's screen: the menu bar under the panes, and the fixed size.
+    void CreateHandheldScreen();
     /// The route of commands: the active view's own commands, the window's, then the
     /// application's.
     QList<const CommandTable*> CommandTables() const;

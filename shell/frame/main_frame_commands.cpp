@@ -7,6 +7,7 @@
 #include "core/records/record_mode.h"
 #include "resources/command_ids.h"
 #include "shell/base/command_actions.h"
+#include "shell/context_tree/context_tree_view.h"
 #include "shell/frame/frame_application.h"
 #include "shell/frame/frame_tray.h"
 #include "shell/frame/splitter_window.h"
@@ -24,24 +25,31 @@ void CMainFrame::AddWindowCommands()
 {
     using namespace ids;
     m_commands.On(ID_REFRESH, [this](int) { RefreshAll(); });
+#ifdef HOURLOOM_HANDHELD
+    // The View menu's Refresh; the action menus send ID_REFRESH.
+    m_commands.On(ID_REFRESH_ALL, [this](int) { RefreshAll(); });
+    AddExpandCollapseCommand();
+#endif
     m_commands.On(ID_SYNC_REFRESH, [this](int) {
         const CHLMAppCfg* config = GetAppCfg();
         if (config && config->m_bRefreshAfterSync)
             RefreshAll();
     });
+    // Exit closes the window as its close button does: the same questions and the same saving.
+    m_commands.On(ID_APP_EXIT, [this](int) { close(); });
+#ifndef HOURLOOM_HANDHELD
     m_commands.On(
         ID_TRAY_RESTORE, [this](int) { RestoreFromTray(); },
         [this](int, CommandUpdate& update) {
             update.enabled = tray_rules::RestoreEnabled(isMinimized(), isVisible());
         });
-    // Exit closes the window as its close button does: the same questions and the same saving.
-    m_commands.On(ID_APP_EXIT, [this](int) { close(); });
     m_commands.On(
         ID_TRAY_HIDE, [this](int) { HideToTray(); },
         [this](int, CommandUpdate& update) {
             update.enabled =
                 tray_rules::HideEnabled(TrayIcon() != nullptr, isVisible(), isMinimized());
         });
+#endif
     m_commands.On(
         ID_TOGGLE_CONTEXT_TREE, [this](int) { m_splitter->TogglePane(0); },
         [this](int, CommandUpdate& update) { update.checked = !m_splitter->IsPaneHidden(0); });
@@ -72,8 +80,11 @@ void CMainFrame::AddWindowCommands()
     } modes[] = {
         {ID_MODE_TIME, kRecordKindTime, kRecordSetActive},
         {ID_MODE_EXPENSE, kRecordKindExpense, kRecordSetActive},
+#ifndef HOURLOOM_HANDHELD
+        // The handheld keeps no archive.
         {ID_MODE_TIME_ARCHIVE, kRecordKindTime, kRecordSetArchive},
         {ID_MODE_EXPENSE_ARCHIVE, kRecordKindExpense, kRecordSetArchive},
+#endif
     };
     for (const auto& mode : modes) {
         m_commands.On(
@@ -83,6 +94,30 @@ void CMainFrame::AddWindowCommands()
     m_commands.On(
         ID_REPORT_CLOSE, [this](int) { OnCloseReportView(); },
         [this](int, CommandUpdate& update) { update.enabled = IsReportViewActive(); });
+}
+
+CDataTreeView* CMainFrame::ExpandableTree() const
+{
+    if (!m_splitter || m_splitter->IsPaneHidden(0))
+        return nullptr;
+    auto* tree = dynamic_cast<CDataTreeView*>(m_splitter->GetPaneWnd(0));
+    CommandUpdate update;
+    return tree && tree->Commands().Update(ids::ID_EXPAND_COLLAPSE, update) && update.enabled
+               ? tree
+               : nullptr;
+}
+
+void CMainFrame::AddExpandCollapseCommand()
+{
+    // Works on the context tree's selected node whichever view is active, while the tree is
+    // shown and that node has children.
+    m_commands.On(
+        ids::ID_EXPAND_COLLAPSE,
+        [this](int id) {
+            if (CDataTreeView* tree = ExpandableTree())
+                tree->Commands().Execute(id);
+        },
+        [this](int, CommandUpdate& update) { update.enabled = ExpandableTree() != nullptr; });
 }
 
 QList<const CommandTable*> CMainFrame::CommandTables() const

@@ -14,11 +14,19 @@ constexpr int kMainToolbarBitmap = 172;
 constexpr int kMainToolbarImageCount = 35;
 constexpr QRgb kToolbarTransparent = 0x00FF00;
 
+#ifdef HOURLOOM_HANDHELD
+// The handheld's New and Billed buttons open menus 131 and 133; it copies nothing.
+constexpr std::array<std::pair<int, int>, 2> kDropDownMenus = {{
+    {kNewRecordCommand, 131},
+    {kMarkBilledCommand, 133},
+}};
+#else
 constexpr std::array<std::pair<int, int>, 3> kDropDownMenus = {{
     {kNewRecordCommand, 129},
     {kMarkBilledCommand, 131},
     {kCopyToClipboardCommand, 132},
 }};
+#endif
 
 } // namespace
 
@@ -49,9 +57,11 @@ std::unique_ptr<COfficeXPMenu> CreateDropDownMenu(int commandId, const CommandAc
     if (!menu->LoadMenu(menuId, actions)) {
         return nullptr;
     }
-    // Without the images the menu still works.
+#ifndef HOURLOOM_HANDHELD
+    // Without the images the menu still works; the handheld's menus show none.
     menu->LoadToolbarImages(kMainToolbarResource, kMainToolbarBitmap, kMainToolbarImageCount,
                             QColor(kToolbarTransparent));
+#endif
     return menu;
 }
 

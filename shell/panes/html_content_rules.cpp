@@ -2,7 +2,6 @@
 
 #include "core/document/update_hints.h"
 #include "resources/command_ids.h"
-#include "resources/ids_desktop.h"
 
 #include <QRegularExpression>
 
@@ -18,6 +17,11 @@ using namespace ids;
 /// step from smallest to largest.
 constexpr std::array<int, 5> kZoomTwelfths = {8, 10, 12, 14, 16};
 
+#ifdef HOURLOOM_HANDHELD
+// The handheld's report view has neither zoom levels nor editing commands.
+constexpr std::array<std::pair<int, int>, 0> kZoomCommands = {};
+constexpr std::array<std::pair<int, int>, 0> kEditCommands = {};
+#else
 constexpr std::array<std::pair<int, int>, 5> kZoomCommands = {{
     {ID_REPORT_ZOOM_SMALLEST, 0},
     {ID_REPORT_ZOOM_SMALLER, 1},
@@ -41,6 +45,7 @@ constexpr std::array<std::pair<int, int>, 12> kEditCommands = {{
     {ID_REPORT_OUTDENT, Rules::kEditOutdent},
     {ID_REPORT_INSERT_IMAGE, Rules::kEditInsertImage},
 }};
+#endif
 
 template <std::size_t N>
 std::optional<int> Lookup(const std::array<std::pair<int, int>, N>& table, int key)
@@ -147,10 +152,12 @@ QList<int> HtmlContentRules::EditingCommandIds()
 std::optional<CommandUpdate> HtmlContentRules::CommandState(int commandId, bool editMode)
 {
     CommandUpdate update;
+#ifndef HOURLOOM_HANDHELD
     if (commandId == ID_REPORT_EDIT_MODE) {
         update.checked = editMode;
         return update;
     }
+#endif
     if (!EditCommandForCommand(commandId))
         return std::nullopt;
     update.enabled = editMode;

@@ -5,7 +5,6 @@
 #include "reporting/html/html_save_prompt.h"
 #include "reporting/html/report_view_file.h"
 #include "resources/command_ids.h"
-#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "shell/panes/html_view_dialogs.h"
 
@@ -40,6 +39,9 @@ CHTMLContentView::~CHTMLContentView() = default;
 void CHTMLContentView::BuildCommands()
 {
     using namespace ids;
+    m_commands.On(ID_REPORT_SAVE, [this](int) { OnSave(); });
+#ifndef HOURLOOM_HANDHELD
+    // The handheld's report view is shown and saved; it has no zoom, printing or editing.
     for (const int zoom : {ID_REPORT_ZOOM_LARGEST, ID_REPORT_ZOOM_LARGE, ID_REPORT_ZOOM_MEDIUM,
                            ID_REPORT_ZOOM_SMALLER, ID_REPORT_ZOOM_SMALLEST}) {
         m_commands.On(zoom, [this](int command) {
@@ -67,8 +69,8 @@ void CHTMLContentView::BuildCommands()
             [this](int id) { ExecEditCommand(Rules::EditCommandForCommand(id).value_or(0)); },
             state);
     }
-    m_commands.On(ID_REPORT_SAVE, [this](int) { OnSave(); });
     m_commands.On(ID_REPORT_RELOAD, [this](int) { Refresh(); });
+#endif
 }
 
 void CHTMLContentView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)

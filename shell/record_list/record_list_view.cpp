@@ -12,7 +12,6 @@
 #include "reporting/printing/app_printer.h"
 #include "reporting/printing/list_print_job.h"
 #include "resources/command_ids.h"
-#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 #include "shell/base/program_menu.h"
 #include "shell/record_list/record_list_model.h"
@@ -149,6 +148,8 @@ void CHourloomView::BuildCommands()
     viewType(ids::ID_VIEW_DETAILS, kDetailsView);
     m_commands.On(ids::ID_CHECK_ALL, [this](int) { CheckAll(true); });
     m_commands.On(ids::ID_UNCHECK_ALL, [this](int) { CheckAll(false); });
+#ifndef HOURLOOM_HANDHELD
+    // The handheld list checks rows one at a time, draws one way and prints nothing.
     const auto anySelected = [this](int, CommandUpdate& update) {
         update.enabled = m_tree->selectionModel()->hasSelection();
     };
@@ -169,6 +170,7 @@ void CHourloomView::BuildCommands()
         ids::ID_PRINT, [this](int) { OnPrintList(); }, printUpdate);
     m_commands.On(
         ids::ID_PAGE_SETUP, [this](int) { ShowApplicationPageSetup(this); }, printUpdate);
+#endif
     const auto timerUpdate = [this](int, CommandUpdate& update) {
         update.enabled = IsTimeKind() && CheckedRecordCount() > 0;
     };
@@ -178,7 +180,9 @@ void CHourloomView::BuildCommands()
         ids::ID_TIMER_START, [this](int) { OnTimerCommand(list_timers::kStart); }, timerUpdate);
     m_commands.On(
         ids::ID_TIMER_PAUSE, [this](int) { OnTimerCommand(list_timers::kPause); }, timerUpdate);
+#ifndef HOURLOOM_HANDHELD
     m_commands.On(ids::ID_REBUILD_VIEW, [this](int) { RebuildList(); });
+#endif
 }
 
 void CHourloomView::CheckAll(bool checked)
@@ -266,10 +270,13 @@ void CHourloomView::ApplyFontsAndImages()
     ApplyListFont();
     const CHLMAppCfg* config = GetAppCfg();
     m_look.altDrawing = config && config->m_bAltListDrawing;
+#ifndef HOURLOOM_HANDHELD
+    // The handheld's resource library has no record images: its rows show none.
     m_look.smallImages =
         CreateImageListFromBitmap(ids::IDB_RECORD_LIST_IMAGES, 16, 16, 2, QColor(kMaskGreen));
     m_look.largeImages =
         CreateImageListFromBitmap(ids::IDB_RECORD_ICONS, 32, 32, 2, QColor(kMaskGreen));
+#endif
     m_tree->doItemsLayout();
     m_icons->doItemsLayout();
     ShownView()->viewport()->update();

@@ -1,6 +1,8 @@
+#include "handheld/handheld_app.h"
 #include "handheld/pump_messages.h"
 #include "handheld/tap_and_hold.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -80,3 +83,29 @@ TEST(PumpPendingMessages, DispatchesWhatWaitsAndKeepsAQuitForTheMainLoop)
 }
 
 } // namespace
+
+TEST(PumpPendingMessages, TheProgramsLongOperationsShowNoWindowHaveNoCancelAndPump)
+{
+    std::unique_ptr<ProgressWindow> progress;
+    {
+        const HandheldApp app;
+        progress = OpenProgressWnd(nullptr, QStringLiteral("Backup"), true);
+        ASSERT_NE(dynamic_cast<HiddenProgressWindow*>(progress.get()), nullptr);
+    }
+    // The program's end gives the shared code its window back.
+    EXPECT_EQ(dynamic_cast<HiddenProgressWindow*>(
+                  OpenProgressWnd(nullptr, QStringLiteral("Backup"), true).get()),
+              nullptr);
+
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    ASSERT_TRUE(progress->BeginModal(QStringLiteral("Backup"), false));
+    progress->SetRange(0, 10, 1);
+    progress->StepIt();
+    progress->Show();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+    int ran = 0;
+    QTimer::singleShot(0, qApp, [&] { ++ran; });
+    progress->PumpMessages(true);
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(progress->IsCancelled());
+}

@@ -1,4 +1,5 @@
 #include "core/config/app_config.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 #include "tests/core/test_locales.h"
@@ -193,6 +194,45 @@ TEST_F(AppConfigTest, EverySettingRoundTripsThroughTheFile)
     EXPECT_EQ(reread->m_strUserName, QStringLiteral("Zoë Ångström"));
     EXPECT_FALSE(reread->m_bStartInTimeMode);
     EXPECT_EQ(reread->m_nExpSortColumn, 155);
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
+}
+
+TEST_F(AppConfigTest, TheHandheldKeepsItsFiftyOneSettingsInOrderAndNoPlacement)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    // The desktop's settings the handheld keeps, in the handheld's numbering.
+    QList<int> kept;
+    for (int index = 0; index <= 45; ++index)
+        kept << index;
+    kept << 52 << 54 << 55 << 57 << 58;
+    {
+        auto config = Open();
+        ASSERT_EQ(config->ItemCount(), 51);
+        const QList<RegistryValue> defaults = DefaultEntries();
+        for (int index = 0; index < 51; ++index)
+            EXPECT_EQ(m_peer.ReadValue(ItemsKey(), Entry(index)), defaults[kept[index]]) << index;
+        EXPECT_FALSE(m_peer.ValueExists(ItemsKey(), Entry(51)));
+        EXPECT_FALSE(m_peer.ValueExists(ConfigKey(), QStringLiteral("MainWindowState")));
+        EXPECT_EQ(dynamic_cast<CCfgObj<bool>&>(config->Item(46)).GetPtr(),
+                  &config->m_bStopPreviousTimer);
+        EXPECT_EQ(dynamic_cast<CCfgObj<bool>&>(config->Item(50)).GetPtr(),
+                  &config->m_bRefreshAfterSync);
+        config->m_nExpSortColumn = 3;
+        config->m_bRefreshAfterSync = false;
+        // Settings the handheld does without keep their defaults and are never stored.
+        config->m_bMinimizeToTray = false;
+        config->m_wndPlacement = WindowPlacement::FromGeometry(QRect(1, 2, 240, 320), false, false);
+    }
+    EXPECT_EQ(m_peer.ReadValue(ItemsKey(), Entry(48)), Number(3));
+    EXPECT_EQ(m_peer.ReadValue(ItemsKey(), Entry(50)), Number(0));
+    EXPECT_FALSE(m_peer.ValueExists(ItemsKey(), Entry(51)));
+    EXPECT_FALSE(m_peer.ValueExists(ConfigKey(), QStringLiteral("MainWindowState")));
+    auto reread = Open();
+    EXPECT_EQ(reread->m_nExpSortColumn, 3);
+    EXPECT_FALSE(reread->m_bRefreshAfterSync);
+    EXPECT_TRUE(reread->m_bMinimizeToTray);
+    EXPECT_FALSE(reread->m_wndPlacement.IsKnown());
     EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
 }
 

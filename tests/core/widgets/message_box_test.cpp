@@ -1,3 +1,4 @@
+#include "core/values/build_variant.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/check_message_box.h"
 #include "core/widgets/message_box.h"
@@ -212,6 +213,28 @@ TEST_F(AppMessageBoxTest, LongTextGoesToTheDialogWithTheSameCaptionAndButtons)
 
     AppMessageBox(nullptr, QStringLiteral("a\nb\nc\nd\ne"), std::nullopt, MB_OK);
     EXPECT_EQ(messages.Requests().last().kind, MessageRequest::Kind::SystemBox);
+}
+
+TEST_F(AppMessageBoxTest, TheHandheldShowsEveryMessageInTheSystemBoxAsItWasAsked)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    messages.Answer(IDYES, true);
+    EXPECT_EQ(AppMessageBox(nullptr, kFiveLines, std::nullopt, MB_YESNO), IDYES);
+    EXPECT_EQ(messages.Requests().last().kind, MessageRequest::Kind::SystemBox);
+    EXPECT_EQ(messages.Requests().last().caption, QStringLiteral("Hourloom"));
+    EXPECT_EQ(messages.Requests().last().type, MB_YESNO);
+    EXPECT_EQ(messages.Requests().last().text, kFiveLines);
+
+    int flag = 7;
+    messages.Answer(IDOK, true);
+    EXPECT_EQ(ShowCheckMessageBox(nullptr, QStringLiteral("No printer."), QStringLiteral("Print"),
+                                  MB_OK, &flag),
+              IDOK);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(messages.Requests().last().kind, MessageRequest::Kind::SystemBox);
+    EXPECT_EQ(messages.Requests().last().caption, QStringLiteral("Print"));
+    EXPECT_FALSE(messages.Requests().last().withCheckBox);
 }
 
 TEST_F(AppMessageBoxTest, CheckFlagReceivesTheAnswersState)

@@ -1,0 +1,187 @@
+// The handheld program's window: the shell's main frame in its handheld build, over the
+// database of a device, with the handheld's resource library and command ids.
+
+#include "core/document/document.h"
+#include "core/records/record_mode.h"
+#include "core/records/time_record.h"
+#include "core/values/build_variant.h"
+#include "core/values/resource_strings.h"
+#include "handheld/handheld_app.h"
+#include "handheld/handheld_startup.h"
+#include "platform/registry_store.h"
+#include "platform/resource_library.h"
+#include "resources/command_ids.h"
+#include "shell/base/program_menu.h"
+#include "shell/context_tree/context_tree_model.h"
+#include "shell/context_tree/context_tree_view.h"
+#include "shell/frame/main_frame.h"
+#include "shell/frame/splitter_window.h"
+#include "shell/frame/toolbar_dropdown.h"
+#include "shell/record_list/record_list_model.h"
+#include "shell/record_list/record_list_view.h"
+#include "tests/handheld/handheld_fixture.h"
+#include "tests/support/scoped_slot.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HandheldWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.Load(QStringLiteral(HOURLOOM_HOST_PROGRAMS "/handheld")))
+            << m_library.ErrorString().toStdString();
+        m_resources = std::make_unique<Resources>(m_library.Module());
+        m_app = std::make_unique<HandheldApp>();
+        QString message;
+        ASSERT_TRUE(OpenDeviceDataSource(m_app->GetDataSrcMgr(), m_device,
+                                         handheldtest::kInstallFolder, message))
+            << message.toStdString();
+        ASSERT_TRUE(m_app->CreateMainWindow(m_device));
+        for (const char* client : {"Acme", "Beta", "Acme"}) {
+            CTRecord record;
+            record.GenUnique();
+            record.m_strClient = QString::fromLatin1(client);
+            record.m_Date.Set(3, 14, 2026);
+            ASSERT_EQ(m_app->Document()->AddRecord(record, 0, 0, 0), 1);
+        }
+        Frame().show();
+        Frame().RefreshAll();
+        // Every record, whatever its day: QuickNav's "All" under its handheld id.
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_QUICKNAV_ALL));
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        m_resources.reset();
+    }
+
+    CMainFrame& Frame() const { return *m_app->Frame(); }
+    CDataTreeView& Tree() const
+    {
+        return *dynamic_cast<CDataTreeView*>(Frame().Splitter()->GetPaneWnd(0));
+    }
+    int ListRows() const { return Frame().RecordList()->Model().rowCount(); }
+
+    using Resources = testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule>;
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> m_variant{BuildVariant::Handheld};
+    ResourceLibrary m_library;
+    std::unique_ptr<Resources> m_resources;
+    Device m_device = handheldtest::MakeInstalledDevice(QStringLiteral("window"));
+    std::unique_ptr<HandheldApp> m_app;
+};
+
+TEST_F(HandheldWindow, IsTheDevicesScreenWithTheMenuBarAtTheBottom)
+{
+    EXPECT_EQ(Frame().size(), QSize(240, 320));
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("Hourloom"));
+    QMenuBar* bar = Frame().WindowMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QStringList labels;
+    for (QAction* button : bar->actions()) {
+        labels << button->text();
+        EXPECT_NE(button->menu(), nullptr) << button->text().toStdString();
+    }
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"),
+                                   QStringLiteral("View"), QStringLiteral("QNav"),
+                                   QStringLiteral("Mode"), QStringLiteral("Reports")}));
+    EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, bar->height())).y(), Frame().height());
+    // The six fit side by side: the bar offers no overflow button.
+    const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
+    EXPECT_TRUE(overflow == nullptr || overflow->isHidden());
+    EXPECT_LE(bar->actionGeometry(bar->actions().last()).right(), bar->width());
+}
+
+TEST_F(HandheldWindow, ShowsTheRecordsOfTheDeviceDatabaseInTheListAndTheTree)
+{
+    EXPECT_EQ(ListRows(), 3);
+    const ContextTreeModel& model = Tree().Model();
+    const QModelIndex root = model.index(0, 0);
+    ASSERT_TRUE(root.isValid());
+    QStringList clients;
+    for (int row = 0; row < model.rowCount(root); ++row)
+        clients << model.index(row, 0, root).data().toString();
+    EXPECT_TRUE(clients.join(u'|').contains(QStringLiteral("Acme")))
+        << clients.join(u'|').toStdString();
+    EXPECT_TRUE(clients.join(u'|').contains(QStringLiteral("Beta")));
+
+    // The modes under the handheld's ids; the device has no archive to switch to.
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    EXPECT_EQ(g_nRecordKind, kRecordKindExpense);
+    EXPECT_EQ(ListRows(), 0);
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_TIME));
+    EXPECT_EQ(ListRows(), 3);
+}
+
+TEST_F(HandheldWindow, ExpandCollapseNeedsTheShownTreeAndASelectedNodeWithChildren)
+{
+    Frame().ExecuteCommand(ids::ID_REFRESH_ALL);
+    const ContextTreeModel& model = Tree().Model();
+    const QModelIndex root = model.index(0, 0);
+    QModelIndex leaf = root;
+    while (model.rowCount(leaf) > 0)
+        leaf = model.index(0, 0, leaf);
+    const auto enabledWith = [&](const QModelIndex& selected) {
+        Tree().selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
+        return Frame().IsCommandEnabled(ids::ID_EXPAND_COLLAPSE);
+    };
+    EXPECT_TRUE(enabledWith(root));
+    EXPECT_FALSE(enabledWith(leaf));
+    Tree().selectionModel()->clearSelection();
+    EXPECT_FALSE(Frame().IsCommandEnabled(ids::ID_EXPAND_COLLAPSE));
+
+    Tree().selectionModel()->select(root, QItemSelectionModel::ClearAndSelect);
+    // The record list is the active view: the window's own command works on the tree.
+    Tree().collapseAll();
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPAND_COLLAPSE));
+    EXPECT_TRUE(Tree().isExpanded(root));
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPAND_COLLAPSE));
+    EXPECT_FALSE(Tree().isExpanded(root));
+
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_TOGGLE_CONTEXT_TREE));
+    EXPECT_FALSE(Frame().IsCommandEnabled(ids::ID_EXPAND_COLLAPSE));
+}
+
+TEST_F(HandheldWindow, ClosingKeepsItsStateOnTheDeviceAndLeavesTheDesktopsRegistryAlone)
+{
+    const QString desktopRegistry = RegistryStore::DefaultUserFile();
+    const QByteArray before = ReadFile(desktopRegistry);
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    ASSERT_TRUE(Frame().close());
+    EXPECT_EQ(ReadFile(desktopRegistry), before);
+    const RegistryStore device = m_device.Hive(DeviceHive::CurrentUser);
+    // Setting 8 (start in time mode) took the mode the window closed in.
+    EXPECT_EQ(device.ReadValue(RegistryPath::Parse(
+                                   QStringLiteral("Software\\Quillbrook\\HourloomKQ\\CoreRuntime")),
+                               QStringLiteral("VirtualCfgObj0008")),
+              RegistryValue(quint32{0}));
+}
+
+TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
+{
+    EXPECT_EQ(DropDownMenuId(ids::ID_NEW_RECORD), ids::IDR_NEW_RECORD);
+    EXPECT_EQ(DropDownMenuId(ids::ID_MARK_BILLED), ids::IDR_MARK_DROPDOWN);
+    EXPECT_EQ(DropDownMenuId(40077), 0);
+    // The menus' items are the handheld's commands.
+    const std::unique_ptr<COfficeXPMenu> menu = CreateDropDownMenu(
+        ids::ID_MARK_BILLED, [this](int id) { return Frame().CommandAction(id); }, &Frame());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->FindCommand(ids::ID_MARK_RECEIPT), nullptr);
+    EXPECT_NE(menu->FindCommand(ids::ID_MARK_NOT_EXPORTED), nullptr);
+}
+
+} // namespace
