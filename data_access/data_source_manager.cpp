@@ -48,6 +48,32 @@ QString vaultKey(const CVOLocator& locator)
         .arg(locator.GetUserNameA(), locator.GetSvrName(), locator.GetDbName());
 }
 
+/// An entry of the stored description: its text, or the empty text when it is not there;
+/// nothing when it is there but cannot be read (a damaged settings file or value).
+std::optional<QString> readDescriptionEntry(const RegistryProfile& profile, const QString& entry)
+{
+    const RegistryStore& store = profile.Store();
+    const std::optional<QString> text =
+        store.ReadString(profile.SectionKey(RowmillString(ids::IDS_DATASOURCES)), entry);
+    if (text) {
+        return text;
+    }
+    return store.LastError() == RegistryError::NotFound ? std::optional<QString>(QString())
+                                                        : std::nullopt;
+}
+
+/// Whether a stored connection text is whole: a database file, or a server and its database,
+/// each value closed by its ";". A text cut short in a damaged settings file is not.
+bool isWholeLocator(const QString& text)
+{
+    if (text.contains(u'\n') || text.contains(u'\r') || !text.endsWith(u';')) {
+        return false;
+    }
+    const CVOLocator server(text, eADODbSQLServer);
+    return !CVOLocator(text, eADODbAccess2000).GetDbName().isEmpty() ||
+           (!server.GetSvrName().isEmpty() && !server.GetDbName().isEmpty());
+}
+
 QString jetText(const QString& path)
 {
     return RowmillString(ids::IDS_PROVIDER_MICROSOFT_JET_OLEDB_4_21128) + path +
@@ -92,6 +118,11 @@ void CVOSrcMgr::SetPasswordPrompt(VOPasswordPrompt* prompt)
     m_prompt = prompt;
 }
 
+void CVOSrcMgr::SetSessionPasswords(VOSessionPasswords* passwords)
+{
+    m_sessionPasswords = passwords;
+}
+
 void CVOSrcMgr::SetFilePrompts(VOFilePrompts* prompts)
 {
     m_filePrompts = prompts;
@@ -112,17 +143,40 @@ VOPasswordPrompt& CVOSrcMgr::Prompt() const
     return m_prompt ? *m_prompt : DefaultPasswordPrompt();
 }
 
+VOSessionPasswords& CVOSrcMgr::SessionPasswords() const
+{
+    return m_sessionPasswords ? *m_sessionPasswords : DefaultSessionPasswords();
+}
+
 VOFilePrompts& CVOSrcMgr::FilePrompts() const
 {
     return m_filePrompts ? *m_filePrompts : DefaultFilePrompts();
 }
 
-void CVOSrcMgr::ShowFailure(const QString& text, const QString& caption) const
+void CVOSrcMgr::ShowFailure(const QString& text, const QString& caption, QWidget* owner) const
 {
     VOMessage message;
     message.text = text;
     message.caption = caption;
+    message.owner = owner;
     Messages().Show(message);
+}
+
+QString CVOSrcMgr::SetUpFailureText(const QString& prefix, const CVOLocator& locator,
+                                    CVOError& error) const
+{
+    const QString& information = RowmillString(ids::IDS_ERROR_INFORMATION);
+    if (locator.GetDbType() != eADODbSQLServer) {
+        return prefix + MaskLocatorPassword(locator.GetLocator()) + information +
+               Masked(error.GetLastErrorInfo());
+    }
+    // The user acts on a login and on what the server said, not on provider names and codes.
+    const QString login =
+        FormatText(RowmillString(ids::IDS_SERVER_LOGIN_SHOWN),
+                   {locator.GetSvrName(), locator.GetDbName(), locator.GetUserNameA()});
+    return MaskPasswordIn(prefix + login + information +
+                              MaskLocatorPassword(error.GetLastErrorDescription()),
+                          locator.GetPassword());
 }
 
 QString CVOSrcMgr::ShownLocator() const
@@ -163,10 +217,23 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
                             RowmillString(ids::IDS_MICROSOFT_ACCESS_2000_JET_4), disposition, true);
     }
     const RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
-    const QString& section = RowmillString(ids::IDS_DATASOURCES);
-    QString locatorText =
-        profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBLOCATOR));
-    QString typeName = profile.GetProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE));
+    const std::optional<QString> storedLocator =
+        readDescriptionEntry(profile, RowmillString(ids::IDS_MASTERDBLOCATOR));
+    const std::optional<QString> storedType =
+        readDescriptionEntry(profile, RowmillString(ids::IDS_MASTERDBTYPE));
+    if (!storedLocator || !storedType ||
+        (!storedLocator->isEmpty() && !isWholeLocator(*storedLocator))) {
+        // A description that cannot be read is a stored one that cannot be found, never a
+        // missing one: nothing is made in its place and the setting stays as it is.
+        source = eActionExisting;
+        m_dataSrcMissing = false;
+        ShowFailure(FormatText(RowmillString(ids::IDS_SETTINGS_DATA_SOURCE_DAMAGED),
+                               {QDir::toNativeSeparators(m_profileFile)}),
+                    RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+        return 0;
+    }
+    QString locatorText = *storedLocator;
+    QString typeName = *storedType;
     if (locatorText.isEmpty() || typeName.isEmpty()) {
         GetDataSourceSpec(locatorText, typeName);
         // The user's data folder may not exist before the first start; made now, it is the
@@ -222,6 +289,9 @@ QString CVOSrcMgr::RevealPassword(const QString& storedText)
     }
     std::optional<QString> password = Vault().Read(vaultKey(stored));
     if (!password) {
+        password = SessionPasswords().Find(vaultKey(stored));
+    }
+    if (!password) {
         password = Prompt().AskPassword(MaskLocatorPassword(storedText));
     }
     // A ";" would end the value early and change what the text says.
@@ -238,7 +308,7 @@ QString CVOSrcMgr::ProtectPassword(const QString& text)
     if (password.isEmpty() || password == kPasswordMarker) {
         return text;
     }
-    // Without a keyring the password is kept nowhere and asked for at the next start.
+    // Without a keyring the password is kept only in memory, for the rest of this run.
     Vault().Store(vaultKey(locator), password);
     return withKeyValue(text, RowmillString(ids::IDS_PASSWORD), kPasswordMarker);
 }
@@ -276,9 +346,11 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
         disposition = eActionExisting;
     } else if (!m_connection->DataSrcMissing()) {
         // Something is there but cannot be opened (not a database, no access, no server): it
-        // is never created over, and the engine's reason says why.
-        ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) + ShownLocator() +
-                        RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+        // is never created over, and the engine's reason says why. A password kept for this
+        // run that the server no longer takes is asked for again next time.
+        SessionPasswords().Forget(vaultKey(*m_locator));
+        ShowFailure(SetUpFailureText(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE),
+                                     *m_locator, *m_connection),
                     RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
         return 0;
     } else if (!createMissing) {
@@ -287,11 +359,14 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
     } else {
         disposition = eActionNew;
         if (!m_connection->CreateDataSrc()) {
-            ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + ShownLocator() +
-                            RowmillString(ids::IDS_ERROR_INFORMATION) + ShownConnectionError(),
+            ShowFailure(SetUpFailureText(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142),
+                                         *m_locator, *m_connection),
                         RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
             return 0;
         }
+    }
+    if (m_locator->GetDbType() == eADODbSQLServer && !m_locator->GetPassword().isEmpty()) {
+        SessionPasswords().Remember(vaultKey(*m_locator), m_locator->GetPassword());
     }
     // The install folder's database is described by the folder alone.
     if (!m_modulePath.isEmpty()) {
@@ -327,25 +402,28 @@ std::optional<QString> CVOSrcMgr::AskForDatabaseFile()
 int CVOSrcMgr::AskForServerLogin(DbConfigurationDlg& dialog, QString& locatorText)
 {
     using Field = DbConfigurationDlg::Field;
-    for (;;) {
-        const int end = dialog.DoModal(DbConfigurationDlg::Page::SQLServer);
-        if (end != 1) {
-            return end;
-        }
+    // OK is taken only with a login the server takes; otherwise the page stays open with what
+    // was typed. A database the server does not have yet passes: the set-up creates it.
+    dialog.SetPageCheck(DbConfigurationDlg::Page::SQLServer, [&](QWidget* page) {
         CVOLocator login;
-        if (login.SetSQLServerLocator(dialog.GetText(Field::Server),
-                                      dialog.GetText(Field::Database), dialog.GetText(Field::User),
-                                      dialog.GetText(Field::Password))) {
-            locatorText = login.GetLocator();
-            return end;
+        if (!login.SetSQLServerLocator(dialog.GetText(Field::Server),
+                                       dialog.GetText(Field::Database), dialog.GetText(Field::User),
+                                       dialog.GetText(Field::Password))) {
+            // A ";" would end its value early in the connection text.
+            ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) +
+                            MaskLocatorPassword(login.GetLocator()) +
+                            RowmillString(ids::IDS_ERROR_INFORMATION) +
+                            QStringLiteral("a server login cannot hold \";\""),
+                        RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE), page);
+            return false;
         }
-        // A ";" would end its value early in the connection text; the page asks again.
-        ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) +
-                        MaskLocatorPassword(login.GetLocator()) +
-                        RowmillString(ids::IDS_ERROR_INFORMATION) +
-                        QStringLiteral("a server login cannot hold \";\""),
-                    RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
-    }
+        if (!TestServerLogin(login.GetLocator(), page)) {
+            return false;
+        }
+        locatorText = login.GetLocator();
+        return true;
+    });
+    return dialog.DoModal(DbConfigurationDlg::Page::SQLServer);
 }
 
 std::optional<CVOSrcMgr::ChosenSource> CVOSrcMgr::ChooseDataSource()
@@ -418,19 +496,16 @@ int CVOSrcMgr::EditDataSrc(int& changed)
     return 0;
 }
 
-bool CVOSrcMgr::TestServerLogin(const QString& locatorText)
+bool CVOSrcMgr::TestServerLogin(const QString& locatorText, QWidget* owner)
 {
     CVOLocator login(locatorText, eADODbSQLServer);
     CVOConnection connection(login);
     if (connection.DataSrcExists() || connection.DataSrcMissing()) {
         return true;
     }
-    const QString reason =
-        MaskPasswordIn(MaskLocatorPassword(connection.GetLastErrorInfo()), login.GetPassword());
-    ShowFailure(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE) +
-                    MaskLocatorPassword(locatorText) + RowmillString(ids::IDS_ERROR_INFORMATION) +
-                    reason,
-                RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
+    ShowFailure(
+        SetUpFailureText(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE), login, connection),
+        RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE), owner);
     return false;
 }
 
@@ -450,11 +525,6 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
         typeName = chosen->typeName;
         const VOLocatorADODbType type = typeOfName(typeName);
         if (type == eADODbAccess2000 && !CVOLocator().SetAccess2000Locator(chosen->filePath)) {
-            return 0;
-        }
-        // A server that does not take the login is not stored; one whose database is not
-        // there yet is, and the set-up that follows creates it.
-        if (type == eADODbSQLServer && !TestServerLogin(locatorText)) {
             return 0;
         }
     } else {

@@ -17,6 +17,7 @@ class VOFilePrompts;
 class VOMessageSink;
 class VOPasswordPrompt;
 class VOPasswordVault;
+class VOSessionPasswords;
 struct _VORECCOL;
 
 /// The one object through which a program uses its database. It describes the data source (from
@@ -31,8 +32,9 @@ struct _VORECCOL;
 /// failure, not the last call.
 ///
 /// A server password is never written to the profile: the stored text carries a marker and the
-/// password lives in the keyring; without a keyring it is asked for when connecting. Every text
-/// the manager shows masks it.
+/// password lives in the keyring; without a keyring it is asked for at the first connection of
+/// the program's run and kept in memory for the rest of it. Every text the manager shows masks
+/// it, and a server's failure is shown with the server's own reason.
 class ROWMILL_EXPORT CVOSrcMgr {
 public:
     enum eActionDisposition {
@@ -64,6 +66,7 @@ public:
     void SetMessageSink(VOMessageSink* sink);
     void SetPasswordVault(VOPasswordVault* vault);
     void SetPasswordPrompt(VOPasswordPrompt* prompt);
+    void SetSessionPasswords(VOSessionPasswords* passwords);
     void SetFilePrompts(VOFilePrompts* prompts);
     /// The window that owns the configuration dialog; null for none.
     void SetOwnerWindow(QWidget* owner) { m_owner = owner; }
@@ -155,8 +158,14 @@ private:
     /// Shows the server page of `dialog` until it gives a usable login; its end code and the
     /// server form of the login.
     int AskForServerLogin(DbConfigurationDlg& dialog, QString& locatorText);
-    /// Opens the server that `locatorText` names without keeping it; false after showing why.
-    bool TestServerLogin(const QString& locatorText);
+    /// Opens the server that `locatorText` names without keeping it; false after showing why in
+    /// a box owned by `owner`.
+    bool TestServerLogin(const QString& locatorText, QWidget* owner);
+    /// A failed set-up's message: `prefix`, the data source as the user knows it and the
+    /// engine's reason, the password masked. A server is named by its login, never by the
+    /// connection text, and its reason is the server's own words.
+    QString SetUpFailureText(const QString& prefix, const CVOLocator& locator,
+                             CVOError& error) const;
     /// The set-up of DataSrcSetupCore; a database that is not there is created only with
     /// `createMissing`.
     int SetUpDataSrc(const QString& locatorText, const QString& typeName,
@@ -171,7 +180,7 @@ private:
                       const QVariantList& values = {});
     void RecordError(long code, const QString& text);
     void TakeSetError(const QString& prefix);
-    void ShowFailure(const QString& text, const QString& caption) const;
+    void ShowFailure(const QString& text, const QString& caption, QWidget* owner = nullptr) const;
     /// The connection text and the connection's error text as a message shows them.
     QString ShownLocator() const;
     QString ShownConnectionError() const;
@@ -185,6 +194,7 @@ private:
     VOMessageSink& Messages() const;
     VOPasswordVault& Vault() const;
     VOPasswordPrompt& Prompt() const;
+    VOSessionPasswords& SessionPasswords() const;
     VOFilePrompts& FilePrompts() const;
 
     QString m_lastErrorText;
@@ -201,6 +211,7 @@ private:
     VOMessageSink* m_messages = nullptr;
     VOPasswordVault* m_vault = nullptr;
     VOPasswordPrompt* m_prompt = nullptr;
+    VOSessionPasswords* m_sessionPasswords = nullptr;
     VOFilePrompts* m_filePrompts = nullptr;
     QWidget* m_owner = nullptr;
     bool m_createMissingStored = true;

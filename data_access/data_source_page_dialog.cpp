@@ -217,7 +217,9 @@ void DataSourcePageDialog::OnOk()
     const std::optional<DbConfigurationDlg::PagePrompt> prompt =
         m_logic.PageOk(m_page, [this](int ctlId) { return Typed(ctlId); });
     if (!prompt) {
-        done(kCtlOk);
+        if (m_logic.CheckPage(m_page, this)) {
+            done(kCtlOk);
+        }
         return;
     }
     ShowPagePrompt(m_logic, *prompt, this);

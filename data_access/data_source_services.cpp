@@ -17,6 +17,22 @@ VOPasswordVault::~VOPasswordVault() = default;
 VOPasswordPrompt::~VOPasswordPrompt() = default;
 VOFilePrompts::~VOFilePrompts() = default;
 
+void VOSessionPasswords::Remember(const QString& key, const QString& password)
+{
+    m_passwords.insert(key, password);
+}
+
+void VOSessionPasswords::Forget(const QString& key)
+{
+    m_passwords.remove(key);
+}
+
+std::optional<QString> VOSessionPasswords::Find(const QString& key) const
+{
+    const auto found = m_passwords.constFind(key);
+    return found == m_passwords.cend() ? std::nullopt : std::optional<QString>(*found);
+}
+
 namespace {
 
 /// The program's main window: the first visible main window among the top-level widgets.
@@ -160,6 +176,12 @@ VOPasswordPrompt& DefaultPasswordPrompt()
 {
     static DialogPasswordPrompt prompt;
     return prompt;
+}
+
+VOSessionPasswords& DefaultSessionPasswords()
+{
+    static VOSessionPasswords passwords;
+    return passwords;
 }
 
 VOFilePrompts& DefaultFilePrompts()

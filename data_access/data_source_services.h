@@ -7,6 +7,7 @@
 
 #include "rowmill_export.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -46,6 +47,19 @@ public:
     virtual std::optional<QString> Read(const QString& key) = 0;
 };
 
+/// Server passwords that worked in this run of the program, kept in memory only: on a desktop
+/// without a keyring, the user is asked once per run, not at every connection (a backup, a
+/// restore). Nothing of it is ever written anywhere.
+class ROWMILL_EXPORT VOSessionPasswords {
+public:
+    void Remember(const QString& key, const QString& password);
+    void Forget(const QString& key);
+    std::optional<QString> Find(const QString& key) const;
+
+private:
+    QHash<QString, QString> m_passwords;
+};
+
 /// Asks the user for a server password that is not kept anywhere.
 class ROWMILL_EXPORT VOPasswordPrompt {
 public:
@@ -72,4 +86,6 @@ public:
 ROWMILL_EXPORT VOMessageSink& DefaultMessageSink();
 ROWMILL_EXPORT VOPasswordVault& DefaultPasswordVault();
 ROWMILL_EXPORT VOPasswordPrompt& DefaultPasswordPrompt();
+/// The program's one memory of the passwords of this run.
+ROWMILL_EXPORT VOSessionPasswords& DefaultSessionPasswords();
 ROWMILL_EXPORT VOFilePrompts& DefaultFilePrompts();

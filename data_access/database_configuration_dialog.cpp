@@ -282,6 +282,17 @@ DbConfigurationDlg::PageOk(Page page, const std::function<QString(int)>& typed)
     return std::nullopt;
 }
 
+void DbConfigurationDlg::SetPageCheck(Page page, PageCheck check)
+{
+    m_checkedPage = page;
+    m_pageCheck = std::move(check);
+}
+
+bool DbConfigurationDlg::CheckPage(Page page, QWidget* shownPage) const
+{
+    return page != m_checkedPage || !m_pageCheck || m_pageCheck(shownPage);
+}
+
 void DbConfigurationDlg::SetServices(VOMessageSink* messages, VOFilePrompts* prompts)
 {
     m_messages = messages;

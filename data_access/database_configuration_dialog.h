@@ -82,6 +82,13 @@ public:
     /// folder and "<module name>.mdb". Returns 1.
     int SetDefaultAccessCfg();
 
+    /// Run by OK of `page` once every entry is filled and stored: false keeps the page open with
+    /// what was typed, the check having told the user why.
+    using PageCheck = std::function<bool(QWidget* shownPage)>;
+    void SetPageCheck(Page page, PageCheck check);
+    /// OK's check of `page`; true when it has none.
+    bool CheckPage(Page page, QWidget* shownPage) const;
+
     /// Services for messages and the file and folder choosers; null keeps the library's own.
     void SetServices(VOMessageSink* messages, VOFilePrompts* prompts);
 
@@ -163,4 +170,6 @@ private:
     QString m_moduleName;
     VOMessageSink* m_messages = nullptr;
     VOFilePrompts* m_prompts = nullptr;
+    Page m_checkedPage = Page::Type;
+    PageCheck m_pageCheck;
 };

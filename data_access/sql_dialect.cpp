@@ -57,14 +57,17 @@ const SqlDialect& SqlDialect::For(VOEngine engine)
     return SQLiteSqlDialect();
 }
 
+QString SqlDialect::ReasonOf(const QSqlError& error) const
+{
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.driverText().trimmed() : text;
+}
+
 VOErrorReport SqlDialect::MapError(const QSqlError& error) const
 {
     VOErrorReport report;
     report.source = DriverName();
-    report.description = error.databaseText().trimmed();
-    if (report.description.isEmpty()) {
-        report.description = error.driverText().trimmed();
-    }
+    report.description = ReasonOf(error);
     report.code = IsMissingTable(error) ? vo_hr::kNoSuchTable : vo_hr::kFail;
     return report;
 }

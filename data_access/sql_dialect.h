@@ -104,6 +104,9 @@ public:
     /// where the engine keeps no such journal.
     virtual QString WholeTransactionClause() const { return {}; }
 
+    /// The engine's reason for a failure, as a user reads it.
+    virtual QString ReasonOf(const QSqlError& error) const;
+
     /// The result code and texts of a Qt Sql failure.
     VOErrorReport MapError(const QSqlError& error) const;
 };

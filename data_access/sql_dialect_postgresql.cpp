@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QStringList>
 
 #include <libpq-fe.h>
 
@@ -555,6 +556,26 @@ public:
     bool IsMissingTable(const QSqlError& error) const override
     {
         return error.nativeErrorCode() == QLatin1StringView("42P01");
+    }
+    QString ReasonOf(const QSqlError& error) const override
+    {
+        const QString text = SqlDialect::ReasonOf(error);
+        if (error.type() != QSqlError::ConnectionError) {
+            return text;
+        }
+        // The client library wraps the server's words ("password authentication failed for
+        // user …", "database … does not exist", "Connection refused") in the address it tried
+        // and a severity, once for every address the host name gave.
+        static const QRegularExpression wrapping(
+            QStringLiteral("connection to server [^\\n]*? failed: |\\b(FATAL|ERROR): +"));
+        QStringList reasons;
+        for (QString line : QString(text).remove(wrapping).split(u'\n', Qt::SkipEmptyParts)) {
+            line = line.trimmed();
+            if (!line.isEmpty() && !reasons.contains(line)) {
+                reasons.append(line);
+            }
+        }
+        return reasons.isEmpty() ? text : reasons.join(u'\n');
     }
 };
 

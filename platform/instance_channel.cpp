@@ -2,6 +2,7 @@
 
 #include "platform/private_files.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -148,7 +149,11 @@ bool InstanceChannel::TakeLock(int waitMs)
         return false;
     if (outcome == LockOutcome::Unavailable) {
         // Without a lock the program still starts, only without the single-instance check.
-        m_error = QStringLiteral("cannot create the instance lock %1").arg(m_lockPath);
+        m_lockProblem = FolderWriteProblem(QFileInfo(m_lockPath).path());
+        if (m_lockProblem.isEmpty())
+            m_lockProblem = QStringLiteral("the lock file cannot be made");
+        m_error =
+            QStringLiteral("cannot write the instance lock %1: %2").arg(m_lockPath, m_lockProblem);
         return true;
     }
     // The lock is ours, so a socket file left there belongs to an instance that has ended.

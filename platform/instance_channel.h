@@ -91,6 +91,9 @@ public:
     void Release();
 
     QString ErrorText() const { return m_error; }
+    /// Why the lock file could not be written, in the system's words; empty when it was (or
+    /// when another instance holds it).
+    QString LockProblem() const { return m_lockProblem; }
 
     static constexpr int kRequestTimeoutMs = 3000;
 
@@ -107,6 +110,7 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     QString m_error;
+    QString m_lockProblem;
     std::set<InstanceRequest> m_accepted{InstanceRequest::Activate};
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

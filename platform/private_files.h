@@ -29,10 +29,15 @@ inline constexpr int kAbandonedLockMs = 5000;
 enum class LockOutcome {
     Taken,         // this process holds the lock now
     HeldElsewhere, // another running process holds it
-    Unavailable,   // the lock file cannot be made (no such folder, no right to write)
+    Unavailable,   // the lock file cannot be made or replaced (no such folder, no right to
+                   // write, a full disk)
 };
 
 /// Takes the lock file at `path` for this process, waiting up to `waitMs` for another holder to
 /// free it; a lock left by a process that ended is taken over (kAbandonedLockMs). The lock is
 /// held as long as the returned object lives; null unless `outcome` is Taken.
 std::unique_ptr<QLockFile> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome);
+
+/// Why nothing can be written into `folder`, in the system's words ("No space left on device",
+/// "Read-only file system"); empty when a small file can be written there.
+QString FolderWriteProblem(const QString& folder);

@@ -1,6 +1,7 @@
 #include "core/widgets/check_message_box.h"
 
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/message_box_rules.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
@@ -95,7 +96,7 @@ void CCheckMessageBox::OnInitDialog()
         setWindowTitle(m_strCaption);
     }
     if (!m_strText.isEmpty()) {
-        m_text->setText(m_strText);
+        m_text->setText(ShownLines(m_strText));
     }
     m_text->setWordWrap(false);
     m_text->adjustSize();

@@ -36,6 +36,12 @@ QString ProgramLayoutsFolder()
     return QDir(ProgramFolder()).filePath(QStringLiteral("layouts"));
 }
 
+QString UserLayoutsFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("layouts"));
+}
+
 bool IsInProgramFolder(const QString& path)
 {
     const QString program = QDir::cleanPath(QFileInfo(ProgramFolder()).absoluteFilePath());

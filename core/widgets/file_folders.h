@@ -26,6 +26,10 @@ QString DocumentsFolder();
 /// The folder "layouts" beside the program, which holds the layouts that come with it.
 QString ProgramLayoutsFolder();
 
+/// The user's own layouts folder, in the user's data folder: where a layout that came with the
+/// program is saved once the user has edited it.
+QString UserLayoutsFolder();
+
 /// True when `path` is the program's folder or lies inside it.
 bool IsInProgramFolder(const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/check_message_box.h"
 #include "platform/control_id.h"
@@ -45,7 +46,8 @@ public:
         : QMessageBox(owner)
     {
         setWindowTitle(caption);
-        setText(text);
+        // A message that quotes a stored text of any length stays a box that can be answered.
+        setText(ShownLines(text));
         setTextFormat(Qt::PlainText);
         applyIcon(type);
         const int set = SystemBoxButtonSet(type);

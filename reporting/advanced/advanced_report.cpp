@@ -17,6 +17,7 @@
 #include "resources/string_ids.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
 
@@ -155,6 +156,58 @@ int SelectLayoutFile(ReportEngine& engine, QWidget* owner, const QString& title,
     return result;
 }
 
+/// A path in `folder` for a copy of `source` that replaces no file there: the source's own name,
+/// else that name with " (2)", " (3)", ... before its extension.
+QString FreeCopyPath(const QString& folder, const QString& source)
+{
+    const QFileInfo info(source);
+    const QString extension = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    QString candidate = QDir(folder).filePath(info.fileName());
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = QDir(folder).filePath(
+            QStringLiteral("%1 (%2)%3").arg(info.completeBaseName()).arg(n).arg(extension));
+    return candidate;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Runs the designer on the layout `path`. One among the program's own files is designed as a
+/// copy in the user's layouts folder, which `path` then names, so nothing is written beside the
+/// program; the copy goes again when the designer changed nothing.
+int DesignLayoutFile(ReportEngine& engine, QWidget* owner, QString& path)
+{
+    const QString& title = GetResString(ids::IDS_ADVREP_DESIGNER_TITLE);
+    if (!IsInProgramFolder(path))
+        return engine.DefineLayout(owner, title, path);
+    const QString folder = UserLayoutsFolder();
+    const QString copy = FreeCopyPath(folder, path);
+    const bool shipped = QFileInfo::exists(path);
+    const QByteArray original = shipped ? FileBytes(path) : QByteArray();
+    // A negative result: the designer's failure message follows.
+    constexpr int kCopyFailed = -1;
+    if (!QDir().mkpath(folder))
+        return kCopyFailed;
+    if (shipped) {
+        QFile target(copy);
+        if (!target.open(QIODevice::NewOnly) || target.write(original) != original.size())
+            return kCopyFailed;
+    }
+    const int result = engine.DefineLayout(owner, title, copy);
+    if (!QFileInfo::exists(copy))
+        return result;
+    if (shipped && FileBytes(copy) == original) {
+        QFile::remove(copy);
+        return result;
+    }
+    path = copy;
+    RememberFileFolder(file_purpose::kLayouts, copy);
+    return result;
+}
+
 QString DefaultLayoutFileName()
 {
     return GetResString(g_nRecordKind == kRecordKindExpense ? ids::IDS_ADVREP_EXPENSE_DEFAULT_FILE
@@ -271,7 +324,7 @@ int DesignReportLayout(QWidget* owner, QString& path, bool allowNew)
     int result = SelectLayoutFile(*engine, owner, QString(), type, chosen);
     if (result >= 0) {
         DefineDesignerFields(*engine);
-        result = engine->DefineLayout(owner, GetResString(ids::IDS_ADVREP_DESIGNER_TITLE), chosen);
+        result = DesignLayoutFile(*engine, owner, chosen);
         if (result < 0)
             AppMessageBox(owner, GetResString(ids::IDS_ADVREP_DESIGN_FAILED),
                           GetResString(ids::IDS_ADVREP_DESIGNER_CAPTION),

@@ -128,6 +128,14 @@ bool CHourloomApp::AcquireInstance()
     m_instance = InstanceChannel::ForSession(QString::fromLatin1(kInstanceName));
     const InstanceChannel::Outcome outcome =
         m_instance->Start(InstanceRequest::Activate, kClosingWaitMs);
+    if (outcome == InstanceChannel::Outcome::First && !m_instance->LockProblem().isEmpty()) {
+        // A full disk or a read-only folder is said as such, never as a running instance.
+        AppMessageBox(nullptr,
+                      FormatText(GetResString(ids::IDS_INSTANCE_LOCK_NOT_WRITTEN),
+                                 {QDir::toNativeSeparators(m_instance->LockPath()),
+                                  m_instance->LockProblem()}),
+                      std::nullopt, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (outcome != InstanceChannel::Outcome::StillClosing)
         return outcome == InstanceChannel::Outcome::First;
     // An instance that never ends is said, never passed over in silence.

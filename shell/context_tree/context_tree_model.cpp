@@ -3,6 +3,7 @@
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "resources/string_ids.h"
 
 #include <algorithm>
@@ -458,7 +459,8 @@ QVariant ContextTreeModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return node->text;
+        // The node keeps the whole value, which its filter matches; the tree draws a part.
+        return ShownText(node->text);
     case Qt::DecorationRole:
         return node->parent ? m_nodeIcon : m_rootIcon;
     case CountRole:

@@ -2,6 +2,7 @@
 
 #include "core/values/log_font_spec.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/window_helpers.h"
 #include "resources/resource_module.h"
 
@@ -164,12 +165,14 @@ void CAutoPaint::DrawTextItem(QPainter& painter, int /*placement*/, const CAutoP
     const QFontMetrics metrics = painter.fontMetrics();
     // Single line with no mnemonic processing: an '&' in the text is drawn as it stands.
     const QRect box(left, m_area.top(), m_area.right() + 1 - left, m_area.height());
-    if (!item.text.isEmpty() && box.width() > 0) {
+    // Measured at every paint: a text of any length is cut to what a line can hold first.
+    const QString text = ShownText(item.text);
+    if (!text.isEmpty() && box.width() > 0) {
         const QString shown =
-            metrics.elidedText(item.text, Qt::ElideRight, box.width(), Qt::TextSingleLine);
+            metrics.elidedText(text, Qt::ElideRight, box.width(), Qt::TextSingleLine);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
-    left += metrics.horizontalAdvance(item.text);
+    left += metrics.horizontalAdvance(text);
     painter.restore();
 }
 

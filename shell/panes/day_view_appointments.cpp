@@ -4,6 +4,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -35,13 +36,14 @@ std::optional<double> TimeOfDay(const CTRecord& record,
 
 QString AppointmentSubject(const CTRecord& record)
 {
+    // The control lays the subject out in lines at every paint: each name is cut for the view.
     QString subject;
     for (const QString* part :
          {&record.m_strClient, &record.m_strProject, &record.m_strSubproject}) {
         if (!part->isEmpty())
-            subject += *part + GetResString(ids::IDS_LINE_BREAK);
+            subject += ShownText(*part) + GetResString(ids::IDS_LINE_BREAK);
     }
-    subject += record.m_strTask;
+    subject += ShownText(record.m_strTask);
     return subject.isEmpty() ? GetResString(ids::IDS_EMPTY_26033) : subject;
 }
 

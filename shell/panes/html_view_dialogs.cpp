@@ -1,6 +1,7 @@
 #include "shell/panes/html_view_dialogs.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "resources/string_ids.h"
 
 #include <QFileDialog>
@@ -52,9 +53,11 @@ public:
         for (const QByteArray& format : QImageReader::supportedImageFormats())
             patterns << QStringLiteral("*.") + QString::fromLatin1(format);
         const QString file = QFileDialog::getOpenFileName(
-            owner, GetResString(ids::IDS_INSERT_IMAGE), QString(), patterns.join(u' '));
+            owner, GetResString(ids::IDS_INSERT_IMAGE), OpenStartFolder(file_purpose::kImages),
+            patterns.join(u' '));
         if (file.isEmpty())
             return std::nullopt;
+        RememberFileFolder(file_purpose::kImages, file);
         return file;
     }
 };

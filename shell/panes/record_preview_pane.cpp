@@ -7,6 +7,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "platform/control_id.h"
 #include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
@@ -163,8 +164,9 @@ void CPreviewCardPainter::DrawIcon(QPainter& painter, int icon, int x, int y)
     paint.Paint(painter, 1);
 }
 
-int CPreviewCardPainter::DrawClipped(QPainter& painter, int x, int y, const QString& text)
+int CPreviewCardPainter::DrawClipped(QPainter& painter, int x, int y, const QString& whole)
 {
+    const QString text = ShownText(whole);
     const QFontMetrics metrics(painter.font());
     const int available = std::max(0, m_inner.right() + 1 - x);
     const QString shown = metrics.elidedText(text, Qt::ElideRight, available);

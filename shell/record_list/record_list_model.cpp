@@ -7,6 +7,7 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/shown_text.h"
 #include "shell/record_list/record_list_cells.h"
 
 #include <algorithm>
@@ -82,16 +83,17 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
     const CVORec* record = RecordAt(row);
     if (!record)
         return {};
+    // A stored text of any length is cut for the cell: the view measures what it is given.
     if (role == NoteRole) {
         const QString* note = NoteOf(*record);
-        return note ? QVariant(*note) : QVariant();
+        return note ? QVariant(ShownText(*note)) : QVariant();
     }
     const RecordCellFormatter cells = CurrentFormatter();
     if (column == 0) {
         if (role == ImageRole)
             return cells.RecordImage(*record);
         if (m_iconLabels && !m_order.isEmpty())
-            return cells.Text(*record, m_order.first());
+            return ShownText(cells.Text(*record, m_order.first()));
         return {};
     }
     const int id = ColumnIdAt(column);
@@ -99,7 +101,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
         return role == ImageRole ? QVariant(-1) : QVariant();
     if (role == ImageRole)
         return cells.Image(*record, id);
-    return cells.Text(*record, id);
+    return ShownText(cells.Text(*record, id));
 }
 
 QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, int role) const

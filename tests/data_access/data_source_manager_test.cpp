@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -87,6 +88,58 @@ TEST(SourceManagerStart, OneMissingEntryMeansTheDefaultsForBoth)
         EXPECT_EQ(world.Entry(kTypeEntry), kAccessType);
     }
     EXPECT_FALSE(QFile::exists(elsewhere));
+}
+
+TEST(SourceManagerStart, ADamagedDescriptionIsReportedAndNeitherReplacedNorRewritten)
+{
+    const QString kept =
+        QDir(testenv::scratchDir(QStringLiteral("kept"))).filePath(QStringLiteral("mine.mdb"));
+    const QString defaultFile = dbtest::DataFolder() + QStringLiteral("/damagedprofile.mdb");
+    // Each damage done to a settings file that holds a whole description.
+    const struct {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> damage;
+    } cases[] = {
+        {"cut inside the data source's value, the file going on",
+         [&](const QByteArray& whole) {
+             const qsizetype cut = whole.indexOf(kept.toUtf8()) + 5;
+             return whole.left(cut) + whole.mid(whole.indexOf('\n', cut));
+         }},
+        {"cut inside the data source's value at its end",
+         [&](const QByteArray& whole) { return whole.left(whole.indexOf(kept.toUtf8()) + 5); }},
+        {"a stray line without \"=\"",
+         [](const QByteArray& whole) { return whole + "this line lost its equals sign\n"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerWorld world;
+        world.Write(kLocatorEntry,
+                    QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + kept +
+                        u';');
+        world.Write(kTypeEntry, kAccessType);
+        const QByteArray damaged = c.damage(testenv::fileBytes(world.profileFile));
+        {
+            QFile file(world.profileFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(damaged);
+        }
+        auto manager = world.Make(QStringLiteral("damagedprofile"));
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+        EXPECT_EQ(source, CVOSrcMgr::eActionExisting);
+        EXPECT_FALSE(manager->IsDataSrcMissing());
+        ASSERT_EQ(world.sink.messages.size(), 1);
+        EXPECT_EQ(world.sink.messages.constFirst().text,
+                  QStringLiteral("The settings file %1 is damaged: the data source Hourloom uses "
+                                 "cannot be read from it.\n\nThe setting is kept as it is: no new "
+                                 "database is made and no other data source is written in its "
+                                 "place.")
+                      .arg(world.profileFile));
+        EXPECT_EQ(testenv::fileBytes(world.profileFile), damaged);
+        EXPECT_FALSE(QFile::exists(defaultFile));
+    }
+    EXPECT_FALSE(QFile::exists(kept));
 }
 
 TEST(SourceManagerStart, AnUnknownTypeNameMeansAnAccessFile)
@@ -305,19 +358,29 @@ TEST_P(ServerPasswordTest, AClearPasswordIsMovedToTheKeyring)
     EXPECT_FALSE(profile.readAll().contains("pw-1234"));
 }
 
-TEST_P(ServerPasswordTest, WithoutAKeyringThePasswordIsAskedForAtEachStart)
+TEST_P(ServerPasswordTest, WithoutAKeyringThePasswordIsAskedForOncePerRun)
 {
     m_world.vault.available = false;
     EXPECT_EQ(StartedText(), m_text);
     EXPECT_EQ(m_world.Entry(kLocatorEntry), Replaced(QStringLiteral("{keyring}")));
+    // Later connections of the same run (a backup, a restore) use it without asking.
+    EXPECT_EQ(StartedText(), m_text);
+    EXPECT_TRUE(m_world.prompt.asked.isEmpty());
 
+    // The next run asks, once.
+    m_world.session = VOSessionPasswords();
     m_world.prompt.answers.enqueue(QStringLiteral("typed-5678"));
+    EXPECT_EQ(StartedText(), Replaced(QStringLiteral("typed-5678")));
     EXPECT_EQ(StartedText(), Replaced(QStringLiteral("typed-5678")));
     ASSERT_EQ(m_world.prompt.asked.size(), 1);
     EXPECT_EQ(m_world.prompt.asked.constFirst(), MaskLocatorPassword(m_text));
     EXPECT_EQ(m_world.Entry(kLocatorEntry), Replaced(QStringLiteral("{keyring}")));
+    QFile profile(m_world.profileFile);
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(profile.readAll().contains("typed-5678"));
 
     // Declined: the connection is tried without a password.
+    m_world.session = VOSessionPasswords();
     EXPECT_EQ(StartedText(), Replaced(QString()));
     EXPECT_EQ(m_world.prompt.asked.size(), 2);
 }
@@ -333,7 +396,7 @@ TEST_P(ServerPasswordTest, FailureMessagesMaskThePassword)
     EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
     ASSERT_EQ(m_world.sink.messages.size(), 1);
     const QString& text = m_world.sink.messages.constFirst().text;
-    EXPECT_TRUE(text.contains(u"Password=********;")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"database bad-name")) << text.toStdString();
     EXPECT_FALSE(text.contains(u"pw-1234")) << text.toStdString();
 }
 
@@ -542,21 +605,43 @@ protected:
         m_login = NewLocator();
     }
 
-    /// The type page set to the server, then the server page filled in and confirmed.
+    /// The type page set to the server, then the server page filled in and confirmed; when
+    /// the server does not take the login, the page stays open and is cancelled, unless it is
+    /// expected to close.
     [[nodiscard]] std::unique_ptr<testsupport::ModalDialogSequence>
-    EnterLogin(const QString& server, const QString& password)
+    EnterLogin(const QString& server, const QString& password, bool taken = true)
     {
         const QString database = m_login.GetDbName();
         const QString user = m_login.GetUserNameA();
         return std::make_unique<testsupport::ModalDialogSequence>(
             std::vector<std::function<void(QDialog*)>>{
                 dbtest::ChooseType(kServerType), [=](QDialog* dialog) {
-                    FindCtl<QLineEdit>(dialog, 2024)->setText(user);
-                    FindCtl<QLineEdit>(dialog, 2016)->setText(password);
-                    FindCtl<QLineEdit>(dialog, 2017)->setText(database);
-                    FindCtl<QLineEdit>(dialog, 2018)->setText(server);
+                    FillLogin(dialog, {user, password, database, server});
                     dbtest::ClickCtl(dialog, 1);
+                    EXPECT_EQ(dialog->isVisible(), !taken);
+                    if (dialog->isVisible()) {
+                        dbtest::ClickCtl(dialog, 2);
+                    }
                 }});
+    }
+
+    /// The server page's user, password, database and server, in this order.
+    static constexpr int kLoginCtls[] = {2024, 2016, 2017, 2018};
+
+    static void FillLogin(QDialog* page, const QStringList& texts)
+    {
+        for (int i = 0; i < 4; ++i) {
+            FindCtl<QLineEdit>(page, kLoginCtls[i])->setText(texts.at(i));
+        }
+    }
+
+    static QStringList ShownLogin(QDialog* page)
+    {
+        QStringList texts;
+        for (const int id : kLoginCtls) {
+            texts.append(FindCtl<QLineEdit>(page, id)->text());
+        }
+        return texts;
     }
 
     ManagerWorld m_world;
@@ -603,16 +688,20 @@ TEST_P(ServerChoiceTest, UnreachableServerIsReportedMaskedAndTheFileStaysInUse)
         SCOPED_TRACE(password.toStdString());
         m_world.sink.messages.clear();
         {
-            // Nothing listens on port 1.
-            const auto entering = EnterLogin(QStringLiteral("127.0.0.1:1"), password);
-            int changed = 0;
-            EXPECT_EQ(m_manager->EditDataSrc(changed), 0);
+            // Nothing listens on port 1: the page stays open, and the user cancels.
+            const auto entering = EnterLogin(QStringLiteral("127.0.0.1:1"), password, false);
+            int changed = 5;
+            EXPECT_EQ(m_manager->EditDataSrc(changed), 1);
+            EXPECT_EQ(changed, 0);
         }
         ASSERT_EQ(m_world.sink.messages.size(), 1);
         const QString& text = m_world.sink.messages.constFirst().text;
-        EXPECT_TRUE(text.startsWith(u"Failed to open the data source:")) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"Password=********;")) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("Password=") + password)) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(u"Failed to open the data source:\n\nServer 127.0.0.1:1, "))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(u"Error information:\n\nConnection refused\nIs the server "
+                                  u"running on that host and accepting TCP/IP connections?"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Password=")) << text.toStdString();
         EXPECT_EQ(m_manager->GetDbType(), eADODbAccess2000);
         EXPECT_EQ(m_manager->GetDbName(), m_startFile);
         EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
@@ -624,7 +713,8 @@ TEST_P(ServerChoiceTest, UnreachableServerIsReportedMaskedAndTheFileStaysInUse)
 TEST_P(ServerChoiceTest, StartUpRetryStoresOnlyALoginTheServerTakes)
 {
     {
-        const auto entering = EnterLogin(QStringLiteral("127.0.0.1:1"), QStringLiteral("pw-x1"));
+        const auto entering =
+            EnterLogin(QStringLiteral("127.0.0.1:1"), QStringLiteral("pw-x1"), false);
         EXPECT_EQ(m_manager->SetNewDataSrc(1), 0);
     }
     EXPECT_EQ(m_world.Entry(kLocatorEntry), m_startText);
@@ -635,6 +725,82 @@ TEST_P(ServerChoiceTest, StartUpRetryStoresOnlyALoginTheServerTakes)
     }
     EXPECT_EQ(m_world.Entry(kTypeEntry), kServerType);
     EXPECT_TRUE(m_world.Entry(kLocatorEntry).contains(u"Password={keyring};"));
+}
+
+TEST_P(ServerChoiceTest, AWrongPasswordKeepsThePageOpenWithWhatWasTypedAndSaysWhy)
+{
+    if (m_server.loginUser.isEmpty()) {
+        GTEST_SKIP() << "the test server has no login role that checks its password";
+    }
+    const CVOLocator login = NewLocator(m_server.loginUser);
+    const QStringList wrong{login.GetUserNameA(), QStringLiteral("wrong-pw-77"), login.GetDbName(),
+                            login.GetSvrName()};
+    const testsupport::ModalDialogSequence steps(
+        {dbtest::ChooseType(kServerType), [&](QDialog* page) {
+             FillLogin(page, wrong);
+             dbtest::ClickCtl(page, 1);
+             ASSERT_TRUE(page->isVisible());
+             EXPECT_EQ(ShownLogin(page), wrong);
+             FindCtl<QLineEdit>(page, 2016)->setText(m_server.loginPassword);
+             dbtest::ClickCtl(page, 1);
+             EXPECT_FALSE(page->isVisible());
+         }});
+    int changed = 0;
+    ASSERT_EQ(m_manager->EditDataSrc(changed), 1);
+    EXPECT_EQ(changed, 1);
+
+    ASSERT_EQ(m_world.sink.messages.size(), 1);
+    const VOMessage& message = m_world.sink.messages.constFirst();
+    EXPECT_NE(message.owner, nullptr);
+    EXPECT_EQ(message.text,
+              QStringLiteral("Failed to open the data source:\n\nServer %1, database %2, user "
+                             "%3\n\nError information:\n\npassword authentication failed for "
+                             "user \"%3\"")
+                  .arg(login.GetSvrName(), login.GetDbName(), login.GetUserNameA()));
+    // The right password set up the server's database.
+    EXPECT_EQ(m_manager->GetDbType(), eADODbSQLServer);
+    EXPECT_EQ(m_manager->GetDbName(), login.GetDbName());
+}
+
+TEST_P(ServerChoiceTest, StartUpFailuresGiveTheServersReasonWithThePasswordMasked)
+{
+    if (m_server.loginUser.isEmpty()) {
+        GTEST_SKIP() << "the test server has no login role that checks its password";
+    }
+    const QString user = m_server.loginUser;
+    const QString port = QString::number(m_server.port);
+    const struct {
+        const char* name;
+        QString server;
+        QString password;
+        QString reason;
+    } cases[] = {
+        {"wrong password", m_server.host + u':' + port, QStringLiteral("not-it-4"),
+         QStringLiteral("password authentication failed for user \"%1\"").arg(user)},
+        {"refused", QStringLiteral("127.0.0.1:1"), m_server.loginPassword,
+         QStringLiteral("Connection refused")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerWorld world;
+        world.Write(kLocatorEntry, QStringLiteral("Provider=SQLOLEDB;Data Source=%1;Initial "
+                                                  "Catalog=hours_reason;User ID=%2;Password=%3;")
+                                       .arg(c.server, user, c.password));
+        world.Write(kTypeEntry, kServerType);
+        auto manager = world.Make();
+        Disposition disposition = CVOSrcMgr::eActionUndetermined;
+        Disposition source = CVOSrcMgr::eActionUndetermined;
+        EXPECT_EQ(manager->InitDataSrc(disposition, source), 0);
+        ASSERT_EQ(world.sink.messages.size(), 1);
+        const QString& text = world.sink.messages.constFirst().text;
+        EXPECT_TRUE(text.contains(QStringLiteral("\n\nError information:\n\n") + c.reason))
+            << text.toStdString();
+        for (const QString& hidden : {QStringLiteral("Provider="), QStringLiteral("Unspecified"),
+                                      QStringLiteral("80004005"), c.password}) {
+            EXPECT_FALSE(text.contains(hidden)) << hidden.toStdString() << "\n"
+                                                << text.toStdString();
+        }
+    }
 }
 
 TEST_P(ServerChoiceTest, TheServerPagesThirdButtonGoesBackToTheTypePage)

@@ -120,6 +120,7 @@ struct ManagerWorld {
         manager->SetMessageSink(&sink);
         manager->SetPasswordVault(&vault);
         manager->SetPasswordPrompt(&prompt);
+        manager->SetSessionPasswords(&session);
         manager->SetFilePrompts(&files);
         return manager;
     }
@@ -141,6 +142,8 @@ struct ManagerWorld {
     RecordingSink sink;
     MemoryVault vault;
     ScriptedPrompt prompt;
+    /// The passwords of one run of the program; a new one stands for the next run.
+    VOSessionPasswords session;
     ScriptedFilePrompts files;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/instance_channel.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/qt_print.h"
 
 #include <QElapsedTimer>
@@ -152,6 +153,37 @@ TEST(InstanceChannel, AStartAfterTheFirstWasKilledIsFirstAgain)
     QProcess later;
     EXPECT_EQ(StartProbe(later, {QStringLiteral("device:killed")}), QStringLiteral("first"));
     Stop(later);
+}
+
+TEST(InstanceChannel, ALockThatCannotBeWrittenIsSaidAsSuchNotAsAnInstanceStillClosing)
+{
+    QProcess earlier;
+    ASSERT_EQ(StartProbe(earlier, {QStringLiteral("device:full-disk")}), QStringLiteral("first"));
+    earlier.kill(); // its lock stays behind, naming a process that has ended
+    earlier.waitForFinished(5000);
+
+    const std::unique_ptr<InstanceChannel> channel =
+        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
+    InstanceChannel::Outcome outcome = InstanceChannel::Outcome::StillClosing;
+    {
+        // As on a full disk: files can be made, but nothing written into them.
+        const testsupport::FileSizeLimit full(0);
+        ASSERT_TRUE(full.IsSet());
+        outcome = channel->Start(InstanceRequest::Activate, 300);
+    }
+    EXPECT_EQ(outcome, InstanceChannel::Outcome::First);
+    EXPECT_EQ(channel->LockProblem(), QStringLiteral("File too large"));
+    EXPECT_EQ(channel->ErrorText(),
+              QStringLiteral("cannot write the instance lock %1: File too large")
+                  .arg(channel->LockPath()));
+    channel->Release();
+
+    // With room again, the lock is taken as usual.
+    const std::unique_ptr<InstanceChannel> later =
+        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
+    EXPECT_EQ(later->Start(InstanceRequest::Activate, 300), InstanceChannel::Outcome::First);
+    EXPECT_TRUE(later->LockProblem().isEmpty());
+    EXPECT_TRUE(later->ErrorText().isEmpty());
 }
 
 TEST(InstanceChannel, ScopesAreIndependent)

@@ -53,6 +53,8 @@ std::optional<ServerInfo> TestServer(std::string& reason)
     info.host = envValue(QStringLiteral("HOURLOOM_TEST_PG_HOST"));
     info.port = envValue(QStringLiteral("HOURLOOM_TEST_PG_PORT")).toInt();
     info.user = envValue(QStringLiteral("HOURLOOM_TEST_PG_USER"));
+    info.loginUser = envValue(QStringLiteral("HOURLOOM_TEST_PG_LOGIN_USER"));
+    info.loginPassword = envValue(QStringLiteral("HOURLOOM_TEST_PG_LOGIN_PASSWORD"));
     if (info.host.isEmpty() || info.port <= 0) {
         reason = "no PostgreSQL test server: run the tests through ctest, whose fixture starts "
                  "one, or set HOURLOOM_TEST_PG_HOST and HOURLOOM_TEST_PG_PORT";

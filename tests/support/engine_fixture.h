@@ -24,6 +24,10 @@ struct ServerInfo {
     QString host;
     int port = 0;
     QString user;
+    /// A role whose logins the server checks against `loginPassword`; empty when the server
+    /// has none.
+    QString loginUser;
+    QString loginPassword;
 };
 std::optional<ServerInfo> TestServer(std::string& reason);
 

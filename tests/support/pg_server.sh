@@ -2,7 +2,8 @@
 # Starts and stops a private PostgreSQL server for the tests.
 #
 #   pg_server.sh start <env-file>   fresh cluster in a temporary folder, listening only on
-#                                   127.0.0.1 on a free port, trust authentication; writes
+#                                   127.0.0.1 on a free port, trust authentication but for
+#                                   one login role that must give its password; writes
 #                                   HOURLOOM_TEST_PG_* lines into <env-file>
 #   pg_server.sh stop <env-file>    stops that server and removes its folder and <env-file>
 #
@@ -32,6 +33,10 @@ unavailable() {
   exit 0
 }
 
+# A role whose logins the server checks against its password, for the login cases.
+login_user=hourloom_login
+login_password=login-pw-31
+
 port_is_free() {
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
@@ -50,17 +55,27 @@ start() {
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir"
   as_server_user "$bin/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --no-sync \
     >"$dir/initdb.log" 2>&1 || unavailable "initdb failed: $(tail -n 3 "$dir/initdb.log" | tr '\n' ' ')"
+  # The first matching line wins: this role's logins over TCP are checked against its password.
+  sed -i "1i host all $login_user 127.0.0.1/32 scram-sha-256" "$dir/data/pg_hba.conf"
   for port in $(seq 55432 55631); do
     port_is_free "$port" || continue
     if as_server_user "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
       -o "-c listen_addresses=127.0.0.1 -p $port -c unix_socket_directories=$dir -c fsync=off" \
       start >/dev/null 2>&1; then
+      # Without the role the login cases report themselves skipped; the others run.
+      login_lines=""
+      if as_server_user "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -q -c \
+        "CREATE ROLE $login_user LOGIN CREATEDB PASSWORD '$login_password'" >/dev/null 2>&1; then
+        login_lines=$(printf 'HOURLOOM_TEST_PG_LOGIN_USER=%s\nHOURLOOM_TEST_PG_LOGIN_PASSWORD=%s' \
+          "$login_user" "$login_password")
+      fi
       {
         printf 'HOURLOOM_TEST_PG_HOST=127.0.0.1\n'
         printf 'HOURLOOM_TEST_PG_PORT=%s\n' "$port"
         printf 'HOURLOOM_TEST_PG_USER=postgres\n'
         printf 'HOURLOOM_TEST_PG_DIR=%s\n' "$dir"
         printf 'HOURLOOM_TEST_PG_BIN=%s\n' "$bin"
+        [ -n "$login_lines" ] && printf '%s\n' "$login_lines"
       } >"$env_file"
       echo "pg_server: listening on 127.0.0.1:$port ($dir)"
       exit 0

@@ -1,4 +1,5 @@
 #include "core/values/build_variant.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/check_message_box.h"
 #include "core/widgets/message_box.h"
@@ -279,6 +280,21 @@ TEST(MessageBoxWindow, QuestionIgnoresEscapeAndAnswersWithItsDefault)
     EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("Delete the record?"), std::nullopt,
                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2),
               IDNO);
+}
+
+TEST(MessageBoxWindow, AStoredTextOfMillionsOfCharactersIsCutInTheBoxThatQuotesIt)
+{
+    const QString name(8'388'608, u'C');
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), QStringLiteral("Client \"%1\nhas no project.")
+                                   .arg(QString(kShownTextLimit - 8, u'C') + QChar(0x2026)));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(AppMessageBox(nullptr, QStringLiteral("Client \"%1\"\nhas no project.").arg(name),
+                            std::nullopt, MB_OK),
+              IDOK);
 }
 
 TEST(MessageBoxWindow, LongQuestionShowsYesNoWithNoAsDefault)

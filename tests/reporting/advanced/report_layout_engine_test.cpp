@@ -1,3 +1,5 @@
+#include "core/widgets/file_folders.h"
+#include "platform/program_folder.h"
 #include "reporting/advanced/report_layout_engine.h"
 
 #include "core/document/document.h"
@@ -5,6 +7,7 @@
 #include "core/records/time_record.h"
 #include "reporting/advanced/advanced_report.h"
 #include "reporting/advanced/layout_designer.h"
+#include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/qt_print.h"
@@ -348,6 +351,69 @@ TEST_F(LayoutPrintingTest, ALayoutDesignedWithFiveFieldsIsSavedAndPrintsLater)
     ASSERT_FALSE(m_pages.Pages().isEmpty());
     EXPECT_EQ(m_pages.Pages()[0].Texts().mid(0, 5), chosen);
     EXPECT_EQ(PdfPageCount(m_pdf), m_pages.Pages().size());
+}
+
+TEST_F(LayoutPrintingTest, EditingAShippedLayoutSavesTheUsersOwnCopyAndLeavesTheProgramsFiles)
+{
+    MemoryProfile profile;
+    QString program;
+    GetProgramFolder(program);
+    QTemporaryDir shipped(QDir(program).filePath(QStringLiteral("layouts-XXXXXX")));
+    ASSERT_TRUE(shipped.isValid());
+    const QString shippedPath = QDir(shipped.path()).filePath(QStringLiteral("Time Sheet.hlt"));
+    ASSERT_TRUE(FiveFieldLayout().Save(shippedPath));
+    const QByteArray shippedBytes = [&] {
+        QFile file(shippedPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const testsupport::ScopedSlot<&SetReportEngineFactory> engines{
+        [&] { return std::make_unique<FileEngine>(m_pdf, shippedPath, m_pages); }};
+    const auto design = [](const QString& field) {
+        return [field](QDialog* dialog) {
+            auto* fields = dialog->findChild<QListWidget*>(QStringLiteral("fieldList"));
+            auto* add = dialog->findChild<QPushButton*>(QStringLiteral("addButton"));
+            ASSERT_TRUE(fields && add);
+            if (field.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            fields->setCurrentItem(fields->findItems(field, Qt::MatchExactly).value(0));
+            add->click();
+            dialog->accept();
+        };
+    };
+    const QDir user(UserLayoutsFolder());
+    const struct {
+        const char* name;
+        QString added;
+        QString savedAs;
+    } edits[] = {
+        {"first edit", QStringLiteral("Note"), user.filePath(QStringLiteral("Time Sheet.hlt"))},
+        {"an earlier copy is kept", QStringLiteral("Task"),
+         user.filePath(QStringLiteral("Time Sheet (2).hlt"))},
+        {"nothing changed, no copy", QString(), shippedPath},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const testsupport::NextModalDialog designer(design(edit.added));
+        QString path;
+        ASSERT_EQ(DesignReportLayout(nullptr, path, false), 1);
+        EXPECT_EQ(path, edit.savedAs);
+        ReportLayout saved;
+        ASSERT_TRUE(ReportLayout::Load(path, saved));
+        EXPECT_EQ(saved.columns.constLast().field,
+                  edit.added.isEmpty() ? QStringLiteral("Amount") : edit.added);
+        // The layout dialogs then start where the user's copy is.
+        if (!edit.added.isEmpty()) {
+            EXPECT_EQ(OpenStartFolder(file_purpose::kLayouts), user.path());
+        }
+    }
+    EXPECT_EQ(user.entryList(QDir::Files).size(), 2);
+    QFile file(shippedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), shippedBytes);
+    EXPECT_EQ(QDir(shipped.path()).entryList(QDir::Files), QStringList{"Time Sheet.hlt"});
+    QDir(user).removeRecursively();
 }
 
 } // namespace report_layout_engine_test

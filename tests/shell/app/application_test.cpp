@@ -229,6 +229,39 @@ TEST_F(StartupTest, StoredDataSourceThatIsNoDatabaseIsReportedThenAsksAndNoEndsT
     EXPECT_EQ(letter.readAll(), QByteArray("Dear reader, this is no database.\n"));
 }
 
+TEST_F(StartupTest, ACutDataSourceLineIsSaidDamagedAndNoNewDatabaseIsMadeOrStored)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    const QString settings = RegistryStore::DefaultUserFile();
+    QByteArray bytes = testenv::fileBytes(settings);
+    // The line ends inside the path, its closing quote and ";" lost; the next lines stay.
+    const qsizetype cut = bytes.indexOf(path.toUtf8()) + 4;
+    bytes = bytes.left(cut) + bytes.mid(bytes.indexOf('\n', cut));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    m_messages.Answer(IDNO);
+    EXPECT_EQ(Start(), nullptr);
+    ASSERT_EQ(m_sink.messages.size(), 1);
+    EXPECT_TRUE(m_sink.messages.constFirst().text.startsWith(
+        QStringLiteral("The settings file %1 is damaged").arg(settings)))
+        << m_sink.messages.constFirst().text.toStdString();
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests().first().text,
+              GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN));
+    // The damaged entries stay as they were; the options are stored as at every end.
+    const qsizetype entries = bytes.indexOf("masterdblocator=");
+    ASSERT_GE(entries, 0);
+    EXPECT_TRUE(testenv::fileBytes(settings).contains(bytes.mid(entries)));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                    .entryList({QStringLiteral("*.mdb")})
+                    .isEmpty());
+}
+
 TEST_F(StartupTest, YesWithTheDataSourceDialogCancelledEndsTheStart)
 {
     StoreDataSource(StoreDamagedDataSource());

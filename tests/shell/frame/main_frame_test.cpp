@@ -9,11 +9,13 @@
 #include "core/document/update_hints.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/records/record_mode.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box_rules.h"
 #include "reporting/charts/chart_view.h"
 #include "resources/command_ids.h"
 #include "shell/base/frame_views.h"
+#include "shell/context_tree/context_tree_model.h"
 #include "shell/context_tree/context_tree_view.h"
 #include "shell/frame/keyboard_manager.h"
 #include "shell/frame/splitter_window.h"
@@ -21,9 +23,12 @@
 #include "shell/options/customize_toolbar_dialog.h"
 #include "shell/panes/app_status_bar.h"
 #include "shell/panes/date_picker_pane.h"
+#include "shell/panes/day_view_appointments.h"
 #include "shell/panes/day_view_pane.h"
 #include "shell/panes/html_content_view.h"
 #include "shell/panes/record_preview_pane.h"
+#include "shell/record_list/record_list_model.h"
+#include "shell/record_list/record_list_view.h"
 #include "tests/shell/menu_search.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/shell/todays_record.h"
@@ -519,6 +524,52 @@ TEST_F(MainFrameTest, DamagedStoredToolbarKeepsTheResourceArrangement)
     ASSERT_NE(m_app, nullptr);
     m_frame = m_app->GetMainFrame();
     EXPECT_EQ(BarCommands(*m_frame->MainToolBar()), loaded);
+}
+
+TEST_F(MainFrameTest, AStoredTextOfMillionsOfCharactersIsCutWhereverTheWindowShowsIt)
+{
+    ShowTimeRecordList();
+    CTRecord record = TodaysTimeRecord();
+    record.m_strClient = QString(8'388'608, u'C');
+    record.m_strNote = QString(8'388'608, u'N');
+    record.m_strProject = QStringLiteral("Audit");
+    const QString id = AddAndRefresh({record}).constFirst();
+    const QString cut = QString(kShownTextLimit, u'C') + QChar(0x2026);
+
+    const RecordListModel& list = m_frame->RecordList()->Model();
+    const int row = list.Rows().FindRow(id);
+    ASSERT_GE(row, 0);
+    QStringList cells;
+    for (int column = 0; column < list.columnCount(); ++column)
+        cells << list.index(row, column).data().toString();
+    EXPECT_TRUE(cells.contains(cut));
+    for (const QString& cell : cells)
+        EXPECT_LE(cell.size(), kShownTextLimit + 1);
+    EXPECT_EQ(list.index(row, 0).data(RecordListModel::NoteRole).toString(),
+              QString(kShownTextLimit, u'N') + QChar(0x2026));
+
+    auto* tree = dynamic_cast<CDataTreeView*>(m_frame->Splitter()->GetPaneWnd(0));
+    ASSERT_NE(tree, nullptr);
+    const QModelIndex root = tree->Model().RootIndex();
+    ASSERT_EQ(tree->Model().rowCount(root), 1);
+    EXPECT_EQ(tree->Model().index(0, 0, root).data().toString(), cut);
+    EXPECT_EQ(AppointmentSubject(record), cut + QStringLiteral("\nAudit\n"));
+
+    // The preview, the information bar and the status bar paint the record, as the window does.
+    const VORecPtrCol selected{id};
+    m_frame->BroadcastUpdate(nullptr, HINT_RECORD_SELECTED, &selected);
+    auto* preview = qobject_cast<CPaintRecordPane*>(m_frame->RecordPreviewPane()->widget());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->PreviewWnd()->State().ShownId(), id);
+    EXPECT_FALSE(preview->PreviewWnd()->grab().isNull());
+    EXPECT_FALSE(m_frame->grab().isNull());
+
+    // What is stored stays whole.
+    const auto* stored =
+        dynamic_cast<const CTRecord*>(m_frame->GetActiveDocument()->GetCache().Lookup(id));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_strClient.size(), 8'388'608);
+    EXPECT_EQ(stored->m_strNote.size(), 8'388'608);
 }
 
 } // namespace

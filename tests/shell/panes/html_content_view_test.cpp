@@ -3,12 +3,15 @@
 #include "core/document/document.h"
 #include "core/document/html_report_buffer.h"
 #include "core/document/update_hints.h"
+#include "core/widgets/file_folders.h"
 #include "reporting/html/html_save_prompt.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 #include "shell/frame/splitter_window.h"
 #include "shell/panes/html_view_dialogs.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/memory_profile.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/scoped_slot.h"
@@ -16,12 +19,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -439,6 +444,41 @@ TEST_F(HtmlContentViewTest, CancellingTheSaveChangesNothing)
     EXPECT_EQ(prompt.asked, 1);
     EXPECT_EQ(Buffer().Html(), kReportPage);
     EXPECT_TRUE(m_view->IsPageEdited());
+}
+
+TEST(HtmlViewImageDialog, StartsInTheDocumentsThenWhereTheLastImageWasChosen)
+{
+    MemoryProfile profile;
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    const QString logo = pictures.filePath(QStringLiteral("logo.png"));
+    QImage(4, 4, QImage::Format_RGB32).save(logo);
+    const auto pick = [](QString& startedIn, const QString& file) {
+        return [&startedIn, file](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            ASSERT_NE(files, nullptr);
+            startedIn = files->directory().absolutePath();
+            if (file.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            files->selectFile(file);
+            dialog->accept();
+        };
+    };
+    QString startedIn;
+    {
+        const testsupport::NextModalDialog choose(pick(startedIn, logo));
+        EXPECT_EQ(GetHtmlViewDialogs().AskImageFile(nullptr), logo);
+    }
+    EXPECT_EQ(startedIn, QDir(DocumentsFolder()).absolutePath());
+    {
+        const testsupport::NextModalDialog cancel(pick(startedIn, QString()));
+        EXPECT_EQ(GetHtmlViewDialogs().AskImageFile(nullptr), std::nullopt);
+    }
+    EXPECT_EQ(startedIn, QDir(pictures.path()).absolutePath());
+    EXPECT_EQ(OpenStartFolder(file_purpose::kCharts), DocumentsFolder())
+        << "the images keep their own folder";
 }
 
 } // namespace htmlcontentview_test
