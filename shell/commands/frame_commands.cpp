@@ -19,6 +19,7 @@
 #include "shell/commands/report_command_frame.h"
 #include "shell/commands/search_commands.h"
 #include "shell/commands/switch_user.h"
+#include "shell/commands/sync_commands.h"
 #include "shell/commands/template_commands.h"
 #include "shell/commands/tool_commands.h"
 #include "shell/frame/main_frame.h"
@@ -160,5 +161,9 @@ void AddMainFrameCommands(CMainFrame& frame, AppDataSource& dataSource)
     });
     AddBackupCommands(table, frame);
     AddAccountingCommands(table, frame);
+#ifndef HOURLOOM_HANDHELD
+    // The handheld program has no synchronisation commands of its own.
+    AddSyncCommands(table, frame, dataSource);
+#endif
     AddReportCommands(table, frame, document);
 }
