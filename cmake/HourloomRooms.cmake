@@ -8,7 +8,7 @@ set(HOURLOOM_ROOMS
     core/values core/widgets core/records core/config core/pulldowns core/document
     entry/shared entry/time entry/expense entry/search entry/pulldowns entry/templates
     reporting/printing reporting/html reporting/charts reporting/advanced reporting/options
-    exchange/backup exchange/csv exchange/accounting
+    exchange/backup exchange/csv exchange/accounting exchange/sync
     shell/base shell/record_list shell/context_tree shell/panes shell/frame shell/options
     shell/commands shell/app
 )

@@ -62,6 +62,8 @@ public:
     /// by default the user's own file and "Quillbrook\HourloomKQ".
     void SetProfileFile(const QString& registryFile,
                         const QString& registryKey = QStringLiteral("Quillbrook\\HourloomKQ"));
+    /// The program key whose "DataSources" section holds the description.
+    const QString& GetProfileKey() const { return m_registryKey; }
     /// Services; null restores the library's own.
     void SetMessageSink(VOMessageSink* sink);
     void SetPasswordVault(VOPasswordVault* vault);

@@ -1,10 +1,24 @@
 #include "core/widgets/wizard_end_pages.h"
 
+#include "core/widgets/window_helpers.h"
 #include "platform/control_id.h"
+#include "resources/ids_desktop.h"
 #include "ui_completion_page.h"
 #include "ui_intro_page.h"
 
 #include <QLabel>
+#include <QPixmap>
+
+void SetProgramWizardBitmaps(PropertySheet& sheet)
+{
+    const auto picture = [](int bitmapId, int width, int height) {
+        const QList<QPixmap> images =
+            CreateImageListFromBitmap(bitmapId, width, height, 1, QColor(0, 255, 0));
+        return images.isEmpty() ? QPixmap() : images.first();
+    };
+    sheet.SetWizardBitmaps(picture(ids::IDB_WIZARD_WATERMARK, 164, 314),
+                           picture(ids::IDB_WIZARD_HEADER, 49, 49));
+}
 
 WizardEndPage::WizardEndPage(QWidget* parent, int dialogId)
     : PropertyPage(parent)

@@ -51,6 +51,10 @@ private:
     std::unique_ptr<Ui::IntroPage> m_ui;
 };
 
+/// Gives a wizard the program's pictures: the watermark (bitmap 182) beside its first and last
+/// page and the header picture (bitmap 181). A picture that cannot be loaded is left out.
+void SetProgramWizardBitmaps(PropertySheet& sheet);
+
 /// The last page: the wizard offers Back and Finish.
 class CCompletion : public WizardEndPage {
 public:

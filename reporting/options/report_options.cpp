@@ -2,7 +2,6 @@
 
 #include "core/document/report_definition.h"
 #include "core/values/resource_strings.h"
-#include "core/widgets/window_helpers.h"
 #include "core/widgets/wizard_end_pages.h"
 #include "reporting/options/chart_style_page.h"
 #include "reporting/options/report_data_page.h"
@@ -12,7 +11,6 @@
 #include "reporting/options/report_sort_page.h"
 #include "reporting/options/report_text_page.h"
 #include "reporting/options/summary_definition_page.h"
-#include "resources/ids_desktop.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -122,16 +120,8 @@ BuildReportOptionsSheet(QWidget* parent, ReportDefinition& definition, int start
             sheet->SetPageHeader(static_cast<int>(i), GetResString(texts.headerTitle),
                                  GetResString(texts.headerSubtitle));
     }
-    if (wizard) {
-        // A picture that cannot be loaded is left out.
-        const auto picture = [](int bitmapId, int width, int height) {
-            const QList<QPixmap> images =
-                CreateImageListFromBitmap(bitmapId, width, height, 1, QColor(0, 255, 0));
-            return images.isEmpty() ? QPixmap() : images.first();
-        };
-        sheet->SetWizardBitmaps(picture(ids::IDB_WIZARD_WATERMARK, 164, 314),
-                                picture(ids::IDB_WIZARD_HEADER, 49, 49));
-    }
+    if (wizard)
+        SetProgramWizardBitmaps(*sheet);
     sheet->SetStartPage(startPage);
     return sheet;
 }

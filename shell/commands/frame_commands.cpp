@@ -19,6 +19,7 @@
 #include "shell/commands/report_command_frame.h"
 #include "shell/commands/search_commands.h"
 #include "shell/commands/switch_user.h"
+#include "shell/commands/sync_commands.h"
 #include "shell/commands/template_commands.h"
 #include "shell/commands/tool_commands.h"
 #include "shell/frame/main_frame.h"
@@ -166,6 +167,8 @@ void AddMainFrameCommands(CMainFrame& frame, [[maybe_unused]] AppDataSource& dat
             frame.RefreshAll();
     });
     AddAccountingCommands(table, frame);
+    // The handheld program has no synchronisation commands of its own.
+    AddSyncCommands(table, frame, dataSource);
 #endif
     AddBackupCommands(table, frame);
     AddReportCommands(table, frame, document);

@@ -7,6 +7,6 @@ class AppDataSource;
 class CMainFrame;
 
 /// Registers the record, QuickNav, option, tool, template, user, pulldown, data source,
-/// backup, accounting and report commands in the window's table, and installs the record
+/// backup, accounting, handheld and report commands in the window's table, and installs the record
 /// editor; `dataSource` is the application's, for switching the user and the database.
 void AddMainFrameCommands(CMainFrame& frame, AppDataSource& dataSource);

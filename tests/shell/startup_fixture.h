@@ -8,6 +8,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "exchange/sync/device_sync_setup.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
 #include "shell/app/application.h"
@@ -15,6 +16,7 @@
 #include "shell/frame/splitter_window.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
@@ -95,6 +97,12 @@ protected:
     RecordingMessageService m_messages;
     dbtest::RecordingSink m_sink;
     QList<std::pair<const char*, QByteArray>> m_saved;
+    /// A new user's first start offers the handheld set-up wizard: the user cancels it.
+    int m_syncWizardRuns = 0;
+    testsupport::ScopedSlot<&SetSyncSetupWizard> m_syncWizard{[this](QWidget*) {
+        ++m_syncWizardRuns;
+        return false;
+    }};
 };
 
 /// A started program with its main window; closed after each test.

@@ -35,6 +35,17 @@ std::unique_ptr<CVORec> prototypeOf(int tableKind)
 
 } // namespace
 
+void InsertRows(CVOSrcMgr& manager, int kind, const std::vector<CVORec*>& records)
+{
+    const QString sql = GetResString(ids::IDS_SELECT_FROM_23099) +
+                        table_names::MakeTableName(kind) + QStringLiteral(" WHERE 1=0");
+    ASSERT_EQ(manager.Query(sql, 1), 1) << manager.GetLastErrorInfo().toStdString();
+    for (CVORec* record : records) {
+        ASSERT_EQ(manager.Insert(*record), 1) << manager.GetLastErrorInfo().toStdString();
+    }
+    ASSERT_EQ(manager.Update(), 1) << manager.GetLastErrorInfo().toStdString();
+}
+
 void ProgramDatabaseTest::StartProgramDatabase(std::initializer_list<int> tableKinds)
 {
     const QString profile =

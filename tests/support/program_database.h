@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+/// Writes the records into the program's table of a kind, in one editable set.
+void InsertRows(CVOSrcMgr& manager, int kind, const std::vector<CVORec*>& records);
 
 class ProgramDatabaseTest : public dbtest::EngineTest {
 protected:

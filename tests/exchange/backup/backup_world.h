@@ -120,18 +120,6 @@ inline Layout LayoutOf(const QByteArray& file)
     return layout;
 }
 
-/// Writes the records into the table of a kind, in one editable set.
-inline void InsertRows(CVOSrcMgr& manager, int kind, const std::vector<CVORec*>& records)
-{
-    const QString sql = GetResString(ids::IDS_SELECT_FROM_23099) +
-                        table_names::MakeTableName(kind) + QStringLiteral(" WHERE 1=0");
-    ASSERT_EQ(manager.Query(sql, 1), 1) << manager.GetLastErrorInfo().toStdString();
-    for (CVORec* record : records) {
-        ASSERT_EQ(manager.Insert(*record), 1) << manager.GetLastErrorInfo().toStdString();
-    }
-    ASSERT_EQ(manager.Update(), 1) << manager.GetLastErrorInfo().toStdString();
-}
-
 /// Two time records in the active set, one archived; two expenses, one archived; a text and a
 /// number pulldown item; a dependency chunk with binary data and the expense tree. Texts carry
 /// non-ASCII characters and one note is longer than any fixed buffer.

@@ -103,41 +103,23 @@ TEST_F(StartupWiring, RenameCarriedIntoRecordsReachesTheDocumentAndItsPanes)
     Close(app);
 }
 
-TEST_F(StartupWiring, SyncSetupIsOfferedOnceAndOnlyWhenSomethingCarriesItOut)
+TEST_F(StartupWiring, SyncSetupWizardIsOfferedAtTheFirstStartOnly)
 {
     const auto offeredFlag = [] {
         return UserProfile().GetProfileInt(kConfigSection, QStringLiteral("VirtualCfgObj0053"), -1);
     };
-    const auto requests = [](CHourloomApp& app) {
-        QSignalSpy commands(app.GetMainFrame(), &CMainFrame::commandRequested);
-        QTest::qWait(50);
-        QList<int> ids;
-        for (const QList<QVariant>& command : commands)
-            ids << command.value(0).toInt();
-        return ids;
-    };
-
-    // No handler yet: nothing is posted, and the offer stays open for a later start.
-    auto app = Start();
-    ASSERT_NE(app, nullptr);
-    EXPECT_FALSE(requests(*app).contains(ids::ID_SYNC_SETUP));
-    Close(app);
-    EXPECT_EQ(offeredFlag(), 0);
-
-    // With a handler the wizard runs at the next start, and never again after it.
-    int runs = 0;
-    const auto withWizard = [&runs](CHourloomApp& started) {
-        started.Commands().On(ids::ID_SYNC_SETUP, [&runs](int) { ++runs; });
-    };
+    // The first start opens the wizard; the user cancels it, which changes nothing but the
+    // offer, made once.
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start);
-        app = Start(withWizard);
+        auto app = Start();
         ASSERT_NE(app, nullptr);
-        EXPECT_EQ(requests(*app).count(ids::ID_SYNC_SETUP), start == 0 ? 1 : 0);
+        QTest::qWait(100);
         Close(app);
+        EXPECT_EQ(m_syncWizardRuns, 1);
         EXPECT_EQ(offeredFlag(), 1);
+        EXPECT_TRUE(m_messages.Requests().isEmpty());
     }
-    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

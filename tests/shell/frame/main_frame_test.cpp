@@ -279,7 +279,7 @@ TEST_F(MainFrameTest, ClosingInReportModeWithTheTreeActiveKeepsTheUsersBars)
 
 TEST_F(MainFrameTest, CommandsWithoutAHandlerAreDisabled)
 {
-    for (const int command : {ids::ID_IMPORT_RAW_DATA, ids::ID_SYNC_NOW}) {
+    for (const int command : {ids::ID_IMPORT_RAW_DATA}) {
         m_frame->CommandAction(command);
         m_frame->UpdateCommandStates();
         EXPECT_FALSE(m_frame->CommandAction(command)->isEnabled()) << command;

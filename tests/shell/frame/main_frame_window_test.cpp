@@ -121,9 +121,13 @@ TEST_F(MainFrameTest, TrayMenuItemsFollowTheirCommandsUpdateHandlers)
     TrayMenu* menu = m_frame->GetTrayMenu();
     ASSERT_NE(menu, nullptr);
     emit menu->aboutToShow();
-    // A command nothing handles yet cannot be chosen from the tray; one that is handled can.
+    // Synchronize Now is the window's command: chosen in the tray, the window runs it.
     ASSERT_NE(menu->Item(ids::ID_SYNC_NOW), nullptr);
-    EXPECT_FALSE(menu->Item(ids::ID_SYNC_NOW)->isEnabled());
+    EXPECT_TRUE(menu->Item(ids::ID_SYNC_NOW)->isEnabled());
+    QSignalSpy synchronised(m_frame, &CMainFrame::commandExecuted);
+    menu->Item(ids::ID_SYNC_NOW)->trigger();
+    ASSERT_EQ(synchronised.count(), 1);
+    EXPECT_EQ(synchronised.first().first().toInt(), ids::ID_SYNC_NOW);
     ASSERT_NE(menu->Item(ids::ID_NEW_RECORD), nullptr);
     EXPECT_TRUE(menu->Item(ids::ID_NEW_RECORD)->isEnabled());
     EXPECT_FALSE(menu->Item(ids::ID_TRAY_RESTORE)->isEnabled());

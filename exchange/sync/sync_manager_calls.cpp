@@ -1,0 +1,61 @@
+#include "exchange/sync/sync_manager_calls.h"
+
+#include "core/values/resource_strings.h"
+#include "platform/activesync/partnership.h"
+#include "platform/activesync/sync_manager_control.h"
+#include "resources/string_ids.h"
+
+QString DeviceDatabaseFileName()
+{
+    return GetResString(ids::IDS_HOURLOOM_23387) + QStringLiteral(".cdb");
+}
+
+bool QuerySyncManagerPath(QString& path)
+{
+    path.clear();
+    const auto registered = PartnershipKeys().SyncManagerPath();
+    if (!registered)
+        return false;
+    path = *registered;
+    return true;
+}
+
+bool QuitSyncManager()
+{
+    return RunSyncManager(QStringLiteral("/quit"), true);
+}
+
+bool LaunchSyncManager(bool show)
+{
+    return RunSyncManager(show ? QStringLiteral("/show") : QString(), false);
+}
+
+bool SyncNow()
+{
+    return RunSyncManager(QStringLiteral("/syncnow"), false);
+}
+
+bool GetLastPartnerDevice(QString& name)
+{
+    name.clear();
+    const auto device = PartnershipKeys().LastDevice();
+    if (!device)
+        return false;
+    name = *device;
+    return true;
+}
+
+bool RemovePartnerSyncDatabases(int* left)
+{
+    const auto remaining = PartnershipKeys().RemoveSyncDatabases(DeviceDatabaseFileName());
+    if (!remaining)
+        return false;
+    if (left)
+        *left = *remaining;
+    return true;
+}
+
+bool SetPartnerTableSync(bool enable)
+{
+    return PartnershipKeys().SetTableSync(enable);
+}
