@@ -1,5 +1,6 @@
 #include "platform/device/tool/device_tool.h"
 
+#include "platform/activesync/activesync_places.h"
 #include "platform/device/device.h"
 #include "platform/device/device_components.h"
 #include "platform/device/device_notifications.h"
@@ -108,6 +109,13 @@ int Tool::SetConnected(const QString& root, bool connected)
     if (!device->SetConnected(connected, error))
         return Fail(root, DescribeDeviceError(error));
     m_out << device->Root() << ": " << (connected ? "connected" : "disconnected") << '\n';
+    // Connecting is putting the device in this desktop's cradle: it becomes the device the
+    // desktop program and its sync manager reach. Disconnecting leaves it named there, as an
+    // unplugged partner stays the desktop's device.
+    if (connected && !SetConfiguredDeviceRoot(device->Root()))
+        m_err << "hl-device: the desktop's settings could not be written; set "
+              << kDeviceRootVariable << " to use this device from the desktop\n";
+    m_err.flush();
     m_out.flush();
     return kDone;
 }

@@ -1,3 +1,4 @@
+#include "platform/activesync/activesync_places.h"
 #include "platform/device/device_notifications.h"
 #include "platform/device/install_location.h"
 #include "platform/device/tool/device_tool.h"
@@ -66,7 +67,10 @@ TEST(DeviceTool, CreatesConnectsAndShowsAFactoryDevice)
         NotificationEvent::SyncEnd, devicetest::kProgramPath, QStringLiteral("-syncend"));
     ASSERT_TRUE(handle);
 
+    EXPECT_EQ(ConfiguredDeviceRoot(), std::nullopt);
     EXPECT_EQ(RunTool({"connect", root}).code, device_tool::kDone);
+    // The connected device is the one the desktop reaches.
+    EXPECT_EQ(ConfiguredDeviceRoot(), QFileInfo(root).absoluteFilePath());
     run = RunTool({"status", root});
     EXPECT_EQ(run.code, device_tool::kDone) << run.err.toStdString();
     EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
@@ -85,6 +89,7 @@ TEST(DeviceTool, CreatesConnectsAndShowsAFactoryDevice)
 
     EXPECT_EQ(RunTool({"disconnect", root}).code, device_tool::kDone);
     EXPECT_TRUE(RunTool({"status", root}).out.contains(QStringLiteral("Connected: no")));
+    EXPECT_EQ(ConfiguredDeviceRoot(), QFileInfo(root).absoluteFilePath());
 }
 
 TEST(DeviceTool, RunsADeviceProgramAndPassesItsExitCodeOn)
