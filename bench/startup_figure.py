@@ -11,7 +11,7 @@ CPU time used by then and the resident size then.
 
     bench/startup_figure.py build/bin/Hourloom --records 100000 --runs 5 --core 4
 """
-import argparse, datetime, os, random, shutil, sqlite3, subprocess, sys, tempfile, time, uuid
+import argparse, datetime, os, random, re, shutil, sqlite3, subprocess, sys, tempfile, time, uuid
 
 IDLE_SECONDS = 2.0
 QUIET_SHARE = 0.01
@@ -59,6 +59,18 @@ def run_once(program, home, display, core):
         process.terminate()
         process.wait()
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+def mark_sync_setup_offered(home):
+    """The measured starts are a returning user's: the first start's offer to set up the
+    handheld's synchronisation (made once, and counted as made only at a clean exit) is not
+    made again."""
+    settings = os.path.join(home, ".config/Quillbrook/HourloomKQ.ini")
+    text = open(settings, encoding="utf-8").read()
+    marked, count = re.subn(r"(?m)^(virtualcfgobj0053=dword:[^:\n]*:)0+$", r"\g<1>00000001", text)
+    if count != 1:
+        sys.exit(f"startup_figure: no sync set-up setting in {settings}")
+    open(settings, "w", encoding="utf-8").write(marked)
 
 
 def fill(database, count):
@@ -120,6 +132,7 @@ def main():
         empty = os.path.join(work, "empty")
         os.makedirs(empty)
         run_once(program, empty, args.display, args.core)
+        mark_sync_setup_offered(empty)
         filled = os.path.join(work, "filled")
         copy_home(empty, filled)
         fill(os.path.join(filled, ".local/share/Hourloom/hourloom.mdb"), args.records)
