@@ -207,6 +207,24 @@ TEST(SyncTableList, HoldsTheFourSynchronisedTablesEachEndedAndNoArchive)
 
 // ---- the calls on the device and the sync manager ---------------------------------------
 
+/// The two device programs the set-up starts, as the probe standing in for the handheld
+/// program logged them. Both start at once on the device and the probe holds no lock for the
+/// set-up to wait on, so which of the two writes its line first is not the program's order.
+QStringList ShutdownAndRegistrationRuns(const Device& device)
+{
+    QStringList lines = devicetest::WaitForProbeLines(device, 2);
+    lines.sort();
+    return lines;
+}
+
+QStringList ExpectedShutdownAndRegistration()
+{
+    QStringList lines{devicetest::kProgramPath + QStringLiteral("|-shutdown"),
+                      devicetest::kProgramPath + QStringLiteral("|-regadosync")};
+    lines.sort();
+    return lines;
+}
+
 TEST(RemoteDeviceCalls, ReadTheInstallFolderAndStartTheProgramThere)
 {
     const DeviceWorld world;
@@ -217,9 +235,7 @@ TEST(RemoteDeviceCalls, ReadTheInstallFolderAndStartTheProgramThere)
     EXPECT_TRUE(error.isEmpty());
     ASSERT_TRUE(RunRemoteShutdown(folder));
     ASSERT_TRUE(RunRemoteRegAdoSync(folder));
-    EXPECT_EQ(devicetest::WaitForProbeLines(world.device(), 2),
-              (QStringList{devicetest::kProgramPath + QStringLiteral("|-shutdown"),
-                           devicetest::kProgramPath + QStringLiteral("|-regadosync")}));
+    EXPECT_EQ(ShutdownAndRegistrationRuns(world.device()), ExpectedShutdownAndRegistration());
     EXPECT_FALSE(RunRemoteProgram(QStringLiteral("\\My Documents"), QStringLiteral("shutdown")));
 }
 
@@ -482,9 +498,7 @@ TEST_P(SyncSetupTest, CopiesTheDesktopsRecordsRegistersThemAndSaysSo)
     EXPECT_EQ(Rows(device, table_names::kTime).size(), 1);
     EXPECT_EQ(RegisteredVolumes(), QStringList{syncscene::kDeviceDatabase});
     EXPECT_EQ(PartnershipKeys().CurrentPartnership()->tableSyncEnabled, true);
-    EXPECT_EQ(devicetest::WaitForProbeLines(m_world->device(), 2),
-              (QStringList{devicetest::kProgramPath + QStringLiteral("|-shutdown"),
-                           devicetest::kProgramPath + QStringLiteral("|-regadosync")}));
+    EXPECT_EQ(ShutdownAndRegistrationRuns(m_world->device()), ExpectedShutdownAndRegistration());
 
     // The sync manager's run reads and writes the same database through its data source: a
     // record made on the device reaches the desktop, one changed on the desktop the device.
