@@ -128,6 +128,33 @@ std::vector<std::vector<QVariant>> ReadRows(sqlite3* db, int& columns)
 }
 
 /// The rows inserted into `table` through one prepared statement in one transaction.
+/// Makes `copy` an empty table as `source` is made, its key and its indexes included, so that a
+/// baseline inserting into it keeps the same indexes up to date as the program does.
+void MakeTableLike(sqlite3* db, const QByteArray& source, const QByteArray& copy)
+{
+    sqlite3_exec(db, "DROP TABLE IF EXISTS " + copy, nullptr, nullptr, nullptr);
+    sqlite3_stmt* schema = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT type, sql FROM sqlite_master WHERE tbl_name = ? AND sql IS NOT NULL "
+                       "ORDER BY type = 'index'",
+                       -1, &schema, nullptr);
+    sqlite3_bind_text(schema, 1, source.constData(), static_cast<int>(source.size()),
+                      SQLITE_TRANSIENT);
+    bool table = false;
+    while (sqlite3_step(schema) == SQLITE_ROW) {
+        const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
+        QByteArray create(reinterpret_cast<const char*>(sqlite3_column_text(schema, 1)));
+        // The index names carry the table's name too, so each copy's names are its own.
+        create.replace(source, copy);
+        if (sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", create.constData(), sqlite3_errmsg(db));
+        table = table || type == "table";
+    }
+    sqlite3_finalize(schema);
+    if (!table)
+        qFatal("no schema of %s", source.constData());
+}
+
 void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vector<QVariant>>& rows,
                int columns)
 {
@@ -255,24 +282,7 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
     const std::vector<std::vector<QVariant>> rows = ReadRows(raw, columns);
     const QString archive = table_names::MakeTableName(2);
     const QByteArray copy = "HLM_CSV_BENCH_COPY";
-    // The baseline inserts into a table made as the program's, its key index included, so both
-    // sides keep the same index up to date.
-    {
-        sqlite3_stmt* schema = nullptr;
-        sqlite3_prepare_v2(raw, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?",
-                           -1, &schema, nullptr);
-        const QByteArray name = archive.toUtf8();
-        sqlite3_bind_text(schema, 1, name.constData(), static_cast<int>(name.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(schema) != SQLITE_ROW)
-            qFatal("no schema of %s", name.constData());
-        QByteArray create(reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)));
-        sqlite3_finalize(schema);
-        create.replace(name, copy);
-        sqlite3_exec(raw, "DROP TABLE IF EXISTS " + copy, nullptr, nullptr, nullptr);
-        if (sqlite3_exec(raw, create.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            qFatal("%s", sqlite3_errmsg(raw));
-    }
+    MakeTableLike(raw, archive.toUtf8(), copy);
     const QString shellDatabase = QDir(db.dir.path()).filePath(QStringLiteral("shell.db"));
     TimesAgainstBaseline imports;
     TimesAgainstBaseline shellImports;
@@ -359,10 +369,7 @@ void BM_PulldownImportAgainstPreparedInserts(benchmark::State& state)
         out.write(file);
     }
     sqlite3* raw = OpenRaw(db.file);
-    sqlite3_exec(raw,
-                 "CREATE TABLE IF NOT EXISTS " + copy + " AS SELECT * FROM " + items.toUtf8() +
-                     " WHERE 0",
-                 nullptr, nullptr, nullptr);
+    MakeTableLike(raw, items.toUtf8(), copy);
     BenchAppObject app;
     TimesAgainstBaseline imports;
     for (auto _ : state) {

@@ -284,17 +284,29 @@ bool PulldownInfoCache::LookupValue(int listId, const QString& text, QString& va
     return true;
 }
 
+QStringList PulldownInfoCache::ReservedPrefixes()
+{
+    QStringList prefixes{GetResString(ids::IDS_SPLIT_21156)};
+    for (const QuickBooksTransactionType& type : QuickBooksTransactionTypes) {
+        prefixes.append(
+            FormatText(GetResString(ids::IDS_FMT_21210), {TransactionTypeKeyword(type)}));
+    }
+    return prefixes;
+}
+
 int PulldownInfoCache::CheckValueInList(int listId, const QString& text) const
+{
+    return CheckValueInList(listId, text, ReservedPrefixes());
+}
+
+int PulldownInfoCache::CheckValueInList(int listId, const QString& text,
+                                        const QStringList& reserved) const
 {
     if (text.isEmpty()) {
         return ValueNotNew;
     }
-    if (text.startsWith(GetResString(ids::IDS_SPLIT_21156))) {
-        return ValueNotNew;
-    }
-    for (const QuickBooksTransactionType& type : QuickBooksTransactionTypes) {
-        if (text.startsWith(
-                FormatText(GetResString(ids::IDS_FMT_21210), {TransactionTypeKeyword(type)}))) {
+    for (const QString& prefix : reserved) {
+        if (text.startsWith(prefix)) {
             return ValueNotNew;
         }
     }
@@ -353,14 +365,22 @@ PulldownItemPtr PulldownInfoCache::MakeItem(const QString& text, int listId)
 std::vector<PulldownItemPtr> PulldownInfoCache::NewItems(const std::vector<ListValue>& values) const
 {
     std::vector<PulldownItemPtr> items;
+    items.reserve(values.size());
     QSet<std::pair<int, QString>> taken;
+    taken.reserve(static_cast<qsizetype>(values.size()));
+    const QStringList reserved = ReservedPrefixes();
     for (const ListValue& value : values) {
-        if (CheckValueInList(value.listId, value.text) != ValueNew) {
+        if (CheckValueInList(value.listId, value.text, reserved) != ValueNew) {
             continue;
         }
         PulldownItemPtr item = MakeItem(value.text, value.listId);
-        if (item && !taken.contains({value.listId, item->GetDisplayText()})) {
-            taken.insert({value.listId, item->GetDisplayText()});
+        if (!item) {
+            continue;
+        }
+        // A value shown twice in the file becomes one item.
+        const qsizetype before = taken.size();
+        taken.insert({value.listId, item->GetDisplayText()});
+        if (taken.size() != before) {
             items.push_back(std::move(item));
         }
     }

@@ -166,6 +166,10 @@ private:
     /// The value an item of the list would show for `text`: for a numeric list the number read
     /// from the text in its locale form (false when it is no number), else the text.
     static bool LookupValue(int listId, const QString& text, QString& value);
+    /// The beginnings that mark a value as the program's own (a split, a QuickBooks transaction
+    /// type), never a new item.
+    static QStringList ReservedPrefixes();
+    int CheckValueInList(int listId, const QString& text, const QStringList& reserved) const;
     static bool IsNumericList(int listId);
     /// The number a text gives after one round through the locale form, so the item holds
     /// exactly what it shows.

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -177,6 +178,49 @@ void ProgressWindow::SetText(QStringView format, std::initializer_list<FormatArg
         text.truncate(length);
     }
     ShowText(text);
+}
+
+namespace {
+
+StoppableOperation*& runningOperation()
+{
+    static StoppableOperation* running = nullptr;
+    return running;
+}
+
+} // namespace
+
+StoppableOperation::StoppableOperation(std::function<bool()> askStop)
+    : m_askStop(std::move(askStop))
+    , m_outer(std::exchange(runningOperation(), this))
+{
+}
+
+StoppableOperation::~StoppableOperation()
+{
+    runningOperation() = m_outer;
+    if (m_close && qApp != nullptr) {
+        // Posted, so the close runs once the operation's callers have returned.
+        QTimer::singleShot(0, qApp, std::move(m_close));
+    }
+}
+
+bool StoppableOperation::IsRunning()
+{
+    return runningOperation() != nullptr;
+}
+
+bool StoppableOperation::OfferClose(std::function<void()> close)
+{
+    StoppableOperation* running = runningOperation();
+    if (running == nullptr) {
+        return false;
+    }
+    if (!running->m_stopRequested && running->m_askStop && running->m_askStop()) {
+        running->m_stopRequested = true;
+        running->m_close = std::move(close);
+    }
+    return true;
 }
 
 std::unique_ptr<ProgressWindow> OpenProgressWnd(QWidget* parent, const QString& title,

@@ -126,6 +126,35 @@ private:
     std::optional<qint64> m_lastPump;
 };
 
+/// A long operation that the user may stop, for as long as it runs. A close request of the
+/// program meanwhile must not close the window under it: the main window hands the request to
+/// the operation (OfferClose), which asks the user; when the answer is to stop, the operation
+/// ends as it does on Cancel and the program closes once it has.
+class StoppableOperation {
+public:
+    /// `askStop` asks the user and returns true when the operation is to stop.
+    explicit StoppableOperation(std::function<bool()> askStop);
+    /// Posts the close a stop was asked for, now that the operation is over.
+    ~StoppableOperation();
+    StoppableOperation(const StoppableOperation&) = delete;
+    StoppableOperation& operator=(const StoppableOperation&) = delete;
+
+    /// True once the user chose to stop through a close request.
+    bool IsStopRequested() const { return m_stopRequested; }
+
+    /// True while an operation runs.
+    static bool IsRunning();
+    /// Hands a close request to the running operation: when the user chooses to stop it,
+    /// `close` runs after the operation has ended. False when none runs.
+    static bool OfferClose(std::function<void()> close);
+
+private:
+    std::function<bool()> m_askStop;
+    std::function<void()> m_close;
+    bool m_stopRequested = false;
+    StoppableOperation* m_outer;
+};
+
 using ProgressFactory = std::function<std::unique_ptr<ProgressWindow>(
     QWidget* parent, const QString& title, bool cancelButton)>;
 

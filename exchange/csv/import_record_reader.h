@@ -63,6 +63,8 @@ private:
 struct ImportResult {
     int count = 0;                     ///< records or values imported
     bool failed = false;               ///< storing failed (reported); nothing was imported
+    bool cancelled = false;            ///< the user stopped it (reported); nothing was imported
+    QString notice;                    ///< what the completion message adds, if anything
     qsizetype emptyLine = 0;           ///< the empty line that ended the import, from 1; or 0
     qsizetype linesAfterEmptyLine = 0; ///< the lines after it, not read
 

@@ -7,6 +7,7 @@
 #include "core/records/table_names.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
+#include "core/widgets/progress_window.h"
 #include "exchange/csv/csv_format_dialog.h"
 #include "exchange/csv/delimited_tokenizer.h"
 #include "exchange/csv/exchange_file_prompts.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -191,6 +193,77 @@ void DoMainWndExportPulldowns(QWidget* owner)
                   GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
 }
 
+namespace {
+
+/// After this many problem lines in a row the message offers to skip the rest without asking:
+/// a file that is not a pulldown file at all would otherwise ask once per line.
+constexpr int kProblemLinesBeforeSkipOffer = 3;
+
+/// The problem lines of one import: each is shown with its reason until the user chooses to
+/// skip the remaining ones, which are then counted for the completion message.
+class PulldownProblems {
+public:
+    explicit PulldownProblems(QWidget* owner)
+        : m_owner(owner)
+    {
+    }
+
+    void Report(const QString& line, int reason)
+    {
+        ++m_inARow;
+        if (m_skipRest) {
+            ++m_skipped;
+            return;
+        }
+        const QString text = GetResString(ids::IDS_CSV_PULLDOWN_PROBLEM_HEAD) + line +
+                             GetResString(ids::IDS_CSV_IMPORT_POSSIBLE_REASON) +
+                             GetImportErrorText(reason) +
+                             GetResString(ids::IDS_CSV_PULLDOWN_SKIPPING);
+        const QString caption = GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION);
+        if (m_inARow < kProblemLinesBeforeSkipOffer) {
+            AppMessageBox(m_owner, text, caption, MB_ICONEXCLAMATION);
+            return;
+        }
+        m_skipRest =
+            AppMessageBox(m_owner, text + GetResString(ids::IDS_CSV_PULLDOWN_SKIP_REST_QUESTION),
+                          caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+
+    void GoodLine() { m_inARow = 0; }
+
+    /// The sentence for the completion message when lines were skipped without a message.
+    QString SkippedNotice() const
+    {
+        return m_skipped == 0
+                   ? QString()
+                   : FormatText(GetResString(ids::IDS_CSV_PULLDOWN_SKIPPED_NOTICE), {m_skipped});
+    }
+
+private:
+    QWidget* m_owner;
+    int m_inARow = 0;
+    int m_skipped = 0;
+    bool m_skipRest = false;
+};
+
+/// A cancellable progress window for the reading of the file, which is the long part.
+std::unique_ptr<ProgressWindow> OpenImportProgress(QWidget* owner)
+{
+    const QString title = GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION);
+    std::unique_ptr<ProgressWindow> progress = OpenProgressWnd(owner, title, true);
+    if (!progress) {
+        return nullptr;
+    }
+    progress->BeginModal(title, false);
+    progress->SetText(GetResString(ids::IDS_CSV_IMPORT_LOADING), {});
+    progress->SetCycling(true);
+    progress->StepIt();
+    progress->PumpMessages(false);
+    return progress;
+}
+
+} // namespace
+
 ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
 {
     const CsvFormatSettings settings = GetCsvFormatSettings();
@@ -198,11 +271,25 @@ ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
     ImportResult result;
     std::vector<PulldownInfoCache::ListValue> values;
     CPRecord columns; // the schema of the item table
+    PulldownProblems problems(owner);
+    const StoppableOperation running([owner] {
+        return AppMessageBox(owner, GetResString(ids::IDS_CSV_IMPORT_STOP_QUESTION),
+                             GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION),
+                             MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+    std::unique_ptr<ProgressWindow> progress = OpenImportProgress(owner);
+    ProgressPump pump(progress.get());
+    bool cancelled = false;
     QByteArray bytes;
     qsizetype length = 0;
-    for (qsizetype index = 0; ReadImportRecordToBuffer(owner, reader, bytes, length) &&
-                              !result.EndsAtEmptyLine(bytes, index, reader, settings);
+    for (qsizetype index = 0;
+         !cancelled && ReadImportRecordToBuffer(owner, reader, bytes, length) &&
+         !result.EndsAtEmptyLine(bytes, index, reader, settings);
          ++index) {
+        if (progress && pump.Pass()) {
+            cancelled = progress->IsCancelled();
+        }
+        cancelled = cancelled || running.IsStopRequested();
         const QString line = reader.Decode(bytes);
         int listId = 0;
         QString value;
@@ -215,16 +302,21 @@ ImportResult ImportPulldownLines(QWidget* owner, ImportRecordReader& reader)
             continue;
         }
         if (reason != 0) {
-            AppMessageBox(owner,
-                          GetResString(ids::IDS_CSV_PULLDOWN_PROBLEM_HEAD) + line +
-                              GetResString(ids::IDS_CSV_IMPORT_POSSIBLE_REASON) +
-                              GetImportErrorText(reason) +
-                              GetResString(ids::IDS_CSV_PULLDOWN_SKIPPING),
-                          GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION), MB_ICONEXCLAMATION);
+            problems.Report(line, reason);
             continue;
         }
+        problems.GoodLine();
         values.push_back({listId, std::move(value)});
     }
+    progress.reset();
+    if (cancelled) {
+        // Nothing has been stored yet: a stopped import leaves every list as it was.
+        result.cancelled = true;
+        AppMessageBox(owner, GetResString(ids::IDS_CSV_IMPORT_CANCELED),
+                      GetResString(ids::IDS_CSV_PULLDOWN_IMPORT_CAPTION), MB_ICONINFORMATION);
+        return result;
+    }
+    result.notice = problems.SkippedNotice();
     if (cache == nullptr) {
         return result;
     }
@@ -253,11 +345,11 @@ bool ImportPulldownsFromFile(QWidget* owner)
     ImportRecordReader reader(file);
     const ImportResult result = ImportPulldownLines(owner, reader);
     file.close();
-    if (!result.failed) {
+    if (!result.failed && !result.cancelled) {
         AppMessageBox(
             owner,
             FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED), {name, result.count}) +
-                result.EmptyLineNotice(),
+                result.notice + result.EmptyLineNotice(),
             GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
     }
     RefreshTerminology();

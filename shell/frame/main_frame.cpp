@@ -11,6 +11,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box.h"
+#include "core/widgets/progress_window.h"
 #include "core/widgets/window_helpers.h"
 #include "platform/control_id.h"
 #include "platform/text_format.h"
@@ -46,6 +47,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -701,6 +703,15 @@ std::optional<int> CMainFrame::CheckedRecordCount() const
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A close request while a long operation runs (from the tray, say) goes to the operation:
+    // the window never closes under it, and closes after it when the user chose to stop it.
+    if (StoppableOperation::OfferClose([frame = QPointer<CMainFrame>(this)] {
+            if (frame)
+                frame->close();
+        })) {
+        event->ignore();
+        return;
+    }
     // A report shown in pane 1 is closed first, active or not, so the layout saved is the
     // user's own and not report mode's.
     const int shown = m_splitter->GetShownView(1);

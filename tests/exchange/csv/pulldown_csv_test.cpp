@@ -8,10 +8,13 @@
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/scratch_config.h"
+#include "tests/support/silent_progress.h"
 #include "tests/support/test_app_object.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -87,14 +90,16 @@ protected:
         return texts;
     }
 
-    int Import(const QByteArray& bytes)
+    ImportResult ImportResultOf(const QByteArray& bytes)
     {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         ImportRecordReader reader(buffer);
-        return ImportPulldownLines(nullptr, reader).count;
+        return ImportPulldownLines(nullptr, reader);
     }
+
+    int Import(const QByteArray& bytes) { return ImportResultOf(bytes).count; }
 
     testsupport::PinnedLocale m_locale;
     ScratchConfig m_config;
@@ -206,6 +211,118 @@ TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
     ASSERT_FALSE(m_messages.Requests().isEmpty());
     EXPECT_TRUE(m_messages.Requests().last().text.endsWith(
         QStringLiteral("Imported 2 pulldown element(s) successfully.")));
+}
+
+TEST_P(PulldownCsvTest, AfterAFewProblemLinesInARowTheMessageOffersToSkipTheRest)
+{
+    QByteArray file;
+    for (int i = 0; i < 5; ++i) {
+        file += "\"Task\",\"a\",\"bad " + QByteArray::number(i) + "\"\r\n";
+    }
+    file += "\"Client\",\"Good\",\r\n\"Task\",\"b\",\"bad again\"\r\n";
+    struct Case {
+        int answer;
+        qsizetype messages; ///< problem messages shown
+        QString notice;
+    };
+    const Case cases[] = {
+        // Yes on the third: the other three problem lines pass without a message, counted.
+        {IDYES, 3, QStringLiteral("\n\n3 more line(s) with problems were skipped.")},
+        // No: every problem line keeps its message; the good line starts a new run.
+        {IDNO, 6, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_TRUE(Cache().DeleteList(16));
+        RecordingMessageService messages;
+        messages.Answer(IDOK);
+        messages.Answer(IDOK);
+        for (int i = 0; i < 5; ++i) {
+            messages.Answer(c.answer);
+        }
+        const ImportResult result = ImportResultOf(file);
+        EXPECT_EQ(result.count, 1);
+        EXPECT_EQ(ListTexts(16), QStringList{"Good"});
+        EXPECT_EQ(result.notice, c.notice);
+        ASSERT_EQ(messages.Requests().size(), c.messages);
+        const QString question = QStringLiteral(
+            "Skipping record.\n\nSeveral lines in a row could not be imported. Skip the "
+            "remaining problem lines without asking?");
+        EXPECT_TRUE(messages.Requests()[1].text.endsWith(QStringLiteral("Skipping record.")));
+        EXPECT_EQ(messages.Requests()[1].type & MB_YESNO, 0);
+        EXPECT_TRUE(messages.Requests()[2].text.endsWith(question));
+        EXPECT_NE(messages.Requests()[2].type & MB_YESNO, 0);
+        if (c.answer == IDNO) {
+            // The line after the good one is the first of a new run: a plain message again.
+            EXPECT_TRUE(messages.Requests()[5].text.endsWith(QStringLiteral("Skipping record.")));
+        }
+    }
+}
+
+/// A progress window that hands one close request of the program to the running import during
+/// its first pump, as a click on the tray's Exit does while the import lets events in.
+class CloseRequestingProgress : public SilentProgress {
+public:
+    CloseRequestingProgress(const QString& title, bool cancelButton, bool& offered, int& closes)
+        : SilentProgress(title, cancelButton)
+        , m_offered(offered)
+        , m_closes(closes)
+    {
+    }
+
+    void PumpMessages(bool escapeCancels) override
+    {
+        SilentProgress::PumpMessages(escapeCancels);
+        if (!m_offered) {
+            m_offered = StoppableOperation::OfferClose([closes = &m_closes] { ++*closes; });
+        }
+    }
+
+private:
+    bool& m_offered;
+    int& m_closes;
+};
+
+TEST_P(PulldownCsvTest, ACancelOrACloseRequestStopsTheImportAndKeepsNothing)
+{
+    const QByteArray file = "\"Client\",\"Bolt\",\r\n\"Task\",\"Design\",\r\n";
+    {
+        SilentProgressFactory progress;
+        progress.CancelAfterSteps(1);
+        const ImportResult result = ImportResultOf(file);
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.count, 0);
+        EXPECT_TRUE(ListTexts(16).isEmpty());
+        EXPECT_TRUE(ListTexts(33).isEmpty());
+        ASSERT_FALSE(m_messages.Requests().isEmpty());
+        EXPECT_EQ(m_messages.Requests().last().text, QStringLiteral("Import operation canceled."));
+    }
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer);
+        bool offered = false;
+        int closes = 0;
+        const testsupport::ScopedSlot<&SetProgressFactory> factory(
+            [&](QWidget*, const QString& title, bool cancelButton) {
+                return std::make_unique<CloseRequestingProgress>(title, cancelButton, offered,
+                                                                 closes);
+            });
+        RecordingMessageService messages;
+        messages.Answer(answer);
+        const ImportResult result = ImportResultOf(file);
+        EXPECT_TRUE(offered);
+        ASSERT_FALSE(messages.Requests().isEmpty());
+        EXPECT_TRUE(messages.Requests()[0].text.startsWith(
+            QStringLiteral("An import is running. Stop it and close Hourloom?")));
+        // The close waits for the import to end; it follows only a stop.
+        EXPECT_EQ(closes, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closes, answer == IDYES ? 1 : 0);
+        EXPECT_EQ(result.cancelled, answer == IDYES);
+        EXPECT_EQ(ListTexts(16), answer == IDYES ? QStringList() : QStringList{"Bolt"});
+        EXPECT_FALSE(StoppableOperation::IsRunning());
+        ASSERT_TRUE(Cache().DeleteList(16));
+        ASSERT_TRUE(Cache().DeleteList(33));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
