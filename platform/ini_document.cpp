@@ -252,8 +252,9 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
             continue;
         }
         if (line.equals < 0) {
-            error = ParseError::Malformed;
-            return std::nullopt;
+            // A stray line (a cut write, a slip of an editor) is no entry: it is passed over
+            // and the entries around it stay, as QSettings reads such a file too.
+            continue;
         }
         if (++entries > limits.maxEntries)
             return std::nullopt;

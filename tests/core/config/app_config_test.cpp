@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -194,6 +195,36 @@ TEST_F(AppConfigTest, EverySettingRoundTripsThroughTheFile)
     EXPECT_EQ(reread->m_strUserName, QStringLiteral("Zoë Ångström"));
     EXPECT_FALSE(reread->m_bStartInTimeMode);
     EXPECT_EQ(reread->m_nExpSortColumn, 155);
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
+}
+
+TEST_F(AppConfigTest, AStrayLineInTheFileIsPassedOverAndEverySettingAroundItStays)
+{
+    {
+        auto config = Open();
+        config->m_nExpSortColumn = 12;
+        config->m_bStartInTimeMode = false;
+        ASSERT_TRUE(config->StoreSelf());
+    }
+    // A line without "=" in the middle of the items' section, as a cut write leaves one.
+    QFile file(m_file);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    const auto section = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+        return line.startsWith('[') && line.endsWith(".coreruntime]");
+    });
+    ASSERT_NE(section, lines.end()) << lines.join('\n').toStdString();
+    lines.insert(section + 3, "virtualcfgobj00");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    auto reread = Open();
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
+    EXPECT_EQ(reread->m_nExpSortColumn, 12);
+    EXPECT_FALSE(reread->m_bStartInTimeMode);
+    EXPECT_TRUE(reread->StoreSelf());
     EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
 }
 
