@@ -237,6 +237,8 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
     IniDocument document;
     QString section = kGeneralSection;
     qsizetype entries = 0;
+    bool strayLines = false;
+    bool readable = false;
     qsizetype pos = 0;
     IniLine line;
     while (NextLine(data, pos, line)) {
@@ -249,11 +251,13 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
                 return std::nullopt;
             }
             section = QString::fromUtf8(Trimmed(text.sliced(1, close - 1)));
+            readable = true;
             continue;
         }
         if (line.equals < 0) {
             // A stray line (a cut write, a slip of an editor) is no entry: it is passed over
             // and the entries around it stay, as QSettings reads such a file too.
+            strayLines = true;
             continue;
         }
         if (++entries > limits.maxEntries)
@@ -261,6 +265,12 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
         const qsizetype equals = line.equals - line.start;
         const QString key = QString::fromUtf8(Trimmed(text.first(equals)));
         document.m_sections[section].insert(key, Trimmed(text.sliced(equals + 1)).toByteArray());
+        readable = true;
+    }
+    // Only stray lines: this is no settings file at all, and it is not to be written over.
+    if (strayLines && !readable) {
+        error = ParseError::Malformed;
+        return std::nullopt;
     }
     error = ParseError::None;
     return document;

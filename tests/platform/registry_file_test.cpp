@@ -102,8 +102,10 @@ TEST(IniDocument, CommentsContinuationsAndUnknownLines)
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "a")), QStringLiteral("1"));
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "b")), QStringLiteral("x\ny"));
     EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s", "c")), QStringLiteral("onetwo"));
-    EXPECT_FALSE(IniDocument::Parse(QByteArray("[unclosed\na=1\n"), {}, error));
-    EXPECT_EQ(error, IniDocument::ParseError::Malformed);
+    for (const char* malformed : {"[unclosed\na=1\n", "not a settings file\nat all\n"}) {
+        EXPECT_FALSE(IniDocument::Parse(QByteArray(malformed), {}, error)) << malformed;
+        EXPECT_EQ(error, IniDocument::ParseError::Malformed) << malformed;
+    }
     // A line without "=" is passed over; the rest of its section stays.
     const auto stray = IniDocument::Parse(QByteArray("[s]\na=1\nno equals sign\nb=2\n"), {}, error);
     ASSERT_TRUE(stray);
