@@ -13,14 +13,23 @@ suites='^(core|shell|entry|reporting|exchange|day_control|data_access)\.'
 excluded=(
 )
 
-# time zone | starting local time
+# Tests that run from one instant only, each with its reason.
+# - The PostgreSQL twin of every engine case: the same case runs on SQLite from every instant,
+#   and neither engine reads a clock of its own (the program's clock reaches both alike). The
+#   twins run from the end of 32-bit time, where a date's way through the server's own types is
+#   at stake; from every instant they would take more than half of each run.
+once=(
+  '/PostgreSQL([^A-Za-z]|$)'
+)
+
+# time zone | starting local time | "all" where the tests of the once-list run too
 instants=(
-  "|2027-12-31 23:59:30"
-  "|2028-02-29 12:00:00"
-  "Europe/Berlin|2027-03-28 01:59:30"
-  "America/New_York|2027-11-07 01:59:30"
-  "UTC|2038-01-19 03:14:00"
-  "|$(date +%F) 23:59:45"
+  "|2027-12-31 23:59:30|"
+  "|2028-02-29 12:00:00|"
+  "Europe/Berlin|2027-03-28 01:59:30|"
+  "America/New_York|2027-11-07 01:59:30|"
+  "UTC|2038-01-19 03:14:00|all"
+  "|$(date +%F) 23:59:45|"
 )
 
 library=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$')
@@ -29,18 +38,24 @@ if [ -z "$library" ]; then
   exit 2
 fi
 
-exclude_args=()
-if [ ${#excluded[@]} -gt 0 ]; then
-  pattern=$(printf '%s|' "${excluded[@]%%#*}" | sed 's/ *|/|/g; s/|$//')
-  exclude_args=(-E "$pattern")
-fi
+# One ctest exclusion pattern of the given patterns, or nothing when there are none.
+exclusion() {
+  [ $# -gt 0 ] || return 0
+  printf '%s|' "$@" | sed 's/ *|/|/g; s/|$//'
+}
 
 failed=()
 run=0
 for entry in "${instants[@]}"; do
-  zone=${entry%%|*}
-  instant=${entry#*|}
+  IFS='|' read -r zone instant scope <<<"$entry"
   label="$instant${zone:+ $zone}"
+  if [ "$scope" = all ]; then
+    pattern=$(exclusion "${excluded[@]%%#*}")
+  else
+    pattern=$(exclusion "${excluded[@]%%#*}" "${once[@]}")
+  fi
+  exclude_args=()
+  [ -z "$pattern" ] || exclude_args=(-E "$pattern")
   log="$build_dir/test-dates-$((++run)).log"
   echo "== test-dates: from $label (log: $log)"
   if env ${zone:+TZ=$zone} faketime "$instant" \
