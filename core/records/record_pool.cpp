@@ -145,8 +145,27 @@ std::size_t textBytes(qsizetype length)
 RecordTextPool::~RecordTextPool()
 {
     // Texts still held elsewhere when the pool goes keep their blocks: freeing them would
-    // leave those holders reading freed memory.
+    // leave those holders reading freed memory. They wait among the orphans until unused.
     Release();
+    std::vector<Block>& orphans = Orphans();
+    orphans.insert(orphans.end(), m_held.begin(), m_held.end());
+}
+
+std::vector<RecordTextPool::Block>& RecordTextPool::Orphans()
+{
+    // At the program's end the orphans no text is held from any more are freed; one still held
+    // then belongs to an object that was never freed itself.
+    struct OrphanList {
+        std::vector<Block> blocks;
+        ~OrphanList() { FreeUnused(blocks); }
+    };
+    static OrphanList orphans;
+    return orphans.blocks;
+}
+
+std::size_t RecordTextPool::OrphanedBlockCount()
+{
+    return Orphans().size();
 }
 
 QString RecordTextPool::Copy(const QString& text)
@@ -211,12 +230,18 @@ void RecordTextPool::FreeBlock(const Block& block)
     }
 }
 
+void RecordTextPool::FreeUnused(std::vector<Block>& blocks)
+{
+    const auto stillHeld = std::stable_partition(blocks.begin(), blocks.end(),
+                                                 [](const Block& block) { return !Unused(block); });
+    std::for_each(stillHeld, blocks.end(), FreeBlock);
+    blocks.erase(stillHeld, blocks.end());
+}
+
 void RecordTextPool::Release()
 {
     m_held.insert(m_held.end(), m_blocks.begin(), m_blocks.end());
     m_blocks.clear();
-    const auto stillHeld = std::stable_partition(m_held.begin(), m_held.end(),
-                                                 [](const Block& block) { return !Unused(block); });
-    std::for_each(stillHeld, m_held.end(), FreeBlock);
-    m_held.erase(stillHeld, m_held.end());
+    FreeUnused(m_held);
+    FreeUnused(Orphans());
 }

@@ -71,7 +71,8 @@ public:
     RecordTextPool() = default;
     RecordTextPool(const RecordTextPool&) = delete;
     RecordTextPool& operator=(const RecordTextPool&) = delete;
-    /// Keeps, unfreed, the blocks whose texts are still held elsewhere.
+    /// Blocks whose texts are still held elsewhere outlive the pool: they are given back by a
+    /// later Release of any pool, or at the program's end, once no text of them is held.
     ~RecordTextPool();
 
     /// A text equal to `text` kept in the pool's blocks; an empty or very long text is
@@ -83,6 +84,8 @@ public:
     /// Blocks in use, and blocks released while some of their texts were still held.
     std::size_t BlockCount() const { return m_blocks.size(); }
     std::size_t HeldBlockCount() const { return m_held.size(); }
+    /// Blocks of pools that are gone, kept because some of their texts were still held.
+    static std::size_t OrphanedBlockCount();
 
 private:
     struct Block {
@@ -100,6 +103,10 @@ private:
     /// True when the pool's own is the only reference left to every text of the block.
     static bool Unused(const Block& block);
     static void FreeBlock(const Block& block);
+    /// Frees the blocks of `blocks` that no text is held from any more and keeps the others.
+    static void FreeUnused(std::vector<Block>& blocks);
+    /// The blocks pools left behind, checked again at every Release and at the program's end.
+    static std::vector<Block>& Orphans();
 
     std::vector<Block> m_blocks;
     std::vector<Block> m_held;

@@ -140,6 +140,25 @@ TEST(RecordTextPool, AReleasedBlockStaysWhileATextOfItIsHeldAndGoesAtALaterRelea
     EXPECT_EQ(fresh, QStringLiteral("fresh"));
 }
 
+TEST(RecordTextPool, ABlockHeldWhenItsPoolGoesIsFreedOnceItsTextIsLetGo)
+{
+    // A record copy kept past its document (a running stopwatch's, say) outlives the pool.
+    const std::size_t before = RecordTextPool::OrphanedBlockCount();
+    QString kept;
+    {
+        RecordTextPool pool;
+        kept = pool.Copy(QStringLiteral("held past the pool"));
+    }
+    EXPECT_EQ(RecordTextPool::OrphanedBlockCount(), before + 1);
+    EXPECT_EQ(kept, QStringLiteral("held past the pool"));
+    RecordTextPool other;
+    other.Release();
+    EXPECT_EQ(RecordTextPool::OrphanedBlockCount(), before + 1) << "the text is still held";
+    kept.clear();
+    other.Release();
+    EXPECT_EQ(RecordTextPool::OrphanedBlockCount(), before);
+}
+
 TEST(RecordTextPool, ManyTextsFillSmallBlocksThenMappedOnesThatGoBackOnRelease)
 {
     RecordTextPool pool;
