@@ -107,8 +107,6 @@ TEST(SourceManagerStart, ADamagedDescriptionIsReportedAndNeitherReplacedNorRewri
          }},
         {"cut inside the data source's value at its end",
          [&](const QByteArray& whole) { return whole.left(whole.indexOf(kept.toUtf8()) + 5); }},
-        {"a stray line without \"=\"",
-         [](const QByteArray& whole) { return whole + "this line lost its equals sign\n"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +138,20 @@ TEST(SourceManagerStart, ADamagedDescriptionIsReportedAndNeitherReplacedNorRewri
         EXPECT_FALSE(QFile::exists(defaultFile));
     }
     EXPECT_FALSE(QFile::exists(kept));
+
+    // A stray line without "=" damages no entry: the description around it is read as stored.
+    ManagerWorld world;
+    const QString locator =
+        QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = ") + kept + u';';
+    world.Write(kLocatorEntry, locator);
+    world.Write(kTypeEntry, kAccessType);
+    {
+        QFile file(world.profileFile);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("this line lost its equals sign\n");
+    }
+    EXPECT_EQ(world.Entry(kLocatorEntry), locator);
+    EXPECT_EQ(world.Entry(kTypeEntry), kAccessType);
 }
 
 TEST(SourceManagerStart, AnUnknownTypeNameMeansAnAccessFile)
