@@ -2,14 +2,12 @@
 // its HTML view with Make Fit and Save, on a device with and without the HTML viewer.
 
 #include "core/document/document.h"
-#include "core/records/time_record.h"
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/property_sheet.h"
 #include "handheld/handheld_app.h"
-#include "handheld/handheld_startup.h"
 #include "platform/resource_library.h"
 #include "reporting/html/html_save_prompt.h"
 #include "resources/command_ids.h"
@@ -83,21 +81,12 @@ protected:
     /// clients the first time.
     void Start()
     {
-        m_app = std::make_unique<HandheldApp>();
-        QString message;
-        ASSERT_TRUE(OpenDeviceDataSource(m_app->GetDataSrcMgr(), m_device,
-                                         handheldtest::kInstallFolder, message))
-            << message.toStdString();
-        ASSERT_TRUE(m_app->CreateMainWindow(m_device));
+        m_app = handheldtest::OpenWindowOnDevice(m_device);
+        ASSERT_NE(m_app, nullptr);
         if (!m_recordsAdded) {
-            for (const char* client : {"Acme Consulting Group", "Beta", "Acme Consulting Group"}) {
-                CTRecord record;
-                record.GenUnique();
-                record.m_strClient = QString::fromLatin1(client);
-                record.m_strProject = QStringLiteral("A rather long project name");
-                record.m_Date.Set(3, 14, 2026);
-                ASSERT_EQ(m_app->Document()->AddRecord(record, 0, 0, 0), 1);
-            }
+            for (const char* client : {"Acme Consulting Group", "Beta", "Acme Consulting Group"})
+                handheldtest::AddTimeRecord(*m_app, QString::fromLatin1(client),
+                                            QStringLiteral("A rather long project name"));
             m_recordsAdded = true;
         }
         Frame().show();

@@ -209,6 +209,10 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
     for (const QString& path :
          {link, pipe, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
         EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
+        // The handheld's file is refused alike, with the reason.
+        QString error;
+        EXPECT_FALSE(buffer.SaveUtf16ToFile(path, error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
     EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
 }
@@ -251,29 +255,12 @@ TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
     EXPECT_EQ(encoded.Html(), QStringLiteral("\u00e9&#8364;"));
 }
 
-TEST(HandheldReportFile, AFileThatCannotBeWrittenIsRefusedWithTheReason)
+TEST(HandheldReportFile, ADiskThatFillsUpIsAFailureWithTheReason)
 {
-    const QDir folder(testenv::scratchDir("utf16-refused"));
-    const QString target = folder.filePath("target.htm");
-    QFile file(target);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("kept");
-    file.close();
-    const QString link = folder.filePath("link.htm");
-    ASSERT_TRUE(QFile::link(target, link));
-    ASSERT_TRUE(folder.mkdir("sub"));
-
+    const QDir folder(testenv::scratchDir("utf16-full"));
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QString(200, u'x'));
-    for (const QString& path :
-         {link, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
-        QString error;
-        EXPECT_FALSE(buffer.SaveUtf16ToFile(path, error)) << path.toStdString();
-        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
-    }
-    EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
-
-    // A disk that fills up half-way is a failure too, not a short file reported as saved.
+    // Not a short file reported as saved.
     const QString full = folder.filePath("full.htm");
     QString error;
     bool saved = true;
