@@ -4,18 +4,24 @@
 // grouping and sums made raw: one GROUP BY through the SQLite C API on an open connection, its
 // rows written as an HTML table by a plain loop. The record list covers 10,000 of the records
 // (look-up, sort by date and client, one block per record and the page). Medians over the
-// repetitions, with the lowest and highest ratio seen.
+// repetitions, with the lowest and highest ratio seen. The handheld's summary of 10,000 of the
+// records (its column numbers and terms, its message pump between records) is set against the
+// desktop's summary of the same records in the same repetition.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
 #include "core/records/table_names.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/progress_window.h"
 #include "reporting/html/record_list_report.h"
 #include "reporting/html/summary_report.h"
 #include "resources/string_ids.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -180,6 +186,64 @@ void BM_RecordListAgainstLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_RecordListAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
+constexpr qsizetype kHandheldSummaryRecords = 10000;
+
+/// One summary run of `definition`, shown once and not empty; its milliseconds.
+double TimedSummary(CHourloomDoc& doc, const ReportDefinition& definition)
+{
+    int shown = 0;
+    doc.GetReportBuffer().Clear();
+    const double ms = MillisecondsOf(
+        [&] { GenerateSummaryReport(nullptr, doc, definition, [&shown] { ++shown; }); });
+    if (shown != 1 || doc.GetReportBuffer().Html().isEmpty()) {
+        qFatal("the summary was not shown");
+    }
+    return ms;
+}
+
+void BM_HandheldSummaryAgainstDesktop(benchmark::State& state)
+{
+    CHourloomDoc& doc = summaryFixture().doc;
+    doc.LoadRecords(0, 0);
+    doc.SetTimeFilter(TimeRecordFilter());
+    ReportDefinition definition = summaryByClientAndProject(doc);
+    definition.RecordGuids.resize(kHandheldSummaryRecords);
+    TimesAgainstBaseline handheld;
+    std::vector<double> desktop;
+    for (auto _ : state) {
+        const double desktopMs = TimedSummary(doc, definition);
+        const QString desktopPage = doc.GetReportBuffer().Html();
+        double handheldMs = 0;
+        {
+            // The device pumps its messages between records, as its long operations do.
+            const ProgressFactory previous = SetProgressFactory([](QWidget*, const QString&, bool) {
+                return std::unique_ptr<ProgressWindow>(std::make_unique<HiddenProgressWindow>([] {
+                    QCoreApplication::sendPostedEvents();
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                }));
+            });
+            SetBuildVariant(BuildVariant::Handheld);
+            handheldMs = TimedSummary(doc, definition);
+            SetBuildVariant(BuildVariant::Desktop);
+            SetProgressFactory(previous);
+        }
+        if (doc.GetReportBuffer().Html().count(QStringLiteral("<tr")) !=
+            desktopPage.count(QStringLiteral("<tr"))) {
+            qFatal("the handheld's summary has other rows than the desktop's");
+        }
+        handheld.Add(handheldMs, desktopMs);
+        desktop.push_back(desktopMs);
+        state.SetIterationTime(handheldMs / 1000);
+    }
+    state.counters["desktop_summary_ms"] = Median(desktop);
+    handheld.Report(state, "handheld_summary", "desktop_summary", 1.2);
+}
+
+BENCHMARK(BM_HandheldSummaryAgainstDesktop)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "core/values/resource_strings.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/pump_messages.h"
+#include "platform/device/device_components.h"
 #include "platform/device/device_process.h"
 #include "platform/device/install_location.h"
 #include "platform/instance_channel.h"
@@ -152,6 +153,7 @@ bool HandheldApp::CreateMainWindow(const Device& device)
     g_nRecordSet = kRecordSetActive;
     m_objects.CreatePulldownCache();
     SetAppDataSrcMgr(&m_srcMgr);
+    m_htmlViewer = IsComponentPresent(device, DeviceComponent::HtmlView);
     if (!m_objects.CreateMainFrame(*this, *this))
         return false;
     Frame()->RestoreFrameState();

@@ -57,6 +57,7 @@ public:
     void SaveStateOnExit(QWidget* mainWindow) override;
     /// The device keeps one set of tables and one database.
     bool UseUserTables(const QString&) override { return false; }
+    bool HasHtmlViewer() const override { return m_htmlViewer; }
     bool EditDataSource(int& changed) override
     {
         changed = 0;
@@ -79,4 +80,6 @@ private:
     ProgressFactory m_previousProgress;
     ProgramObjects m_objects;
     std::optional<quint32> m_syncEndNotification;
+    /// Whether the device has the HTML viewer library, as it was when the window was made.
+    bool m_htmlViewer = false;
 };

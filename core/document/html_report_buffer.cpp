@@ -4,7 +4,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -284,29 +286,79 @@ bool CHTMLReportBuffer::WriteFile(QFileDevice& file, const QByteArray& bytes)
     return file.write(out) == out.size() && file.flush();
 }
 
-bool CHTMLReportBuffer::SaveToFile(const QString& path) const
+namespace {
+
+/// Opens `path` for writing as a new or emptied regular file. No link is followed, and
+/// opening does not wait on a pipe; anything but a regular file is refused before a byte is
+/// written. False, with the system's reason in `error`, when the file cannot be had.
+bool OpenRegularFile(const QString& path, QFile& file, QString& error)
 {
     if (path.isEmpty()) {
+        error = QString::fromLocal8Bit(std::strerror(ENOENT));
         return false;
     }
-    // No link is followed, and opening does not wait on a pipe; anything but a regular file
-    // is refused before a byte is written.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
         ::close(fd);
         return false;
     }
-    QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        error = file.errorString();
         ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CHTMLReportBuffer::SaveToFile(const QString& path) const
+{
+    QFile file;
+    QString error;
+    if (!OpenRegularFile(path, file, error)) {
         return false;
     }
     WriteFile(file, m_page.isNull() ? EncodeHtml(m_strHtml) : m_page);
     file.close();
+    return true;
+}
+
+QByteArray CHTMLReportBuffer::EncodeUtf16(const QString& html)
+{
+    QByteArray out(html.size() * 2, Qt::Uninitialized);
+    char* at = out.data();
+    for (const QChar ch : html) {
+        const char16_t unit = ch.unicode();
+        *at++ = static_cast<char>(unit & 0xFF);
+        *at++ = static_cast<char>(unit >> 8);
+    }
+    return out;
+}
+
+bool CHTMLReportBuffer::SaveUtf16ToFile(const QString& path, QString& error) const
+{
+    error.clear();
+    QFile file;
+    if (!OpenRegularFile(path, file, error)) {
+        return false;
+    }
+    const QByteArray bytes = EncodeUtf16(Html());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
     return true;
 }

@@ -56,6 +56,14 @@ public:
     /// cannot be created: a failed write is not reported. A link is never followed, and only a
     /// regular file is written.
     bool SaveToFile(const QString& path) const;
+    /// The bytes of the handheld's report file: each UTF-16 code unit of `html` as two bytes,
+    /// low byte first, with no byte-order mark and no terminating zero.
+    static QByteArray EncodeUtf16(const QString& html);
+    /// Creates or truncates the file and writes the whole html text as EncodeUtf16 gives it,
+    /// as the handheld saves a report. False, with the system's reason in `error`, when the
+    /// file cannot be created or not everything was written. Links and anything but a regular
+    /// file are refused as by SaveToFile.
+    bool SaveUtf16ToFile(const QString& path, QString& error) const;
     /// Writes `bytes` unchanged, except that a final line feed without a carriage return
     /// before it is written as carriage return and line feed. True when everything was written.
     static bool WriteFile(QFileDevice& file, const QByteArray& bytes);

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 /// A report column: the field id of a record field (its terminology id), or one of the fixed
 /// ids 5000-5006 for values that are no single field. Stored as a 32-bit number, so any value
@@ -95,3 +96,20 @@ inline constexpr std::array kExpenseKeys = {
 inline constexpr std::array kExpenseSums = {IdEnum::Distance, IdEnum::ExpenseAmount};
 
 } // namespace ReportColumnGroups
+
+/// Whether `id` is the desktop id of a column of one of the report column groups.
+bool IsReportColumn(qint64 id);
+
+/// The handheld numbers the report columns of record fields after its own field ids: a time
+/// field's id plus 10 (109-118), an expense field's plus 12 (131-142); the fixed ids 5000-5006
+/// are the same. Its stored definitions hold these numbers.
+qint64 HandheldReportColumnNumber(IdEnum column);
+/// The report column a handheld number stands for; nothing for a number that is none.
+std::optional<IdEnum> ReportColumnFromHandheldNumber(qint64 number);
+
+/// The number the running program stores a report column under and names it by: the
+/// column's id on the desktop, its handheld number on the handheld.
+qint64 StoredReportColumnNumber(IdEnum column);
+/// The report column the running program's number stands for; nothing for a number that is
+/// no report column of the running program.
+std::optional<IdEnum> ReportColumnFromStoredNumber(qint64 number);

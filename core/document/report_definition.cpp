@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/records/record_mode.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 
@@ -86,9 +87,15 @@ QByteArray PackIds(const CReportIdCol& ids)
     QByteArray bytes;
     AppendU32(bytes, static_cast<quint32>(ids.size()));
     for (const IdEnum id : ids) {
-        AppendU32(bytes, static_cast<quint32>(id));
+        AppendU32(bytes, static_cast<quint32>(StoredReportColumnNumber(id)));
     }
     return bytes;
+}
+
+/// The stored number of a sort key's column; a column that is no report column as it is.
+qint64 SortKeyNumber(quint32 column)
+{
+    return IsReportColumn(column) ? StoredReportColumnNumber(static_cast<IdEnum>(column)) : column;
 }
 
 QByteArray PackSortKeys(const CReportSortIdCol& keys)
@@ -96,7 +103,7 @@ QByteArray PackSortKeys(const CReportSortIdCol& keys)
     QByteArray bytes;
     AppendU32(bytes, static_cast<quint32>(keys.size()));
     for (const SortOrderSpec& key : keys) {
-        AppendU32(bytes, static_cast<quint32>(key.m_nColumnId));
+        AppendU32(bytes, static_cast<quint32>(SortKeyNumber(key.m_nColumnId)));
         AppendU32(bytes, static_cast<quint32>(key.m_nDirection));
     }
     return bytes;
@@ -125,9 +132,9 @@ CReportIdCol UnpackIds(const QByteArray& bytes)
         return ids;
     }
     for (qint64 index = 0; index < *count; ++index) {
-        const quint32 id = U32At(bytes, kCountSize + index * kIdSize);
-        if (ReportDefinition::IsReportColumnId(id)) {
-            ids.append(static_cast<IdEnum>(id));
+        if (const std::optional<IdEnum> id =
+                ReportColumnFromStoredNumber(U32At(bytes, kCountSize + index * kIdSize))) {
+            ids.append(*id);
         }
     }
     return ids;
@@ -144,12 +151,16 @@ CReportSortIdCol UnpackSortKeys(const QByteArray& bytes)
     }
     for (qint64 index = 0; index < *count; ++index) {
         const qsizetype offset = kCountSize + index * kSortKeySize;
-        const quint32 id = U32At(bytes, offset);
-        if (ReportDefinition::IsReportColumnId(id)) {
-            keys.append({id, static_cast<qint32>(U32At(bytes, offset + 4))});
+        if (const std::optional<IdEnum> id = ReportColumnFromStoredNumber(U32At(bytes, offset))) {
+            keys.append(ReportSortKey(*id, static_cast<qint32>(U32At(bytes, offset + 4))));
         }
     }
     return keys;
+}
+
+bool IsHandheld()
+{
+    return GetBuildVariant() == BuildVariant::Handheld;
 }
 
 QString StoredText(const QString& text)
@@ -178,7 +189,9 @@ void ReportDefinition::Reset()
 
 QString ReportDefinition::GetRegistrySection() const
 {
-    const size_t row = ReportType >= kSummary && ReportType <= kChart
+    // The handheld knows summaries and record lists only.
+    const qint32 lastKnown = IsHandheld() ? kRecordList : kChart;
+    const size_t row = ReportType >= kSummary && ReportType <= lastKnown
                            ? static_cast<size_t>(ReportType)
                            : kSections.size() - 1;
     return QString::fromLatin1(g_nRecordKind == 1 ? kSections[row].time : kSections[row].expense);
@@ -186,13 +199,7 @@ QString ReportDefinition::GetRegistrySection() const
 
 bool ReportDefinition::IsReportColumnId(qint64 id)
 {
-    const auto in = [id](const auto& group) {
-        return std::any_of(group.begin(), group.end(),
-                           [id](IdEnum member) { return static_cast<qint64>(member) == id; });
-    };
-    using namespace ReportColumnGroups;
-    return in(kTimeKeys) || in(kTimeSums) || in(kTimeSortOnly) || in(kExpenseKeys) ||
-           in(kExpenseSums);
+    return IsReportColumn(id);
 }
 
 bool ReportDefinition::Load(const QString& name)
@@ -223,7 +230,11 @@ bool ReportDefinition::Load(const QString& name)
     if (!type) {
         return false;
     }
-    ReportType = IndexOf(kReportTypeTexts, *type).value_or(kRecordList);
+    if (IsHandheld()) {
+        ReportType = *type == kReportTypeTexts[kSummary] ? kSummary : kRecordList;
+    } else {
+        ReportType = IndexOf(kReportTypeTexts, *type).value_or(kRecordList);
+    }
     RecordColType = IndexOf(kRecordColTypeTexts, readText(kRecordColTypeValue).value_or(QString()))
                         .value_or(kViewRecords);
     FindThrSaved = readText(kFindThrSavedValue) == kYes ? 1 : 0;
@@ -233,8 +244,10 @@ bool ReportDefinition::Load(const QString& name)
     Title = readStoredText(kTitleValue);
     Header = readStoredText(kHeaderValue);
     Footer = readStoredText(kFooterValue);
-    ReportLayout = readStoredText(kReportLayoutValue);
-    ChartStyle = readStoredText(kChartStyleValue);
+    if (!IsHandheld()) {
+        ReportLayout = readStoredText(kReportLayoutValue);
+        ChartStyle = readStoredText(kChartStyleValue);
+    }
     SortIds = UnpackSortKeys(readBinary(kSortIdsValue));
     return true;
 }
@@ -261,8 +274,11 @@ bool ReportDefinition::Store(const QString& name)
     values.append({kTitleValue, StoredText(Title)});
     values.append({kHeaderValue, StoredText(Header)});
     values.append({kFooterValue, StoredText(Footer)});
-    values.append({kReportLayoutValue, StoredText(ReportLayout)});
-    values.append({kChartStyleValue, StoredText(ChartStyle)});
+    // The handheld has neither advanced reports nor charts.
+    if (!IsHandheld()) {
+        values.append({kReportLayoutValue, StoredText(ReportLayout)});
+        values.append({kChartStyleValue, StoredText(ChartStyle)});
+    }
     values.append({kSortIdsValue, PackSortKeys(SortIds)});
     return config->StoreSubkeyEntry(GetRegistrySection(), name, values, true);
 }

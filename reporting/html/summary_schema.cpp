@@ -5,6 +5,7 @@
 #include "core/pulldowns/terminology_map.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/display_settings.h"
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
@@ -35,6 +36,15 @@ QString FieldTerm(IdEnum id)
     const int fieldId = static_cast<int>(id);
     HourloomAppObject* app = GetAppObject();
     if (const TerminologyMap* terms = app ? app->GetTerminologyMap() : nullptr) {
+        // The handheld names a column by the device's term of its field; a field without one
+        // keeps the desktop's term rather than an empty heading.
+        if (GetBuildVariant() == BuildVariant::Handheld) {
+            const QString deviceTerm =
+                terms->GetTermText(static_cast<int>(HandheldReportColumnNumber(id)));
+            if (!deviceTerm.isEmpty()) {
+                return deviceTerm;
+            }
+        }
         return terms->GetTermText(fieldId);
     }
     QString term;
@@ -309,7 +319,9 @@ QString GetReportColumnCaption(IdEnum id)
     case IdEnum::Duration:
         return GetResString(ids::IDS_DURATION);
     case IdEnum::EffectiveDuration:
-        return GetResString(ids::IDS_EFFECTIVE_DURATION);
+        return GetResString(GetBuildVariant() == BuildVariant::Handheld
+                                ? ids::IDS_EFF_DURATION
+                                : ids::IDS_EFFECTIVE_DURATION);
     case IdEnum::Break:
         return GetResString(ids::IDS_BREAK);
     case IdEnum::Distance:

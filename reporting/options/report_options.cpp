@@ -1,6 +1,7 @@
 #include "reporting/options/report_options.h"
 
 #include "core/document/report_definition.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/wizard_end_pages.h"
 #include "reporting/options/chart_style_page.h"
@@ -109,6 +110,10 @@ QList<ReportOptionsPage> ReportOptionsPageOrder(qint32 reportType, bool wizard)
 std::unique_ptr<PropertySheet>
 BuildReportOptionsSheet(QWidget* parent, ReportDefinition& definition, int startPage, bool wizard)
 {
+    // The handheld has no wizards: new reports too get the plain sheet, whose pages carry no
+    // header texts.
+    const bool handheld = GetBuildVariant() == BuildVariant::Handheld;
+    wizard = wizard && !handheld;
     auto sheet = std::make_unique<PropertySheet>(parent, GetResString(ids::IDS_REPORT_OPTIONS),
                                                  wizard ? PropertySheet::Style::Wizard
                                                         : PropertySheet::Style::Tabbed);
@@ -116,7 +121,7 @@ BuildReportOptionsSheet(QWidget* parent, ReportDefinition& definition, int start
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const PageTexts texts = TextsOf(pages[i]);
         sheet->AddPage(GetResString(texts.title), FactoryOf(pages[i], definition));
-        if (texts.headerTitle != 0)
+        if (texts.headerTitle != 0 && !handheld)
             sheet->SetPageHeader(static_cast<int>(i), GetResString(texts.headerTitle),
                                  GetResString(texts.headerSubtitle));
     }

@@ -16,4 +16,7 @@ public:
     /// While the main window closes: frees the pulldown cache, then takes the window's
     /// placement and the record kind into the configuration and stores it.
     virtual void SaveStateOnExit(QWidget* mainWindow) = 0;
+    /// Whether the device's HTML viewer library is there for the report view to show reports
+    /// with. The desktop's view needs none.
+    virtual bool HasHtmlViewer() const { return true; }
 };

@@ -470,7 +470,8 @@ void CMainFrame::CreateClient()
         return m_listView;
     });
     m_splitter->AddView(1, [this](QWidget* parent) {
-        m_htmlView = new CHTMLContentView([this] { return GetActiveDocument(); }, parent);
+        m_htmlView = new CHTMLContentView([this] { return GetActiveDocument(); }, parent,
+                                          m_app.HasHtmlViewer());
         return m_htmlView;
     });
 #ifndef HOURLOOM_HANDHELD

@@ -85,8 +85,15 @@ bool CMainFrame::IsReportViewActive() const
 
 QList<QWidget*> CMainFrame::ReportModeBars() const
 {
-    return {m_mainToolBar, m_quickNavToolBar, m_appStatusPanel,
-            m_previewDock, m_calendarDock,    m_dayViewDock};
+    // The handheld's window has the three bars only, without the panes.
+    QList<QWidget*> bars;
+    const std::initializer_list<QWidget*> all = {m_mainToolBar, m_quickNavToolBar, m_appStatusPanel,
+                                                 m_previewDock, m_calendarDock,    m_dayViewDock};
+    for (QWidget* bar : all) {
+        if (bar)
+            bars << bar;
+    }
+    return bars;
 }
 
 void CMainFrame::EnterReportMode(bool chart)

@@ -2,6 +2,10 @@
 
 #include "core/document/document.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/app_profile.h"
+#include "core/widgets/message_box.h"
+#include "core/widgets/message_box_rules.h"
+#include "platform/text_format.h"
 #include "reporting/html/html_save_prompt.h"
 #include "reporting/html/report_view_file.h"
 #include "resources/command_ids.h"
@@ -22,16 +26,32 @@
 
 using Rules = HtmlContentRules;
 
-CHTMLContentView::CHTMLContentView(ActiveDocument activeDocument, QWidget* parent)
+#ifdef HOURLOOM_HANDHELD
+namespace {
+/// The width in pixels at which the handheld lays out a page it does not fit to its screen.
+constexpr int kUnfittedPageWidth = 640;
+} // namespace
+#endif
+
+CHTMLContentView::CHTMLContentView(ActiveDocument activeDocument, QWidget* parent,
+                                   [[maybe_unused]] bool viewerReady)
     : QTextBrowser(parent)
     , m_activeDocument(std::move(activeDocument))
     , m_mediumPointSize(font().pointSizeF())
+#ifdef HOURLOOM_HANDHELD
+    , m_viewerReady(viewerReady)
+    , m_makeFit(ProfileInt(GetResString(ids::IDS_HTMLCONTENTVIEW), GetResString(ids::IDS_MAKEFIT),
+                           0) != 0)
+#endif
 {
     // A report's links lead nowhere: they are neither followed here nor handed to the desktop.
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setMinimumSize(40, 40);
     BuildCommands();
+#ifdef HOURLOOM_HANDHELD
+    ApplyMakeFit();
+#endif
 }
 
 CHTMLContentView::~CHTMLContentView() = default;
@@ -40,7 +60,12 @@ void CHTMLContentView::BuildCommands()
 {
     using namespace ids;
     m_commands.On(ID_REPORT_SAVE, [this](int) { OnSave(); });
-#ifndef HOURLOOM_HANDHELD
+#ifdef HOURLOOM_HANDHELD
+    // Offered only while this view is the active one; checked while the page fits the view.
+    m_commands.On(
+        ID_MAKE_FIT, [this](int) { OnMakeFit(); },
+        [this](int, CommandUpdate& update) { update.checked = m_makeFit; });
+#else
     // The handheld's report view is shown and saved; it has no zoom, printing or editing.
     for (const int zoom : {ID_REPORT_ZOOM_LARGEST, ID_REPORT_ZOOM_LARGE, ID_REPORT_ZOOM_MEDIUM,
                            ID_REPORT_ZOOM_SMALLER, ID_REPORT_ZOOM_SMALLEST}) {
@@ -85,6 +110,10 @@ bool CHTMLContentView::Refresh()
     CHourloomDoc* document = m_activeDocument ? m_activeDocument() : nullptr;
     if (!document)
         return false;
+#ifdef HOURLOOM_HANDHELD
+    ShowReport(*document);
+    return true;
+#endif
     // A file that cannot be written is not loaded: the page shown so far stays.
     QString path;
     if (GetReportViewFilePath(path) && document->GetReportBuffer().SaveToFile(path))
@@ -106,8 +135,50 @@ void CHTMLContentView::LoadPage(const QString& path)
     ApplyZoom();
 }
 
+#ifdef HOURLOOM_HANDHELD
+void CHTMLContentView::ShowReport(CHourloomDoc& source)
+{
+    if (!m_viewerReady) {
+        AppMessageBox(this, GetResString(ids::IDS_YOUR_WINDOWS_CE_DEVICE_DOES),
+                      GetResString(ids::IDS_SYSTEM_COMPONENT_MISSING), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ApplyMakeFit();
+    setHtml(Rules::DisplayPage(source.GetReportBuffer().Html()));
+    m_hasPage = true;
+    document()->setModified(false);
+}
+
+void CHTMLContentView::OnMakeFit()
+{
+    m_makeFit = !m_makeFit;
+    WriteProfileInt(GetResString(ids::IDS_HTMLCONTENTVIEW), GetResString(ids::IDS_MAKEFIT),
+                    m_makeFit ? 1 : 0);
+    ApplyMakeFit();
+}
+
+void CHTMLContentView::ApplyMakeFit()
+{
+    // Fitted, the page is laid out to the view's width; otherwise at the width of a desktop
+    // page, which the view scrolls sideways to show.
+    if (m_makeFit) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    } else {
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(kUnfittedPageWidth);
+    }
+    setHorizontalScrollBarPolicy(m_makeFit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+#endif
+
 QVariant CHTMLContentView::loadResource(int type, const QUrl& name)
 {
+#ifdef HOURLOOM_HANDHELD
+    // The page is the report's own text: nothing it names is fetched, near or remote.
+    Q_UNUSED(type);
+    Q_UNUSED(name);
+    return {};
+#endif
     if (type != QTextDocument::HtmlResource || !name.isLocalFile())
         return QTextBrowser::loadResource(type, name);
     QFile file(name.toLocalFile());
@@ -211,6 +282,16 @@ void CHTMLContentView::OnSave()
     QString path;
     if (!AskHtmlSaveFile(path, GetResString(ids::IDS_HTML_DOCUMENTS), GetResString(ids::IDS_HTM)))
         return;
+#ifdef HOURLOOM_HANDHELD
+    // The handheld's file is the report as generated, in UTF-16; a file that cannot be written
+    // is said, with the system's reason.
+    QString error;
+    if (!document->GetReportBuffer().SaveUtf16ToFile(path, error))
+        AppMessageBox(this,
+                      FormatText(GetResString(ids::IDS_HANDHELD_REPORT_SAVE_FAILED), {path, error}),
+                      std::nullopt, MB_OK | MB_ICONEXCLAMATION);
+    return;
+#endif
     // An edited page goes into the report, inside the report's own page, so a later refresh
     // shows it too; an unedited one leaves the report as it was generated.
     std::optional<QString> editedBody;

@@ -16,6 +16,11 @@ class QPrinter;
 /// private file that it writes and loads. Links are never followed. It zooms in five steps,
 /// prints with preview and page set-up, lets the user edit the page in edit mode and saves the
 /// report, edited or not, as an HTML file.
+///
+/// The handheld's view takes the report's text directly and shows it only when the device's
+/// HTML viewer is there; it follows no link and loads nothing the page names. Make Fit wraps
+/// the page to the view's width, otherwise the page keeps its own width and scrolls sideways;
+/// the choice is kept in the profile. Save writes the report as UTF-16 text.
 class CHTMLContentView : public QTextBrowser, public UpdateReceiver, public CommandTarget {
     Q_OBJECT
 
@@ -23,7 +28,10 @@ public:
     /// The main window's active document, or null.
     using ActiveDocument = std::function<CHourloomDoc*()>;
 
-    explicit CHTMLContentView(ActiveDocument activeDocument, QWidget* parent = nullptr);
+    /// `viewerReady`: on the handheld, whether the device's HTML viewer library is there; the
+    /// desktop's view is always ready.
+    explicit CHTMLContentView(ActiveDocument activeDocument, QWidget* parent = nullptr,
+                              bool viewerReady = true);
     ~CHTMLContentView() override;
 
     /// "Report ready" from another sender and without records reloads the page.
@@ -45,6 +53,19 @@ public:
 
     int ZoomLevel() const { return m_rules.ZoomLevel(); }
 
+#ifdef HOURLOOM_HANDHELD
+    bool IsViewerReady() const
+    {
+        return m_viewerReady;
+    }
+    bool IsMakeFit() const
+    {
+        return m_makeFit;
+    }
+    /// Turns Make Fit over, keeps it in the profile and lays the page out anew.
+    void OnMakeFit();
+#endif
+
 signals:
     /// A change notice arrived.
     void updateReceived(QObject* sender, int hint);
@@ -56,6 +77,11 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
+#ifdef HOURLOOM_HANDHELD
+    /// Shows the document's report, or says that the device has no HTML viewer.
+    void ShowReport(CHourloomDoc& source);
+    void ApplyMakeFit();
+#endif
     void BuildCommands();
     void LoadPage(const QString& path);
     void SetEditMode(bool on);
@@ -76,4 +102,8 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     qreal m_mediumPointSize = 0;
     bool m_hasPage = false;
+#ifdef HOURLOOM_HANDHELD
+    bool m_viewerReady = false;
+    bool m_makeFit = false;
+#endif
 };

@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <memory>
+
+class HandheldApp;
+
 namespace handheldtest {
 
 inline const QString kInstallFolder = QStringLiteral("\\Program Files\\Hourloom");
@@ -18,5 +22,12 @@ Device MakeBareDevice(const QString& purpose);
 /// A factory device with the program's stub at kProgram and kInstallFolder recorded as its
 /// install location, as the installer leaves it.
 Device MakeInstalledDevice(const QString& purpose);
+
+/// A new handheld program over the database in kInstallFolder of `device`, with its main
+/// window made as its start makes it; null, with the test failed, when either cannot be made.
+std::unique_ptr<HandheldApp> OpenWindowOnDevice(const Device& device);
+/// Adds a time record of 14 March 2026 for `client` and `project` through the program's
+/// document; the test fails when it is refused.
+void AddTimeRecord(HandheldApp& app, const QString& client, const QString& project = {});
 
 } // namespace handheldtest

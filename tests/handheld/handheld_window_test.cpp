@@ -45,19 +45,10 @@ protected:
         ASSERT_TRUE(m_library.Load(QStringLiteral(HOURLOOM_HOST_PROGRAMS "/handheld")))
             << m_library.ErrorString().toStdString();
         m_resources = std::make_unique<Resources>(m_library.Module());
-        m_app = std::make_unique<HandheldApp>();
-        QString message;
-        ASSERT_TRUE(OpenDeviceDataSource(m_app->GetDataSrcMgr(), m_device,
-                                         handheldtest::kInstallFolder, message))
-            << message.toStdString();
-        ASSERT_TRUE(m_app->CreateMainWindow(m_device));
-        for (const char* client : {"Acme", "Beta", "Acme"}) {
-            CTRecord record;
-            record.GenUnique();
-            record.m_strClient = QString::fromLatin1(client);
-            record.m_Date.Set(3, 14, 2026);
-            ASSERT_EQ(m_app->Document()->AddRecord(record, 0, 0, 0), 1);
-        }
+        m_app = handheldtest::OpenWindowOnDevice(m_device);
+        ASSERT_NE(m_app, nullptr);
+        for (const char* client : {"Acme", "Beta", "Acme"})
+            handheldtest::AddTimeRecord(*m_app, QString::fromLatin1(client));
         Frame().show();
         Frame().RefreshAll();
         // Every record, whatever its day: QuickNav's "All" under its handheld id.

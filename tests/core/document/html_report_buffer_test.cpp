@@ -1,4 +1,5 @@
 #include "core/document/html_report_buffer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"
 
@@ -208,8 +209,68 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
     for (const QString& path :
          {link, pipe, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
         EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
+        // The handheld's file is refused alike, with the reason.
+        QString error;
+        EXPECT_FALSE(buffer.SaveUtf16ToFile(path, error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
     EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
+}
+
+TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
+{
+    struct Case {
+        const char* what;
+        QString html;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"empty", QString(), ""},
+        {"markup", QStringLiteral("<p>"), "3c0070003e00"},
+        {"beyond Latin-1, a pair of surrogates", QStringLiteral("\u00eb\u20ac\U0001D11E"),
+         "eb00ac2034d81edd"},
+        {"a final line feed stays alone", QStringLiteral("a\n"), "61000a00"},
+    };
+    const QString path = QDir(testenv::scratchDir("utf16")).filePath("report.htm");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(1000, 'x'));
+    old.close();
+    for (const Case& c : cases) {
+        CHTMLReportBuffer buffer;
+        buffer.SetHtml(c.html);
+        QString error = QStringLiteral("stale");
+        ASSERT_TRUE(buffer.SaveUtf16ToFile(path, error)) << c.what;
+        EXPECT_TRUE(error.isEmpty()) << c.what;
+        const QByteArray bytes = testenv::fileBytes(path);
+        EXPECT_EQ(bytes.toHex(), QByteArray(c.hex)) << c.what;
+        EXPECT_EQ(bytes.size(), 2 * c.html.size()) << c.what;
+    }
+    // A page kept as its file bytes is written as the text it stands for.
+    CHTMLReportBuffer encoded;
+    encoded.SetEncodedHtml(CHTMLReportBuffer::EncodeHtml(QStringLiteral("\u00e9\u20ac")));
+    QString error;
+    ASSERT_TRUE(encoded.SaveUtf16ToFile(path, error));
+    EXPECT_EQ(testenv::fileBytes(path), CHTMLReportBuffer::EncodeUtf16(encoded.Html()));
+    EXPECT_EQ(encoded.Html(), QStringLiteral("\u00e9&#8364;"));
+}
+
+TEST(HandheldReportFile, ADiskThatFillsUpIsAFailureWithTheReason)
+{
+    const QDir folder(testenv::scratchDir("utf16-full"));
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QString(200, u'x'));
+    // Not a short file reported as saved.
+    const QString full = folder.filePath("full.htm");
+    QString error;
+    bool saved = true;
+    {
+        const testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        saved = buffer.SaveUtf16ToFile(full, error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/config/app_config.h"
 #include "core/document/report_definition.h"
 #include "core/records/record_mode.h"
+#include "core/values/build_variant.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
@@ -548,6 +549,106 @@ TEST_F(ReportDefinitionTest, RenamingRefusesReservedUnknownAndUnstorableNames)
     loaded.ReportType = ReportDefinition::kChart;
     ASSERT_TRUE(loaded.Load(QStringLiteral("Pie")));
     ExpectSameStoredMembers(loaded, def);
+}
+
+TEST(HandheldReportColumns, FieldColumnsMoveByTenForTimeAndTwelveForExpense)
+{
+    struct Row {
+        IdEnum column;
+        qint64 handheld;
+    };
+    const Row rows[] = {
+        {IdEnum::TimeClient, 109},
+        {IdEnum::TimeProject, 110},
+        {IdEnum::TimeSubproject, 111},
+        {IdEnum::TimeTask, 112},
+        {IdEnum::TimeRate, 113},
+        {IdEnum::TimeCurrency, 114},
+        {IdEnum::TimeAmount, 115},
+        {IdEnum::TimeBillable, 117},
+        {IdEnum::TimeBilled, 118},
+        {IdEnum::ExpenseClient, 131},
+        {IdEnum::ExpenseProject, 132},
+        {IdEnum::ExpenseDescription, 133},
+        {IdEnum::ExpensePayment, 134},
+        {IdEnum::ExpenseCurrency, 135},
+        {IdEnum::ExpenseAmount, 136},
+        {IdEnum::ExpenseBillable, 138},
+        {IdEnum::ExpenseBilled, 139},
+        {IdEnum::ExpenseReceipt, 140},
+        {IdEnum::ExpenseReimbursable, 141},
+        {IdEnum::ExpenseReimbursed, 142},
+        {IdEnum::Date, 5000},
+        {IdEnum::Duration, 5001},
+        {IdEnum::EffectiveDuration, 5002},
+        {IdEnum::Break, 5003},
+        {IdEnum::Distance, 5004},
+        {IdEnum::StartTime, 5005},
+        {IdEnum::EndTime, 5006},
+    };
+    for (const Row& row : rows) {
+        const auto id = static_cast<int>(row.column);
+        EXPECT_EQ(HandheldReportColumnNumber(row.column), row.handheld) << id;
+        EXPECT_EQ(ReportColumnFromHandheldNumber(row.handheld), row.column) << id;
+    }
+    // The desktop's own numbers, notes and anything between are no handheld columns.
+    for (const qint64 number : {99LL, 108LL, 116LL, 119LL, 130LL, 137LL, 143LL, 0LL, -1LL, 4999LL,
+                                5007LL, 0x100001388LL}) {
+        EXPECT_EQ(ReportColumnFromHandheldNumber(number), std::nullopt) << number;
+    }
+}
+
+TEST_F(ReportDefinitionTest, TheHandheldStoresItsOwnNumbersAndKnowsTwoReportTypes)
+{
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld{BuildVariant::Handheld};
+    ReportDefinition def = FilledDefinition(ReportDefinition::kSummary);
+    def.CmpIds = {IdEnum::Date, IdEnum::TimeClient, IdEnum::TimeBilled};
+    def.SumIds = {IdEnum::TimeAmount, IdEnum::Break};
+    def.SortIds = {ReportSortKey(IdEnum::TimeTask, -1), ReportSortKey(IdEnum::EndTime, 1)};
+    ASSERT_TRUE(def.Store(QStringLiteral("Weekly")));
+
+    const RegistryPath key = EntryKey(QStringLiteral("SumReportsTime"), QStringLiteral("Weekly"));
+    EXPECT_EQ(m_peer.ReadValue(key, QStringLiteral("CmpIds")), RegistryValue(Hex("03000000"
+                                                                                 "88130000"
+                                                                                 "6d000000"
+                                                                                 "76000000")));
+    EXPECT_EQ(m_peer.ReadValue(key, QStringLiteral("SumIds")), RegistryValue(Hex("02000000"
+                                                                                 "73000000"
+                                                                                 "8b130000")));
+    EXPECT_EQ(m_peer.ReadValue(key, QStringLiteral("SortIds")),
+              RegistryValue(Hex("02000000"
+                                "70000000ffffffff"
+                                "8e13000001000000")));
+    // Neither layout nor chart style is kept.
+    EXPECT_EQ(m_peer.ReadValue(key, QStringLiteral("ReportLayout")), std::nullopt);
+    EXPECT_EQ(m_peer.ReadValue(key, QStringLiteral("ChartStyle")), std::nullopt);
+
+    ReportDefinition loaded;
+    loaded.ReportType = ReportDefinition::kSummary;
+    ASSERT_TRUE(loaded.Load(QStringLiteral("Weekly")));
+    EXPECT_EQ(loaded.CmpIds, def.CmpIds);
+    EXPECT_EQ(loaded.SumIds, def.SumIds);
+    EXPECT_EQ(loaded.SortIds, def.SortIds);
+
+    // A list in the desktop's numbering keeps only what the handheld's table knows.
+    ASSERT_TRUE(m_peer.WriteValue(key, QStringLiteral("CmpIds"),
+                                  RegistryValue(Hex("03000000"
+                                                    "63000000"
+                                                    "88130000"
+                                                    "6d000000"))));
+    ASSERT_TRUE(loaded.Load(QStringLiteral("Weekly")));
+    EXPECT_EQ(loaded.CmpIds, (CReportIdCol{IdEnum::Date, IdEnum::TimeClient}));
+
+    // Any type text but the summary's reads as a record list; types beyond the two have the
+    // unknown sections.
+    ASSERT_TRUE(m_peer.WriteValue(key, QStringLiteral("ReportType"),
+                                  RegistryValue(QStringLiteral("ReportType_Chart"))));
+    ASSERT_TRUE(loaded.Load(QStringLiteral("Weekly")));
+    EXPECT_EQ(loaded.ReportType, ReportDefinition::kRecordList);
+    for (const qint32 type : {ReportDefinition::kAdvanced, ReportDefinition::kChart}) {
+        def.ReportType = type;
+        EXPECT_EQ(def.GetRegistrySection(), QStringLiteral("UnknownTime")) << type;
+    }
 }
 
 } // namespace

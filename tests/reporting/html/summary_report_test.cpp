@@ -3,11 +3,14 @@
 #include "core/document/document.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/clock.h"
 #include "core/widgets/message_box_rules.h"
 #include "reporting/html/summary_schema.h"
 #include "tests/support/report_environment.h"
 #include "tests/support/test_environment.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +90,32 @@ TEST_F(SummaryReportTest, PageMatchesTheGoldenFileByteForByte)
     const QByteArray actual = CHTMLReportBuffer::EncodeHtml(Html());
     const QByteArray expected = testenv::fileBytes(golden);
     EXPECT_EQ(actual, expected) << "the page differs from " << golden.toStdString();
+}
+
+TEST_F(SummaryReportTest, TheHandheldsReportFileMatchesItsGoldenFile)
+{
+    // The handheld heads a column with the device's term of its field where one is given, and
+    // shortens the effective duration's caption; its file is the page in UTF-16.
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld{BuildVariant::Handheld};
+    m_app.Terms().SetAssigned(109, "Cust");
+    m_definition.SumIds = {IdEnum::TimeAmount, IdEnum::EffectiveDuration};
+    AddMonth();
+    AddTime(4, "Caf\u00e9 \u00c5rhus \u20ac", "Audit", 10, 1, 0);
+    ASSERT_EQ(Generate(), 1);
+    const QString html = Html();
+    EXPECT_TRUE(html.contains(">Cust<")) << html.toStdString();
+    EXPECT_TRUE(html.contains(">Project<"));
+    EXPECT_TRUE(html.contains(">Eff. Duration<"));
+    EXPECT_FALSE(html.contains(">Customer<"));
+
+    const QString path = QDir(testenv::scratchDir("handheld-report")).filePath("report.htm");
+    QString error;
+    ASSERT_TRUE(m_doc.GetReportBuffer().SaveUtf16ToFile(path, error)) << error.toStdString();
+    const QByteArray actual = testenv::fileBytes(path);
+    EXPECT_EQ(actual.size(), 2 * html.size());
+    const QString golden = QStringLiteral(HOURLOOM_TEST_DATA_DIR) + "/handheld_summary_report.htm";
+    EXPECT_EQ(actual, testenv::fileBytes(golden))
+        << "the file differs from " << golden.toStdString();
 }
 
 TEST_F(SummaryReportTest, RecordsOfOneKeyFormOneRowInSortedFirstSeenOrderWithTotals)
