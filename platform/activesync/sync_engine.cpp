@@ -568,6 +568,9 @@ private:
         }
         if (!m_desktopTransaction->Commit())
             return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        m_result.desktopChanged =
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.desktopChanges.isEmpty(); });
         return true;
     }
 
