@@ -212,6 +212,8 @@ private:
             state = DeviceDatabaseState::Damaged;
             reason = m_damage;
         }
+        if (state == DeviceDatabaseState::Unwritable)
+            return Fail(rapi::kAccessDeniedResult, reason);
         if (state == DeviceDatabaseState::Healthy)
             return PrepareDeviceTables();
         m_rebuild = true;

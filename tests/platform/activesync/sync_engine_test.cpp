@@ -400,6 +400,34 @@ TEST_P(SyncEngineTest, RunningHandheldProgramKeepsADamagedDatabaseFromBeingRepla
     ExpectSidesEqual();
 }
 
+TEST_P(SyncEngineTest, ReadOnlyDeviceChangesNothingAndTheNextRunFinishes)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const auto desktop = DesktopRows();
+    const auto device = DeviceRows();
+    const QByteArray record = testenv::fileBytes(RecordFile());
+    const QString folder = QFileInfo(DeviceFile()).path();
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Made())
+            GTEST_SKIP() << readOnly.Why().toStdString();
+        const DatabaseSyncResult result = Sync();
+        EXPECT_EQ(result.result, rapi::kAccessDeniedResult);
+        EXPECT_TRUE(result.errorText.contains(QStringLiteral("read-only")))
+            << result.errorText.toStdString();
+        // It is not taken for a damaged database.
+        EXPECT_TRUE(result.notices.isEmpty()) << result.notices.join(u' ').toStdString();
+    }
+    EXPECT_EQ(DesktopRows(), desktop);
+    EXPECT_EQ(DeviceRows(), device);
+    EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("hourloom.cdb.damaged-*")}).isEmpty());
+    const DatabaseSyncResult next = Sync();
+    ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+    ExpectChangesSynchronised();
+}
+
 TEST_P(SyncEngineTest, ConflictsThatCannotBeKeptStopBeforeAnythingChanges)
 {
     StartWithRows();
