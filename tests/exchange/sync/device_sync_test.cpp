@@ -467,6 +467,41 @@ protected:
         return CVOLocator(m_manager->GetConnection()->GetProvider(), m_manager->GetDbType());
     }
 
+    /// A record made on the device, a copy of `time` under the identifier kMadeOnDevice, and
+    /// `time` changed on the desktop.
+    void ChangeBothSides(CTRecord& time)
+    {
+        QStringList columns;
+        for (int i = 0; i < time.GetSchemaSize(); ++i)
+            columns << QString::fromUtf8(time.GetSchema()[i].pszName);
+        columns.removeAll(QStringLiteral("FLD_GUID"));
+        QString error;
+        ASSERT_TRUE(syncscene::Exec(
+            syncscene::DeviceLocator(m_world->device()),
+            QStringLiteral("INSERT INTO %1 (%2, FLD_GUID) SELECT %2, ? FROM %1 WHERE FLD_GUID = ?")
+                .arg(TableName(table_names::kTime), columns.join(u',')),
+            {kMadeOnDevice, time.GetId()}, error))
+            << error.toStdString();
+        ASSERT_TRUE(
+            syncscene::Exec(Desktop(),
+                            QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
+                                .arg(TableName(table_names::kTime)),
+                            {QStringLiteral("Changed on the desktop"), time.GetId()}, error))
+            << error.toStdString();
+    }
+    /// Both changes of ChangeBothSides reached the other side.
+    void ExpectBothChangesOnBothSides(const CTRecord& time) const
+    {
+        const QMap<QString, QString> desktopRows = Rows(Desktop(), table_names::kTime);
+        EXPECT_EQ(desktopRows.size(), 2);
+        EXPECT_EQ(Rows(syncscene::DeviceLocator(m_world->device()), table_names::kTime),
+                  desktopRows);
+        EXPECT_TRUE(
+            desktopRows.value(time.GetId()).contains(QStringLiteral("Changed on the desktop")));
+        EXPECT_TRUE(desktopRows.value(kMadeOnDevice).contains(QStringLiteral("Ann")));
+    }
+
+    static inline const QString kMadeOnDevice = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     std::unique_ptr<DeviceWorld> m_world;
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
@@ -511,33 +546,12 @@ TEST_P(SyncSetupTest, CopiesTheDesktopsRecordsRegistersThemAndSaysSo)
     // record made on the device reaches the desktop, one changed on the desktop the device.
     QString error;
     ASSERT_TRUE(syncscene::DescribeDataSource(Desktop(), error)) << error.toStdString();
-    // A record made on the device: a copy of the first under another identifier.
-    QStringList columns;
-    for (int i = 0; i < time.GetSchemaSize(); ++i) {
-        columns << QString::fromUtf8(time.GetSchema()[i].pszName);
-    }
-    columns.removeAll(QStringLiteral("FLD_GUID"));
-    const QString made = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-    ASSERT_TRUE(syncscene::Exec(
-        device,
-        QStringLiteral("INSERT INTO %1 (%2, FLD_GUID) SELECT %2, ? FROM %1 WHERE FLD_GUID = ?")
-            .arg(TableName(table_names::kTime), columns.join(u',')),
-        {made, time.GetId()}, error))
-        << error.toStdString();
-    ASSERT_TRUE(syncscene::Exec(Desktop(),
-                                QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
-                                    .arg(TableName(table_names::kTime)),
-                                {QStringLiteral("Changed on the desktop"), time.GetId()}, error))
-        << error.toStdString();
+    ChangeBothSides(time);
     SyncAllOptions options;
     options.hostProgramFolder = devicetest::MakeProbeFolder();
     const SyncAllReport report = SynchroniseAll(options);
     ASSERT_TRUE(report.Succeeded()) << report.Summary().toStdString();
-    const QMap<QString, QString> desktopRows = Rows(Desktop(), table_names::kTime);
-    EXPECT_EQ(desktopRows.size(), 2);
-    EXPECT_EQ(Rows(device, table_names::kTime), desktopRows);
-    EXPECT_TRUE(desktopRows.value(time.GetId()).contains(QStringLiteral("Changed on the desktop")));
-    EXPECT_TRUE(desktopRows.value(made).contains(QStringLiteral("Ann")));
+    ExpectBothChangesOnBothSides(time);
 }
 
 TEST_P(SyncSetupTest, ARunningHandheldProgramRefusesTheCopyAndTheOldDatabaseStays)
@@ -627,23 +641,7 @@ TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
     })) << handheld.readAllStandardError().toStdString();
 
     // A record added on the device, one edited on the desktop; then File > Handheld > Sync Now.
-    const CVOLocator device = syncscene::DeviceLocator(m_world->device());
-    QStringList columns;
-    for (int i = 0; i < time.GetSchemaSize(); ++i)
-        columns << QString::fromUtf8(time.GetSchema()[i].pszName);
-    columns.removeAll(QStringLiteral("FLD_GUID"));
-    const QString made = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-    ASSERT_TRUE(syncscene::Exec(
-        device,
-        QStringLiteral("INSERT INTO %1 (%2, FLD_GUID) SELECT %2, ? FROM %1 WHERE FLD_GUID = ?")
-            .arg(TableName(table_names::kTime), columns.join(u',')),
-        {made, time.GetId()}, error))
-        << error.toStdString();
-    ASSERT_TRUE(syncscene::Exec(Desktop(),
-                                QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
-                                    .arg(TableName(table_names::kTime)),
-                                {QStringLiteral("Changed on the desktop"), time.GetId()}, error))
-        << error.toStdString();
+    ChangeBothSides(time);
     ASSERT_TRUE(SyncNow());
 
     QByteArray handheldSaid;
@@ -653,11 +651,7 @@ TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
     })) << handheldSaid.toStdString();
     EXPECT_EQ(desktopAsked, QList<InstanceRequest>{InstanceRequest::SyncRefresh});
     EXPECT_EQ(handheld.state(), QProcess::Running);
-    const QMap<QString, QString> desktopRows = Rows(Desktop(), table_names::kTime);
-    EXPECT_EQ(desktopRows.size(), 2);
-    EXPECT_EQ(Rows(device, table_names::kTime), desktopRows);
-    EXPECT_TRUE(desktopRows.value(time.GetId()).contains(QStringLiteral("Changed on the desktop")));
-    EXPECT_TRUE(desktopRows.value(made).contains(QStringLiteral("Ann")));
+    ExpectBothChangesOnBothSides(time);
 }
 
 HOURLOOM_BOTH_ENGINES(SyncSetupTest);
