@@ -24,8 +24,9 @@ public:
     }
     ~Volume()
     {
-        if (m_mounted)
-            QProcess::execute(QStringLiteral("umount"), {m_folder});
+        // A file still held open on the volume keeps it busy: it is then taken away lazily.
+        if (m_mounted && QProcess::execute(QStringLiteral("umount"), {m_folder}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
     }
     Volume(const Volume&) = delete;
     Volume& operator=(const Volume&) = delete;
