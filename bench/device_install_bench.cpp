@@ -1,6 +1,7 @@
 // Installing a package onto a device that does not have it yet (hl-ceappmgr's install: the
 // setup library's hooks around a staged copy, the install record and the registrations)
-// beside a raw copy of the same files into the same device folder. Two packages: the handheld
+// beside a raw copy of the same files into the same device folder, made as lasting as the
+// install makes them (each file and the folder forced to the disk). Two packages: the handheld
 // package as it is (its program stub), and one with the handheld program's host files, the size a
 // program package really has.
 
@@ -18,6 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,21 +117,55 @@ void Install(benchmark::State& state, Scene& scene)
     state.SetBytesProcessed(state.iterations() * Bytes(scene));
 }
 
+/// Copies `from` to `to` with the system's calls alone and forces the copy to the disk.
+void CopyAndSync(const QByteArray& from, const QByteArray& to)
+{
+    const int source = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    const int target = ::open(to.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (source < 0 || target < 0)
+        std::abort();
+    char buffer[64 * 1024];
+    for (ssize_t read = 0; (read = ::read(source, buffer, sizeof buffer)) != 0;) {
+        if (read < 0 || ::write(target, buffer, read) != read)
+            std::abort();
+    }
+    if (::fdatasync(target) != 0)
+        std::abort();
+    ::close(target);
+    ::close(source);
+}
+
+void SyncFolder(const QByteArray& folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0)
+        std::abort();
+    ::close(descriptor);
+}
+
+/// The raw peer does the same lasting work as the install's copy: the folder made, each file
+/// copied and forced to the disk, then the folder's new entries forced to the disk.
 void RawCopy(benchmark::State& state, Scene& scene)
 {
     DevicePathError error = DevicePathError::None;
     const QString target =
         scene.device->MapPath(QStringLiteral("\\Program Files\\Hourloom"), error)->host;
+    const QByteArray folder = QFile::encodeName(target);
+    const QByteArray parent = QFile::encodeName(QFileInfo(target).path());
+    QList<std::pair<QByteArray, QByteArray>> files;
+    for (const QString& name : scene.package.files)
+        files.append({QFile::encodeName(QDir(scene.package.sourceFolder).filePath(name)),
+                      QFile::encodeName(QDir(target).filePath(name))});
     for (auto _ : state) {
         state.PauseTiming();
         Clear(scene);
         state.ResumeTiming();
-        QDir().mkpath(target);
-        for (const QString& name : scene.package.files) {
-            if (!QFile::copy(QDir(scene.package.sourceFolder).filePath(name),
-                             QDir(target).filePath(name)))
-                std::abort();
-        }
+        if (::mkdir(folder.constData(), 0755) != 0)
+            std::abort();
+        for (const auto& [from, to] : files)
+            CopyAndSync(from, to);
+        SyncFolder(folder);
+        SyncFolder(parent);
     }
     state.SetBytesProcessed(state.iterations() * Bytes(scene));
 }

@@ -17,11 +17,16 @@
 #include "shell/frame/main_frame.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QMessageBox>
 
 #include <cstdio>
 
 namespace {
+
+/// Says when the program reloads after a synchronisation; off unless turned on
+/// (QT_LOGGING_RULES="hourloom.handheld.sync.info=true").
+Q_LOGGING_CATEGORY(lcHandheldSync, "hourloom.handheld.sync", QtWarningMsg)
 
 /// How long a start waits for a running program that is closing.
 constexpr int kClosingWaitMs = 15000;
@@ -125,6 +130,7 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
             break;
         case InstanceRequest::SyncRefresh:
             frame->ExecuteCommand(ids::ID_SYNC_REFRESH);
+            qCInfo(lcHandheldSync) << "reloaded after a synchronisation";
             break;
         case InstanceRequest::Exit:
             frame->BringToFront();

@@ -3,6 +3,7 @@
 #include "install/launcher.h"
 #include "install/setup_hooks.h"
 #include "platform/activesync/activesync_places.h"
+#include "platform/activesync/durable_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,16 +174,17 @@ bool PackageRun::CopyFiles()
             return stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
         m_madeFolder = true;
     }
-    // Each file goes to a temporary name first; the files take their places only once all of
-    // them are on the device.
+    // Each file goes to a temporary name first, its content forced to the device; the files
+    // take their places only once all of them are there.
     for (const QString& name : m_package.files) {
         const QString staged = TargetHost(name + QString::fromUtf16(kStagingSuffix));
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, name))
             return stopped(m_gate.ErrorText());
-        QFile::remove(staged);
-        if (!QFile::copy(QDir(m_package.sourceFolder).filePath(name), staged))
-            return stopped(QStringLiteral("%1 cannot be written to the device.").arg(name));
+        QString error;
         m_staged.append(staged);
+        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged, error))
+            return stopped(
+                QStringLiteral("%1 cannot be written to the device (%2).").arg(name, error));
     }
     for (const QString& name : m_package.files) {
         if (!m_gate.Allow(DeviceWriteKind::ReplaceFile, name))
@@ -197,6 +199,11 @@ bool PackageRun::CopyFiles()
         if (!existed)
             m_placed.append(target);
     }
+    // The renames, and a folder made for them, reach the device before the install folder is
+    // recorded: one flush of the folder for all of them.
+    if (!SyncFolderToDisk(m_folderHost) ||
+        (m_madeFolder && !SyncFolderToDisk(QFileInfo(m_folderHost).path())))
+        return stopped(QStringLiteral("The files' places cannot be forced to the device."));
     return true;
 }
 

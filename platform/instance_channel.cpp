@@ -119,6 +119,10 @@ bool InstanceChannel::AcquireAfterWait(int timeoutMs)
 
 bool InstanceChannel::IsHeldElsewhere() const
 {
+    // A running instance keeps its lock file; without one there is nothing to test, and no
+    // lock need be written (and forced to the disk) to find that out.
+    if (!QFileInfo::exists(m_lockPath))
+        return false;
     LockOutcome outcome = LockOutcome::Taken;
     TakeProcessLock(m_lockPath, 0, outcome);
     return outcome == LockOutcome::HeldElsewhere;

@@ -24,6 +24,11 @@
 class QLocalServer;
 class QLocalSocket;
 
+/// The name that keeps the desktop program to one instance in the user's session; the sync
+/// manager asks the running one to reload through it.
+inline constexpr char kDesktopInstanceName[] =
+    "ZB.Win.Hourloom.{06DA3573-B449-4E0B-83F5-7FD712E388E9}";
+
 /// The requests a later start may hand to the running instance.
 enum class InstanceRequest {
     Activate,    // come forward

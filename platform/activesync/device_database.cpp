@@ -73,6 +73,13 @@ DeviceDatabaseState DeviceDatabase::Open(QString& reason)
 {
     Close();
     const QFileInfo file(m_hostPath);
+    // A database that cannot be written (a read-only device, no right to its folder) is not
+    // damaged: it is left as it is until it can be written again.
+    if (!QFileInfo(file.path()).isWritable() || (file.exists() && !file.isWritable())) {
+        reason = QStringLiteral("%1 cannot be written: the device or its folder is read-only.")
+                     .arg(m_devicePath);
+        return DeviceDatabaseState::Unwritable;
+    }
     if (!file.exists())
         return DeviceDatabaseState::Missing;
     if (!file.isFile()) {

@@ -20,9 +20,10 @@
 #include <vector>
 
 enum class DeviceDatabaseState {
-    Missing, // no file
-    Healthy, // opened and whole
-    Damaged, // not an SQLite database, or one that is not whole
+    Missing,    // no file
+    Healthy,    // opened and whole
+    Damaged,    // not an SQLite database, or one that is not whole
+    Unwritable, // it, or the folder it is or would be in, cannot be written
 };
 
 /// The device database at a device path, opened on request.

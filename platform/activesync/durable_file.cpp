@@ -35,6 +35,52 @@ bool SyncFolderToDisk(const QString& folder)
     return SyncDescriptor(folder, O_RDONLY | O_DIRECTORY);
 }
 
+bool CopyFileDurably(const QString& from, const QString& to, QString& error)
+{
+    const auto failed = [&](const QString& file) {
+        error = QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    };
+    const int source = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return failed(from);
+    const int target =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (target < 0) {
+        const bool result = failed(to);
+        ::close(source);
+        return result;
+    }
+    bool copied = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read == 0)
+            break;
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            copied = failed(from);
+            break;
+        }
+        for (ssize_t done = 0; copied && done < read;) {
+            const ssize_t written = ::write(target, buffer + done, read - done);
+            if (written < 0 && errno != EINTR)
+                copied = failed(to);
+            else if (written > 0)
+                done += written;
+        }
+        if (!copied)
+            break;
+    }
+    if (copied && ::fdatasync(target) != 0)
+        copied = failed(to);
+    if (::close(target) != 0 && copied)
+        copied = failed(to);
+    ::close(source);
+    return copied;
+}
+
 bool ReplaceFile(const QString& from, const QString& to, QString& error)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {

@@ -15,5 +15,8 @@ bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& err
 bool SyncFileToDisk(const QString& path);
 /// Forces the entries of a folder (new, renamed, removed files) to the disk.
 bool SyncFolderToDisk(const QString& folder);
+/// Copies the file `from` to `to`, made or emptied first, and forces the copy's content to
+/// the disk. False, with the reason in `error`, when any step failed.
+bool CopyFileDurably(const QString& from, const QString& to, QString& error);
 /// Renames `from` over `to`, replacing it in one step.
 bool ReplaceFile(const QString& from, const QString& to, QString& error);

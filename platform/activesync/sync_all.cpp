@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 /// Messages of the data-access library are gathered, never shown: the sync manager has no
@@ -223,4 +225,11 @@ QString SyncAllReport::Summary() const
     for (const DatabaseSyncReport& database : databases)
         lines.append(DescribeDatabaseSync(database.result));
     return lines.join(u'\n');
+}
+
+bool SyncAllReport::DesktopChanged() const
+{
+    return std::any_of(
+        databases.cbegin(), databases.cend(),
+        [](const DatabaseSyncReport& database) { return database.result.desktopChanged; });
 }

@@ -40,6 +40,8 @@ struct SyncAllReport {
     std::optional<QList<NotificationRun>> notifications;
 
     bool Succeeded() const { return result == 0; }
+    /// Whether a database's synchronisation changed the desktop's records.
+    bool DesktopChanged() const;
     /// A few lines for the user: each database's outcome, or why nothing was done.
     QString Summary() const;
 };

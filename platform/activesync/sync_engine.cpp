@@ -4,6 +4,7 @@
 #include "platform/activesync/device_database.h"
 #include "platform/activesync/durable_file.h"
 #include "platform/activesync/remote_result.h"
+#include "platform/activesync/required_fields.h"
 #include "platform/activesync/sync_merge.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_rows.h"
@@ -111,8 +112,8 @@ public:
         else if (CheckDevice() && LockSync() && ReadRecord() && OpenDesktop() && OpenDevice() &&
                  ReadSides()) {
             PlanAll();
-            if (TakeNeededRows() && CheckBeforeWriting() && KeepConflicts() && WriteDevice() &&
-                WriteDesktop())
+            if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
+                KeepConflicts() && WriteDevice() && WriteDesktop())
                 WriteRecord();
         }
         if (!m_result.Succeeded()) {
@@ -211,6 +212,8 @@ private:
             state = DeviceDatabaseState::Damaged;
             reason = m_damage;
         }
+        if (state == DeviceDatabaseState::Unwritable)
+            return Fail(rapi::kAccessDeniedResult, reason);
         if (state == DeviceDatabaseState::Healthy)
             return PrepareDeviceTables();
         m_rebuild = true;
@@ -469,6 +472,61 @@ private:
         return true;
     }
 
+    /// A device row that lacks a value the desktop requires would stop the desktop's writing,
+    /// and with it the whole database's. Such a row is given the field's filler
+    /// (required_fields.h) on both sides, and the device's version as it was is kept with the
+    /// conflicts, so nothing of it is lost and the user is told.
+    bool FillRequiredDesktopFields()
+    {
+        for (TablePlan& plan : m_plans) {
+            const bool rowsGo =
+                std::any_of(plan.desktopChanges.cbegin(), plan.desktopChanges.cend(),
+                            [](const Change& change) { return change.kind != ChangeKind::Delete; });
+            if (!rowsGo)
+                continue;
+            QString error;
+            const auto required = ReadRequiredFields(*m_desktop, *plan.table, error);
+            if (!required)
+                return Fail(rapi::kFail, error);
+            if (required->isEmpty())
+                continue;
+            for (const Change& change : std::as_const(plan.desktopChanges)) {
+                if (change.kind != ChangeKind::Delete)
+                    FillRequiredInRow(plan, change.key, *required);
+            }
+        }
+        return true;
+    }
+
+    void FillRequiredInRow(TablePlan& plan, const QString& key,
+                           const QList<RequiredField>& required)
+    {
+        auto& [row, digest] = plan.fromDevice[key];
+        QVariantList filled = row;
+        const QStringList fields = FillRequiredFields(filled, required);
+        if (fields.isEmpty())
+            return;
+        m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields, row, filled});
+        ++m_result.counts.conflicts;
+        m_result.notices.append(
+            QStringLiteral("The device's record %1 of %2 had no value in %3, which the desktop "
+                           "requires; both sides were given the field's default, and the "
+                           "device's version was set aside with the conflicts.")
+                .arg(key, plan.table->name, fields.join(QStringLiteral(", "))));
+        row = filled;
+        digest = m_digester.Digest(filled.constData(), filled.size());
+        plan.after.rows.insert(key, digest);
+        if (m_rebuild) {
+            // A device database made anew takes the device's rows from those read.
+            const qsizetype at = plan.device.Find(key);
+            if (at >= 0 && at < plan.device.rows.size())
+                plan.device.rows[at] = filled;
+            return;
+        }
+        plan.fromDesktop.insert(key, {filled, digest});
+        plan.deviceChanges.append(Change{ChangeKind::Update, key});
+    }
+
     bool KeepConflicts()
     {
         if (m_result.conflicts.isEmpty())
@@ -568,6 +626,9 @@ private:
         }
         if (!m_desktopTransaction->Commit())
             return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        m_result.desktopChanged =
+            std::any_of(m_plans.cbegin(), m_plans.cend(),
+                        [](const TablePlan& plan) { return !plan.desktopChanges.isEmpty(); });
         return true;
     }
 

@@ -82,6 +82,8 @@ struct DatabaseSyncResult {
     QList<SyncConflict> conflicts;
     /// Whether the device's changes were committed (the handheld program should reload).
     bool deviceChanged = false;
+    /// Whether the desktop's changes were committed (the desktop program should reload).
+    bool desktopChanged = false;
 
     bool Succeeded() const { return result == 0; }
 };

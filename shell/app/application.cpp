@@ -97,9 +97,13 @@ bool CHourloomApp::InitInstance()
         return false;
     if (!m_instance->ErrorText().isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(m_instance->ErrorText()));
+    // The sync manager asks for a reload once a synchronisation changed the desktop's records.
+    m_instance->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::SyncRefresh});
     connect(m_instance.get(), &InstanceChannel::requested, this, [this](InstanceRequest request) {
         if (request == InstanceRequest::Activate)
             ActivateRunningInstance();
+        else if (request == InstanceRequest::SyncRefresh && m_objects.MainFrame())
+            m_objects.MainFrame()->ExecuteCommand(ids::ID_SYNC_REFRESH);
     });
 
     m_classRoot = std::make_unique<RegistryClassRoot>(ClassRegistryFile());

@@ -4,6 +4,7 @@
 #include "core/pulldowns/command_info_map.h"
 #include "core/pulldowns/terminology_map.h"
 #include "data_access/data_source_manager.h"
+#include "platform/instance_channel.h"
 #include "platform/resource_library.h"
 #include "shell/app/program_objects.h"
 #include "shell/base/command_table.h"
@@ -37,8 +38,7 @@ class CHourloomApp : public QObject, public FrameApplication, public AppDataSour
 public:
     /// The name that keeps the program to one instance; the handheld program and the device
     /// install hooks use the same name.
-    static constexpr char kInstanceName[] =
-        "ZB.Win.Hourloom.{06DA3573-B449-4E0B-83F5-7FD712E388E9}";
+    static constexpr const char* kInstanceName = kDesktopInstanceName;
 
     CHourloomApp();
     ~CHourloomApp() override;

@@ -49,3 +49,9 @@ void ManagerWindow::EndSync(const QString& summary)
     m_ui->stepLabel->setText(summary);
     m_ui->syncNowButton->setEnabled(m_canSync);
 }
+
+void ManagerWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    emit hidden();
+}

@@ -30,6 +30,11 @@ public:
 
 signals:
     void syncRequested();
+    /// The window was closed (hidden).
+    void hidden();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     std::unique_ptr<Ui::ManagerWindow> m_ui;

@@ -4,10 +4,12 @@
 #include "platform/activesync/manager/manager_window.h"
 #include "platform/activesync/sync_conflicts.h"
 #include "platform/activesync/sync_manager_control.h"
+#include "platform/instance_channel.h"
 #include "platform/private_files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QGuiApplication>
 
 namespace {
 
@@ -33,6 +35,20 @@ bool HandOver(ManagerMode mode)
                ManagerChannel::WaitForEnd(kQuitWaitMs);
     }
     return false;
+}
+
+/// Whether windows reach a user: not on the platforms that draw nowhere.
+bool HasScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1StringView("offscreen") && platform != QLatin1StringView("minimal");
+}
+
+/// Asks the desktop program, when it runs, to show the records a synchronisation changed.
+void AskDesktopToReload()
+{
+    InstanceChannel::ForSession(QString::fromLatin1(kDesktopInstanceName))
+        ->Send(InstanceRequest::SyncRefresh);
 }
 
 } // namespace
@@ -88,9 +104,18 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
         out << channel.ErrorText() << '\n';
     RegisterOwnSyncManager();
     SyncManager manager(channel);
+    manager.SetShowsConflicts(HasScreen());
     if (*mode == ManagerMode::SyncNow) {
         const auto report = manager.Synchronise();
         out << manager.LastSummary() << '\n';
+        out.flush();
+        // The conflicts are shown in the window: this start stays until it is closed, or until
+        // a later start asks it to quit.
+        if (manager.Window() && manager.Window()->isVisible()) {
+            QObject::connect(manager.Window(), &ManagerWindow::hidden, qApp,
+                             &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
         return report && report->Succeeded() ? 0 : 1;
     }
     if (*mode == ManagerMode::Show)
@@ -136,6 +161,8 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     const SyncAllReport report = SynchroniseAll(options);
+    if (report.DesktopChanged())
+        AskDesktopToReload();
     m_lastSummary = report.Summary();
     if (!conflicts.Files().isEmpty()) {
         m_lastSummary += QStringLiteral("\nThe device's versions of the conflicting records were "
@@ -144,6 +171,8 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
         PartnershipKeys().RecordSyncResult(QDateTime::currentDateTimeUtc(), m_lastSummary);
     }
     m_syncing = false;
+    if (!conflicts.Files().isEmpty() && m_showsConflicts && !(m_window && m_window->isVisible()))
+        ShowWindow();
     if (m_window) {
         m_window->ShowStatus(ReadManagerStatus());
         m_window->EndSync(m_lastSummary);

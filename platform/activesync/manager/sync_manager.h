@@ -5,13 +5,16 @@
 //   (none)     start and stay, without a window, until asked to quit
 //   /show      start with the window up; a running manager brings its window up
 //   /syncnow   synchronise now; a running manager is asked to, and this start ends at once;
-//              with no manager running, this start synchronises and ends
+//              with no manager running, this start synchronises and ends, or, when conflicts
+//              were set aside, shows them in its window and ends once that is closed
 //   /quit      end the running manager, after a synchronisation it is running; waits for it
 //
 // A synchronisation goes through every database of the partnership and then runs the device's
-// programs registered for its end (sync_all.h); the device's versions of conflicting records
-// go to files in the synchronisation folder. Each start as the manager registers the manager as
-// the desktop's (sync_manager_control.h).
+// programs registered for its end (sync_all.h), and a running desktop program is asked to
+// reload when its records changed; the device's versions of conflicting records go to files in
+// the synchronisation folder, and the window comes up to say where (with no screen to show it
+// on, the summary on the standard output is all there is). Each start as the manager registers the
+// manager as the desktop's (sync_manager_control.h).
 //
 // Exit codes: 0 done; 1 the synchronisation, or the hand-over to the running manager, failed;
 // 2 the command line is wrong.
@@ -50,6 +53,8 @@ public:
     std::optional<SyncAllReport> Synchronise();
 
     ManagerWindow* Window() const { return m_window.get(); }
+    /// Whether conflicts bring the window up; on unless there is no screen.
+    void SetShowsConflicts(bool shows) { m_showsConflicts = shows; }
     /// The text of the last synchronisation, with where conflicts were kept.
     const QString& LastSummary() const { return m_lastSummary; }
 
@@ -62,5 +67,6 @@ private:
     QTimer m_refresh;
     bool m_syncing = false;
     bool m_quitRequested = false;
+    bool m_showsConflicts = true;
     QString m_lastSummary;
 };

@@ -17,8 +17,11 @@
 #include "platform/activesync/sync_all.h"
 #include "platform/activesync/sync_manager_control.h"
 #include "platform/activesync/table_list.h"
+#include "platform/device/device_notifications.h"
+#include "platform/device/device_process.h"
 #include "platform/device/handheld_instance.h"
 #include "platform/device/install_location.h"
+#include "platform/instance_channel.h"
 #include "platform/registry_store.h"
 #include "resources/string_ids.h"
 #include "tests/platform/activesync/sync_scene.h"
@@ -31,16 +34,20 @@
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_environment.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLockFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -460,6 +467,41 @@ protected:
         return CVOLocator(m_manager->GetConnection()->GetProvider(), m_manager->GetDbType());
     }
 
+    /// A record made on the device, a copy of `time` under the identifier kMadeOnDevice, and
+    /// `time` changed on the desktop.
+    void ChangeBothSides(CTRecord& time)
+    {
+        QStringList columns;
+        for (int i = 0; i < time.GetSchemaSize(); ++i)
+            columns << QString::fromUtf8(time.GetSchema()[i].pszName);
+        columns.removeAll(QStringLiteral("FLD_GUID"));
+        QString error;
+        ASSERT_TRUE(syncscene::Exec(
+            syncscene::DeviceLocator(m_world->device()),
+            QStringLiteral("INSERT INTO %1 (%2, FLD_GUID) SELECT %2, ? FROM %1 WHERE FLD_GUID = ?")
+                .arg(TableName(table_names::kTime), columns.join(u',')),
+            {kMadeOnDevice, time.GetId()}, error))
+            << error.toStdString();
+        ASSERT_TRUE(
+            syncscene::Exec(Desktop(),
+                            QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
+                                .arg(TableName(table_names::kTime)),
+                            {QStringLiteral("Changed on the desktop"), time.GetId()}, error))
+            << error.toStdString();
+    }
+    /// Both changes of ChangeBothSides reached the other side.
+    void ExpectBothChangesOnBothSides(const CTRecord& time) const
+    {
+        const QMap<QString, QString> desktopRows = Rows(Desktop(), table_names::kTime);
+        EXPECT_EQ(desktopRows.size(), 2);
+        EXPECT_EQ(Rows(syncscene::DeviceLocator(m_world->device()), table_names::kTime),
+                  desktopRows);
+        EXPECT_TRUE(
+            desktopRows.value(time.GetId()).contains(QStringLiteral("Changed on the desktop")));
+        EXPECT_TRUE(desktopRows.value(kMadeOnDevice).contains(QStringLiteral("Ann")));
+    }
+
+    static inline const QString kMadeOnDevice = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
     std::unique_ptr<DeviceWorld> m_world;
     RecordingMessageService m_messages;
     SilentProgressFactory m_progress;
@@ -504,33 +546,12 @@ TEST_P(SyncSetupTest, CopiesTheDesktopsRecordsRegistersThemAndSaysSo)
     // record made on the device reaches the desktop, one changed on the desktop the device.
     QString error;
     ASSERT_TRUE(syncscene::DescribeDataSource(Desktop(), error)) << error.toStdString();
-    // A record made on the device: a copy of the first under another identifier.
-    QStringList columns;
-    for (int i = 0; i < time.GetSchemaSize(); ++i) {
-        columns << QString::fromUtf8(time.GetSchema()[i].pszName);
-    }
-    columns.removeAll(QStringLiteral("FLD_GUID"));
-    const QString made = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-    ASSERT_TRUE(syncscene::Exec(
-        device,
-        QStringLiteral("INSERT INTO %1 (%2, FLD_GUID) SELECT %2, ? FROM %1 WHERE FLD_GUID = ?")
-            .arg(TableName(table_names::kTime), columns.join(u',')),
-        {made, time.GetId()}, error))
-        << error.toStdString();
-    ASSERT_TRUE(syncscene::Exec(Desktop(),
-                                QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
-                                    .arg(TableName(table_names::kTime)),
-                                {QStringLiteral("Changed on the desktop"), time.GetId()}, error))
-        << error.toStdString();
+    ChangeBothSides(time);
     SyncAllOptions options;
     options.hostProgramFolder = devicetest::MakeProbeFolder();
     const SyncAllReport report = SynchroniseAll(options);
     ASSERT_TRUE(report.Succeeded()) << report.Summary().toStdString();
-    const QMap<QString, QString> desktopRows = Rows(Desktop(), table_names::kTime);
-    EXPECT_EQ(desktopRows.size(), 2);
-    EXPECT_EQ(Rows(device, table_names::kTime), desktopRows);
-    EXPECT_TRUE(desktopRows.value(time.GetId()).contains(QStringLiteral("Changed on the desktop")));
-    EXPECT_TRUE(desktopRows.value(made).contains(QStringLiteral("Ann")));
+    ExpectBothChangesOnBothSides(time);
 }
 
 TEST_P(SyncSetupTest, ARunningHandheldProgramRefusesTheCopyAndTheOldDatabaseStays)
@@ -572,6 +593,65 @@ TEST_P(SyncSetupTest, ARunningHandheldProgramRefusesTheCopyAndTheOldDatabaseStay
     EXPECT_EQ(file.readAll(), before);
     // The failed request left no registration behind.
     EXPECT_TRUE(RegisteredVolumes().isEmpty());
+}
+
+TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
+{
+    CTRecord time;
+    time.GenUnique();
+    time.m_strClient = QStringLiteral("Ann");
+    InsertRows(*m_manager, table_names::kTime, {&time});
+    ASSERT_EQ(RunSetup(), SyncSetupOutcome::Succeeded);
+    ASSERT_TRUE(EndLaunchedManager());
+    QString error;
+    ASSERT_TRUE(syncscene::DescribeDataSource(Desktop(), error)) << error.toStdString();
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        const QDeadlineTimer deadline(30000);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    };
+
+    // This process stands for the running desktop program; HourloomCE runs on the device and
+    // says when it reloads.
+    const auto desktopProgram =
+        InstanceChannel::ForSession(QString::fromLatin1(kDesktopInstanceName));
+    ASSERT_TRUE(desktopProgram->Acquire());
+    desktopProgram->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::SyncRefresh});
+    QList<InstanceRequest> desktopAsked;
+    QObject::connect(desktopProgram.get(), &InstanceChannel::requested,
+                     [&desktopAsked](InstanceRequest request) { desktopAsked.append(request); });
+    const testsupport::ScopedEnv logging("QT_LOGGING_RULES",
+                                         QStringLiteral("hourloom.handheld.sync.info=true"));
+    QProcess handheld;
+    DeviceProcess launcher(m_world->device(), QStringLiteral(HOURLOOM_HOST_PROGRAMS));
+    ASSERT_TRUE(
+        launcher.Start(handheld, syncscene::kInstallFolder + QStringLiteral("\\Hourloom.exe"), {}))
+        << launcher.ErrorText().toStdString();
+    const auto stopHandheld = qScopeGuard([&handheld] {
+        handheld.kill();
+        handheld.waitForFinished(5000);
+    });
+    ASSERT_TRUE(waitFor([this] {
+        const auto list = DeviceNotifications(m_world->device()).List();
+        return list && !list->notifications.isEmpty();
+    })) << handheld.readAllStandardError().toStdString();
+
+    // A record added on the device, one edited on the desktop; then File > Handheld > Sync Now.
+    ChangeBothSides(time);
+    ASSERT_TRUE(SyncNow());
+
+    QByteArray handheldSaid;
+    EXPECT_TRUE(waitFor([&] {
+        handheldSaid += handheld.readAllStandardError();
+        return handheldSaid.contains("reloaded after a synchronisation") && !desktopAsked.isEmpty();
+    })) << handheldSaid.toStdString();
+    EXPECT_EQ(desktopAsked, QList<InstanceRequest>{InstanceRequest::SyncRefresh});
+    EXPECT_EQ(handheld.state(), QProcess::Running);
+    ExpectBothChangesOnBothSides(time);
 }
 
 HOURLOOM_BOTH_ENGINES(SyncSetupTest);

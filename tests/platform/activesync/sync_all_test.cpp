@@ -5,8 +5,11 @@
 #include "platform/device/device_notifications.h"
 #include "tests/platform/activesync/sync_fixture.h"
 #include "tests/platform/device/device_fixture.h"
+#include "tests/support/test_environment.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,83 @@ TEST_P(SyncAllTest, ADesktopDataSourceThatChangedIsNotSynchronised)
     const SyncAllReport unset = SyncAllNow();
     ASSERT_EQ(unset.databases.size(), 1);
     EXPECT_TRUE(unset.databases.first().result.errorText.contains(QStringLiteral("not set up")));
+}
+
+TEST_P(SyncAllTest, PartnershipKeysMissingOrPartialChangeNothingUntilTheyAreWhole)
+{
+    const RegistryPath services = RegistryPath::Parse(u"Software\\Microsoft\\Windows CE Services");
+    const RegistryPath partner = services.Child(QStringLiteral("Partners")).Child(m_device->Id());
+    const struct {
+        const char* what;
+        std::function<bool(RegistryStore&)> damage;
+    } cases[] = {
+        {"no current partnership",
+         [&](RegistryStore& user) {
+             return user.DeleteValue(services, QStringLiteral("Last Device"));
+         }},
+        {"the partnership's key gone",
+         [&](RegistryStore& user) { return user.DeleteKey(partner); }},
+        {"no device id",
+         [&](RegistryStore& user) {
+             return user.DeleteValue(partner, QStringLiteral("Device Id"));
+         }},
+        {"no databases",
+         [&](RegistryStore& user) {
+             return user.DeleteKey(partner.Child(QStringLiteral("SyncDatabases")));
+         }},
+        {"no device database path",
+         [&](RegistryStore& user) {
+             return user.DeleteValue(DatabaseKey(), QStringLiteral("DBVolume"));
+         }},
+        {"no desktop database",
+         [&](RegistryStore& user) {
+             return user.DeleteValue(DatabaseKey(), QStringLiteral("Desktop Database"));
+         }},
+        {"no data source key",
+         [&](RegistryStore& user) {
+             return user.DeleteValue(DatabaseKey(), QStringLiteral("Data Source Key"));
+         }},
+        {"a table list that is none",
+         [&](RegistryStore& user) {
+             return user.WriteString(DatabaseKey(), QStringLiteral("Tables"),
+                                     QStringLiteral("HLM_TIME_HOURLOOM.FLD_CLIENT"));
+         }},
+    };
+    const QString hive = DesktopHiveFile(DesktopHive::CurrentUser);
+    const CVOLocator device = DeviceLocator(*m_device);
+    int added = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        InsertTime(m_desktop, QStringLiteral("D%1").arg(added), QStringLiteral("Desk"), 1, 1);
+        InsertTime(device, QStringLiteral("V%1").arg(added), QStringLiteral("Dev"), 2, 2);
+        ++added;
+        const auto desktopRows = DesktopRows();
+        const auto deviceRows = DeviceRows();
+        const QByteArray whole = testenv::fileBytes(hive);
+        RegistryStore user = User();
+        ASSERT_TRUE(test.damage(user));
+
+        const SyncAllReport report = SyncAllNow();
+        // Nothing is synchronised, and the summary says why.
+        for (const DatabaseSyncReport& database : report.databases)
+            EXPECT_FALSE(database.result.Succeeded());
+        EXPECT_FALSE(report.Summary().isEmpty());
+        EXPECT_EQ(DesktopRows(), desktopRows);
+        EXPECT_EQ(DeviceRows(), deviceRows);
+        if (!IsServer()) {
+            EXPECT_TRUE(PassesIntegrityCheck(m_desktop));
+        }
+
+        // Once the keys are whole again, the next synchronisation joins both sides.
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole);
+        file.close();
+        const SyncAllReport next = SyncAllNow();
+        ASSERT_TRUE(next.Succeeded()) << next.Summary().toStdString();
+        ExpectSidesEqual();
+        EXPECT_EQ(DesktopRows().size(), 1 + 2 * added);
+    }
 }
 
 HOURLOOM_BOTH_ENGINES(SyncAllTest);

@@ -1,5 +1,6 @@
 #include "data_access/data_source_locator.h"
 #include "platform/activesync/remote_result.h"
+#include "platform/activesync/required_fields.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/handheld_instance.h"
 #include "tests/platform/activesync/sync_fixture.h"
@@ -138,6 +139,7 @@ TEST_P(SyncEngineTest, CopiesEachSidesChangesAndDeletions)
     ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
     EXPECT_EQ(result.counts, (SyncCounts{2, 4, 1, 1, 1}));
     EXPECT_TRUE(result.deviceChanged);
+    EXPECT_TRUE(result.desktopChanged);
     EXPECT_TRUE(result.firstTimeTables.isEmpty());
     ExpectChangesSynchronised();
 }
@@ -169,8 +171,86 @@ TEST_P(SyncEngineTest, SecondRunChangesNothing)
     ASSERT_TRUE(again.Succeeded()) << again.errorText.toStdString();
     EXPECT_EQ(again.counts, SyncCounts());
     EXPECT_FALSE(again.deviceChanged);
+    EXPECT_FALSE(again.desktopChanged);
     EXPECT_EQ(DesktopRows(), desktop);
     EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
+    ExpectSidesEqual();
+}
+
+TEST(RequiredFieldFiller, TakesAPlainDefaultElseTheEmptyValueOfTheKind)
+{
+    const struct {
+        const char* type;
+        const char* declaredDefault;
+        QVariant filler;
+    } cases[] = {
+        {"VARCHAR(255)", "'none'", QStringLiteral("none")},
+        {"character varying", "'it''s'::character varying", QStringLiteral("it's")},
+        {"SMALLINT", "", 0},
+        {"integer", "5", 5},
+        {"integer", "'-1'::integer", -1},
+        {"double precision", "(2.5)", 2.5},
+        {"REAL", "nextval('counter'::regclass)", 0},
+        {"TEXT", "CURRENT_TIMESTAMP", QStringLiteral("")},
+        {"", "", QStringLiteral("")},
+    };
+    for (const auto& test : cases) {
+        const QVariant filler = RequiredFieldFiller(QString::fromLatin1(test.type),
+                                                    QString::fromLatin1(test.declaredDefault));
+        EXPECT_FALSE(filler.isNull()) << test.declaredDefault;
+        EXPECT_EQ(filler.toString(), test.filler.toString()) << test.declaredDefault;
+        EXPECT_EQ(filler.typeId() == QMetaType::QString, test.filler.typeId() == QMetaType::QString)
+            << test.declaredDefault;
+    }
+}
+
+TEST_P(SyncEngineTest, DeviceRowWithoutAValueTheDesktopRequiresIsFilledAndSetAside)
+{
+    // The desktop's time table refuses NULL in two fields, one with a default.
+    Exec(m_desktop, QStringLiteral("DROP TABLE %1").arg(kTimeTable));
+    Exec(m_desktop, QStringLiteral("CREATE TABLE %1 (FLD_CLIENT VARCHAR(255) DEFAULT 'nobody' "
+                                   "NOT NULL, FLD_DURATION_HRS SMALLINT NOT NULL, FLD_RATE "
+                                   "FLOAT NULL, FLD_NOTE TEXT NULL, FLD_GUID VARCHAR(32) NOT "
+                                   "NULL PRIMARY KEY)")
+                        .arg(kTimeTable));
+    InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 1, 10);
+    InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 2, 20);
+    SetUpPartnership();
+    const CVOLocator device = DeviceLocator(*m_device);
+    const QString insert = QStringLiteral("INSERT INTO %1 (FLD_GUID, FLD_CLIENT, "
+                                          "FLD_DURATION_HRS, FLD_RATE) VALUES (?, ?, ?, ?)")
+                               .arg(kTimeTable);
+    Exec(device, insert, {QStringLiteral("T3"), QVariant(), QVariant(), 3.5});
+    Exec(device, insert, {QStringLiteral("T4"), QStringLiteral("Dan"), 4, 4.5});
+    Exec(device, QStringLiteral("UPDATE %1 SET FLD_DURATION_HRS = NULL WHERE FLD_GUID = 'T1'")
+                     .arg(kTimeTable));
+    InsertTime(m_desktop, QStringLiteral("T5"), QStringLiteral("Eve"), 5, 50);
+
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_TRUE(result.desktopChanged);
+    ExpectSidesEqual();
+    const auto rows = DesktopRows();
+    EXPECT_EQ(rows.value(QStringLiteral("T1")), QStringLiteral("T1|Ann|0|10|<null>"));
+    EXPECT_EQ(rows.value(QStringLiteral("T3")), QStringLiteral("T3|nobody|0|3.5|<null>"));
+    EXPECT_EQ(rows.value(QStringLiteral("T4")), QStringLiteral("T4|Dan|4|4.5|<null>"));
+    EXPECT_TRUE(rows.contains(QStringLiteral("T5")));
+    // The device's versions are kept as they were, and the user is told of each.
+    ASSERT_EQ(m_sink.kept.size(), 2);
+    for (const SyncConflict& kept : m_sink.kept) {
+        EXPECT_TRUE(kept.deviceRow.at(2).isNull());
+        EXPECT_EQ(kept.desktopRow.at(2).toInt(), 0);
+    }
+    EXPECT_EQ(result.counts.conflicts, 2);
+    ASSERT_EQ(result.notices.size(), 2);
+    EXPECT_TRUE(result.notices.at(0).contains(QStringLiteral("FLD_DURATION_HRS")));
+    if (!IsServer()) {
+        EXPECT_TRUE(PassesIntegrityCheck(m_desktop));
+    }
+
+    const DatabaseSyncResult again = Sync();
+    ASSERT_TRUE(again.Succeeded()) << again.errorText.toStdString();
+    EXPECT_EQ(again.counts, SyncCounts());
     ExpectSidesEqual();
 }
 
@@ -318,6 +398,34 @@ TEST_P(SyncEngineTest, RunningHandheldProgramKeepsADamagedDatabaseFromBeingRepla
     instance.unlock();
     ASSERT_TRUE(Sync().Succeeded());
     ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, ReadOnlyDeviceChangesNothingAndTheNextRunFinishes)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const auto desktop = DesktopRows();
+    const auto device = DeviceRows();
+    const QByteArray record = testenv::fileBytes(RecordFile());
+    const QString folder = QFileInfo(DeviceFile()).path();
+    {
+        ReadOnlyFolder readOnly(folder);
+        if (!readOnly.Made())
+            GTEST_SKIP() << readOnly.Why().toStdString();
+        const DatabaseSyncResult result = Sync();
+        EXPECT_EQ(result.result, rapi::kAccessDeniedResult);
+        EXPECT_TRUE(result.errorText.contains(QStringLiteral("read-only")))
+            << result.errorText.toStdString();
+        // It is not taken for a damaged database.
+        EXPECT_TRUE(result.notices.isEmpty()) << result.notices.join(u' ').toStdString();
+    }
+    EXPECT_EQ(DesktopRows(), desktop);
+    EXPECT_EQ(DeviceRows(), device);
+    EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("hourloom.cdb.damaged-*")}).isEmpty());
+    const DatabaseSyncResult next = Sync();
+    ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+    ExpectChangesSynchronised();
 }
 
 TEST_P(SyncEngineTest, ConflictsThatCannotBeKeptStopBeforeAnythingChanges)

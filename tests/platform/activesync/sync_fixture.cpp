@@ -5,9 +5,16 @@
 #include "platform/device/device_process.h"
 #include "tests/support/test_environment.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <unistd.h>
 
 namespace synctest {
 
@@ -112,6 +119,98 @@ void SyncTest::ExpectSidesEqual()
 {
     for (const QString& table : {kTimeTable, kExpenseTable})
         EXPECT_EQ(DesktopRows(table), DeviceRows(table)) << table.toStdString();
+}
+
+namespace {
+
+/// Runs `program` with `arguments`; its error output when it fails, else nothing.
+std::optional<QString> Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return program + QStringLiteral(" did not run: ") + process.errorString();
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return std::nullopt;
+    return program + u' ' + arguments.join(u' ') + QStringLiteral(": ") +
+           QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+}
+
+/// Whether a file can be made in `folder`.
+bool CanWriteIn(const QString& folder)
+{
+    QFile probe(folder + QStringLiteral("/.write-probe"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.remove();
+    return true;
+}
+
+void Unmount(const QString& folder)
+{
+    if (Run(QStringLiteral("umount"), {folder}))
+        Run(QStringLiteral("umount"), {QStringLiteral("-l"), folder});
+}
+
+/// Sets the write permission of `folder` and of the files in it.
+void SetWritable(const QString& folder, bool writable)
+{
+    const QFileDevice::Permissions write =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden);
+    QStringList paths{folder};
+    while (files.hasNext())
+        paths.append(files.next());
+    for (const QString& path : paths) {
+        QFile file(path);
+        file.setPermissions(writable ? file.permissions() | write : file.permissions() & ~write);
+    }
+}
+
+} // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
+    : m_folder(folder)
+{
+    if (::geteuid() == 0) {
+        // Permission bits do not stop root: a read-only mount does.
+        if (const auto failed =
+                Run(QStringLiteral("mount"), {QStringLiteral("--bind"), folder, folder})) {
+            m_why = *failed;
+            return;
+        }
+        m_mounted = true;
+        if (const auto failed =
+                Run(QStringLiteral("mount"),
+                    {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), folder})) {
+            m_why = *failed;
+            Undo();
+            return;
+        }
+    } else {
+        SetWritable(folder, false);
+        m_locked = true;
+    }
+    if (CanWriteIn(folder)) {
+        m_why = QStringLiteral("%1 can still be written").arg(folder);
+        Undo();
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    Undo();
+}
+
+void ReadOnlyFolder::Undo()
+{
+    if (m_mounted)
+        Unmount(m_folder);
+    if (m_locked)
+        SetWritable(m_folder, true);
+    m_mounted = false;
+    m_locked = false;
 }
 
 } // namespace synctest

@@ -81,4 +81,26 @@ protected:
     std::unique_ptr<testsupport::ScopedEnv> m_dataHome;
 };
 
+/// A device folder that cannot be written while this lives: a read-only mount over it where
+/// this process may mount (as root, whom permission bits do not stop), else its permission
+/// bits. Made() is false, with the reason in Why(), when neither works.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool Made() const { return m_mounted || m_locked; }
+    const QString& Why() const { return m_why; }
+
+private:
+    void Undo();
+
+    QString m_folder;
+    bool m_mounted = false;
+    bool m_locked = false;
+    QString m_why;
+};
+
 } // namespace synctest

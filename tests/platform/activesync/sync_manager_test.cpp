@@ -4,6 +4,7 @@
 #include "platform/activesync/manager/sync_manager.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/sync_manager_control.h"
+#include "platform/instance_channel.h"
 #include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 
@@ -48,12 +49,14 @@ protected:
         InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
     }
 
-    /// Runs hl-wcesmgr with `arguments` to its end; its exit code.
-    static int RunManager(const QStringList& arguments)
+    /// Runs hl-wcesmgr with `arguments` to its end, answering meanwhile the requests made to
+    /// this process; its exit code.
+    int RunManager(const QStringList& arguments)
     {
         QProcess process;
         process.start(OwnSyncManagerPath(), arguments);
-        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(WaitFor([&process] { return process.state() == QProcess::NotRunning; }));
         return process.exitCode();
     }
 
@@ -74,6 +77,30 @@ TEST_P(SyncManagerTest, SyncNowWithoutARunningManagerSynchronisesAndEnds)
     EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
     ExpectSidesEqual();
     EXPECT_EQ(PartnershipKeys().SyncManagerPath(), OwnSyncManagerPath());
+}
+
+TEST_P(SyncManagerTest, ARunningDesktopProgramIsAskedToReloadOnceItsRecordsChanged)
+{
+    // This process stands for the running desktop program.
+    const auto desktop = InstanceChannel::ForSession(QString::fromLatin1(kDesktopInstanceName));
+    ASSERT_TRUE(desktop->Acquire());
+    desktop->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::SyncRefresh});
+    QList<InstanceRequest> asked;
+    QObject::connect(desktop.get(), &InstanceChannel::requested,
+                     [&asked](InstanceRequest request) { asked.append(request); });
+    // Only the desktop's new record goes across: the desktop has nothing new to show.
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    EXPECT_TRUE(asked.isEmpty());
+    InsertTime(DeviceLocator(*m_device), QStringLiteral("T3"), QStringLiteral("Cy"), 3, 2);
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    EXPECT_EQ(asked, QList<InstanceRequest>{InstanceRequest::SyncRefresh});
+    ExpectSidesEqual();
+    // A deletion from the device changes the desktop's records too.
+    Exec(DeviceLocator(*m_device),
+         QStringLiteral("DELETE FROM %1 WHERE FLD_GUID = 'T1'").arg(kTimeTable));
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_FALSE(DesktopRows().contains(QStringLiteral("T1")));
 }
 
 TEST_P(SyncManagerTest, AnEmptyLockOfAKilledManagerIsTakenOverOnceAbandoned)
@@ -98,7 +125,7 @@ TEST_P(SyncManagerTest, ARunningManagerTakesTheRequestsOfLaterStarts)
     EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
     EXPECT_TRUE(WaitFor([this] { return DeviceRows().size() == 2; }));
     EXPECT_EQ(RunManager({QStringLiteral("/quit")}), 0);
-    EXPECT_TRUE(manager.waitForFinished(10000));
+    EXPECT_TRUE(WaitFor([&manager] { return manager.state() == QProcess::NotRunning; }));
     EXPECT_EQ(manager.exitCode(), 0);
     // With no manager running, quitting is done at once.
     EXPECT_EQ(RunManager({QStringLiteral("/quit")}), 0);
@@ -132,6 +159,37 @@ TEST_P(SyncManagerTest, SyncNowInTheWindowSynchronisesAndShowsTheOutcome)
     ASSERT_TRUE(m_device->SetConnected(false, error));
     window->ShowStatus(ReadManagerStatus());
     EXPECT_FALSE(button->isEnabled());
+}
+
+TEST_P(SyncManagerTest, ConflictsBringTheWindowUpSayingWhereTheDevicesVersionsAre)
+{
+    ASSERT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
+    const QString edit =
+        QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = 'T1'").arg(kTimeTable);
+    Exec(m_desktop, edit, {QStringLiteral("Desk")});
+    Exec(DeviceLocator(*m_device), edit, {QStringLiteral("Dev")});
+    ManagerChannel channel;
+    ASSERT_TRUE(channel.Listen());
+    SyncManager manager(channel);
+    ASSERT_TRUE(manager.Synchronise());
+    ManagerWindow* window = manager.Window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    const QString shown = window->findChild<QLabel*>(QStringLiteral("stepLabel"))->text();
+    EXPECT_EQ(shown, manager.LastSummary());
+    EXPECT_TRUE(shown.contains(QStringLiteral("1 conflict"))) << shown.toStdString();
+    const QString file = shown.section(u'\n', -1);
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    ExpectSidesEqual();
+
+    // With no screen to show it on, the window stays down.
+    window->hide();
+    Exec(m_desktop, edit, {QStringLiteral("Desk 2")});
+    Exec(DeviceLocator(*m_device), edit, {QStringLiteral("Dev 2")});
+    manager.SetShowsConflicts(false);
+    ASSERT_TRUE(manager.Synchronise());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(manager.LastSummary().contains(QStringLiteral("1 conflict")));
 }
 
 TEST_P(SyncManagerTest, StatusTellsWhatStandsInTheWayOfASynchronisation)
