@@ -39,11 +39,11 @@ protected:
 
 } // namespace
 
-InputPanel::InputPanel(QWidget* screen, int bottomMargin)
+InputPanel::InputPanel(QWidget* screen, QWidget* bar)
     : QWidget(screen, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
                           Qt::WindowStaysOnTopHint)
     , m_screen(screen)
-    , m_bottomMargin(bottomMargin)
+    , m_bar(bar)
 {
     setObjectName(QStringLiteral("inputPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -93,10 +93,10 @@ void InputPanel::showEvent(QShowEvent* event)
 {
     if (m_screen) {
         const QWidget* window = m_screen->window();
-        const QPoint bottomLeft =
-            window->mapToGlobal(QPoint(0, window->height() - m_bottomMargin - kPanelHeight));
+        const int bottom =
+            m_bar && m_bar->isVisible() ? m_bar->mapTo(window, QPoint(0, 0)).y() : window->height();
         setFixedWidth(window->width());
-        move(bottomLeft);
+        move(window->mapToGlobal(QPoint(0, bottom - kPanelHeight)));
     }
     QWidget::showEvent(event);
     emit stateChanged(true);

@@ -15,9 +15,9 @@ class InputPanel : public QWidget {
     Q_OBJECT
 
 public:
-    /// `screen` is the window whose bottom the panel docks at; `bottomMargin` the pixels it
-    /// leaves free below itself.
-    InputPanel(QWidget* screen, int bottomMargin);
+    /// `screen` is the window whose bottom the panel docks at, just above `bar` (the menu bar
+    /// there) when one is given.
+    InputPanel(QWidget* screen, QWidget* bar);
     ~InputPanel() override;
 
     /// Docks the panel at its screen's bottom and shows it.
@@ -34,7 +34,7 @@ private:
     void Type(const QString& key);
 
     QPointer<QWidget> m_screen;
-    int m_bottomMargin;
+    QPointer<QWidget> m_bar;
 };
 
 /// The program's input panel (null removes it); the panel registers itself when made.

@@ -165,6 +165,8 @@ bool CEditMenuHook::Attach(QWidget* dialog)
         }
         if (!watched)
             continue;
+        // The held field shows this menu in place of its own.
+        FieldOf(watched)->setContextMenuPolicy(Qt::NoContextMenu);
         auto* hold = new TapAndHold(watched);
         connect(hold, &TapAndHold::held, this,
                 [watched](const QPoint& point) { ShowMenu(FieldOf(watched), point); });
@@ -178,6 +180,10 @@ bool CEditMenuHook::Detach()
 {
     for (const QPointer<QObject>& watcher : std::as_const(m_watchers))
         delete watcher.data();
+    for (const QPointer<QWidget>& field : std::as_const(m_fields)) {
+        if (field)
+            field->setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
     m_watchers.clear();
     m_fields.clear();
     return true;

@@ -80,8 +80,7 @@ int DoMainWndChooseListFont(QWidget* owner)
     const std::optional<FontChoice> choice = ShowFontPickerDialog(owner);
     if (!choice)
         return 0;
-    config->m_font = QFont(choice->face);
-    config->m_font.setPointSizeF(choice->tenths / 10.0);
+    config->m_font = ChoiceFont(*choice);
 #else
     LogFontSpec font = config->FontSpec();
     if (PickFont(owner, font) != 1)

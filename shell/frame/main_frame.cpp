@@ -245,7 +245,7 @@ void CMainFrame::CreateHandheldScreen()
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);
     // The input panel docks above the menu bar.
-    m_inputPanel = new InputPanel(this, m_menuBar->sizeHint().height());
+    m_inputPanel = new InputPanel(this, m_menuBar);
     connect(panelButton, &QToolButton::toggled, m_inputPanel, [this](bool up) {
         if (up)
             ShowInputPanel();

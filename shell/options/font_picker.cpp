@@ -20,13 +20,6 @@ constexpr int kSample = 1012;
 constexpr int kSpin = 1013;
 constexpr int kSizeField = 1014;
 
-QFont PointFont(const QString& face, int tenths)
-{
-    QFont font(face);
-    font.setPointSizeF(tenths / 10.0);
-    return font;
-}
-
 } // namespace
 
 namespace font_picker {
@@ -60,6 +53,17 @@ QString FaceOfEntry(const QString& entry)
     return open < 0 ? entry : entry.left(open);
 }
 
+QString StyleOfEntry(const QString& entry)
+{
+    const QString open = GetResString(ids::IDS_SPACE_OPEN_PAREN_23312);
+    const QString close = GetResString(ids::IDS_CLOSE_PAREN_23277);
+    const qsizetype start = entry.lastIndexOf(open);
+    if (start < 0 || !entry.endsWith(close))
+        return {};
+    const qsizetype from = start + open.size();
+    return entry.mid(from, std::max<qsizetype>(0, entry.size() - close.size() - from));
+}
+
 std::optional<int> ParseTenths(const QString& text)
 {
     const QString digits = text.trimmed();
@@ -74,6 +78,18 @@ std::optional<int> ParseTenths(const QString& text)
 }
 
 } // namespace font_picker
+
+QFont ChoiceFont(const FontChoice& choice)
+{
+    QFont font(choice.face);
+    if (!choice.style.isEmpty() && QFontDatabase::styles(choice.face).contains(choice.style)) {
+        font.setWeight(
+            static_cast<QFont::Weight>(QFontDatabase::weight(choice.face, choice.style)));
+        font.setItalic(QFontDatabase::italic(choice.face, choice.style));
+    }
+    font.setPointSizeF(choice.tenths / 10.0);
+    return font;
+}
 
 std::optional<FontChoice> ShowFontPickerDialog(QWidget* parent, const QList<FontFamilyFaces>& fonts)
 {
@@ -91,14 +107,15 @@ std::optional<FontChoice> ShowFontPickerDialog(QWidget* parent, const QList<Font
     spin->SetBuddy(size);
     spin->SetRange(font_picker::kMinTenths, font_picker::kMaxTenths);
     size->setText(GetResString(ids::IDS_85));
-    const auto face = [list] {
+    const auto entry = [list] {
         const QListWidgetItem* item = list->currentItem();
-        return item ? font_picker::FaceOfEntry(item->text()) : QString();
+        return item ? item->text() : QString();
     };
+    const auto face = [&entry] { return font_picker::FaceOfEntry(entry()); };
     // The sample follows the selected face and the size as it is typed or stepped.
     const auto showSample = [&] {
         if (const std::optional<int> tenths = font_picker::ParseTenths(size->text()))
-            sample->setFont(PointFont(face(), *tenths));
+            sample->setFont(ChoiceFont({face(), font_picker::StyleOfEntry(entry()), *tenths}));
     };
     QObject::connect(list, &QListWidget::currentRowChanged, dialog.get(), showSample);
     QObject::connect(size, &QLineEdit::textChanged, dialog.get(), showSample);
@@ -107,5 +124,5 @@ std::optional<FontChoice> ShowFontPickerDialog(QWidget* parent, const QList<Font
     const std::optional<int> tenths = font_picker::ParseTenths(size->text());
     if (!tenths || face().isEmpty())
         return std::nullopt;
-    return FontChoice{face(), *tenths};
+    return FontChoice{face(), font_picker::StyleOfEntry(entry()), *tenths};
 }

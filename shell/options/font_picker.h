@@ -4,6 +4,7 @@
 // sorted, a size field in tenths of a point with its up-down control, and a sample that follows
 // both. Its result becomes the list font of the configuration.
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ QList<FontFamilyFaces> InstalledFonts();
 
 /// The face of a list entry: the text before its last " (", or the whole text without one.
 QString FaceOfEntry(const QString& entry);
+/// The style of a list entry: the text in its last parentheses; empty without them.
+QString StyleOfEntry(const QString& entry);
 
 /// The size field's text as tenths of a point: digits only (blanks around them allowed), from
 /// kMinTenths to kMaxTenths; nothing otherwise.
@@ -41,11 +44,15 @@ std::optional<int> ParseTenths(const QString& text);
 
 } // namespace font_picker
 
-/// The chosen face and size of a picker closed with OK.
+/// The chosen face, style and size of a picker closed with OK.
 struct FontChoice {
     QString face;
+    QString style;
     int tenths = 0;
 };
+
+/// The font of a choice: the face at the size, with the weight and slant of its style.
+QFont ChoiceFont(const FontChoice& choice);
 
 /// Runs the font picker over `parent`. The choice when the user closed it with OK with an entry
 /// selected and a size that reads; nothing otherwise (also when the template is missing).

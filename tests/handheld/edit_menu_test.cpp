@@ -160,7 +160,9 @@ TEST_F(EditMenu, AttachesToEveryEditFieldOfADialogAndDetachesFromThemAll)
     EXPECT_EQ(dialog.findChildren<TapAndHold*>().size(), 3);
     ASSERT_TRUE(hook.Attach(&dialog)) << "again: the fields once each";
     EXPECT_EQ(dialog.findChildren<TapAndHold*>().size(), 3);
+    EXPECT_EQ(first->contextMenuPolicy(), Qt::NoContextMenu) << "no second menu on a right click";
     EXPECT_TRUE(hook.Detach());
+    EXPECT_EQ(first->contextMenuPolicy(), Qt::DefaultContextMenu);
     EXPECT_FALSE(hook.IsAttached());
     EXPECT_TRUE(dialog.findChildren<TapAndHold*>().isEmpty());
 }
@@ -185,7 +187,10 @@ TEST_F(EditMenu, TheInputPanelGoesDownWhenADialogCloses)
 {
     QWidget screen;
     screen.resize(240, 320);
-    InputPanel panel(&screen, 26);
+    auto* bar = new QWidget(&screen);
+    bar->setGeometry(0, 320 - 26, 240, 26);
+    screen.show();
+    InputPanel panel(&screen, bar);
     EXPECT_EQ(GetInputPanel(), &panel);
     EXPECT_FALSE(IsInputPanelUp());
     ASSERT_TRUE(ShowInputPanel());

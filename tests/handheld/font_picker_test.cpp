@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class FontPicker : public testing::Test {
@@ -52,6 +54,17 @@ TEST_F(FontPicker, ListsEachStyleOfTheScalableFontsSorted)
                  {"", ""}};
     for (const auto& c : faces)
         EXPECT_EQ(font_picker::FaceOfEntry(QString::fromUtf8(c.entry)), QString::fromUtf8(c.face))
+            << c.entry;
+    const struct {
+        const char* entry;
+        const char* style;
+    } styles[] = {{"Zeta Sans (Bold)", "Bold"},
+                  {"Alpha (Narrow) (Italic)", "Italic"},
+                  {"Plain", ""},
+                  {"Open (Bold", ""},
+                  {"", ""}};
+    for (const auto& c : styles)
+        EXPECT_EQ(font_picker::StyleOfEntry(QString::fromUtf8(c.entry)), QString::fromUtf8(c.style))
             << c.entry;
 }
 
@@ -99,7 +112,26 @@ TEST_F(FontPicker, GivesTheSelectedFaceAndTheSizeTypedWhenClosedWithOk)
     const std::optional<FontChoice> choice = ShowFontPickerDialog(nullptr, m_fonts);
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->face, QStringLiteral("Zeta Sans"));
+    EXPECT_EQ(choice->style, QStringLiteral("Bold"));
     EXPECT_EQ(choice->tenths, 140);
+}
+
+TEST_F(FontPicker, TheChosenFontTakesTheWeightAndSlantOfItsStyle)
+{
+    const QList<FontFamilyFaces> installed = font_picker::InstalledFonts();
+    const auto bold =
+        std::find_if(installed.begin(), installed.end(), [](const FontFamilyFaces& f) {
+            return f.scalable && f.styles.contains(QStringLiteral("Bold"));
+        });
+    if (bold == installed.end())
+        GTEST_SKIP() << "no scalable font with a bold style installed";
+    const QFont font = ChoiceFont({bold->family, QStringLiteral("Bold"), 85});
+    EXPECT_EQ(font.family(), bold->family);
+    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_DOUBLE_EQ(font.pointSizeF(), 8.5);
+    // A style the face does not have leaves the weight as it is.
+    EXPECT_EQ(ChoiceFont({bold->family, QStringLiteral("No Such Style"), 85}).weight(),
+              QFont(bold->family).weight());
 }
 
 TEST_F(FontPicker, GivesNothingForCancelNoSelectionABadSizeOrNoScalableFont)
