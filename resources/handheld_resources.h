@@ -11,6 +11,10 @@ const QList<AcceleratorTableResource>& AcceleratorTables();
 const QList<ToolbarResource>& Toolbars();
 const QList<BitmapInfo>& Bitmaps();
 
+/// The dialog templates, and their ids in ascending order.
+const QList<DialogTemplateResource>& Dialogs();
+QList<int> DialogIds();
+
 /// The toolbar whose buttons a bitmap strip draws, 0 for a bitmap that is not a strip.
 int ToolbarOfBitmap(int bitmapId);
 

@@ -57,6 +57,17 @@ public:
     QImage LoadBitmap(int id) const override { return build_resources::LoadBitmap(id); }
     QImage LoadIcon(int id, int size) const override { return build_resources::LoadIcon(id, size); }
 
+#ifdef HOURLOOM_HANDHELD
+    const DialogTemplateResource* LoadDialog(int id) const override
+    {
+        return findById(build_resources::Dialogs(), id);
+    }
+    QList<int> DialogIds() const override
+    {
+        return build_resources::DialogIds();
+    }
+#endif
+
     bool IsHandheldBuild() const override
     {
 #ifdef HOURLOOM_HANDHELD

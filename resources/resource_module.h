@@ -59,6 +59,61 @@ struct ToolbarResource {
     QList<int> commands;
 };
 
+/// The kinds of control a dialog template holds.
+enum class DialogControlKind {
+    Label,
+    CentredLabel,
+    Button,
+    OwnerDrawnButton,
+    Edit,
+    EditCombo, ///< a combo box with an edit field
+    ListCombo, ///< a drop-down list
+    ListBox,
+    CheckBox,
+    ThreeStateCheckBox,
+    RadioButton,
+    GroupBox,
+    ListView,
+    TreeView,
+    DatePicker,
+    MonthCalendar,
+    Spin, ///< an up-down control
+    Bitmap,
+};
+
+/// What a control's kind leaves open: a several-line edit, an edit that takes digits only, a
+/// list box that sorts its entries.
+enum DialogControlOption : int { MultiLine = 0x1, NumbersOnly = 0x2, Sorted = 0x4 };
+
+/// One control of a dialog template; the place is in dialog units.
+struct DialogControlResource {
+    static constexpr int kNoId = -1;
+    int id = kNoId;
+    DialogControlKind kind = DialogControlKind::Label;
+    QString text;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int bitmapId = 0; ///< the bitmap a Bitmap control shows
+    int options = 0;  ///< DialogControlOption flags
+};
+
+/// A dialog template: caption (empty for none), font, window style, place in dialog units and
+/// controls in their tab order.
+struct DialogTemplateResource {
+    int id = 0;
+    QString caption;
+    QString fontFace;
+    int fontPoints = 0;
+    quint32 style = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    QList<DialogControlResource> controls;
+};
+
 /// Declared size and colour depth of a bitmap.
 struct BitmapInfo {
     int id = 0;
@@ -90,6 +145,15 @@ public:
     /// The image of an icon group in the given square size (32 or 16); null when this build
     /// has no such icon or size.
     virtual QImage LoadIcon(int id, int size) const = 0;
+
+    /// A dialog template by id; null when this build has none (the desktop build has none).
+    virtual const DialogTemplateResource* LoadDialog(int id) const
+    {
+        Q_UNUSED(id);
+        return nullptr;
+    }
+    /// The ids of every dialog template of this build, ascending.
+    virtual QList<int> DialogIds() const { return {}; }
 
     /// True in the handheld program's build of the library.
     virtual bool IsHandheldBuild() const = 0;

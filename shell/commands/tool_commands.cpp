@@ -14,8 +14,10 @@
 #include "shell/frame/main_frame.h"
 #include "shell/frame/toolbar_customizer.h"
 #include "shell/frame/wrap_fixed_toolbar.h"
+#include "shell/options/button_options_dialog.h"
 #include "shell/options/custom_keyboard_dialog.h"
 #include "shell/options/customize_toolbar_dialog.h"
+#include "shell/options/font_picker.h"
 #include "shell/record_list/record_list_view.h"
 
 namespace {
@@ -73,10 +75,18 @@ int DoMainWndChooseListFont(QWidget* owner)
     CHLMAppCfg* config = GetAppCfg();
     if (!config)
         return 0;
+#ifdef HOURLOOM_HANDHELD
+    // The device's own picker over its scalable fonts, in tenths of a point.
+    const std::optional<FontChoice> choice = ShowFontPickerDialog(owner);
+    if (!choice)
+        return 0;
+    config->m_font = ChoiceFont(*choice);
+#else
     LogFontSpec font = config->FontSpec();
     if (PickFont(owner, font) != 1)
         return 0;
     config->m_font = font.ToFont();
+#endif
     SaveListLayout(true);
     return 1;
 }
@@ -89,6 +99,19 @@ int DoMainWndCustomizeToolbar(CMainFrame& frame)
         customizer, [&frame](int image) { return frame.MainToolBar()->GetImage(image); }, &frame);
     dialog.exec();
     return 1;
+}
+
+int DoMainWndButtonOptions(CMainFrame& frame, ToolbarButtonSet& set)
+{
+    CWrapFixedToolBar* bar = set.Toolbar();
+    if (!bar)
+        return 0;
+    const int result = RunButtonOptionsDialog(
+        set, [bar](int image) { return bar->GetImage(image); },
+        [&frame](int commandId) { return frame.ToolbarButtonText(commandId); }, &frame);
+    if (result == 1)
+        set.Apply();
+    return result;
 }
 
 int NoOpCommand(QWidget*)
@@ -113,8 +136,13 @@ void AddToolCommands(CommandTable& commands, CMainFrame& frame)
     });
     commands.On(ID_ABOUT, [&frame](int) { DoMainWndAbout(&frame); });
 #ifdef HOURLOOM_HANDHELD
-    // The handheld has no help file, keyboard customisation or customise dialog of the bars.
+    // The handheld has no help file or keyboard customisation; its bars take their buttons
+    // from the button options.
     commands.On(ID_NO_EFFECT, [&frame](int) { NoOpCommand(&frame); });
+    commands.On(ID_CUSTOMIZE_TOOLBAR,
+                [&frame](int) { DoMainWndButtonOptions(frame, frame.MainToolbarButtons()); });
+    commands.On(ID_CUSTOMIZE_QUICKNAV_BAR,
+                [&frame](int) { DoMainWndButtonOptions(frame, frame.QuickNavToolbarButtons()); });
 #else
     commands.On(ID_HELP_CONTENTS, [&frame](int) { DoMainWndHelpContents(&frame); });
     commands.On(ID_HELP_INDEX, [&frame](int) { DoMainWndHelpIndex(&frame); });

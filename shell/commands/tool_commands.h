@@ -6,6 +6,7 @@
 
 class CMainFrame;
 class CommandTable;
+class ToolbarButtonSet;
 class QWidget;
 
 /// Runs the terminology dialog over the pulldown cache's terms; when a term changed, the terms,
@@ -18,6 +19,10 @@ int DoMainWndChooseListFont(QWidget* owner);
 
 /// Opens the customise dialog of toolbar 104 on the main window's bar; 1.
 int DoMainWndCustomizeToolbar(CMainFrame& frame);
+
+/// The handheld's button options over `set`, a bar of the main window; after OK the bar
+/// shows the chosen buttons. 1 after OK, 0 otherwise.
+int DoMainWndButtonOptions(CMainFrame& frame, ToolbarButtonSet& set);
 
 /// The body of the commands that have no effect; 0.
 int NoOpCommand(QWidget* owner);

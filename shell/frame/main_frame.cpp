@@ -10,6 +10,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
+#include "core/widgets/device_input.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/progress_window.h"
 #include "core/widgets/window_helpers.h"
@@ -52,6 +53,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -215,6 +217,17 @@ void CMainFrame::CreateHandheldScreen()
     title->setObjectName(QStringLiteral("titleStrip"));
     title->setContentsMargins(4, 2, 4, 2);
     title->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
+    // The input panel's button at the right of the strip puts the panel up and down.
+    auto* titleLayout = new QHBoxLayout(title);
+    titleLayout->setContentsMargins(0, 0, 2, 0);
+    titleLayout->addStretch(1);
+    auto* panelButton = new QToolButton(title);
+    panelButton->setObjectName(QStringLiteral("inputPanelButton"));
+    panelButton->setText(QStringLiteral("abc"));
+    panelButton->setToolTip(GetResString(ids::IDS_INPUT_PANEL_TIP));
+    panelButton->setCheckable(true);
+    panelButton->setFocusPolicy(Qt::NoFocus);
+    titleLayout->addWidget(panelButton);
     if (auto* bars = qobject_cast<QVBoxLayout*>(menuWidget()->layout()))
         bars->insertWidget(0, title);
     // The menu bar lies under the panes, across the bottom of the screen.
@@ -233,6 +246,15 @@ void CMainFrame::CreateHandheldScreen()
     layout->addWidget(m_menuBar);
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);
+    // The input panel docks above the menu bar.
+    m_inputPanel = new InputPanel(this, m_menuBar);
+    connect(panelButton, &QToolButton::toggled, m_inputPanel, [this](bool up) {
+        if (up)
+            ShowInputPanel();
+        else
+            HideInputPanel();
+    });
+    connect(m_inputPanel, &InputPanel::stateChanged, panelButton, &QToolButton::setChecked);
 #endif
 }
 
@@ -367,7 +389,43 @@ bool CMainFrame::CreateToolBars()
         OnToolbarDropDown(
             *m_mainToolBar, command, [this](int id) { return CommandAction(id); }, this);
     });
+    RestoreToolbarButtonSets();
     return true;
+}
+
+void CMainFrame::RestoreToolbarButtonSets()
+{
+    using namespace ids;
+    // What a first start hides of each bar.
+    const QList<int> mainHidden = {
+        ID_MARK_BILLED,         ID_EXPAND_COLLAPSE,  ID_TOGGLE_INFO_BAR, ID_TOGGLE_QUICKNAV_BAR,
+        ID_TOGGLE_CONTEXT_TREE, ID_SPLIT_HORIZONTAL, ID_SPLIT_VERTICAL,  ID_VIEW_SMALL_ICONS,
+        ID_VIEW_DETAILS,        ID_REFRESH_ALL,      ID_REPORT_SAVE};
+    const QList<int> quickNavHidden = {
+        ID_QUICKNAV_PICK_SUBPROJECT, ID_QUICKNAV_PICK_TASK, ID_QUICKNAV_PICK_DESCRIPTION,
+        ID_QUICKNAV_PICK_PAYMENT,    ID_QUICKNAV_BILLABLE,  ID_QUICKNAV_REIMBURSABLE,
+        ID_QUICKNAV_REIMBURSED,      ID_QUICKNAV_RECEIPT,   ID_QUICKNAV_EXPORTED};
+    const QString name = GetResString(IDS_BUTTON_OPTIONS);
+    const struct {
+        ToolbarButtonSet& set;
+        CWrapFixedToolBar* bar;
+        int section;
+        const QList<int>& defaults;
+    } bars[] = {{m_mainButtons, m_mainToolBar, IDS_MAINTOOLBAR, mainHidden},
+                {m_quickNavButtons, m_quickNavToolBar, IDS_NAVTOOLBAR, quickNavHidden}};
+    for (const auto& bar : bars) {
+        bar.set.Attach(bar.bar->GetButtons(), bar.bar);
+        const QList<int> stored = ToolbarButtonSet::ReadStoredIds(GetResString(bar.section), name);
+        if (bar.set.Restore(stored, bar.defaults))
+            bar.set.Apply();
+    }
+}
+
+void CMainFrame::SaveToolbarButtonSets() const
+{
+    const QString name = GetResString(ids::IDS_BUTTON_OPTIONS);
+    m_mainButtons.Save(GetResString(ids::IDS_MAINTOOLBAR), name);
+    m_quickNavButtons.Save(GetResString(ids::IDS_NAVTOOLBAR), name);
 }
 #else
 bool CMainFrame::CreateToolBars()
@@ -732,7 +790,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     m_splitter->SaveState();
     m_app.SaveStateOnExit(this);
     m_keyboard.SaveAccelerators();
-#ifndef HOURLOOM_HANDHELD
+#ifdef HOURLOOM_HANDHELD
+    // The buttons chosen for both bars, in the device's profile.
+    SaveToolbarButtonSets();
+#else
     // The window goes away now: its toolbar arrangement is kept for the next start. (The
     // handheld's is not the desktop's, whose place in the user's registry this is.)
     SaveMainToolBarState();

@@ -4,6 +4,7 @@
 #include "shell/base/command_table.h"
 #include "shell/frame/keyboard_manager.h"
 #include "shell/frame/toolbar_arrangement.h"
+#include "shell/frame/toolbar_button_set.h"
 #include "shell/panes/pane_host.h"
 #include "shell/record_list/record_list_view.h"
 
@@ -30,6 +31,7 @@ class RecordQuery;
 class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
+class InputPanel;
 class KeyboardLockIndicators;
 class ReportMode;
 class ST_SplitterWnd;
@@ -171,6 +173,14 @@ public:
     /// The saved button at `index` with the command's display name as its text; false past
     /// the last saved button.
     bool GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const;
+    /// The name a toolbar button of `commandId` goes by in the customisation.
+    QString ToolbarButtonText(int commandId) const;
+    /// The handheld's choice of buttons of the main toolbar and of the Quick Nav bar.
+    ToolbarButtonSet& MainToolbarButtons() { return m_mainButtons; }
+    ToolbarButtonSet& QuickNavToolbarButtons() { return m_quickNavButtons; }
+    /// Reads both choices from the profile and applies them; writes both back.
+    void RestoreToolbarButtonSets();
+    void SaveToolbarButtonSets() const;
     /// Stores / takes back the button arrangement of toolbar 104 in the user's registry.
     bool SaveMainToolBarState() const;
     bool RestoreMainToolBarState();
@@ -260,6 +270,9 @@ private:
     std::unique_ptr<ReportMode> m_reportMode;
     CWrapFixedToolBar* m_mainToolBar = nullptr;
     ToolbarButtons m_savedButtons;
+    ToolbarButtonSet m_mainButtons;
+    ToolbarButtonSet m_quickNavButtons;
+    InputPanel* m_inputPanel = nullptr;
     CWrapFixedToolBar* m_quickNavToolBar = nullptr;
     CWrapFixedToolBar* m_reportToolBar = nullptr;
     CAppStatusBar* m_appStatusPanel = nullptr;

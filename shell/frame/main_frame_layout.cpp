@@ -60,15 +60,17 @@ bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const
     if (index < 0 || index >= m_savedButtons.size())
         return false;
     info = m_savedButtons[index];
-    if (info.IsSeparator()) {
-        info.text.clear();
-        return true;
-    }
-    info.text = m_app.GetCommandInfoMap().GetName(static_cast<unsigned short>(info.commandId));
-    // A command the information map does not name goes by its menu text.
-    if (info.text.isEmpty())
-        info.text = m_menus->ResourceText(info.commandId).remove(u'&');
+    info.text = info.IsSeparator() ? QString() : ToolbarButtonText(info.commandId);
     return true;
+}
+
+QString CMainFrame::ToolbarButtonText(int commandId) const
+{
+    QString text = m_app.GetCommandInfoMap().GetName(static_cast<unsigned short>(commandId));
+    // A command the information map does not name goes by its menu text.
+    if (text.isEmpty())
+        text = m_menus->ResourceText(commandId).remove(u'&');
+    return text;
 }
 
 bool CMainFrame::SaveMainToolBarState() const

@@ -1,6 +1,7 @@
 // The handheld program's window: the shell's main frame in its handheld build, over the
 // database of a device, with the handheld's resource library and command ids.
 
+#include "core/config/app_config.h"
 #include "core/document/document.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
@@ -17,14 +18,22 @@
 #include "shell/frame/main_frame.h"
 #include "shell/frame/splitter_window.h"
 #include "shell/frame/toolbar_dropdown.h"
+#include "shell/frame/wrap_fixed_toolbar.h"
+#include "shell/options/font_picker.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -45,14 +54,20 @@ protected:
         ASSERT_TRUE(m_library.Load(QStringLiteral(HOURLOOM_HOST_PROGRAMS "/handheld")))
             << m_library.ErrorString().toStdString();
         m_resources = std::make_unique<Resources>(m_library.Module());
-        m_app = handheldtest::OpenWindowOnDevice(m_device);
-        ASSERT_NE(m_app, nullptr);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
         for (const char* client : {"Acme", "Beta", "Acme"})
             handheldtest::AddTimeRecord(*m_app, QString::fromLatin1(client));
         Frame().show();
         Frame().RefreshAll();
         // Every record, whatever its day: QuickNav's "All" under its handheld id.
         ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_QUICKNAV_ALL));
+    }
+
+    /// The program's start on the device: its database, settings and window.
+    void StartProgram()
+    {
+        m_app = handheldtest::OpenWindowOnDevice(m_device);
+        ASSERT_NE(m_app, nullptr);
     }
 
     void TearDown() override
@@ -173,6 +188,89 @@ TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(menu->FindCommand(ids::ID_MARK_RECEIPT), nullptr);
     EXPECT_NE(menu->FindCommand(ids::ID_MARK_NOT_EXPORTED), nullptr);
+}
+
+QList<int> BarCommands(const ToolbarButtons& buttons)
+{
+    QList<int> commands;
+    for (const ToolbarButtonInfo& button : buttons)
+        commands.append(button.commandId);
+    return commands;
+}
+
+TEST_F(HandheldWindow, BarsFirstShowAllButTheirDefaultHiddenButtons)
+{
+    const QList<int> main = BarCommands(Frame().MainToolBar()->GetButtons());
+    const QList<int> quickNav = BarCommands(Frame().QuickNavToolBar()->GetButtons());
+    EXPECT_TRUE(main.contains(ids::ID_NEW_RECORD));
+    EXPECT_TRUE(main.contains(ids::ID_FIND));
+    for (const int hidden : {ids::ID_MARK_BILLED, ids::ID_EXPAND_COLLAPSE, ids::ID_REFRESH_ALL,
+                             ids::ID_VIEW_DETAILS, ids::ID_REPORT_SAVE})
+        EXPECT_FALSE(main.contains(hidden)) << hidden;
+    EXPECT_TRUE(quickNav.contains(ids::ID_QUICKNAV_TODAY));
+    EXPECT_TRUE(quickNav.contains(ids::ID_QUICKNAV_BILLED));
+    for (const int hidden : {ids::ID_QUICKNAV_PICK_TASK, ids::ID_QUICKNAV_EXPORTED})
+        EXPECT_FALSE(quickNav.contains(hidden)) << hidden;
+    for (const QList<int>& bar : {main, quickNav}) {
+        for (qsizetype i = 1; i < bar.size(); ++i)
+            EXPECT_FALSE(bar[i] == 0 && bar[i - 1] == 0) << "two separators at " << i;
+    }
+    // Every button of the bar is either shown or hidden.
+    const ToolbarButtonSet& set = Frame().MainToolbarButtons();
+    EXPECT_EQ(BarCommands(set.Hidden()).size() + set.Visible().size() - main.count(0),
+              Frame().SavedToolbarButtons().size() -
+                  BarCommands(Frame().SavedToolbarButtons()).count(0));
+}
+
+TEST_F(HandheldWindow, AChosenListFontAndButtonsSurviveARestart)
+{
+    QString face;
+    {
+        const testsupport::NextModalDialog pick([&face](QDialog* dialog) {
+            auto* list = FindCtl<QListWidget>(dialog, 1010);
+            ASSERT_GT(list->count(), 0) << "no scalable font installed";
+            list->setCurrentRow(list->count() - 1);
+            face = font_picker::FaceOfEntry(list->currentItem()->text());
+            FindCtl<QLineEdit>(dialog, 1014)->setText(QStringLiteral("120"));
+            dialog->findChild<QToolButton*>(QStringLiteral("ok"))->click();
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_LIST_FONT));
+    }
+    EXPECT_EQ(GetAppCfg()->m_font.family(), face);
+    EXPECT_DOUBLE_EQ(GetAppCfg()->m_font.pointSizeF(), 12.0);
+    const LogFontSpec chosenFont = GetAppCfg()->FontSpec();
+    {
+        // Billed, hidden at first, goes to the end of the main toolbar.
+        const testsupport::NextModalDialog add([](QDialog* dialog) {
+            auto* hidden = FindCtl<QTreeWidget>(dialog, 1006);
+            ASSERT_GT(hidden->topLevelItemCount(), 1);
+            hidden->setCurrentItem(hidden->topLevelItem(hidden->topLevelItemCount() - 1));
+            FindCtl<QPushButton>(dialog, 1046)->click();
+            dialog->findChild<QToolButton*>(QStringLiteral("ok"))->click();
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_CUSTOMIZE_TOOLBAR));
+    }
+    const QList<int> chosenButtons = BarCommands(Frame().MainToolBar()->GetButtons());
+    EXPECT_EQ(chosenButtons.last(), ids::ID_MARK_BILLED);
+    {
+        // Cancel leaves the Quick Nav bar as it was.
+        const QList<int> before = BarCommands(Frame().QuickNavToolBar()->GetButtons());
+        const testsupport::NextModalDialog cancel([](QDialog* dialog) {
+            auto* visible = FindCtl<QTreeWidget>(dialog, 1048);
+            visible->setCurrentItem(visible->topLevelItem(0));
+            FindCtl<QPushButton>(dialog, 1004)->click();
+            FindCtl<QPushButton>(dialog, 2)->click();
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_CUSTOMIZE_QUICKNAV_BAR));
+        EXPECT_EQ(BarCommands(Frame().QuickNavToolBar()->GetButtons()), before);
+    }
+
+    ASSERT_TRUE(Frame().close());
+    m_app.reset();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_EQ(GetAppCfg()->m_font.family(), face);
+    EXPECT_EQ(GetAppCfg()->FontSpec(), chosenFont);
+    EXPECT_EQ(BarCommands(Frame().MainToolBar()->GetButtons()), chosenButtons);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "core/widgets/tap_and_hold.h"
 #include "handheld/handheld_app.h"
 #include "handheld/pump_messages.h"
-#include "handheld/tap_and_hold.h"
 
 #include <QApplication>
 #include <QCoreApplication>

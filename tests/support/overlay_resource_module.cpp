@@ -72,6 +72,16 @@ QImage OverlayResourceModule::LoadIcon(int id, int size) const
     return m_base ? m_base->LoadIcon(id, size) : QImage();
 }
 
+const DialogTemplateResource* OverlayResourceModule::LoadDialog(int id) const
+{
+    return m_base ? m_base->LoadDialog(id) : nullptr;
+}
+
+QList<int> OverlayResourceModule::DialogIds() const
+{
+    return m_base ? m_base->DialogIds() : QList<int>();
+}
+
 bool OverlayResourceModule::IsHandheldBuild() const
 {
     return m_base && m_base->IsHandheldBuild();

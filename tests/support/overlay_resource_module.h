@@ -29,6 +29,8 @@ public:
     const BitmapInfo* FindBitmap(int id) const override;
     QImage LoadBitmap(int id) const override;
     QImage LoadIcon(int id, int size) const override;
+    const DialogTemplateResource* LoadDialog(int id) const override;
+    QList<int> DialogIds() const override;
     bool IsHandheldBuild() const override;
 
 private:

@@ -1,4 +1,4 @@
-#include "handheld/tap_and_hold.h"
+#include "core/widgets/tap_and_hold.h"
 
 #include <QMouseEvent>
 #include <QWidget>
