@@ -5,6 +5,8 @@
 #include "core/records/data_source_mixin.h"
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
+#include "exchange/backup/backup_restore.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/pump_messages.h"
 #include "platform/device/device_process.h"
@@ -16,6 +18,7 @@
 #include "shell/frame/main_frame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -43,6 +46,7 @@ HandheldApp::~HandheldApp()
         SetAppDataSrcMgr(nullptr);
     if (GetAppObject() == this)
         SetAppObject(nullptr);
+    SetDocumentsFolder({});
     SetProgressFactory(std::move(m_previousProgress));
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
@@ -125,12 +129,16 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
         case InstanceRequest::SyncRefresh:
             frame->ExecuteCommand(ids::ID_SYNC_REFRESH);
             break;
+        // A request to end the program that arrives while a backup or restore pumps events
+        // waits for it: the file is completed and the database left whole.
         case InstanceRequest::Exit:
-            frame->BringToFront();
-            frame->ExecuteCommand(ids::ID_APP_EXIT);
+            AfterBackupCommand([frame] {
+                frame->BringToFront();
+                frame->ExecuteCommand(ids::ID_APP_EXIT);
+            });
             break;
         case InstanceRequest::Close:
-            frame->close();
+            AfterBackupCommand([frame] { frame->close(); });
             break;
         }
     });
@@ -143,6 +151,14 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
 
 bool HandheldApp::CreateMainWindow(const Device& device)
 {
+    // Exchange files and backups go to the device's documents folder, as its file dialogs
+    // propose.
+    DevicePathError pathError = DevicePathError::None;
+    if (const std::optional<DevicePath> documents =
+            device.MapPath(GetResString(ids::IDS_MY_DOCUMENTS_FOLDER), pathError);
+        documents && QDir().mkpath(documents->host)) {
+        SetDocumentsFolder(documents->host);
+    }
     m_objects.CreateWorkingRecords();
     // The device keeps no archive.
     m_objects.CreateConfig(

@@ -20,9 +20,14 @@
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
 #include "tests/handheld/handheld_fixture.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -182,6 +187,56 @@ TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
     ASSERT_NE(menu, nullptr);
     EXPECT_NE(menu->FindCommand(ids::ID_MARK_RECEIPT), nullptr);
     EXPECT_NE(menu->FindCommand(ids::ID_MARK_NOT_EXPORTED), nullptr);
+}
+
+TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
+{
+    RecordingMessageService messages;
+    const QString documents =
+        QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
+    // Each file dialog opens in the device's documents folder; the test takes what it proposes.
+    QString chosen;
+    const auto takeProposed = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(documents).canonicalPath());
+        if (chosen.isEmpty()) {
+            chosen = files->selectedFiles().value(0);
+        } else {
+            files->selectFile(chosen);
+        }
+        dialog->accept();
+    };
+    {
+        const testsupport::NextModalDialog next(takeProposed);
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_BACKUP));
+    }
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("Backup Complete"));
+    EXPECT_EQ(QFileInfo(chosen).dir().canonicalPath(), QDir(documents).canonicalPath());
+    const QByteArray backup = ReadFile(chosen);
+    // Four blocks of the device's three records, their texts UTF-16LE.
+    EXPECT_TRUE(backup.contains(QByteArray("A\0c\0m\0e\0", 8)));
+    EXPECT_TRUE(backup.endsWith(QByteArray(12, '\xff')));
+
+    CTRecord added;
+    added.GenUnique();
+    added.m_strClient = QStringLiteral("Gamma");
+    added.m_Date.Set(3, 14, 2026);
+    ASSERT_EQ(m_app->Document()->AddRecord(added, 0, 0, 0), 1);
+    Frame().RefreshAll();
+    ASSERT_EQ(ListRows(), 4);
+    messages.Answer(IDYES);
+    messages.Answer(IDYES);
+    {
+        const testsupport::NextModalDialog next(takeProposed);
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_RESTORE));
+    }
+    ASSERT_EQ(messages.Requests().size(), 4);
+    EXPECT_TRUE(messages.Requests()[1].text.contains(QStringLiteral("Contains: 3 record(s)")))
+        << messages.Requests()[1].text.toStdString();
+    EXPECT_EQ(messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
+    EXPECT_EQ(ListRows(), 3);
 }
 
 } // namespace
