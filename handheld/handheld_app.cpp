@@ -7,6 +7,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/file_folders.h"
 #include "exchange/backup/backup_restore.h"
+#include "exchange/csv/post_export_dialog.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/pump_messages.h"
 #include "platform/device/device_process.h"
@@ -15,6 +16,8 @@
 #include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/commands/exchange_commands.h"
+#include "shell/commands/post_export_prompt.h"
 #include "shell/frame/main_frame.h"
 
 #include <QApplication>
@@ -32,8 +35,12 @@ constexpr int kClosingWaitMs = 15000;
 
 HandheldApp::HandheldApp()
     : m_previousProgress(SetProgressFactory(&OpenPumpOnlyProgress))
+    , m_previousPostExportPrompt(SetPostExportPrompt(&RunPostExportDialog))
 {
     SetAppObject(this);
+    // The CSV imports and exports answer the main window's commands, under the handheld's ids;
+    // the dialog after an export asks what happens to the exported records.
+    AddExchangeCommands(m_commands, [this] { return Frame(); });
 }
 
 HandheldApp::~HandheldApp()
@@ -48,6 +55,7 @@ HandheldApp::~HandheldApp()
         SetAppObject(nullptr);
     SetDocumentsFolder({});
     SetProgressFactory(std::move(m_previousProgress));
+    SetPostExportPrompt(std::move(m_previousPostExportPrompt));
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
 }

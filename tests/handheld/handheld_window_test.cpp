@@ -8,10 +8,12 @@
 #include "core/values/resource_strings.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
+#include "platform/control_id.h"
 #include "platform/registry_store.h"
 #include "platform/resource_library.h"
 #include "resources/command_ids.h"
 #include "shell/base/program_menu.h"
+#include "shell/commands/post_export_prompt.h"
 #include "shell/context_tree/context_tree_model.h"
 #include "shell/context_tree/context_tree_view.h"
 #include "shell/frame/main_frame.h"
@@ -19,6 +21,7 @@
 #include "shell/frame/toolbar_dropdown.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
+#include "tests/exchange/csv_test_support.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +241,46 @@ TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
         << messages.Requests()[1].text.toStdString();
     EXPECT_EQ(messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
     EXPECT_EQ(ListRows(), 3);
+}
+
+TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandheldsChoice)
+{
+    RecordingMessageService messages;
+    int choice = 1;
+    const testsupport::ScopedSlot<&SetPostExportPrompt> prompt([&choice] { return choice; });
+    const QString documents =
+        QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
+    const QString path = QDir(documents).filePath(QStringLiteral("HLM Time Export.csv"));
+    // The choices the handheld does not offer (4 and 5: the moves) change nothing; 3 marks the
+    // records exported and 2 deletes them.
+    const struct {
+        int choice;
+        int rowsAfter;
+        bool exported;
+    } cases[] = {{4, 3, false}, {5, 3, false}, {3, 3, true}, {2, 0, false}};
+    // The commands on checked records act while the record list is the active pane.
+    Frame().Splitter()->SetActivePane(1);
+    for (const auto& c : cases) {
+        choice = c.choice;
+        for (int row = 0; row < ListRows(); ++row) {
+            Frame().RecordList()->Model().SetChecked(row, true);
+        }
+        csvtest::ScriptedFilePrompts files(path);
+        {
+            const testsupport::NextModalDialog format(
+                [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
+            ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPORT_RAW_DATA)) << c.choice;
+        }
+        EXPECT_EQ(files.proposedName, QDir(documents).filePath(QStringLiteral("HLM Time Export")));
+        const QByteArray written = ReadFile(path);
+        EXPECT_FALSE(written.contains('\r')) << c.choice;
+        EXPECT_EQ(written.count('\n'), 4) << c.choice;
+        EXPECT_EQ(ListRows(), c.rowsAfter) << c.choice;
+        for (const CVORec* r = m_app->Document()->GetCache().GetFirst(); r;
+             r = m_app->Document()->GetCache().GetNext()) {
+            EXPECT_EQ(dynamic_cast<const CTRecord&>(*r).m_bExported, c.exported) << c.choice;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
+#include "core/values/build_variant.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/import_record_reader.h"
 #include "exchange/csv/pulldown_csv.h"
@@ -206,6 +207,38 @@ TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
     ASSERT_FALSE(m_messages.Requests().isEmpty());
     EXPECT_TRUE(m_messages.Requests().last().text.endsWith(
         QStringLiteral("Imported 2 pulldown element(s) successfully.")));
+}
+
+TEST_P(PulldownCsvTest, TheHandheldWritesItsLinesWithLfAndReadsThemBack)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Kunde"), 109, false));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.csv"));
+    {
+        ExportFile file(path);
+        ASSERT_TRUE(CreateExportFile(nullptr, file));
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_TRUE(file.Commit(nullptr));
+    }
+    QList<QByteArray> lines = csvtest::ReadFile(path).split('\n');
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"",
+                                        "\"Project\",\"\xC3\x9Cn\xC3\xAF"
+                                        "code "
+                                        "\xE6\x9D\xB1\xE4\xBA\xAC\",",
+                                        "\"TIME CLIENT Device Term\",\"Kunde\","}));
+
+    ASSERT_TRUE(Cache().DeleteList(17));
+    ASSERT_TRUE(Cache().DeleteList(109));
+    csvtest::ScriptedFilePrompts prompts(path);
+    EXPECT_TRUE(ImportPulldownsFromFile(nullptr));
+    EXPECT_EQ(ListTexts(17), QStringList{QStringLiteral(u"Ünïcode 東京")});
+    EXPECT_EQ(ListTexts(109), QStringList{QStringLiteral("Kunde")});
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
