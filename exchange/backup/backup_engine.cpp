@@ -303,6 +303,7 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
     }
     auto* item = dynamic_cast<CPRecord*>(&record);
     EntryBlob blob;
+    QByteArray wide;
     for (;;) {
         // A pulldown item converts a loaded value to the kind it already has: each row must
         // find it undecided, so that a number item stays one after a text item.
@@ -321,10 +322,11 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
             return 0;
         }
         const QByteArray id = backup_file::IdBytes(record.GetId(), file.Form());
-        const bool written = file.Form() == backup_file::TextForm::Wide
-                                 ? file.WriteEntry(id, backup_file::WidenBlobTexts(blob.Bytes()))
-                                 : file.WriteEntry(id, blob.Bytes());
-        if (!written) {
+        if (file.Form() == backup_file::TextForm::Wide) {
+            backup_file::WidenBlobTexts(blob.Bytes(), wide);
+        }
+        if (!file.WriteEntry(id, file.Form() == backup_file::TextForm::Wide ? QByteArrayView(wide)
+                                                                            : blob.Bytes())) {
             return 0;
         }
     }

@@ -4,6 +4,7 @@
 #include "resources/string_ids.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <array>
@@ -81,24 +82,43 @@ QString FromUtf16Le(QByteArrayView bytes)
 
 } // namespace
 
-QByteArray WidenBlobTexts(QByteArrayView blob)
+void WidenBlobTexts(QByteArrayView blob, QByteArray& wide)
 {
-    QByteArray wide;
-    wide.reserve(blob.size() * 2);
+    // The text is decoded into one buffer kept from call to call, and the output buffer is the
+    // caller's, kept from record to record: a backup of many records allocates nothing per item.
+    thread_local QString text;
+    wide.resize(0);
     const bool whole = ForEachItem(blob, [&wide](quint32 tag, QByteArrayView data) {
         if (tag != CRecordBlob::TagText) {
             AppendItem(wide, tag, data);
             return true;
         }
-        const QByteArray text = Utf16LeBytes(QString::fromUtf8(data));
-        if (text.size() > std::numeric_limits<qint32>::max() - kItemHeader) {
+        // A UTF-8 byte never makes more than one UTF-16 unit.
+        text.resize(data.size());
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const qsizetype units = utf8.appendToBuffer(text.data(), data) - text.constData();
+        if (units * 2 > std::numeric_limits<qint32>::max() - kItemHeader) {
             return false;
         }
-        AppendItem(wide, tag, text);
+        const qsizetype at = wide.size();
+        wide.resize(at + kItemHeader + units * 2);
+        char* item = wide.data() + at;
+        qToLittleEndian(tag, item);
+        qToLittleEndian(static_cast<quint32>(units * 2), item + 4);
+        qToLittleEndian<quint16>(text.utf16(), units, item + kItemHeader);
         return true;
     });
     // A blob of the program's own records is always whole; anything else is kept as it is.
-    return whole ? wide : blob.toByteArray();
+    if (!whole) {
+        wide = blob.toByteArray();
+    }
+}
+
+QByteArray WidenBlobTexts(QByteArrayView blob)
+{
+    QByteArray wide;
+    WidenBlobTexts(blob, wide);
+    return wide;
 }
 
 QByteArray IdBytes(const QString& id, TextForm form)

@@ -36,6 +36,8 @@ enum class TextForm { Narrow, Wide };
 
 /// The record blob with every text item turned from UTF-8 into UTF-16LE; other items unchanged.
 QByteArray WidenBlobTexts(QByteArrayView blob);
+/// The same into `wide`, whose buffer is reused.
+void WidenBlobTexts(QByteArrayView blob, QByteArray& wide);
 /// An identifier's bytes in `form`.
 QByteArray IdBytes(const QString& id, TextForm form);
 /// The reverse: every text item from UTF-16LE into UTF-8. Nothing when the blob is not a run of
