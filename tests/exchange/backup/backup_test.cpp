@@ -14,15 +14,7 @@ TEST_P(BackupTest, ARestoreIntoAnEmptyDatabaseGivesIdenticalTables)
     BackupReadResult verified;
     ASSERT_EQ(ReadBackup(*m_manager, m_backup, true, verified), 1) << verified.error.toStdString();
     EXPECT_EQ(verified.count, kPopulatedRows);
-
-    std::unique_ptr<CVOSrcMgr> source = std::move(m_manager);
-    m_installed.reset();
-    StartDatabase();
-    ASSERT_FALSE(HasFatalFailure());
-    QString error;
-    ASSERT_EQ(RestoreBackup(*m_manager, m_backup, verified.count, error), 1) << error.toStdString();
-
-    EXPECT_EQ(Differences(before, Dump(*m_manager)), "");
+    ExpectRestoredIntoEmptyDatabase(verified.count, before);
 }
 
 TEST_P(BackupTest, ARestoreReplacesWhatTheTablesHeld)

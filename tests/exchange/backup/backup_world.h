@@ -344,6 +344,19 @@ protected:
 
     void ExpectDamagedFilesRefused(const QByteArray& good, int blocks, int idUnit);
 
+    /// Restores the fixture's backup of `count` entries into a new, empty database and expects
+    /// the tables of `before` back.
+    void ExpectRestoredIntoEmptyDatabase(qint64 count, const TableDump& before)
+    {
+        std::unique_ptr<CVOSrcMgr> source = std::move(m_manager);
+        m_installed.reset();
+        StartDatabase();
+        ASSERT_FALSE(HasFatalFailure());
+        QString error;
+        ASSERT_EQ(RestoreBackup(*m_manager, m_backup, count, error), 1) << error.toStdString();
+        EXPECT_EQ(Differences(before, Dump(*m_manager)), "");
+    }
+
     QString m_backup;
     SilentProgressFactory m_progress;
     RecordingMessageService m_messages;

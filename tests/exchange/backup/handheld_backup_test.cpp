@@ -120,12 +120,7 @@ TEST_P(HandheldBackupTest, IdentifiersAndTextsAreUtf16AndARestoreGivesTheTablesB
     ASSERT_EQ(ReadBackup(*m_manager, m_backup, true, verified), 1) << verified.error.toStdString();
     EXPECT_EQ(verified.count, kHandheldRows);
     EXPECT_EQ(verified.records, 4);
-    m_installed.reset();
-    StartDatabase();
-    ASSERT_FALSE(HasFatalFailure());
-    QString error;
-    ASSERT_EQ(RestoreBackup(*m_manager, m_backup, verified.count, error), 1) << error.toStdString();
-    EXPECT_EQ(Differences(before, Dump(*m_manager)), "");
+    ExpectRestoredIntoEmptyDatabase(verified.count, before);
 }
 
 TEST_P(HandheldBackupTest, ADamagedFileIsRefusedWithItsReasonBeforeTheDatabaseIsTouched)

@@ -88,6 +88,17 @@ protected:
         return texts;
     }
 
+    /// Writes every list to `path` as the export does, expecting `items` items.
+    void ExportAll(const QString& path, int items)
+    {
+        ExportFile file(path);
+        ASSERT_TRUE(CreateExportFile(nullptr, file));
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), items);
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_TRUE(file.Commit(nullptr));
+    }
+
     int Import(const QByteArray& bytes)
     {
         QBuffer buffer;
@@ -190,14 +201,7 @@ TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
     ASSERT_TRUE(Cache().AddItem(QStringLiteral("Trip"), 68, false));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lists.csv"));
-    {
-        ExportFile file(path);
-        ASSERT_TRUE(CreateExportFile(nullptr, file));
-        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
-        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
-        EXPECT_TRUE(writer.Finish());
-        EXPECT_TRUE(file.Commit(nullptr));
-    }
+    ExportAll(path, 2);
     ASSERT_TRUE(Cache().DeleteList(17));
     ASSERT_TRUE(Cache().DeleteList(68));
     csvtest::ScriptedFilePrompts prompts(path);
@@ -217,14 +221,7 @@ TEST_P(PulldownCsvTest, TheHandheldWritesItsLinesWithLfAndReadsThemBack)
     ASSERT_TRUE(Cache().AddItem(QStringLiteral("Kunde"), 109, false));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lists.csv"));
-    {
-        ExportFile file(path);
-        ASSERT_TRUE(CreateExportFile(nullptr, file));
-        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
-        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
-        EXPECT_TRUE(writer.Finish());
-        EXPECT_TRUE(file.Commit(nullptr));
-    }
+    ExportAll(path, 2);
     QList<QByteArray> lines = csvtest::ReadFile(path).split('\n');
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (QList<QByteArray>{"",
