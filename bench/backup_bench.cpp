@@ -1,8 +1,8 @@
-// Backup and restore of 100,000 time and 20,000 expense records in SQLite, each against its raw
-// baseline in the same repetition: the backup against a scan of the same rows through the
-// SQLite C API that writes every value to a file; the restore (tables emptied and loaded in one
-// transaction) against emptying the tables and inserting the same rows with prepared
-// statements of the C API in one transaction.
+// Backup and restore of 100,000 time and 20,000 expense records in SQLite, and the handheld's of
+// 8,000 time and 2,000 expense records, each against its raw baseline in the same repetition: the
+// backup against a scan of the same rows through the SQLite C API that writes every value to a
+// file; the restore (tables emptied and loaded in one transaction) against emptying the tables and
+// inserting the same rows with prepared statements of the C API in one transaction.
 
 #include "bench/bench_support.h"
 #include "core/records/dependency_record.h"
@@ -22,55 +22,85 @@
 
 namespace {
 
+using benchsupport::HandheldVariant;
 using benchsupport::MillisecondsOf;
 using benchsupport::TimesAgainstBaseline;
 
 constexpr int kExpenses = 20000;
 constexpr qint64 kRows = benchsupport::kRecords + kExpenses;
 
+/// Makes the other five tables of the database and fills the expense table with `expenses`
+/// records; false when the database refuses.
+bool AddOtherTables(CVOSrcMgr& manager, int expenses)
+{
+    CTRecord time;
+    CERecord expense;
+    CPRecord item;
+    CDRecord dependency;
+    const std::pair<int, CVORec*> tables[] = {{table_names::kTimeArchive, &time},
+                                              {table_names::kExpense, &expense},
+                                              {table_names::kExpenseArchive, &expense},
+                                              {table_names::kPulldownItems, &item},
+                                              {table_names::kDependencies, &dependency}};
+    for (const auto& [kind, prototype] : tables) {
+        if (manager.InitDataSrcTable(table_names::MakeTableName(kind), *prototype) != 1) {
+            return false;
+        }
+    }
+    CVOConnection& connection = *manager.GetConnection();
+    if (!connection.IsOpen() && !connection.Connect()) {
+        return false;
+    }
+    VOTransaction transaction(connection);
+    if (!manager.Query("SELECT * FROM " + table_names::MakeTableName(1) + " WHERE 1=0", 1)) {
+        return false;
+    }
+    for (int i = 0; i < expenses; ++i) {
+        expense.GenUnique();
+        expense.m_strClient = QStringLiteral("Client %1").arg(i % 200);
+        expense.m_strDescription = QStringLiteral("Travel");
+        expense.m_fAmount = static_cast<float>(i % 500) + 0.25f;
+        expense.m_Date.Set(1 + i % 12, 1 + i % 28, 2001 + i % 3);
+        expense.m_strNote = QStringLiteral("Receipt number %1").arg(i);
+        if (!manager.Insert(expense)) {
+            return false;
+        }
+    }
+    return manager.Update() && transaction.Commit();
+}
+
 /// The time records of the shared database, and the other five tables with 20,000 expenses.
 benchsupport::TimeRecordDatabase& backupFixture()
 {
     static benchsupport::TimeRecordDatabase made;
-    static const bool filled = [] {
-        CVOSrcMgr& manager = *made.manager;
-        CTRecord time;
-        CERecord expense;
-        CPRecord item;
-        CDRecord dependency;
-        const std::pair<int, CVORec*> tables[] = {{table_names::kTimeArchive, &time},
-                                                  {table_names::kExpense, &expense},
-                                                  {table_names::kExpenseArchive, &expense},
-                                                  {table_names::kPulldownItems, &item},
-                                                  {table_names::kDependencies, &dependency}};
-        for (const auto& [kind, prototype] : tables) {
-            if (manager.InitDataSrcTable(table_names::MakeTableName(kind), *prototype) != 1) {
-                return false;
-            }
-        }
-        CVOConnection& connection = *manager.GetConnection();
-        if (!connection.IsOpen() && !connection.Connect()) {
-            return false;
-        }
-        VOTransaction transaction(connection);
-        if (!manager.Query("SELECT * FROM " + table_names::MakeTableName(1) + " WHERE 1=0", 1)) {
-            return false;
-        }
-        for (int i = 0; i < kExpenses; ++i) {
-            expense.GenUnique();
-            expense.m_strClient = QStringLiteral("Client %1").arg(i % 200);
-            expense.m_strDescription = QStringLiteral("Travel");
-            expense.m_fAmount = static_cast<float>(i % 500) + 0.25f;
-            expense.m_Date.Set(1 + i % 12, 1 + i % 28, 2001 + i % 3);
-            expense.m_strNote = QStringLiteral("Receipt number %1").arg(i);
-            if (!manager.Insert(expense)) {
-                return false;
-            }
-        }
-        return manager.Update() && transaction.Commit();
-    }();
+    static const bool filled = AddOtherTables(*made.manager, kExpenses);
     if (!filled) {
         qFatal("expense table: %s", qPrintable(made.manager->GetLastErrorInfo()));
+    }
+    return made;
+}
+
+constexpr int kHandheldTimeRecords = 8000;
+constexpr int kHandheldExpenses = 2000;
+constexpr qint64 kHandheldRows = kHandheldTimeRecords + kHandheldExpenses;
+
+/// A database the size of a handheld's: 10,000 records, 8,000 of them time records and 2,000
+/// expenses.
+benchsupport::TimeRecordDatabase& handheldFixture()
+{
+    static benchsupport::TimeRecordDatabase made;
+    static const bool filled = [] {
+        CVOSrcMgr& manager = *made.manager;
+        const QString time = table_names::MakeTableName(table_names::kTime);
+        return manager.Query(QStringLiteral("DELETE FROM %1 WHERE FLD_GUID NOT IN (SELECT "
+                                            "FLD_GUID FROM %1 ORDER BY FLD_GUID LIMIT %2)")
+                                 .arg(time)
+                                 .arg(kHandheldTimeRecords),
+                             1) &&
+               AddOtherTables(manager, kHandheldExpenses);
+    }();
+    if (!filled) {
+        qFatal("handheld tables: %s", qPrintable(made.manager->GetLastErrorInfo()));
     }
     return made;
 }
@@ -206,9 +236,10 @@ void RawReplace(const QString& file, const RawTables& raw)
     sqlite3_close(db);
 }
 
-void BM_BackupAgainstRawScanAndWrite(benchmark::State& state)
+/// The backup of `db` against the raw scan and write of its tables, reported with `goal`.
+void BackupAgainstRawScanAndWrite(benchmark::State& state, benchsupport::TimeRecordDatabase& db,
+                                  double goal)
 {
-    benchsupport::TimeRecordDatabase& db = backupFixture();
     const QString backup = db.dir.filePath(QStringLiteral("bench.hlm"));
     const QString raw = db.dir.filePath(QStringLiteral("raw.bin"));
     TimesAgainstBaseline backups;
@@ -222,25 +253,27 @@ void BM_BackupAgainstRawScanAndWrite(benchmark::State& state)
         }
         state.SetIterationTime(baseline / 1000);
     }
-    backups.Report(state, "backup", "raw_scan_write", 1.3);
+    backups.Report(state, "backup", "raw_scan_write", goal);
 }
 
-void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
+/// The restore of a backup of `db`'s `rows` records against emptying its tables and inserting
+/// the same rows raw, reported with `goal`.
+void RestoreAgainstRawPreparedInserts(benchmark::State& state, benchsupport::TimeRecordDatabase& db,
+                                      qint64 rows, double goal)
 {
-    benchsupport::TimeRecordDatabase& db = backupFixture();
     const QString backup = db.dir.filePath(QStringLiteral("bench.hlm"));
     if (!WriteBackup(*db.manager, backup)) {
         state.SkipWithError("the backup failed");
         return;
     }
-    const RawTables rows = ScanAndWrite(db.file, db.dir.filePath(QStringLiteral("raw.bin")), true);
+    const RawTables raw = ScanAndWrite(db.file, db.dir.filePath(QStringLiteral("raw.bin")), true);
     TimesAgainstBaseline restores;
     for (auto _ : state) {
-        const double baseline = MillisecondsOf([&] { RawReplace(db.file, rows); });
+        const double baseline = MillisecondsOf([&] { RawReplace(db.file, raw); });
         QString error;
         int restored = 0;
         restores.Add(
-            MillisecondsOf([&] { restored = RestoreBackup(*db.manager, backup, kRows, error); }),
+            MillisecondsOf([&] { restored = RestoreBackup(*db.manager, backup, rows, error); }),
             baseline);
         if (!restored) {
             state.SkipWithError(qPrintable(error));
@@ -248,7 +281,30 @@ void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
         }
         state.SetIterationTime(baseline / 1000);
     }
-    restores.Report(state, "restore", "raw_inserts", 2.2);
+    restores.Report(state, "restore", "raw_inserts", goal);
+}
+
+void BM_BackupAgainstRawScanAndWrite(benchmark::State& state)
+{
+    BackupAgainstRawScanAndWrite(state, backupFixture(), 1.3);
+}
+
+void BM_RestoreAgainstRawPreparedInserts(benchmark::State& state)
+{
+    RestoreAgainstRawPreparedInserts(state, backupFixture(), kRows, 2.2);
+}
+
+/// The handheld's backup (four tables, identifiers and texts in UTF-16LE) of 10,000 records.
+void BM_HandheldBackupAgainstRawScanAndWrite(benchmark::State& state)
+{
+    const HandheldVariant handheld;
+    BackupAgainstRawScanAndWrite(state, handheldFixture(), 2.0);
+}
+
+void BM_HandheldRestoreAgainstRawPreparedInserts(benchmark::State& state)
+{
+    const HandheldVariant handheld;
+    RestoreAgainstRawPreparedInserts(state, handheldFixture(), kHandheldRows, 3.0);
 }
 
 BENCHMARK(BM_BackupAgainstRawScanAndWrite)
@@ -256,6 +312,14 @@ BENCHMARK(BM_BackupAgainstRawScanAndWrite)
     ->UseManualTime()
     ->Iterations(5);
 BENCHMARK(BM_RestoreAgainstRawPreparedInserts)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_HandheldBackupAgainstRawScanAndWrite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+BENCHMARK(BM_HandheldRestoreAgainstRawPreparedInserts)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

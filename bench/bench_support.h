@@ -4,6 +4,7 @@
 // SQLite database of stored time records with a document over it.
 
 #include "core/document/document.h"
+#include "core/values/build_variant.h"
 #include "data_access/data_source_manager.h"
 
 #include <QString>
@@ -93,5 +94,14 @@ struct TimesAgainstBaseline {
 /// median the path is held to; nothing when no ratio was measured.
 void ReportRatio(benchmark::State& state, const std::string& ratio,
                  const std::vector<double>& ratios, double goal);
+
+/// Makes the shared engines run as the handheld program's for its lifetime.
+class HandheldVariant {
+public:
+    HandheldVariant() { SetBuildVariant(BuildVariant::Handheld); }
+    ~HandheldVariant() { SetBuildVariant(BuildVariant::Desktop); }
+    HandheldVariant(const HandheldVariant&) = delete;
+    HandheldVariant& operator=(const HandheldVariant&) = delete;
+};
 
 } // namespace benchsupport

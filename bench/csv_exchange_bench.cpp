@@ -6,7 +6,8 @@
 // against the sqlite3 shell's `.import` of the same file into a new table of a database of its
 // own (the table made from the file's header row; the shell's start is inside its timing).
 // Pulldown import: 50,000 new values from their CSV file, against the same item rows inserted
-// the same way.
+// the same way. The handheld's export of 10,000 of the records against the same baseline of as
+// many rows.
 
 #include "bench/bench_support.h"
 #include "core/document/app_object.h"
@@ -53,10 +54,13 @@ sqlite3* OpenRaw(const QString& file)
     return db;
 }
 
-/// Every row of the time table through the C API, each text column decoded as a loader must.
-qint64 RawScan(sqlite3* db)
+/// Every row of the time table through the C API (the first `limit` rows when it is not
+/// negative), each text column decoded as a loader must.
+qint64 RawScan(sqlite3* db, qint64 limit = -1)
 {
-    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8();
+    if (limit >= 0)
+        sql += " LIMIT " + QByteArray::number(limit);
     sqlite3_stmt* select = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
     const int columns = sqlite3_column_count(select);
@@ -227,11 +231,13 @@ QString ExportPath(const benchsupport::TimeRecordDatabase& db)
     return QDir(db.dir.path()).filePath(QStringLiteral("export.csv"));
 }
 
-void BM_ExportAgainstScanAndWrite(benchmark::State& state)
+/// The export of the first `count` loaded records against the raw scan of as many rows and the
+/// write of the same text, reported with `goal`.
+void ExportAgainstScanAndWrite(benchmark::State& state, qint64 count, double goal)
 {
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
     GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
-    const UnivDataRefCol ids = LoadAllIds(db.doc);
+    const UnivDataRefCol ids = LoadAllIds(db.doc).mid(0, count);
     const QString path = ExportPath(db);
     const QString rawPath = path + QStringLiteral(".raw");
     sqlite3* raw = OpenRaw(db.file);
@@ -246,20 +252,32 @@ void BM_ExportAgainstScanAndWrite(benchmark::State& state)
             writer.Finish();
             file.Commit(nullptr);
         });
-        if (written != kRecords)
+        if (written != count)
             qFatal("exported %d records", written);
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         const QByteArray text = file.readAll();
         const double scanMs = MillisecondsOf([&] {
-            if (RawScan(raw) != kRecords)
+            if (RawScan(raw, count) != count)
                 qFatal("raw scan");
         });
         const double writeMs = MillisecondsOf([&] { RawWrite(rawPath, text); });
         exports.Add(exportMs, scanMs + writeMs);
     }
     sqlite3_close(raw);
-    exports.Report(state, "export", "scan_and_write", 1.6);
+    exports.Report(state, "export", "scan_and_write", goal);
+}
+
+void BM_ExportAgainstScanAndWrite(benchmark::State& state)
+{
+    ExportAgainstScanAndWrite(state, kRecords, 1.6);
+}
+
+/// The handheld's export (lines ending in LF) of 10,000 records.
+void BM_HandheldExportAgainstScanAndWrite(benchmark::State& state)
+{
+    const benchsupport::HandheldVariant handheld;
+    ExportAgainstScanAndWrite(state, 10000, 2.0);
 }
 
 void BM_ImportAgainstPreparedInserts(benchmark::State& state)
@@ -393,6 +411,7 @@ void BM_PulldownImportAgainstPreparedInserts(benchmark::State& state)
 }
 
 BENCHMARK(BM_ExportAgainstScanAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HandheldExportAgainstScanAndWrite)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PulldownImportAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -5,6 +5,9 @@
 #include "core/records/data_source_mixin.h"
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
+#include "exchange/backup/backup_restore.h"
+#include "exchange/csv/post_export_dialog.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/pump_messages.h"
 #include "platform/device/device_components.h"
@@ -14,9 +17,12 @@
 #include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
+#include "shell/commands/exchange_commands.h"
+#include "shell/commands/post_export_prompt.h"
 #include "shell/frame/main_frame.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMessageBox>
 
@@ -35,8 +41,12 @@ constexpr int kClosingWaitMs = 15000;
 
 HandheldApp::HandheldApp()
     : m_previousProgress(SetProgressFactory(&OpenPumpOnlyProgress))
+    , m_previousPostExportPrompt(SetPostExportPrompt(&RunPostExportDialog))
 {
     SetAppObject(this);
+    // The CSV imports and exports answer the main window's commands, under the handheld's ids;
+    // the dialog after an export asks what happens to the exported records.
+    AddExchangeCommands(m_commands, [this] { return Frame(); });
 }
 
 HandheldApp::~HandheldApp()
@@ -49,7 +59,9 @@ HandheldApp::~HandheldApp()
         SetAppDataSrcMgr(nullptr);
     if (GetAppObject() == this)
         SetAppObject(nullptr);
+    SetDocumentsFolder({});
     SetProgressFactory(std::move(m_previousProgress));
+    SetPostExportPrompt(std::move(m_previousPostExportPrompt));
     if (m_resources.Module() && GetResourceModule() == m_resources.Module())
         SetResourceModule(m_previousModule);
 }
@@ -132,12 +144,16 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
             frame->ExecuteCommand(ids::ID_SYNC_REFRESH);
             qCInfo(lcHandheldSync) << "reloaded after a synchronisation";
             break;
+        // A request to end the program that arrives while a backup or restore pumps events
+        // waits for it: the file is completed and the database left whole.
         case InstanceRequest::Exit:
-            frame->BringToFront();
-            frame->ExecuteCommand(ids::ID_APP_EXIT);
+            AfterBackupCommand([frame] {
+                frame->BringToFront();
+                frame->ExecuteCommand(ids::ID_APP_EXIT);
+            });
             break;
         case InstanceRequest::Close:
-            frame->close();
+            AfterBackupCommand([frame] { frame->close(); });
             break;
         }
     });
@@ -150,6 +166,14 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
 
 bool HandheldApp::CreateMainWindow(const Device& device)
 {
+    // Exchange files and backups go to the device's documents folder, as its file dialogs
+    // propose.
+    DevicePathError pathError = DevicePathError::None;
+    if (const std::optional<DevicePath> documents =
+            device.MapPath(GetResString(ids::IDS_MY_DOCUMENTS_FOLDER), pathError);
+        documents && QDir().mkpath(documents->host)) {
+        SetDocumentsFolder(documents->host);
+    }
     m_objects.CreateWorkingRecords();
     // The device keeps no archive.
     m_objects.CreateConfig(

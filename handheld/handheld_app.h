@@ -12,6 +12,7 @@
 #include "shell/app/program_objects.h"
 #include "shell/base/command_table.h"
 #include "shell/commands/app_data_source.h"
+#include "shell/commands/post_export_prompt.h"
 #include "shell/frame/frame_application.h"
 
 #include <QObject>
@@ -78,6 +79,7 @@ private:
     CVOSrcMgr m_srcMgr;
     CommandTable m_commands;
     ProgressFactory m_previousProgress;
+    PostExportPrompt m_previousPostExportPrompt;
     ProgramObjects m_objects;
     std::optional<quint32> m_syncEndNotification;
     /// Whether the device has the HTML viewer library, as it was when the window was made.

@@ -23,10 +23,24 @@ QString ProgramFolder()
     return folder;
 }
 
+/// The documents folder the program set; empty for the user's own.
+QString& SetFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 } // namespace
+
+void SetDocumentsFolder(const QString& folder)
+{
+    SetFolder() = folder;
+}
 
 QString DocumentsFolder()
 {
+    if (!SetFolder().isEmpty())
+        return SetFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return IsFolder(documents) ? documents : QDir::homePath();
 }

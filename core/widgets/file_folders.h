@@ -20,8 +20,13 @@ inline const QString kImages = QStringLiteral("Images");
 inline const QString kChartTemplates = QStringLiteral("ChartTemplates");
 } // namespace file_purpose
 
-/// The user's documents folder (the home folder when the desktop names none that exists).
+/// The user's documents folder (the home folder when the desktop names none that exists), or
+/// the one the program set.
 QString DocumentsFolder();
+
+/// Makes `folder` the documents folder (the handheld's: the device's "My Documents"); an empty
+/// text brings back the user's.
+void SetDocumentsFolder(const QString& folder);
 
 /// The folder "layouts" beside the program, which holds the layouts that come with it.
 QString ProgramLayoutsFolder();

@@ -7,6 +7,7 @@
 #include "core/records/record_fields.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/progress_window.h"
@@ -67,13 +68,6 @@ SystemTime LocalSystemTime(const QDateTime& now)
     // Sunday is 0, as the file's day-of-week field counts.
     return SystemTime{date.year(), date.month(),  date.dayOfWeek() % 7, date.day(),
                       time.hour(), time.minute(), time.second(),        time.msec()};
-}
-
-/// Identifiers are ASCII; a file from an older program may hold single-byte text, which the
-/// blob's text rule reads.
-QString DecodeId(const QByteArray& bytes)
-{
-    return CRecordBlob::ConvertText(bytes, false);
 }
 
 /// The progress window of a backup or restore: six steps, one per table.
@@ -207,13 +201,12 @@ int WriteAllTables(BackupFileWriter& writer, CVOSrcMgr& manager, BlockProgress& 
 
 /// The identifier an entry is restored under: a misspelt expense tree id corrected, and a
 /// new one for an entry without.
-void TakeEntryId(CVORec& record, const QByteArray& idBytes)
+void TakeEntryId(CVORec& record, const QString& id)
 {
-    if (idBytes.isEmpty()) {
+    if (id.isEmpty()) {
         record.GenUnique();
         return;
     }
-    const QString id = DecodeId(idBytes);
     record.SetId(id == kMisspeltExpenseTreeId ? kExpenseTreeId : id);
 }
 
@@ -243,22 +236,40 @@ int ReadAllTables(CVOSrcMgr& manager, BackupFileReader& reader, qint32 version, 
             result.records += result.count - before;
         progress.Step();
     }
+    // Bytes behind the last block belong to no table of this program: a file of the other
+    // program's layout (the desktop's has two blocks more) is refused, not loaded in part.
+    if (reader.Remaining() != 0) {
+        result.error = GetResString(ids::IDS_BACKUP_DATA_CORRUPTED);
+        return 0;
+    }
     return 1;
 }
 
 } // namespace
 
-const std::array<BackupTable, 6>& BackupTables()
+std::span<const BackupTable> BackupTables()
 {
-    static const std::array<BackupTable, 6> tables{{
+    static constexpr BackupTable desktop[] = {
+        {table_names::kTime, false},          {table_names::kTime, true},
+        {table_names::kExpense, false},       {table_names::kExpense, true},
+        {table_names::kPulldownItems, false}, {table_names::kDependencies, false},
+    };
+    static constexpr BackupTable handheld[] = {
         {table_names::kTime, false},
-        {table_names::kTime, true},
         {table_names::kExpense, false},
-        {table_names::kExpense, true},
         {table_names::kPulldownItems, false},
         {table_names::kDependencies, false},
-    }};
-    return tables;
+    };
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        return handheld;
+    }
+    return desktop;
+}
+
+backup_file::TextForm BackupTextForm()
+{
+    return GetBuildVariant() == BuildVariant::Handheld ? backup_file::TextForm::Wide
+                                                       : backup_file::TextForm::Narrow;
 }
 
 int WriteBackup(CVOSrcMgr& manager, const QString& path, QWidget* owner)
@@ -271,7 +282,7 @@ int WriteBackup(CVOSrcMgr& manager, const QString& path, QWidget* owner)
     // A backup holds every record, as the database does: for the user alone, whatever the mode
     // of a file it replaces (a folder that knows no modes keeps its own).
     fchmod(file.handle(), S_IRUSR | S_IWUSR);
-    BackupFileWriter writer(file);
+    BackupFileWriter writer(file, BackupTextForm());
     if (!writer.WriteHeader(LocalSystemTime(CurrentClock().Now()))) {
         return 0;
     }
@@ -292,6 +303,7 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
     }
     auto* item = dynamic_cast<CPRecord*>(&record);
     EntryBlob blob;
+    QByteArray wide;
     for (;;) {
         // A pulldown item converts a loaded value to the kind it already has: each row must
         // find it undecided, so that a number item stays one after a text item.
@@ -309,8 +321,12 @@ int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record,
         if (!blob.Take(record)) {
             return 0;
         }
-        const QByteArray id = record.GetId().toUtf8();
-        if (!file.WriteEntry(id, blob.Bytes())) {
+        const QByteArray id = backup_file::IdBytes(record.GetId(), file.Form());
+        if (file.Form() == backup_file::TextForm::Wide) {
+            backup_file::WidenBlobTexts(blob.Bytes(), wide);
+        }
+        if (!file.WriteEntry(id, file.Form() == backup_file::TextForm::Wide ? QByteArrayView(wide)
+                                                                            : blob.Bytes())) {
             return 0;
         }
     }
@@ -331,7 +347,7 @@ int ReadBackup(CVOSrcMgr& manager, const QString& path, bool verifyOnly, BackupR
         result.error = GetResString(ids::IDS_BACKUP_CANNOT_READ_FILE);
         return 0;
     }
-    BackupFileReader reader(bytes);
+    BackupFileReader reader(bytes, BackupTextForm());
     backup_file::BackupHeader header;
     int fault = reader.CheckDigest();
     if (!fault) {
@@ -368,10 +384,13 @@ int ReadBackupTable(CVOSrcMgr& manager, BackupFileReader& file, CVORec& record, 
         if (next == BackupFileReader::Next::BlockEnd) {
             break;
         }
-        // The record reads its own copy of the bytes; the file's stay untouched.
-        QByteArray data = entry.data.toByteArray();
-        if (!record.Deserialize(reinterpret_cast<unsigned char*>(data.data()),
-                                static_cast<int>(data.size()))) {
+        // The record reads its own copy of the bytes, its texts as UTF-8; the file's stay
+        // untouched.
+        std::optional<QByteArray> data = file.Form() == backup_file::TextForm::Wide
+                                             ? backup_file::NarrowBlobTexts(entry.data)
+                                             : entry.data.toByteArray();
+        if (!data || !record.Deserialize(reinterpret_cast<unsigned char*>(data->data()),
+                                         static_cast<int>(data->size()))) {
             error = FormatText(GetResString(ids::IDS_BACKUP_CANNOT_DESERIALIZE),
                                {QString::fromLatin1(record.GetRuntimeClass()->m_lpszClassName)});
             return 0;

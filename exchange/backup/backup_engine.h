@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include <array>
+#include <span>
 
 class CVORec;
 class CVOSrcMgr;
@@ -18,6 +18,7 @@ class QWidget;
 namespace backup_file {
 class BackupFileReader;
 class BackupFileWriter;
+enum class TextForm;
 } // namespace backup_file
 
 /// One table of a backup: its table kind and archive flag, in file order.
@@ -26,8 +27,13 @@ struct BackupTable {
     bool archive;
 };
 
-/// Time, time archive, expense, expense archive, pulldown items, dependencies.
-const std::array<BackupTable, 6>& BackupTables();
+/// The tables of the program's backups in file order. The desktop's six: time, time archive,
+/// expense, expense archive, pulldown items, dependencies; the handheld, which keeps no
+/// archive, has the four others.
+std::span<const BackupTable> BackupTables();
+
+/// How the program's backups write identifiers and texts: UTF-16LE on the handheld.
+backup_file::TextForm BackupTextForm();
 
 /// Writes a complete backup of the manager's database to `path`: 1, or 0 when a table cannot
 /// be read or the file cannot be written. The file is replaced only by a complete new one.
@@ -52,8 +58,9 @@ struct BackupReadResult {
 };
 
 /// Reads and checks the file at `path`: the digest, the header and every entry of every block,
-/// each record deserialised. Without `verifyOnly` each record is also inserted into its table.
-/// 1, or 0 with the first fault's text.
+/// each record deserialised, and nothing behind the last block. Each program reads its own
+/// layout only: a file of the other's is refused by these checks. Without `verifyOnly` each record
+/// is also inserted into its table. 1, or 0 with the first fault's text.
 int ReadBackup(CVOSrcMgr& manager, const QString& path, bool verifyOnly, BackupReadResult& result,
                QWidget* owner = nullptr);
 

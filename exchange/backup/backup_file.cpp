@@ -1,12 +1,15 @@
 #include "exchange/backup/backup_file.h"
 
+#include "core/records/record_blob.h"
 #include "resources/string_ids.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace backup_file {
 
@@ -19,10 +22,131 @@ std::array<int*, 8> TimeParts(SystemTime& time)
             &time.wHour, &time.wMinute, &time.wSecond,    &time.wMilliseconds};
 }
 
+constexpr qsizetype kItemHeader = CRecordBlob::ItemHeaderSize;
+
+/// Calls `item` for each item of a record blob: its tag and its data. False when the bytes are
+/// not a run of whole items.
+template <class Item>
+bool ForEachItem(QByteArrayView blob, Item item)
+{
+    qsizetype at = 0;
+    while (at < blob.size()) {
+        if (blob.size() - at < kItemHeader) {
+            return false;
+        }
+        const quint32 tag = qFromLittleEndian<quint32>(blob.data() + at);
+        const quint32 length = qFromLittleEndian<quint32>(blob.data() + at + 4);
+        if (length > static_cast<quint64>(blob.size() - at - kItemHeader)) {
+            return false;
+        }
+        if (!item(tag, blob.sliced(at + kItemHeader, length))) {
+            return false;
+        }
+        at += kItemHeader + length;
+    }
+    return true;
+}
+
+void AppendItem(QByteArray& out, quint32 tag, QByteArrayView data)
+{
+    char header[kItemHeader];
+    qToLittleEndian(tag, header);
+    qToLittleEndian(static_cast<quint32>(data.size()), header + 4);
+    out.append(header, kItemHeader);
+    out.append(data);
+}
+
+QByteArray Utf16LeBytes(const QString& text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qToLittleEndian(text[i].unicode(), bytes.data() + 2 * i);
+    }
+    return bytes;
+}
+
+/// A UTF-16LE text of `bytes` (an even count) up to its first zero character.
+QString FromUtf16Le(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = qFromLittleEndian<quint16>(bytes.data() + 2 * i);
+        if (unit == 0) {
+            text.truncate(i);
+            break;
+        }
+        text[i] = QChar(unit);
+    }
+    return text;
+}
+
 } // namespace
 
-BackupFileWriter::BackupFileWriter(QIODevice& out)
+void WidenBlobTexts(QByteArrayView blob, QByteArray& wide)
+{
+    // The text is decoded into one buffer kept from call to call, and the output buffer is the
+    // caller's, kept from record to record: a backup of many records allocates nothing per item.
+    thread_local QString text;
+    wide.resize(0);
+    const bool whole = ForEachItem(blob, [&wide](quint32 tag, QByteArrayView data) {
+        if (tag != CRecordBlob::TagText) {
+            AppendItem(wide, tag, data);
+            return true;
+        }
+        // A UTF-8 byte never makes more than one UTF-16 unit.
+        text.resize(data.size());
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const qsizetype units = utf8.appendToBuffer(text.data(), data) - text.constData();
+        if (units * 2 > std::numeric_limits<qint32>::max() - kItemHeader) {
+            return false;
+        }
+        const qsizetype at = wide.size();
+        wide.resize(at + kItemHeader + units * 2);
+        char* item = wide.data() + at;
+        qToLittleEndian(tag, item);
+        qToLittleEndian(static_cast<quint32>(units * 2), item + 4);
+        qToLittleEndian<quint16>(text.utf16(), units, item + kItemHeader);
+        return true;
+    });
+    // A blob of the program's own records is always whole; anything else is kept as it is.
+    if (!whole) {
+        wide = blob.toByteArray();
+    }
+}
+
+QByteArray WidenBlobTexts(QByteArrayView blob)
+{
+    QByteArray wide;
+    WidenBlobTexts(blob, wide);
+    return wide;
+}
+
+QByteArray IdBytes(const QString& id, TextForm form)
+{
+    return form == TextForm::Wide ? Utf16LeBytes(id) : id.toUtf8();
+}
+
+std::optional<QByteArray> NarrowBlobTexts(QByteArrayView blob)
+{
+    QByteArray narrow;
+    narrow.reserve(blob.size());
+    const bool whole = ForEachItem(blob, [&narrow](quint32 tag, QByteArrayView data) {
+        if (tag != CRecordBlob::TagText) {
+            AppendItem(narrow, tag, data);
+            return true;
+        }
+        if (data.size() % 2 != 0) {
+            return false;
+        }
+        AppendItem(narrow, tag, CRecordBlob::ConvertText(data.toByteArray(), true).toUtf8());
+        return true;
+    });
+    return whole ? std::optional<QByteArray>(narrow) : std::nullopt;
+}
+
+BackupFileWriter::BackupFileWriter(QIODevice& out, TextForm form)
     : m_out(out)
+    , m_form(form)
 {
     MD5Init(&m_digest);
     m_pending.reserve(kFlushSize + 4096);
@@ -50,7 +174,8 @@ bool BackupFileWriter::WriteHeader(const SystemTime& created, qint32 version)
 
 bool BackupFileWriter::WriteEntry(QByteArrayView id, QByteArrayView data)
 {
-    return WriteInt32(static_cast<qint32>(id.size())) && WriteBackupBuffer(id.data(), id.size()) &&
+    const qsizetype characters = m_form == TextForm::Wide ? id.size() / 2 : id.size();
+    return WriteInt32(static_cast<qint32>(characters)) && WriteBackupBuffer(id.data(), id.size()) &&
            WriteInt32(static_cast<qint32>(data.size())) &&
            WriteBackupBuffer(data.data(), data.size());
 }
@@ -108,8 +233,9 @@ bool BackupFileWriter::WriteInt32(qint32 value)
     return WriteBackupBytes(bytes, sizeof bytes);
 }
 
-BackupFileReader::BackupFileReader(QByteArrayView file)
+BackupFileReader::BackupFileReader(QByteArrayView file, TextForm form)
     : m_file(file)
+    , m_form(form)
 {
 }
 
@@ -176,14 +302,21 @@ BackupFileReader::Next BackupFileReader::ReadEntry(BackupEntry& entry, int& faul
     entry.id.clear();
     // Any other negative length, like 0, is an entry without identifier.
     if (*idLength > 0) {
-        if (*idLength > Remaining()) {
+        const qint64 bytes = m_form == TextForm::Wide ? qint64(*idLength) * 2 : *idLength;
+        if (bytes > Remaining()) {
             fault = ids::IDS_BACKUP_SHORT_ID;
             return Next::Fault;
         }
-        const QByteArrayView id = m_file.sliced(m_pos, *idLength);
-        const qsizetype zero = id.indexOf('\0');
-        entry.id = (zero < 0 ? id : id.first(zero)).toByteArray();
-        m_pos += *idLength;
+        const QByteArrayView id = m_file.sliced(m_pos, bytes);
+        if (m_form == TextForm::Wide) {
+            entry.id = FromUtf16Le(id);
+        } else {
+            const qsizetype zero = id.indexOf('\0');
+            // Identifiers are ASCII; a file of an older program may hold single-byte text.
+            entry.id =
+                CRecordBlob::ConvertText((zero < 0 ? id : id.first(zero)).toByteArray(), false);
+        }
+        m_pos += bytes;
     }
     const std::optional<qint32> dataLength = TakeInt32();
     if (!dataLength) {

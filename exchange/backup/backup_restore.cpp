@@ -1,6 +1,7 @@
 #include "exchange/backup/backup_restore.h"
 
 #include "core/records/data_source_mixin.h"
+#include "core/values/build_variant.h"
 #include "core/values/clock.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
@@ -16,6 +17,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,7 +82,55 @@ std::unique_ptr<CVOSrcMgr> OpenCommandDataSource(BackupCommandHost& host)
     return host.HasActiveDocument() ? host.OpenDataSource() : nullptr;
 }
 
+/// Backup and Restore running, counted, with what waits for them to end.
+struct RunningCommands {
+    int depth = 0;
+    std::vector<std::function<void()>> waiting;
+};
+
+RunningCommands& Running()
+{
+    static RunningCommands running;
+    return running;
+}
+
+/// Marks a Backup or Restore as running for its lifetime. When the last ends, what waited runs
+/// from the event loop, after the command's handler has returned.
+class CommandRun {
+public:
+    CommandRun() { ++Running().depth; }
+    ~CommandRun()
+    {
+        RunningCommands& running = Running();
+        if (--running.depth > 0 || running.waiting.empty()) {
+            return;
+        }
+        auto waiting = std::exchange(running.waiting, {});
+        QTimer::singleShot(0, [waiting = std::move(waiting)] {
+            for (const std::function<void()>& action : waiting) {
+                AfterBackupCommand(action);
+            }
+        });
+    }
+    CommandRun(const CommandRun&) = delete;
+    CommandRun& operator=(const CommandRun&) = delete;
+};
+
+bool KeepsBackupFolder()
+{
+    return GetBuildVariant() != BuildVariant::Handheld;
+}
+
 } // namespace
+
+void AfterBackupCommand(std::function<void()> action)
+{
+    if (Running().depth > 0) {
+        Running().waiting.push_back(std::move(action));
+        return;
+    }
+    action();
+}
 
 QString DefaultBackupName(const QDateTime& now)
 {
@@ -98,18 +151,21 @@ std::optional<QString> BackupFolderOf(const QString& path)
 
 void OnBackup(BackupCommandHost& host)
 {
+    const CommandRun run;
     const std::unique_ptr<CVOSrcMgr> manager = OpenCommandDataSource(host);
     if (!manager) {
         return;
     }
     const QString& folderEntry = GetResString(ids::IDS_BACKUP_LAST_FOLDER);
-    const QString folder = ProfileString(BackupSection(), folderEntry, QString());
+    const QString folder =
+        KeepsBackupFolder() ? ProfileString(BackupSection(), folderEntry, QString()) : QString();
     const std::optional<QString> path =
         host.PromptSaveName(DefaultBackupName(CurrentClock().Now()), folder);
     if (!path) {
         return;
     }
-    if (const std::optional<QString> chosenFolder = BackupFolderOf(*path)) {
+    if (const std::optional<QString> chosenFolder = BackupFolderOf(*path);
+        chosenFolder && KeepsBackupFolder()) {
         WriteProfileString(BackupSection(), folderEntry, *chosenFolder);
     }
     if (WriteBackup(*manager, *path, host.Owner())) {
@@ -123,6 +179,7 @@ void OnBackup(BackupCommandHost& host)
 
 void OnRestore(BackupCommandHost& host)
 {
+    const CommandRun run;
     const std::unique_ptr<CVOSrcMgr> manager = OpenCommandDataSource(host);
     if (!manager) {
         return;
@@ -159,6 +216,11 @@ std::unique_ptr<CVOSrcMgr> OpenBackupDataSource()
     auto manager = std::make_unique<CVOSrcMgr>(GetResString(ids::IDS_BACKUP_MASTER_MODULE),
                                                GetResString(ids::IDS_BACKUP_MASTER_CAPTION));
     SetProgramDataSourceNames(*manager);
+    // The handheld's database is the one in its install folder, which the program's own manager
+    // names.
+    if (const CVOSrcMgr* program = GetAppDataSrcMgr()) {
+        manager->SetModulePath(program->GetModulePath());
+    }
     // A backup or restore works on the database the program has open, never on a new one.
     manager->SetCreateMissingStored(false);
     auto disposition = CVOSrcMgr::eActionUndetermined;
@@ -178,9 +240,11 @@ std::unique_ptr<CVOSrcMgr> BackupFileDialogs::OpenDataSource()
 std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, const QString& folder)
 {
     const QString extension = GetResString(ids::IDS_BACKUP_EXTENSION);
-    const QString start =
-        QDir(folder.isEmpty() ? SaveStartFolder(file_purpose::kBackup) : folder).filePath(name) +
-        u'.' + extension;
+    // The handheld's dialog opens in its own folder, the documents folder, and remembers none.
+    const QString startFolder = !folder.isEmpty()     ? folder
+                                : KeepsBackupFolder() ? SaveStartFolder(file_purpose::kBackup)
+                                                      : DocumentsFolder();
+    const QString start = QDir(startFolder).filePath(name) + u'.' + extension;
     const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' +
                                         QStringLiteral("*.") + extension + QStringLiteral("$$"));
     QString path = QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
@@ -190,7 +254,9 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
     if (QFileInfo(path).suffix().isEmpty()) {
         path += u'.' + extension;
     }
-    RememberFileFolder(file_purpose::kBackup, path);
+    if (KeepsBackupFolder()) {
+        RememberFileFolder(file_purpose::kBackup, path);
+    }
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,8 +42,15 @@ QString DefaultBackupName(const QDateTime& now);
 /// ('/' or '\'), or nothing when it has none or only the first character is one.
 std::optional<QString> BackupFolderOf(const QString& path);
 
+/// On the handheld the backup's save dialog starts in the dialog's own folder and no last
+/// backup folder is kept.
 void OnBackup(BackupCommandHost& host);
 void OnRestore(BackupCommandHost& host);
+
+/// Runs `action` at once while no Backup or Restore runs; else queues it to run after the
+/// running one has ended, its file complete and its outcome reported. A request to end the
+/// program that arrives while the long operation pumps events waits so.
+void AfterBackupCommand(std::function<void()> action);
 
 /// The program's database through a manager of the backup's own: nothing is created, and only
 /// a database that is there is opened.

@@ -1,6 +1,7 @@
 #include "exchange/csv/csv_format_dialog.h"
 
 #include "core/config/app_config.h"
+#include "core/values/build_variant.h"
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
@@ -37,7 +38,12 @@ QString CsvFormatPresenter::Caption() const
 
 bool CsvFormatPresenter::UserNameEnabled() const
 {
-    return m_variant == Variant::Export && m_userNameConfigured;
+    return m_variant == Variant::Export && m_userNameConfigured && HasUserNameOption();
+}
+
+bool CsvFormatPresenter::HasUserNameOption()
+{
+    return GetBuildVariant() != BuildVariant::Handheld;
 }
 
 QStringList CsvFormatPresenter::QualifierEntries()
@@ -135,6 +141,8 @@ public:
         m_ui->addImportedCheck->setEnabled(m_presenter.AddImportedEnabled());
         m_ui->addImportedLabel->setEnabled(m_presenter.AddImportedEnabled());
         m_ui->userNameCheck->setEnabled(m_presenter.UserNameEnabled());
+        m_ui->userNameCheck->setVisible(CsvFormatPresenter::HasUserNameOption());
+        m_ui->addImportedLabel->setVisible(CsvFormatPresenter::HasUserNameOption());
         m_ui->sampleLabel->setText(m_presenter.SampleText(CsvFormatPresenter::SampleDate()));
         for (QComboBox* box :
              {m_ui->qualifierBox, m_ui->fieldDelimiterBox, m_ui->recordDelimiterBox}) {

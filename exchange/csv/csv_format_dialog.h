@@ -35,6 +35,9 @@ public:
     /// variant while a user name is configured.
     bool AddImportedEnabled() const { return m_variant == Variant::Import; }
     bool UserNameEnabled() const;
+    /// The handheld's dialog has no user-name box (1042) and no note under the import box
+    /// (2041): it keeps no user name.
+    static bool HasUserNameOption();
 
     static QStringList QualifierEntries();
     static QStringList FieldDelimiterEntries();

@@ -1,10 +1,12 @@
 #include "exchange/csv/exchange_file_prompts.h"
 
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/file_folders.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 #include <utility>
@@ -93,6 +95,15 @@ qsizetype PromptOpenFileName(QWidget* owner, QString& name, const std::optional<
     }
     name = *chosen;
     return name.size();
+}
+
+QString ProposedExportName(int desktopId, int deviceId)
+{
+    if (GetBuildVariant() != BuildVariant::Handheld) {
+        return GetResString(desktopId);
+    }
+    const QString& devicePath = GetResString(deviceId);
+    return QDir(DocumentsFolder()).filePath(devicePath.mid(devicePath.lastIndexOf(u'\\') + 1));
 }
 
 qsizetype PromptSaveFileName(QWidget* owner, QString& name, const QString& typeName,

@@ -37,6 +37,10 @@ QStringList ParseOpenFilter(const QString& filter);
 qsizetype PromptOpenFileName(QWidget* owner, QString& name,
                              const std::optional<QString>& filter = std::nullopt);
 
+/// The name an export proposes: the desktop's text `desktopId`; on the handheld the name of
+/// the device path `deviceId` in the documents folder (the device's "My Documents").
+QString ProposedExportName(int desktopId, int deviceId);
+
 /// Asks for a file to export to, proposing `name`, with the one filter "`typeName`
 /// (*.`extension`)" and `extension` as default extension. The length of the chosen name (left
 /// in `name`), 0 when the user cancelled.

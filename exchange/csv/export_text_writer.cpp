@@ -1,5 +1,6 @@
 #include "exchange/csv/export_text_writer.h"
 
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "exchange/csv/windows_1252.h"
@@ -28,10 +29,16 @@ QByteArray EncodeExportText(QStringView text, ExportEncoding encoding)
     return encoding == ExportEncoding::Utf8 ? text.toUtf8() : EncodeWindows1252(text);
 }
 
+bool ExportLinesEndInCrLf()
+{
+    return GetBuildVariant() != BuildVariant::Handheld;
+}
+
 QByteArray WithExportLineEnd(QByteArray block)
 {
     const qsizetype n = block.size();
-    if (n > 0 && block[n - 1] == '\n' && (n == 1 || block[n - 2] != '\r')) {
+    if (ExportLinesEndInCrLf() && n > 0 && block[n - 1] == '\n' &&
+        (n == 1 || block[n - 2] != '\r')) {
         block.insert(n - 1, '\r');
     }
     return block;
@@ -138,7 +145,8 @@ bool ExportTextWriter::Write(QStringView block)
     }
     // UTF-8 goes straight into the collected block, without bytes of its own per line.
     const qsizetype n = block.size();
-    const bool bareLineFeed = n > 0 && block[n - 1] == u'\n' && (n == 1 || block[n - 2] != u'\r');
+    const bool bareLineFeed =
+        m_crLf && n > 0 && block[n - 1] == u'\n' && (n == 1 || block[n - 2] != u'\r');
     const QStringView text = bareLineFeed ? block.first(n - 1) : block;
     const qsizetype start = m_pending.size();
     // A UTF-16 unit takes at most three bytes; the line end two more.
@@ -169,7 +177,7 @@ bool ExportTextWriter::WriteBytes(QByteArrayView block)
         return false;
     }
     const qsizetype n = block.size();
-    if (n > 0 && block[n - 1] == '\n' && (n == 1 || block[n - 2] != '\r')) {
+    if (m_crLf && n > 0 && block[n - 1] == '\n' && (n == 1 || block[n - 2] != '\r')) {
         m_pending.append(block.first(n - 1));
         m_pending.append("\r\n", 2);
     } else {

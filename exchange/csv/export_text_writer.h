@@ -2,9 +2,9 @@
 
 // Writing export files. Every export writes its text through ExportTextWriter, which owns the
 // encoding (UTF-8 for CSV and clipboard text, Windows-1252 for the accounting files), the line
-// ends (a block ending in a bare LF is written with CR LF) and the write errors: the first one
-// is reported, nothing more is written, and the export sees that it failed, so the records are
-// never processed after an incomplete file.
+// ends (on the desktop a block ending in a bare LF is written with CR LF) and the write errors: the
+// first one is reported, nothing more is written, and the export sees that it failed, so the
+// records are never processed after an incomplete file.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -25,8 +25,12 @@ enum class ExportEncoding {
 /// The text in `encoding`.
 QByteArray EncodeExportText(QStringView text, ExportEncoding encoding);
 
-/// The block as it goes to the file: a final LF without a CR before it becomes CR LF; anything
-/// else is unchanged.
+/// Whether a final LF is written as CR LF: on the desktop; the handheld writes lines as they
+/// are, ending in LF.
+bool ExportLinesEndInCrLf();
+
+/// The block as it goes to the file: on the desktop a final LF without a CR before it becomes
+/// CR LF; anything else is unchanged.
 QByteArray WithExportLineEnd(QByteArray block);
 
 /// Writes one block (one header, line or row) to `file`, its final LF as CR LF. On failure shows
@@ -96,4 +100,5 @@ private:
     QByteArray m_pending;
     qint64 m_written = 0;
     bool m_failed = false;
+    bool m_crLf = ExportLinesEndInCrLf();
 };

@@ -1,5 +1,6 @@
 #include "exchange/csv/post_export_choice.h"
 
+#include "core/values/build_variant.h"
 #include "core/widgets/app_profile.h"
 
 #include <QString>
@@ -10,6 +11,12 @@ const QString kSection = QStringLiteral("PostExport");
 const QString kEntry = QStringLiteral("Action");
 
 constexpr int kFirstRadioId = 1031;
+constexpr int kDeviceRadioIds[] = {1016, 1018, 1019};
+
+bool IsHandheld()
+{
+    return GetBuildVariant() == BuildVariant::Handheld;
+}
 
 bool IsMove(PostExportAction action)
 {
@@ -41,7 +48,7 @@ bool PostExportChoice::IsOffered(PostExportAction action) const
     if (action < PostExportAction::Nothing || action > PostExportAction::MarkAndMove) {
         return false;
     }
-    return !(m_archiveShown && IsMove(action));
+    return !((m_archiveShown || IsHandheld()) && IsMove(action));
 }
 
 bool PostExportChoice::Choose(PostExportAction action)
@@ -63,7 +70,22 @@ bool PostExportChoice::Store() const
     return WriteProfileInt(kSection, kEntry, static_cast<int>(m_action));
 }
 
+PostExportAction PostExportChoice::CarriedOut(int result)
+{
+    for (const PostExportAction action : kActions) {
+        if (static_cast<int>(action) == result) {
+            return IsHandheld() && IsMove(action) ? PostExportAction::Nothing : action;
+        }
+    }
+    return PostExportAction::Nothing;
+}
+
 int PostExportChoice::RadioId(PostExportAction action)
 {
+    if (IsHandheld()) {
+        return IsMove(action) || action < PostExportAction::Nothing
+                   ? 0
+                   : kDeviceRadioIds[static_cast<int>(action) - 1];
+    }
     return kFirstRadioId + static_cast<int>(action) - static_cast<int>(PostExportAction::Nothing);
 }

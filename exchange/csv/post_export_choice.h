@@ -14,7 +14,8 @@ enum class PostExportAction {
 
 /// The rules of the post-export dialog: which action it opens with, which actions it offers, and
 /// what is carried out and remembered when it closes. The remembered action lives in the
-/// profile under "PostExport"/"Action".
+/// profile under "PostExport"/"Action". The handheld, which keeps no archive, offers the first
+/// three actions only.
 class PostExportChoice {
 public:
     /// The five actions in the order the dialog lists them.
@@ -29,7 +30,7 @@ public:
 
     PostExportAction Action() const { return m_action; }
 
-    /// The archive set offers no move actions.
+    /// The archive set, and the handheld, offer no move actions.
     bool IsOffered(PostExportAction action) const;
 
     /// Selects `action`; false, with the choice unchanged, for one that is not offered.
@@ -43,8 +44,13 @@ public:
     /// profile could not be written.
     bool Store() const;
 
-    /// The radio button of an action: 1031 to 1035.
+    /// The radio button of an action: 1031 to 1035; on the handheld 1016, 1018 and 1019 for
+    /// the first three and 0 (none) for the moves.
     static int RadioId(PostExportAction action);
+
+    /// What the processing carries out for a dialog's result: the action of that number, or
+    /// nothing for a number the program does not offer (4 and 5 on the handheld).
+    static PostExportAction CarriedOut(int result);
 
 private:
     bool m_archiveShown;

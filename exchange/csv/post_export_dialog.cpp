@@ -42,9 +42,18 @@ CPostExportDlg::CPostExportDlg(QWidget* parent)
         &CPostExportDlg::OnActionNothing, &CPostExportDlg::OnActionDelete,
         &CPostExportDlg::OnActionMarkExported, &CPostExportDlg::OnActionMoveToArchive,
         &CPostExportDlg::OnActionMarkAndMove};
+    QRadioButton* const radios[] = {m_ui->actionNothing, m_ui->actionDelete,
+                                    m_ui->actionMarkExported, m_ui->actionMoveToArchive,
+                                    m_ui->actionMarkAndMove};
     for (std::size_t i = 0; i < PostExportChoice::kActions.size(); ++i) {
-        auto* radio =
-            FindCtl<QRadioButton>(this, PostExportChoice::RadioId(PostExportChoice::kActions[i]));
+        QRadioButton* radio = radios[i];
+        // The handheld's radios have ids of their own; it has none for the moves.
+        const int id = PostExportChoice::RadioId(PostExportChoice::kActions[i]);
+        if (id == 0) {
+            radio->hide();
+            continue;
+        }
+        SetCtlId(radio, id);
         radio->setText(GetResString(kActionTexts[i]));
         // Only the user's clicks choose; checking a button from code emits no click.
         connect(radio, &QRadioButton::clicked, this, kHandlers[i]);
@@ -112,7 +121,11 @@ void CPostExportDlg::Choose(PostExportAction action)
 void CPostExportDlg::ShowChoice()
 {
     for (const PostExportAction action : PostExportChoice::kActions) {
-        auto* radio = FindCtl<QRadioButton>(this, PostExportChoice::RadioId(action));
+        const int id = PostExportChoice::RadioId(action);
+        if (id == 0) {
+            continue;
+        }
+        auto* radio = FindCtl<QRadioButton>(this, id);
         radio->setEnabled(m_choice.IsOffered(action));
         radio->setChecked(action == m_choice.Action());
     }

@@ -175,7 +175,8 @@ void DoMainWndExportPulldowns(QWidget* owner)
     if (RunExportFormatDialog(owner, nullptr) != 1) {
         return;
     }
-    QString name = GetResString(ids::IDS_CSV_PULLDOWNS_EXPORT_NAME);
+    QString name = ProposedExportName(ids::IDS_CSV_PULLDOWNS_EXPORT_NAME,
+                                      ids::IDS_CSV_DEVICE_PULLDOWNS_EXPORT_NAME);
     if (PromptSaveFileName(owner, name, GetResString(ids::IDS_CSV_COMMA_DELIMITED),
                            GetResString(ids::IDS_CSV_EXTENSION)) == 0) {
         return;

@@ -68,8 +68,10 @@ bool ExportRecordsToFile(QWidget* owner, const CHourloomDoc& document, const Uni
                          bool userNameColumn, const AfterExport& afterExport)
 {
     const bool time = g_nRecordKind == kRecordKindTime;
-    QString name =
-        GetResString(time ? ids::IDS_CSV_TIME_EXPORT_NAME : ids::IDS_CSV_EXPENSE_EXPORT_NAME);
+    QString name = time ? ProposedExportName(ids::IDS_CSV_TIME_EXPORT_NAME,
+                                             ids::IDS_CSV_DEVICE_TIME_EXPORT_NAME)
+                        : ProposedExportName(ids::IDS_CSV_EXPENSE_EXPORT_NAME,
+                                             ids::IDS_CSV_DEVICE_EXPENSE_EXPORT_NAME);
     if (PromptSaveFileName(owner, name, GetResString(ids::IDS_CSV_COMMA_DELIMITED),
                            GetResString(ids::IDS_CSV_EXTENSION)) == 0) {
         return true;

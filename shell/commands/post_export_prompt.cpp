@@ -1,5 +1,6 @@
 #include "shell/commands/post_export_prompt.h"
 
+#include "exchange/csv/post_export_choice.h"
 #include "shell/commands/record_commands.h"
 #include "shell/commands/record_marking.h"
 #include "shell/frame/main_frame.h"
@@ -32,21 +33,22 @@ int ProcessAfterExport(CMainFrame& frame, const UnivDataRefCol& ids)
     if (ids.isEmpty())
         return 0;
     CHourloomDoc& document = frame.Document();
-    switch (AskPostExportAction()) {
-    case 2:
+    switch (PostExportChoice::CarriedOut(AskPostExportAction())) {
+    case PostExportAction::Delete:
         DoMainWndDeleteRecords(document, &frame, frame, ids, false);
         break;
-    case 3:
+    case PostExportAction::MarkExported:
         MarkRecords(document, &frame, frame, MarkKind::Exported, ids, false);
         break;
-    case 4:
+    case PostExportAction::MoveToArchive:
         MoveRecords(document, &frame, frame, ids, false);
         break;
-    case 5:
+    case PostExportAction::MarkAndMove:
         MarkRecords(document, &frame, frame, MarkKind::Exported, ids, false);
         MoveRecords(document, &frame, frame, ids, false);
         break;
-    default:
+    case PostExportAction::Unset:
+    case PostExportAction::Nothing:
         break;
     }
     return static_cast<int>(ids.size());

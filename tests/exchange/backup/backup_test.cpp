@@ -14,15 +14,7 @@ TEST_P(BackupTest, ARestoreIntoAnEmptyDatabaseGivesIdenticalTables)
     BackupReadResult verified;
     ASSERT_EQ(ReadBackup(*m_manager, m_backup, true, verified), 1) << verified.error.toStdString();
     EXPECT_EQ(verified.count, kPopulatedRows);
-
-    std::unique_ptr<CVOSrcMgr> source = std::move(m_manager);
-    m_installed.reset();
-    StartDatabase();
-    ASSERT_FALSE(HasFatalFailure());
-    QString error;
-    ASSERT_EQ(RestoreBackup(*m_manager, m_backup, verified.count, error), 1) << error.toStdString();
-
-    EXPECT_EQ(Differences(before, Dump(*m_manager)), "");
+    ExpectRestoredIntoEmptyDatabase(verified.count, before);
 }
 
 TEST_P(BackupTest, ARestoreReplacesWhatTheTablesHeld)
@@ -88,7 +80,8 @@ struct DamagedFile {
     int reasonId;
 };
 
-std::vector<DamagedFile> DamagedFiles()
+/// The damaged forms of a good file of `blocks` blocks.
+std::vector<DamagedFile> DamagedFiles(int blocks)
 {
     using L = const Layout&;
     using B = const QByteArray&;
@@ -107,10 +100,10 @@ std::vector<DamagedFile> DamagedFiles()
         {"cut after the id length", [](B g, L l) { return Signed(g.left(l.firstEntry + 4)); },
          ids::IDS_BACKUP_SHORT_ID},
         {"cut after the id",
-         [](B g, L l) { return Signed(g.left(l.firstEntry + 4 + l.firstIdLength)); },
+         [](B g, L l) { return Signed(g.left(l.firstEntry + 4 + l.firstIdBytes)); },
          ids::IDS_BACKUP_INCORRECT_RECORD_LENGTH},
         {"cut inside the record",
-         [](B g, L l) { return Signed(g.left(l.firstEntry + 8 + l.firstIdLength + 5)); },
+         [](B g, L l) { return Signed(g.left(l.firstEntry + 8 + l.firstIdBytes + 5)); },
          ids::IDS_BACKUP_SHORT_RECORD},
         {"cut unsigned at the first block end", [](B g, L l) { return g.left(l.blockEnds[0]); },
          ids::IDS_BACKUP_INVALID_MD5_SIGNATURE},
@@ -133,12 +126,14 @@ std::vector<DamagedFile> DamagedFiles()
          ids::IDS_BACKUP_SHORT_ID},
         {"huge record length",
          [](B g, L l) {
-             return Signed(WithInt32At(g, l.firstEntry + 4 + l.firstIdLength, 0x7fffff00));
+             return Signed(WithInt32At(g, l.firstEntry + 4 + l.firstIdBytes, 0x7fffff00));
          },
          ids::IDS_BACKUP_SHORT_RECORD},
         {"negative record length",
-         [](B g, L l) { return Signed(WithInt32At(g, l.firstEntry + 4 + l.firstIdLength, -7)); },
+         [](B g, L l) { return Signed(WithInt32At(g, l.firstEntry + 4 + l.firstIdBytes, -7)); },
          ids::IDS_BACKUP_SHORT_RECORD},
+        {"a byte behind the last block", [](B g, L) { return Signed(g + QByteArray(1, '\0')); },
+         ids::IDS_BACKUP_DATA_CORRUPTED},
         {"another text id", [](B g, L) { return Signed(WithInt32At(g, 16, 101)); },
          ids::IDS_BACKUP_UNSUPPORTED_TEXTID},
         {"version 3", [](B g, L) { return Signed(WithInt32At(g, 20, 3)); },
@@ -149,13 +144,13 @@ std::vector<DamagedFile> DamagedFiles()
         {"record bytes that are no record",
          [](B g, L l) {
              QByteArray bad = g;
-             bad.replace(l.firstEntry + 8 + l.firstIdLength, 8, QByteArray(8, '\x7f'));
+             bad.replace(l.firstEntry + 8 + l.firstIdBytes, 8, QByteArray(8, '\x7f'));
              return Signed(bad);
          },
          -1},
     };
     // Every block end, signed again: the file then ends where the next block should start.
-    for (int block = 0; block < 5; ++block) {
+    for (int block = 0; block + 1 < blocks; ++block) {
         files.push_back({"cut signed at a block end",
                          [block](B g, L l) { return Signed(g.left(l.blockEnds[block])); },
                          ids::IDS_BACKUP_INCORRECT_ID_LENGTH});
@@ -163,16 +158,17 @@ std::vector<DamagedFile> DamagedFiles()
     return files;
 }
 
-TEST_P(BackupTest, ADamagedFileIsRefusedWithItsReasonBeforeTheDatabaseIsTouched)
+/// Each damaged form of the good file `good` of `blocks` blocks is refused by the verifying read
+/// with its reason, and by Restore with the reason in its box, the database untouched.
+void BackupTest::ExpectDamagedFilesRefused(const QByteArray& good, int blocks, int idUnit)
 {
-    const QByteArray good = ReadFile(m_backup);
-    const Layout layout = LayoutOf(good);
-    ASSERT_EQ(layout.blockEnds.size(), 6);
+    const Layout layout = LayoutOf(good, blocks, idUnit);
+    ASSERT_EQ(layout.blockEnds.size(), blocks);
     ASSERT_GT(layout.firstEntry, 0);
     const TableDump before = Dump(*m_manager);
     const QString damaged = Scratch(QStringLiteral("damaged.hlm"));
     int index = 0;
-    for (const DamagedFile& file : DamagedFiles()) {
+    for (const DamagedFile& file : DamagedFiles(blocks)) {
         const std::string what = std::string(file.what) + " #" + std::to_string(index++);
         WriteFile(damaged, file.damage(good, layout));
         const QString reason = file.reasonId < 0
@@ -198,6 +194,11 @@ TEST_P(BackupTest, ADamagedFileIsRefusedWithItsReasonBeforeTheDatabaseIsTouched)
             << what;
         EXPECT_EQ(Differences(before, Dump(*m_manager)), "") << what;
     }
+}
+
+TEST_P(BackupTest, ADamagedFileIsRefusedWithItsReasonBeforeTheDatabaseIsTouched)
+{
+    ExpectDamagedFilesRefused(ReadFile(m_backup), 6, 1);
 }
 
 TEST_P(BackupTest, AHeaderOfAnotherKindIsRefusedInTheReadersOwnWords)

@@ -89,33 +89,35 @@ inline QByteArray WithInt32At(QByteArray bytes, qsizetype offset, qint32 value)
 }
 
 /// Where each block of a good file ends (just behind its end marker), and where the first
-/// entry of the first non-empty block starts.
+/// entry of the first non-empty block starts, with the bytes of its id.
 struct Layout {
     QList<qsizetype> blockEnds;
     qsizetype firstEntry = -1;
-    qint32 firstIdLength = 0;
+    qint32 firstIdBytes = 0;
     qint32 firstDataLength = 0;
 };
 
-inline Layout LayoutOf(const QByteArray& file)
+/// The layout of a file of `blocks` blocks whose ids take `idUnit` bytes per character (1 on
+/// the desktop, 2 on the handheld).
+inline Layout LayoutOf(const QByteArray& file, int blocks = 6, int idUnit = 1)
 {
     Layout layout;
     qsizetype at = backup_file::kHeaderSize;
-    while (layout.blockEnds.size() < 6 && at + 4 <= file.size()) {
+    while (layout.blockEnds.size() < blocks && at + 4 <= file.size()) {
         const qint32 idLength = qFromLittleEndian<qint32>(file.constData() + at);
         if (idLength == backup_file::kBlockEnd) {
             at += 4;
             layout.blockEnds << at;
             continue;
         }
-        const qint32 dataLength =
-            qFromLittleEndian<qint32>(file.constData() + at + 4 + std::max(idLength, 0));
+        const qint32 idBytes = std::max(idLength, 0) * idUnit;
+        const qint32 dataLength = qFromLittleEndian<qint32>(file.constData() + at + 4 + idBytes);
         if (layout.firstEntry < 0) {
             layout.firstEntry = at;
-            layout.firstIdLength = idLength;
+            layout.firstIdBytes = idBytes;
             layout.firstDataLength = dataLength;
         }
-        at += 8 + std::max(idLength, 0) + dataLength;
+        at += 8 + idBytes + dataLength;
     }
     return layout;
 }
@@ -338,6 +340,21 @@ protected:
     ScriptedHost Host()
     {
         return ScriptedHost([this] { return OpenSecondManager(); });
+    }
+
+    void ExpectDamagedFilesRefused(const QByteArray& good, int blocks, int idUnit);
+
+    /// Restores the fixture's backup of `count` entries into a new, empty database and expects
+    /// the tables of `before` back.
+    void ExpectRestoredIntoEmptyDatabase(qint64 count, const TableDump& before)
+    {
+        std::unique_ptr<CVOSrcMgr> source = std::move(m_manager);
+        m_installed.reset();
+        StartDatabase();
+        ASSERT_FALSE(HasFatalFailure());
+        QString error;
+        ASSERT_EQ(RestoreBackup(*m_manager, m_backup, count, error), 1) << error.toStdString();
+        EXPECT_EQ(Differences(before, Dump(*m_manager)), "");
     }
 
     QString m_backup;

@@ -1,9 +1,11 @@
+#include "core/values/build_variant.h"
 #include "exchange/csv/csv_format_dialog.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -73,6 +75,36 @@ TEST(CsvFormatPresenter, TheUserNameFlagNeedsAConfiguredName)
     CsvFormatPresenter named(Variant::Export, settings, true);
     EXPECT_EQ(named.Accept(false, true, &flag), std::nullopt);
     EXPECT_TRUE(flag);
+}
+
+TEST(CsvFormatDialog, TheHandheldHasNoUserNameOptionAndNeverSetsItsFlag)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    CsvFormatSettings settings;
+    bool flag = true;
+    CsvFormatPresenter named(Variant::Export, settings, true);
+    EXPECT_FALSE(named.UserNameEnabled());
+    EXPECT_EQ(named.Accept(false, true, &flag), std::nullopt);
+    EXPECT_FALSE(flag);
+
+    for (const bool import : {false, true}) {
+        bool shown = false;
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
+            shown = true;
+            EXPECT_TRUE(FindCtl<QCheckBox>(dialog, CsvFormatPresenter::kUserNameId)->isHidden());
+            EXPECT_TRUE(
+                FindCtl<QLabel>(dialog, CsvFormatPresenter::kAddImportedLabelId)->isHidden());
+            EXPECT_FALSE(
+                FindCtl<QCheckBox>(dialog, CsvFormatPresenter::kAddImportedId)->isHidden());
+            FindCtl<QPushButton>(dialog, 1)->click();
+        });
+        bool userName = true;
+        EXPECT_EQ(
+            import ? RunImportFormatDialog(nullptr) : RunExportFormatDialog(nullptr, &userName), 1);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(GetCsvFormatSettings().RecordDelimiter, QStringLiteral("\n"));
+    }
 }
 
 TEST(CsvFormatDialog, ChoosingTabAndOkSetsItAndCancelKeepsAChangedDelimiter)

@@ -1,4 +1,6 @@
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "exchange/csv/exchange_file_prompts.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/import_record_reader.h"
@@ -142,6 +144,57 @@ TEST(ExportLineEnd, OnlyAFinalBareLfBecomesCrLf)
     EXPECT_EQ(WithExportLineEnd("a\nb"), QByteArray("a\nb"));
     EXPECT_EQ(WithExportLineEnd("\n"), QByteArray("\r\n"));
     EXPECT_EQ(WithExportLineEnd(""), QByteArray());
+}
+
+TEST(ExchangeFiles, ExportsProposeTheDesktopsNamesOrTheDevicesInItsDocumentsFolder)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("My Documents"));
+    SetDocumentsFolder(documents);
+    const struct {
+        BuildVariant variant;
+        int desktopId;
+        int deviceId;
+        QString expected;
+    } cases[] = {
+        {BuildVariant::Desktop, ids::IDS_CSV_TIME_EXPORT_NAME, ids::IDS_CSV_DEVICE_TIME_EXPORT_NAME,
+         QStringLiteral("hourloom.time.export")},
+        {BuildVariant::Desktop, ids::IDS_CSV_PULLDOWNS_EXPORT_NAME,
+         ids::IDS_CSV_DEVICE_PULLDOWNS_EXPORT_NAME, QStringLiteral("hourloom.pulldowns.export")},
+        {BuildVariant::Handheld, ids::IDS_CSV_TIME_EXPORT_NAME,
+         ids::IDS_CSV_DEVICE_TIME_EXPORT_NAME, documents + QStringLiteral("/HLM Time Export")},
+        {BuildVariant::Handheld, ids::IDS_CSV_EXPENSE_EXPORT_NAME,
+         ids::IDS_CSV_DEVICE_EXPENSE_EXPORT_NAME,
+         documents + QStringLiteral("/HLM Expense Export")},
+        {BuildVariant::Handheld, ids::IDS_CSV_PULLDOWNS_EXPORT_NAME,
+         ids::IDS_CSV_DEVICE_PULLDOWNS_EXPORT_NAME,
+         documents + QStringLiteral("/HLM Pulldowns Export")},
+    };
+    for (const auto& c : cases) {
+        const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> variant(c.variant);
+        EXPECT_EQ(ProposedExportName(c.desktopId, c.deviceId), c.expected);
+    }
+    SetDocumentsFolder({});
+    EXPECT_NE(DocumentsFolder(), documents);
+}
+
+TEST(ExportLineEnd, TheHandheldWritesEveryBlockAsItIs)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    for (const QByteArray& block : {QByteArray("a,b\n"), QByteArray("a,b\r\n"), QByteArray("\n"),
+                                    QByteArray("a\nb"), QByteArray()}) {
+        EXPECT_EQ(WithExportLineEnd(block), block);
+    }
+    // The writer, whether it is given text or bytes, adds no CR either.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ExportTextWriter writer(nullptr, out, ExportEncoding::Utf8);
+    EXPECT_TRUE(writer.Write(u"\"é\",\n"));
+    EXPECT_TRUE(writer.WriteBytes("x\n"));
+    EXPECT_TRUE(writer.Write(u"y\r\n"));
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_EQ(out.data(), QByteArray("\"\xC3\xA9\",\nx\ny\r\n"));
 }
 
 TEST(ExportTextWriter, EncodesEachBlockAndEndsItsLines)

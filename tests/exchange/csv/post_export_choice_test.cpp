@@ -1,5 +1,7 @@
+#include "core/values/build_variant.h"
 #include "exchange/csv/post_export_choice.h"
 #include "tests/support/memory_profile.h"
+#include "tests/support/scoped_slot.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +108,41 @@ TEST(PostExportChoice, WithoutAProfileItOpensWithDoNothingAndCannotStore)
     EXPECT_EQ(choice.Action(), A::Nothing);
     ASSERT_TRUE(choice.Choose(A::Delete));
     EXPECT_FALSE(choice.Store());
+}
+
+TEST(PostExportChoice, TheHandheldOffersTheFirstThreeUnderItsOwnRadiosAndCarriesOutNoMove)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    const struct {
+        int stored;
+        A opens;
+        int radio;
+        A carried;
+    } cases[] = {
+        {1, A::Nothing, 1016, A::Nothing},
+        {2, A::Delete, 1018, A::Delete},
+        {3, A::MarkExported, 1019, A::MarkExported},
+        {4, A::Nothing, 0, A::Nothing},
+        {5, A::Nothing, 0, A::Nothing},
+        {0, A::Nothing, 0, A::Nothing},
+        {9, A::Nothing, 0, A::Nothing},
+    };
+    for (const auto& c : cases) {
+        MemoryProfile profile;
+        profile.WriteProfileInt(kSection, kEntry, c.stored);
+        PostExportChoice choice(false);
+        EXPECT_EQ(choice.Action(), c.opens) << c.stored;
+        EXPECT_EQ(PostExportChoice::CarriedOut(c.stored), c.carried) << c.stored;
+        if (c.stored >= 1 && c.stored <= 5) {
+            const auto action = static_cast<A>(c.stored);
+            EXPECT_EQ(PostExportChoice::RadioId(action), c.radio) << c.stored;
+            EXPECT_EQ(choice.IsOffered(action), c.radio != 0) << c.stored;
+            EXPECT_EQ(choice.Choose(action), c.radio != 0) << c.stored;
+        }
+    }
+    // The desktop carries out all five.
+    SetBuildVariant(BuildVariant::Desktop);
+    EXPECT_EQ(PostExportChoice::CarriedOut(5), A::MarkAndMove);
+    EXPECT_EQ(PostExportChoice::RadioId(A::MarkAndMove), 1035);
 }

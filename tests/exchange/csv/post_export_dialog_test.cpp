@@ -1,4 +1,5 @@
 #include "core/records/record_mode.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "platform/control_id.h"
@@ -166,6 +167,39 @@ TEST_F(PostExportDlgTest, TheArchiveFallbackIsStoredWhenConfirmed)
     EXPECT_EQ(dlg.DoModal(), CPostExportDlg::Ok);
     EXPECT_EQ(dlg.m_nAction, 1);
     EXPECT_EQ(m_profile.GetProfileInt(kChoiceSection, kChoiceEntry, -100), 1);
+}
+
+TEST_F(PostExportDlgTest, TheHandheldShowsThreeActionsUnderItsOwnIds)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    const struct {
+        int stored;
+        int checked;
+    } cases[] = {{2, 1018}, {3, 1019}, {4, 1016}, {1, 1016}};
+    for (const auto& c : cases) {
+        m_profile.WriteProfileInt(kChoiceSection, kChoiceEntry, c.stored);
+        CPostExportDlg dlg;
+        QList<int> shown;
+        QList<int> checked;
+        const testsupport::NextModalDialog next([&](QDialog* dialog) {
+            for (QRadioButton* radio : dialog->findChildren<QRadioButton*>()) {
+                if (!radio->isHidden()) {
+                    shown << radio->property("ctlId").toInt();
+                }
+                if (radio->isChecked()) {
+                    checked << radio->property("ctlId").toInt();
+                }
+            }
+            QTest::mouseClick(Radio(dialog, 1019), Qt::LeftButton);
+            FindCtl<QPushButton>(dialog, CPostExportDlg::Ok)->click();
+        });
+        EXPECT_EQ(dlg.DoModal(), CPostExportDlg::Ok) << c.stored;
+        EXPECT_EQ(shown, (QList<int>{1016, 1018, 1019})) << c.stored;
+        EXPECT_EQ(checked, QList<int>{c.checked}) << c.stored;
+        EXPECT_EQ(dlg.m_nAction, 3) << c.stored;
+        EXPECT_EQ(m_profile.GetProfileInt(kChoiceSection, kChoiceEntry, -100), 3) << c.stored;
+    }
 }
 
 } // namespace

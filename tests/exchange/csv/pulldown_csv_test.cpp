@@ -1,5 +1,6 @@
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
+#include "core/values/build_variant.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/import_record_reader.h"
 #include "exchange/csv/pulldown_csv.h"
@@ -88,6 +89,17 @@ protected:
             texts << item->GetDisplayText();
         }
         return texts;
+    }
+
+    /// Writes every list to `path` as the export does, expecting `items` items.
+    void ExportAll(const QString& path, int items)
+    {
+        ExportFile file(path);
+        ASSERT_TRUE(CreateExportFile(nullptr, file));
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), items);
+        EXPECT_TRUE(writer.Finish());
+        EXPECT_TRUE(file.Commit(nullptr));
     }
 
     ImportResult ImportResultOf(const QByteArray& bytes)
@@ -194,14 +206,7 @@ TEST_P(PulldownCsvTest, AFileExportedReadsBackIntoAnEmptyInstallation)
     ASSERT_TRUE(Cache().AddItem(QStringLiteral("Trip"), 68, false));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lists.csv"));
-    {
-        ExportFile file(path);
-        ASSERT_TRUE(CreateExportFile(nullptr, file));
-        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
-        EXPECT_EQ(WritePulldownsCsv(nullptr, writer), 2);
-        EXPECT_TRUE(writer.Finish());
-        EXPECT_TRUE(file.Commit(nullptr));
-    }
+    ExportAll(path, 2);
     ASSERT_TRUE(Cache().DeleteList(17));
     ASSERT_TRUE(Cache().DeleteList(68));
     csvtest::ScriptedFilePrompts prompts(path);
@@ -323,9 +328,32 @@ TEST_P(PulldownCsvTest, ACancelOrACloseRequestStopsTheImportAndKeepsNothing)
         ASSERT_TRUE(Cache().DeleteList(16));
         ASSERT_TRUE(Cache().DeleteList(33));
     }
-}
+    TEST_P(PulldownCsvTest, TheHandheldWritesItsLinesWithLfAndReadsThemBack)
+    {
+        const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+            BuildVariant::Handheld);
+        ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
+        ASSERT_TRUE(Cache().AddItem(QStringLiteral("Kunde"), 109, false));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lists.csv"));
+        ExportAll(path, 2);
+        QList<QByteArray> lines = csvtest::ReadFile(path).split('\n');
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(lines, (QList<QByteArray>{"",
+                                            "\"Project\",\"\xC3\x9Cn\xC3\xAF"
+                                            "code "
+                                            "\xE6\x9D\xB1\xE4\xBA\xAC\",",
+                                            "\"TIME CLIENT Device Term\",\"Kunde\","}));
 
-INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
-                         dbtest::EngineName);
+        ASSERT_TRUE(Cache().DeleteList(17));
+        ASSERT_TRUE(Cache().DeleteList(109));
+        csvtest::ScriptedFilePrompts prompts(path);
+        EXPECT_TRUE(ImportPulldownsFromFile(nullptr));
+        EXPECT_EQ(ListTexts(17), QStringList{QStringLiteral(u"Ünïcode 東京")});
+        EXPECT_EQ(ListTexts(109), QStringList{QStringLiteral("Kunde")});
+    }
+
+    INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
+                             dbtest::EngineName);
 
 } // namespace pulldown_csv_test

@@ -1,6 +1,9 @@
 #include "core/records/record_mode.h"
+#include "core/values/build_variant.h"
+#include "core/widgets/file_folders.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/record_csv_export.h"
+#include "exchange/csv/record_csv_import.h"
 #include "exchange/csv/record_csv_layout.h"
 #include "tests/exchange/csv_test_support.h"
 #include "tests/support/file_size_limit.h"
@@ -146,6 +149,88 @@ TEST_P(RecordCsvExportTest, TheUserNameColumnLeadsEveryLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, RecordCsvExportTest, testing::Values(VOEngine::SQLite),
+                         dbtest::EngineName);
+
+/// The same document in the handheld program, its documents folder the device's.
+class HandheldRecordCsvTest : public RecordCsvExportTest {
+protected:
+    void SetUp() override
+    {
+        m_documents = m_dir.filePath(QStringLiteral("My Documents"));
+        ASSERT_TRUE(QDir().mkpath(m_documents));
+        SetDocumentsFolder(m_documents);
+        RecordCsvExportTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RecordCsvExportTest::TearDown();
+        SetDocumentsFolder({});
+    }
+
+    /// The time records of the document whose client is `client`.
+    QList<const CTRecord*> TimeRecordsOf(const QString& client)
+    {
+        QList<const CTRecord*> found;
+        for (const CVORec* r = m_doc.GetCache().GetFirst(); r; r = m_doc.GetCache().GetNext()) {
+            const auto* time = dynamic_cast<const CTRecord*>(r);
+            if (time && time->m_strClient == client) {
+                found << time;
+            }
+        }
+        return found;
+    }
+
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> m_handheld{BuildVariant::Handheld};
+    QString m_documents;
+};
+
+TEST_P(HandheldRecordCsvTest, FilesEndTheirLinesInLfAndAreProposedInMyDocuments)
+{
+    const struct {
+        int kind;
+        const char* golden;
+        const char* proposed;
+    } exports[] = {
+        {kRecordKindTime, "time_records_handheld.csv", "HLM Time Export"},
+        {kRecordKindExpense, "expense_records_handheld.csv", "HLM Expense Export"},
+    };
+    for (const auto& e : exports) {
+        const QByteArray written =
+            Export(e.kind, e.kind == kRecordKindTime ? m_timeIds : m_expenseIds);
+        EXPECT_EQ(written, Golden(e.golden)) << e.golden;
+        EXPECT_FALSE(written.contains('\r')) << e.golden;
+        EXPECT_EQ(m_proposed, QDir(m_documents).filePath(QLatin1String(e.proposed)));
+    }
+    EXPECT_EQ(m_processed, (QList<UnivDataRefCol>{m_timeIds, m_expenseIds}));
+}
+
+TEST_P(HandheldRecordCsvTest, AnExportImportsBackAlsoWithMixedLineEndsAndWindows1252Bytes)
+{
+    QByteArray file = Export(kRecordKindTime, m_timeIds);
+    // Edited elsewhere: the first line ended in CR LF, and a line of the Windows program's
+    // single-byte text added behind.
+    file.replace(file.indexOf('\n'), 1, "\r\n");
+    file += QByteArray(R"("03/15/2026","09:00 AM","10:00 AM","1.00","","Caf)") + '\xE9' +
+            R"(","","","","","","","no","no","",)" + "\n";
+    const QString path = m_dir.filePath(QStringLiteral("edited.csv"));
+    csvtest::WriteFile(path, file);
+
+    csvtest::ScriptedFilePrompts prompts(path);
+    ASSERT_TRUE(ImportRecordsFromFile(nullptr, m_doc, 4));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.contains(QStringLiteral("Imported 3 record(s)")))
+        << m_messages.Requests()[0].text.toStdString();
+    const QList<const CTRecord*> acme = TimeRecordsOf(QStringLiteral("Acme, Inc."));
+    ASSERT_EQ(acme.size(), 2);
+    const CTRecord& full = csvtest::FullTimeRecord();
+    for (const CTRecord* record : acme) {
+        EXPECT_EQ(record->m_strNote, full.m_strNote);
+        EXPECT_EQ(record->m_strTask, full.m_strTask);
+    }
+    EXPECT_EQ(TimeRecordsOf(QStringLiteral("Café")).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, HandheldRecordCsvTest, testing::Values(VOEngine::SQLite),
                          dbtest::EngineName);
 
 TEST(RecordCsvLayout, OtherSettingsAreWrittenWhole)
