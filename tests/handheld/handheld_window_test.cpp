@@ -278,96 +278,96 @@ TEST_F(HandheldWindow, AChosenListFontAndButtonsSurviveARestart)
     EXPECT_EQ(GetAppCfg()->m_font.family(), face);
     EXPECT_EQ(GetAppCfg()->FontSpec(), chosenFont);
     EXPECT_EQ(BarCommands(Frame().MainToolBar()->GetButtons()), chosenButtons);
+}
 
-    TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
+TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
+{
+    RecordingMessageService messages;
+    const QString documents =
+        QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
+    // Each file dialog opens in the device's documents folder; the test takes what it proposes.
+    QString chosen;
+    const auto takeProposed = [&](QDialog* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(documents).canonicalPath());
+        if (chosen.isEmpty()) {
+            chosen = files->selectedFiles().value(0);
+        } else {
+            files->selectFile(chosen);
+        }
+        dialog->accept();
+    };
     {
-        RecordingMessageService messages;
-        const QString documents =
-            QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
-        // Each file dialog opens in the device's documents folder; the test takes what it proposes.
-        QString chosen;
-        const auto takeProposed = [&](QDialog* dialog) {
-            auto* files = qobject_cast<QFileDialog*>(dialog);
-            ASSERT_NE(files, nullptr);
-            EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(documents).canonicalPath());
-            if (chosen.isEmpty()) {
-                chosen = files->selectedFiles().value(0);
-            } else {
-                files->selectFile(chosen);
-            }
-            dialog->accept();
-        };
-        {
-            const testsupport::NextModalDialog next(takeProposed);
-            ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_BACKUP));
-        }
-        ASSERT_EQ(messages.Requests().size(), 1);
-        EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("Backup Complete"));
-        EXPECT_EQ(QFileInfo(chosen).dir().canonicalPath(), QDir(documents).canonicalPath());
-        const QByteArray backup = ReadFile(chosen);
-        // Four blocks of the device's three records, their texts UTF-16LE.
-        EXPECT_TRUE(backup.contains(QByteArray("A\0c\0m\0e\0", 8)));
-        EXPECT_TRUE(backup.endsWith(QByteArray(12, '\xff')));
-
-        CTRecord added;
-        added.GenUnique();
-        added.m_strClient = QStringLiteral("Gamma");
-        added.m_Date.Set(3, 14, 2026);
-        ASSERT_EQ(m_app->Document()->AddRecord(added, 0, 0, 0), 1);
-        Frame().RefreshAll();
-        ASSERT_EQ(ListRows(), 4);
-        messages.Answer(IDYES);
-        messages.Answer(IDYES);
-        {
-            const testsupport::NextModalDialog next(takeProposed);
-            ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_RESTORE));
-        }
-        ASSERT_EQ(messages.Requests().size(), 4);
-        EXPECT_TRUE(messages.Requests()[1].text.contains(QStringLiteral("Contains: 3 record(s)")))
-            << messages.Requests()[1].text.toStdString();
-        EXPECT_EQ(messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
-        EXPECT_EQ(ListRows(), 3);
+        const testsupport::NextModalDialog next(takeProposed);
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_BACKUP));
     }
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("Backup Complete"));
+    EXPECT_EQ(QFileInfo(chosen).dir().canonicalPath(), QDir(documents).canonicalPath());
+    const QByteArray backup = ReadFile(chosen);
+    // Four blocks of the device's three records, their texts UTF-16LE.
+    EXPECT_TRUE(backup.contains(QByteArray("A\0c\0m\0e\0", 8)));
+    EXPECT_TRUE(backup.endsWith(QByteArray(12, '\xff')));
 
-    TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandheldsChoice)
+    CTRecord added;
+    added.GenUnique();
+    added.m_strClient = QStringLiteral("Gamma");
+    added.m_Date.Set(3, 14, 2026);
+    ASSERT_EQ(m_app->Document()->AddRecord(added, 0, 0, 0), 1);
+    Frame().RefreshAll();
+    ASSERT_EQ(ListRows(), 4);
+    messages.Answer(IDYES);
+    messages.Answer(IDYES);
     {
-        RecordingMessageService messages;
-        int choice = 1;
-        const testsupport::ScopedSlot<&SetPostExportPrompt> prompt([&choice] { return choice; });
-        const QString documents =
-            QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
-        const QString path = QDir(documents).filePath(QStringLiteral("HLM Time Export.csv"));
-        // The choices the handheld does not offer (4 and 5: the moves) change nothing; 3 marks the
-        // records exported and 2 deletes them.
-        const struct {
-            int choice;
-            int rowsAfter;
-            bool exported;
-        } cases[] = {{4, 3, false}, {5, 3, false}, {3, 3, true}, {2, 0, false}};
-        // The commands on checked records act while the record list is the active pane.
-        Frame().Splitter()->SetActivePane(1);
-        for (const auto& c : cases) {
-            choice = c.choice;
-            for (int row = 0; row < ListRows(); ++row) {
-                Frame().RecordList()->Model().SetChecked(row, true);
-            }
-            csvtest::ScriptedFilePrompts files(path);
-            {
-                const testsupport::NextModalDialog format(
-                    [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
-                ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPORT_RAW_DATA)) << c.choice;
-            }
-            EXPECT_EQ(files.proposedName,
-                      QDir(documents).filePath(QStringLiteral("HLM Time Export")));
-            const QByteArray written = ReadFile(path);
-            EXPECT_FALSE(written.contains('\r')) << c.choice;
-            EXPECT_EQ(written.count('\n'), 4) << c.choice;
-            EXPECT_EQ(ListRows(), c.rowsAfter) << c.choice;
-            for (const CVORec* r = m_app->Document()->GetCache().GetFirst(); r;
-                 r = m_app->Document()->GetCache().GetNext()) {
-                EXPECT_EQ(dynamic_cast<const CTRecord&>(*r).m_bExported, c.exported) << c.choice;
-            }
+        const testsupport::NextModalDialog next(takeProposed);
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_RESTORE));
+    }
+    ASSERT_EQ(messages.Requests().size(), 4);
+    EXPECT_TRUE(messages.Requests()[1].text.contains(QStringLiteral("Contains: 3 record(s)")))
+        << messages.Requests()[1].text.toStdString();
+    EXPECT_EQ(messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
+    EXPECT_EQ(ListRows(), 3);
+}
+
+TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandheldsChoice)
+{
+    RecordingMessageService messages;
+    int choice = 1;
+    const testsupport::ScopedSlot<&SetPostExportPrompt> prompt([&choice] { return choice; });
+    const QString documents =
+        QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
+    const QString path = QDir(documents).filePath(QStringLiteral("HLM Time Export.csv"));
+    // The choices the handheld does not offer (4 and 5: the moves) change nothing; 3 marks the
+    // records exported and 2 deletes them.
+    const struct {
+        int choice;
+        int rowsAfter;
+        bool exported;
+    } cases[] = {{4, 3, false}, {5, 3, false}, {3, 3, true}, {2, 0, false}};
+    // The commands on checked records act while the record list is the active pane.
+    Frame().Splitter()->SetActivePane(1);
+    for (const auto& c : cases) {
+        choice = c.choice;
+        for (int row = 0; row < ListRows(); ++row) {
+            Frame().RecordList()->Model().SetChecked(row, true);
+        }
+        csvtest::ScriptedFilePrompts files(path);
+        {
+            const testsupport::NextModalDialog format(
+                [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
+            ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPORT_RAW_DATA)) << c.choice;
+        }
+        EXPECT_EQ(files.proposedName, QDir(documents).filePath(QStringLiteral("HLM Time Export")));
+        const QByteArray written = ReadFile(path);
+        EXPECT_FALSE(written.contains('\r')) << c.choice;
+        EXPECT_EQ(written.count('\n'), 4) << c.choice;
+        EXPECT_EQ(ListRows(), c.rowsAfter) << c.choice;
+        for (const CVORec* r = m_app->Document()->GetCache().GetFirst(); r;
+             r = m_app->Document()->GetCache().GetNext()) {
+            EXPECT_EQ(dynamic_cast<const CTRecord&>(*r).m_bExported, c.exported) << c.choice;
         }
     }
+}
 
 } // namespace

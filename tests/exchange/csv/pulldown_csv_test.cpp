@@ -328,32 +328,34 @@ TEST_P(PulldownCsvTest, ACancelOrACloseRequestStopsTheImportAndKeepsNothing)
         ASSERT_TRUE(Cache().DeleteList(16));
         ASSERT_TRUE(Cache().DeleteList(33));
     }
-    TEST_P(PulldownCsvTest, TheHandheldWritesItsLinesWithLfAndReadsThemBack)
-    {
-        const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
-            BuildVariant::Handheld);
-        ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
-        ASSERT_TRUE(Cache().AddItem(QStringLiteral("Kunde"), 109, false));
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("lists.csv"));
-        ExportAll(path, 2);
-        QList<QByteArray> lines = csvtest::ReadFile(path).split('\n');
-        std::sort(lines.begin(), lines.end());
-        EXPECT_EQ(lines, (QList<QByteArray>{"",
-                                            "\"Project\",\"\xC3\x9Cn\xC3\xAF"
-                                            "code "
-                                            "\xE6\x9D\xB1\xE4\xBA\xAC\",",
-                                            "\"TIME CLIENT Device Term\",\"Kunde\","}));
+}
 
-        ASSERT_TRUE(Cache().DeleteList(17));
-        ASSERT_TRUE(Cache().DeleteList(109));
-        csvtest::ScriptedFilePrompts prompts(path);
-        EXPECT_TRUE(ImportPulldownsFromFile(nullptr));
-        EXPECT_EQ(ListTexts(17), QStringList{QStringLiteral(u"Ünïcode 東京")});
-        EXPECT_EQ(ListTexts(109), QStringList{QStringLiteral("Kunde")});
-    }
+TEST_P(PulldownCsvTest, TheHandheldWritesItsLinesWithLfAndReadsThemBack)
+{
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral(u"Ünïcode 東京"), 17, false));
+    ASSERT_TRUE(Cache().AddItem(QStringLiteral("Kunde"), 109, false));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lists.csv"));
+    ExportAll(path, 2);
+    QList<QByteArray> lines = csvtest::ReadFile(path).split('\n');
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (QList<QByteArray>{"",
+                                        "\"Project\",\"\xC3\x9Cn\xC3\xAF"
+                                        "code "
+                                        "\xE6\x9D\xB1\xE4\xBA\xAC\",",
+                                        "\"TIME CLIENT Device Term\",\"Kunde\","}));
 
-    INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
-                             dbtest::EngineName);
+    ASSERT_TRUE(Cache().DeleteList(17));
+    ASSERT_TRUE(Cache().DeleteList(109));
+    csvtest::ScriptedFilePrompts prompts(path);
+    EXPECT_TRUE(ImportPulldownsFromFile(nullptr));
+    EXPECT_EQ(ListTexts(17), QStringList{QStringLiteral(u"Ünïcode 東京")});
+    EXPECT_EQ(ListTexts(109), QStringList{QStringLiteral("Kunde")});
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, PulldownCsvTest, testing::Values(VOEngine::SQLite),
+                         dbtest::EngineName);
 
 } // namespace pulldown_csv_test
