@@ -187,14 +187,15 @@ TEST_F(AppManagerTest, DamagedHivesRefuseTheInstallBeforeAnythingIsWritten)
         const QString hive = m_device.HiveFile(which);
         const bool existed = QFileInfo::exists(hive);
         const QByteArray kept = testenv::fileBytes(hive);
-        WriteText(hive, "[Software]\nnot an entry\n");
+        // A section header that does not close: a damaged hive, never written over.
+        WriteText(hive, "[Software\nnot an entry\n");
         m_messages.clear();
         EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
         ASSERT_EQ(m_messages.size(), 1);
         EXPECT_TRUE(m_messages[0].contains(QStringLiteral("damaged")))
             << m_messages[0].toStdString();
         ExpectNothingInstalled();
-        EXPECT_EQ(testenv::fileBytes(hive), "[Software]\nnot an entry\n");
+        EXPECT_EQ(testenv::fileBytes(hive), "[Software\nnot an entry\n");
         if (existed)
             WriteText(hive, kept);
         else
