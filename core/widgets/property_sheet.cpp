@@ -1,5 +1,7 @@
 #include "core/widgets/property_sheet.h"
 
+#include "core/widgets/template_dialog.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,6 +22,10 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
 {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
+    if (m_style == Style::Device) {
+        BuildDeviceSheet(caption, layout);
+        return;
+    }
     if (m_style == Style::Tabbed) {
         m_tabs = new QTabBar(this);
         m_tabs->setDrawBase(false);
@@ -82,6 +88,24 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
 
 PropertySheet::~PropertySheet() = default;
 
+void PropertySheet::BuildDeviceSheet(const QString& caption, QVBoxLayout* layout)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(MakeDeviceTitleStrip(caption, this, [this] { PressOk(); }));
+    m_stack = new QStackedWidget(this);
+    m_stack->setFixedSize(kDeviceClientArea.width(), kDeviceClientArea.height() - kDeviceTabHeight);
+    layout->addWidget(m_stack);
+    m_tabs = new QTabBar(this);
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setFixedHeight(kDeviceTabHeight);
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::OnTabChanged);
+    setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+}
+
 void PropertySheet::AddPage(const QString& title, PageFactory create)
 {
     m_pages.append({title, QString(), QString(), std::move(create), nullptr});
@@ -127,6 +151,9 @@ int PropertySheet::DoModal()
     }
     const int start = m_startPage >= 0 && m_startPage < PageCount() ? m_startPage : 0;
     ShowPage(start);
+    // On the device the sheet covers its owner's window, as the device shows its dialogs.
+    if (QWidget* owner = parentWidget(); owner && m_style == Style::Device)
+        move(owner->window()->mapToGlobal(QPoint(0, 0)));
     return exec() == Ok ? Ok : Cancel;
 }
 
@@ -191,8 +218,8 @@ void PropertySheet::ShowPage(int index)
     UpdateHeader();
     UpdateWizardButtons();
     // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
-    // one; it never shrinks under the user.
-    if (isVisible()) {
+    // one; it never shrinks under the user. The device's sheet keeps the screen's size.
+    if (isVisible() && m_style != Style::Device) {
         const QSize wanted = sizeHint().expandedTo(size());
         if (wanted != size())
             GrowAroundCentre(wanted);

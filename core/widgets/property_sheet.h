@@ -1,7 +1,9 @@
 #pragma once
 
 // A property sheet: a dialog of pages shown as tabs, or one after the other as a wizard. Pages
-// are created when first shown, may refuse to be left, and read their controls back on OK.
+// are created when first shown, may refuse to be left, and read their controls back on OK. On
+// the handheld a sheet fills the program's window: the caption and "ok" in a title strip on top,
+// the tabs at the bottom, no other buttons.
 
 #include <QDialog>
 #include <QList>
@@ -16,6 +18,7 @@ class QPixmap;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
 
 /// One page of a sheet. The sheet owns it once created.
 class PropertyPage : public QWidget {
@@ -32,7 +35,7 @@ public:
 
 class PropertySheet : public QDialog {
 public:
-    enum class Style { Tabbed, Wizard };
+    enum class Style { Tabbed, Wizard, Device };
     enum Result { Ok = 1, Cancel = 2 };
     using PageFactory = std::function<PropertyPage*(QWidget* parent)>;
 
@@ -75,8 +78,11 @@ public:
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QPushButton* FinishButton() const { return m_finish; }
-    /// The OK button of a tabbed sheet; null in a wizard.
+    /// The OK button of a tabbed sheet; null in a wizard and on the device, whose sheet takes OK
+    /// from the "ok" of its title strip.
     QPushButton* OkButton() const { return m_ok; }
+    /// The tabs of a tabbed or device sheet; null in a wizard.
+    QTabBar* Tabs() const { return m_tabs; }
     /// The title a page was added with.
     QString PageTitle(int index) const
     {
@@ -99,6 +105,7 @@ private:
         bool shown = false;
     };
 
+    void BuildDeviceSheet(const QString& caption, QVBoxLayout* layout);
     PropertyPage* EnsurePage(int index);
     void ShowPage(int index);
     void UpdateWizardButtons();

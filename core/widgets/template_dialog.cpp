@@ -2,6 +2,7 @@
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_input.h"
+#include "core/widgets/drop_down_combo_box.h"
 #include "core/widgets/edit_menu.h"
 #include "platform/control_id.h"
 #include "resources/resource_module.h"
@@ -61,7 +62,7 @@ QWidget* MakeControl(const DialogControlResource& control, QWidget* host)
     }
     case K::EditCombo:
     case K::ListCombo: {
-        auto* combo = new QComboBox(host);
+        auto* combo = new DropDownComboBox(host);
         combo->setEditable(control.kind == K::EditCombo);
         return combo;
     }
@@ -157,6 +158,24 @@ QSize FittingBaseUnits(QFont& font, const QSize& templateUnits, const QSize& are
     return base;
 }
 
+QWidget* MakeDeviceTitleStrip(const QString& caption, QWidget* parent,
+                              const std::function<void()>& accept)
+{
+    auto* strip = new QWidget(parent);
+    strip->setObjectName(QStringLiteral("titleStrip"));
+    strip->setFixedHeight(kDeviceTitleHeight);
+    strip->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
+    auto* stripLayout = new QHBoxLayout(strip);
+    stripLayout->setContentsMargins(4, 2, 4, 2);
+    stripLayout->addWidget(new QLabel(caption, strip), 1);
+    auto* ok = new QToolButton(strip);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setText(QStringLiteral("ok"));
+    QObject::connect(ok, &QToolButton::clicked, parent, accept);
+    stripLayout->addWidget(ok);
+    return strip;
+}
+
 QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
 {
     QFont font = DeviceFont(dialog.fontFace, dialog.fontPoints);
@@ -236,19 +255,7 @@ TemplateDialog::TemplateDialog(const DialogTemplateResource& dialog, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     // The title strip: the caption and the "ok" that ends the dialog with OK.
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("titleStrip"));
-    strip->setFixedHeight(kDeviceTitleHeight);
-    strip->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 2, 4, 2);
-    stripLayout->addWidget(new QLabel(dialog.caption, strip), 1);
-    auto* ok = new QToolButton(strip);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setText(QStringLiteral("ok"));
-    connect(ok, &QToolButton::clicked, this, &QDialog::accept);
-    stripLayout->addWidget(ok);
-    layout->addWidget(strip);
+    layout->addWidget(MakeDeviceTitleStrip(dialog.caption, this, [this] { accept(); }));
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("client"));
     m_client->setFixedSize(kDeviceClientArea);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CEditMenuHook;
@@ -27,6 +28,8 @@ inline constexpr int kDeviceDotsPerInch = 96;
 inline constexpr QSize kDeviceClientArea(240, 268);
 /// The title strip above a full-screen dialog.
 inline constexpr int kDeviceTitleHeight = 26;
+/// The tabs at the bottom of a full-screen property sheet.
+inline constexpr int kDeviceTabHeight = 22;
 
 /// `face` at `points` on the device's screen: a pixel size of points * 96 / 72, rounded.
 QFont DeviceFont(const QString& face, qreal points);
@@ -43,6 +46,11 @@ QRect DialogUnitsToPixels(const QRect& units, const QSize& baseUnits);
 /// those of the font when the template fits; otherwise those of its semi-condensed cut (which
 /// `font` becomes), made no larger than lets the template fit.
 QSize FittingBaseUnits(QFont& font, const QSize& templateUnits, const QSize& area);
+
+/// The title strip above a full-screen dialog or sheet: `caption` and a button "ok" (its object
+/// name as well), which calls `accept`.
+QWidget* MakeDeviceTitleStrip(const QString& caption, QWidget* parent,
+                              const std::function<void()>& accept);
 
 /// Makes the controls of `dialog` as children of `host` in the template's font, each carrying
 /// its id (SetCtlId) and the object name of its id; gives the template's size in pixels.

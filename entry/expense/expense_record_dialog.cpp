@@ -2,8 +2,10 @@
 
 #include "core/document/app_object.h"
 #include "core/records/expense_record.h"
+#include "core/values/build_variant.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/expense/distance_dialog.h"
+#include "entry/expense/expense_record_sheet.h"
 #include "entry/expense/quickbooks_transaction_dialog.h"
 #include "entry/shared/record_dialog_controls.h"
 #include "platform/control_id.h"
@@ -118,6 +120,9 @@ int ExpenseRecordDialog::RunQuickBooksDlg(QuickBooksTransactionDlg& dialog)
 
 int ShowExpenseRecordDlg(QWidget* parent, int mode)
 {
+    // The handheld's screen takes the dialog as full-screen pages.
+    if (GetBuildVariant() == BuildVariant::Handheld)
+        return RunExpenseRecordSheet(parent, mode);
     HourloomAppObject* app = GetAppObject();
     if (!app || !app->GetWorkingExpenseRecord())
         return 2;

@@ -86,6 +86,13 @@ QString ExpenseRecordDlgRules::Field(int controlId) const
 
 void ExpenseRecordDlgRules::InitDialog()
 {
+    InitAmount();
+    InitFields();
+    InitNote();
+}
+
+void ExpenseRecordDlgRules::InitAmount()
+{
     if (m_mode == kEdit) {
         PutDate(m_record.m_Date);
     } else {
@@ -99,14 +106,23 @@ void ExpenseRecordDlgRules::InitDialog()
     }
     m_view.SetControlText(kUnitLabel,
                           GetResString(DistancePresenter::UnitLabelId(UsesMetricUnits())));
+}
 
+void ExpenseRecordDlgRules::InitFields()
+{
     m_view.FocusControl(kClient);
     if (ShowsRecordValues()) {
         ShowFields();
-        m_view.SetControlText(kNote, m_record.m_strNote);
     }
     m_view.EnableControl(kBilled, m_view.IsChecked(kBillable));
     m_view.EnableControl(kReimbursed, m_view.IsChecked(kReimbursable));
+}
+
+void ExpenseRecordDlgRules::InitNote()
+{
+    if (ShowsRecordValues()) {
+        m_view.SetControlText(kNote, m_record.m_strNote);
+    }
 }
 
 void ExpenseRecordDlgRules::PutDate(const CRecordDate& date)
@@ -277,6 +293,14 @@ void ExpenseRecordDlgRules::OnQuickBooksSplit()
 
 int ExpenseRecordDlgRules::OnOk()
 {
+    ReadAmount();
+    ReadFields();
+    ReadNote();
+    return 1;
+}
+
+void ExpenseRecordDlgRules::ReadAmount()
+{
     using record_dialog::AddValueIfNew;
     record_dialog::ReadDateControl(m_record.m_Date, m_view.Date());
 
@@ -299,7 +323,11 @@ int ExpenseRecordDlgRules::OnOk()
     // The amount of a distance is computed, not a value worth offering again.
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpAmount) && !m_record.m_bMileage,
                   m_record.GetAmountText(), 73);
+}
 
+void ExpenseRecordDlgRules::ReadFields()
+{
+    using record_dialog::AddValueIfNew;
     m_record.m_strClient = Field(kClient);
     m_record.m_strProject = Field(kProject);
     m_record.m_strDescription = Field(kDescription);
@@ -313,9 +341,11 @@ int ExpenseRecordDlgRules::OnOk()
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpProject), m_record.m_strProject, 17);
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpDescription), m_record.m_strDescription, 68);
     AddValueIfNew(ConfigFlag(&CHLMAppCfg::m_bAutoAddExpPayment), m_record.m_strPayment, 71);
+}
 
+void ExpenseRecordDlgRules::ReadNote()
+{
     m_record.m_strNote = CutDialogText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
-    return 1;
 }
 
 int ExpenseRecordDlgRules::OnCancel()

@@ -77,8 +77,13 @@ public:
 
     int Mode() const { return m_mode; }
 
-    /// What the dialog shows when it opens.
+    /// What the dialog shows when it opens: the amount, the fields and the note.
     void InitDialog();
+    /// The date, the distance, currency and amount, the distance unit.
+    void InitAmount();
+    /// The client, project, description, payment and the flags.
+    void InitFields();
+    void InitNote();
 
     // Pulldown combos.
 
@@ -99,6 +104,11 @@ public:
 
     /// Reads the controls into the record and adds new values to their lists; 1.
     int OnOk();
+    /// The date, the distance, currency and amount, with their new values.
+    void ReadAmount();
+    /// The texts and flags, with their new values.
+    void ReadFields();
+    void ReadNote();
     /// Empties the working record, whatever the mode; 2.
     int OnCancel();
 

@@ -2,12 +2,14 @@
 
 #include "core/document/app_object.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/widgets/drop_down_combo_box.h"
 #include "entry/shared/record_dialog_controls.h"
 #include "entry/time/dialog_timer.h"
 #include "entry/time/duration_entry_dialog.h"
 #include "entry/time/record_dialog_widgets.h"
 #include "entry/time/time_picker_dialog.h"
+#include "entry/time/time_record_sheet.h"
 #include "platform/control_id.h"
 #include "ui_time_record_dialog.h"
 
@@ -192,6 +194,9 @@ int TimeRecordDialog::EnterDuration(CTRecord& scratch, int hours, int minutes)
 
 int ShowTimeRecordDlg(QWidget* parent, int mode, bool editsTemplate)
 {
+    // The handheld's screen takes the dialog as full-screen pages.
+    if (GetBuildVariant() == BuildVariant::Handheld)
+        return RunTimeRecordSheet(parent, mode, editsTemplate);
     HourloomAppObject* app = GetAppObject();
     if (!app || !app->GetWorkingTimeRecord() || !app->GetTimePickerRecord() ||
         !app->GetDurationEntryRecord())

@@ -7,6 +7,7 @@
 #include "core/document/update_hints.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
@@ -87,6 +88,13 @@ bool TimeRecordDlgRules::IsNewRecord() const
 
 void TimeRecordDlgRules::InitDialog()
 {
+    InitTimes();
+    InitFields();
+    InitNote();
+}
+
+void TimeRecordDlgRules::InitTimes()
+{
     // A new record shows empty fields and unset times, so it starts empty whatever the working
     // record last held (a record edited and cancelled, say): OK keeps only what was shown.
     if (m_mode == kNew) {
@@ -122,14 +130,31 @@ void TimeRecordDlgRules::InitDialog()
     const bool running = OffersStopwatch() && timer >= 0 &&
                          GetGlobalTimerManager().at(timer).m_nState == kTimerRunning;
     ShowSpans(running ? GetGlobalTimerManager().at(timer).m_nSeconds : 0, running);
+}
 
+void TimeRecordDlgRules::OnTimesShownAgain()
+{
+    if (OffersStopwatch()) {
+        dialog_timer::AttachTimerDisplay(m_record.GetId(), *this);
+        dialog_timer::ShowTimerState(m_record.GetId(), *this);
+    }
+}
+
+void TimeRecordDlgRules::InitFields()
+{
     m_view.FocusControl(kClient);
     if (ShowsRecordValues()) {
         ShowFields();
-        m_view.SetControlText(kNote, m_record.m_strNote);
     }
     EnableBilling(m_view.IsChecked(kBillable));
     ShowMoney();
+}
+
+void TimeRecordDlgRules::InitNote()
+{
+    if (ShowsRecordValues()) {
+        m_view.SetControlText(kNote, m_record.m_strNote);
+    }
 }
 
 void TimeRecordDlgRules::PutDate(const CRecordDate& date)
@@ -154,6 +179,9 @@ QString TimeRecordDlgRules::FormatSpanText(const CTSpan& span)
 {
     if (!span.IsSet()) {
         return kNoTime;
+    }
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        return FormatText(GetResString(ids::IDS_H_M), {span.Hours(), span.Minutes()});
     }
     return FormatText(GetResString(ids::IDS_HRS_MINS),
                       {span.Hours(), span.Minutes(), FormatLocaleNumber(span.DecimalHours())});
@@ -430,10 +458,21 @@ int TimeRecordDlgRules::SetDuration(int hours, int minutes, int seconds, int run
 
 int TimeRecordDlgRules::OnOk()
 {
-    using record_dialog::AddValueIfNew;
+    ReadTimes();
+    ReadFields();
+    ReadNote();
+    return 1;
+}
+
+void TimeRecordDlgRules::ReadTimes()
+{
     record_dialog::ReadDateControl(m_record.m_Date, m_view.Date());
     ReleaseStopwatch(false);
+}
 
+void TimeRecordDlgRules::ReadFields()
+{
+    using record_dialog::AddValueIfNew;
     auto field = [this](int controlId) {
         return CutDialogText(m_view.ControlText(controlId), record_dialog::kMaxFieldChars);
     };
@@ -459,13 +498,16 @@ int TimeRecordDlgRules::OnOk()
                   m_record.GetAmountText(), 73);
     m_record.m_bBillable = m_view.IsChecked(kBillable);
     m_record.m_bBilled = m_view.IsChecked(kBilled);
+}
+
+void TimeRecordDlgRules::ReadNote()
+{
     m_record.m_strNote = CutDialogText(m_view.ControlText(kNote), record_dialog::kMaxNoteChars);
-    return 1;
 }
 
 int TimeRecordDlgRules::OnCancel()
 {
-    ReleaseStopwatch(IsNewRecord());
+    ReleaseStopwatchOnCancel();
     if (m_mode == kNextStartsNow || m_mode == kNew || m_mode == kNextStartsAtEnd) {
         m_record.Reset();
     }

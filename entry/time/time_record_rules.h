@@ -88,8 +88,17 @@ public:
     int Mode() const { return m_mode; }
     bool OffersStopwatch() const { return !m_editsTemplate; }
 
-    /// What the dialog shows when it opens.
+    /// What the dialog shows when it opens: the times, the fields and the note.
     void InitDialog();
+    /// The date, the stopwatch, the option boxes, the times and the spans.
+    void InitTimes();
+    /// The client, project, subproject, task, billing and money.
+    void InitFields();
+    void InitNote();
+    /// The times shown again after other controls were: the stopwatch display back on.
+    void OnTimesShownAgain();
+    /// The fields shown again: amount and rate as the record now holds them.
+    void OnFieldsShownAgain() { ShowMoney(); }
 
     // Pulldown combos.
 
@@ -115,8 +124,16 @@ public:
 
     /// Reads the controls into the record and adds new values to their lists; 1.
     int OnOk();
+    /// The date, then the stopwatch display let go of (an idle stopwatch forgotten).
+    void ReadTimes();
+    /// The fields, each new value added to its list when the configuration asks for it.
+    void ReadFields();
+    void ReadNote();
     /// Lets go of a new record's stopwatch and of a new record; 2.
     int OnCancel();
+    /// Lets go of the stopwatch as Cancel does: a new record's whatever it does, an existing
+    /// record's only when idle.
+    void ReleaseStopwatchOnCancel() { ReleaseStopwatch(IsNewRecord()); }
 
     // StopwatchDialog
 
@@ -130,7 +147,8 @@ public:
     void RepaintControl(int controlId) override { m_view.RepaintControl(controlId); }
     QWidget* Window() override { return m_view.Window(); }
 
-    /// "%d hrs, %d mins (%s)" with the decimal hours in the locale's form; "--:--" when unset.
+    /// "%d hrs, %d mins (%s)" with the decimal hours in the locale's form, on the handheld the
+    /// shorter "%dh, %dm"; "--:--" when unset.
     static QString FormatSpanText(const CTSpan& span);
 
 private:

@@ -1,0 +1,426 @@
+// The handheld's record sheets: pages made when first shown and read back each time they are
+// left, the two ways a sheet closes, what a page's "cancel" leaves of the working records, the
+// page ids of the dialog's controls, and records entered through the sheets in the program.
+
+#include "core/document/document.h"
+#include "core/document/record_timers.h"
+#include "core/records/expense_record.h"
+#include "core/records/record_mode.h"
+#include "core/records/time_record.h"
+#include "core/values/build_variant.h"
+#include "core/widgets/device_input.h"
+#include "core/widgets/edit_menu.h"
+#include "core/widgets/template_dialog.h"
+#include "entry/expense/expense_record_sheet.h"
+#include "entry/time/time_record_sheet.h"
+#include "handheld/handheld_app.h"
+#include "platform/control_id.h"
+#include "platform/resource_library.h"
+#include "resources/ids_handheld.h"
+#include "resources/resource_module.h"
+#include "resources/string_ids.h"
+#include "shell/frame/main_frame.h"
+#include "shell/record_list/record_list_model.h"
+#include "shell/record_list/record_list_view.h"
+#include "tests/handheld/handheld_fixture.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/scoped_slot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Resources = testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule>;
+
+class RecordSheets : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.Load(QStringLiteral(HOURLOOM_HOST_PROGRAMS "/handheld")))
+            << m_library.ErrorString().toStdString();
+        m_resources = std::make_unique<Resources>(m_library.Module());
+    }
+
+    static void ClickOk(QDialog& sheet)
+    {
+        sheet.findChild<QToolButton*>(QStringLiteral("ok"))->click();
+    }
+    static void ClickCancel(RecordSheet& sheet)
+    {
+        FindCtl<QPushButton>(sheet.Page(sheet.ActiveIndex()), record_sheet::kCancelButton)->click();
+    }
+
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> m_variant{BuildVariant::Handheld};
+    ResourceLibrary m_library;
+    std::unique_ptr<Resources> m_resources;
+};
+
+/// A sheet of three pages that writes down what each page does and when it closed by "cancel".
+class TrailSheet : public RecordSheet {
+public:
+    explicit TrailSheet(QStringList& trail)
+        : RecordSheet(nullptr, {})
+        , m_trail(trail)
+    {
+        for (int index = 0; index < 3; ++index) {
+            const QString n = QString::number(index);
+            AddRecordPage(279 + index, ids::IDS_BASIC, index > 0,
+                          {[this, n](RecordSheetPage&) {
+                               m_trail << u"make"_s + n;
+                               SetResult(record_sheet::kAccepted);
+                           },
+                           [this, n] { m_trail << u"again"_s + n; },
+                           [this, n] { m_trail << u"leave"_s + n; }});
+        }
+    }
+
+protected:
+    void AfterCancel() override { m_trail << u"cancelled"_s; }
+
+private:
+    QStringList& m_trail;
+};
+
+TEST_F(RecordSheets, PagesAreMadeWhenFirstShownAndReadBackWhenLeftOrClosed)
+{
+    enum class End { Ok, PageCancel, Escape };
+    struct Case {
+        const char* name;
+        QList<int> visits; // after the first page
+        End end;
+        const char* trail;
+        int result;
+        QList<bool> made;
+    };
+    const Case cases[] = {
+        {"ok on the first page", {}, End::Ok, "make0 leave0", 1, {true, false, false}},
+        {"ok on the note page, advanced never shown",
+         {2},
+         End::Ok,
+         "make0 leave0 make2 leave2",
+         1,
+         {true, false, true}},
+        {"back to a page made before",
+         {1, 0},
+         End::Ok,
+         "make0 leave0 make1 leave1 again0 leave0",
+         1,
+         {true, true, false}},
+        {"cancel reads the active page back, then closes",
+         {1},
+         End::PageCancel,
+         "make0 leave0 make1 leave1 cancelled",
+         2,
+         {true, true, false}},
+        {"cancel on the first page",
+         {},
+         End::PageCancel,
+         "make0 leave0 cancelled",
+         2,
+         {true, false, false}},
+        {"the window's own close counts as cancel",
+         {2},
+         End::Escape,
+         "make0 leave0 make2 leave2 cancelled",
+         2,
+         {true, false, true}},
+    };
+    QWidget screen;
+    InputPanel panel(&screen, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList trail;
+        auto sheet = std::make_unique<TrailSheet>(trail);
+        ASSERT_TRUE(sheet->SetActivePage(0));
+        for (const int page : c.visits)
+            ASSERT_TRUE(sheet->SetActivePage(page));
+        switch (c.end) {
+        case End::Ok:
+            ClickOk(*sheet);
+            break;
+        case End::PageCancel:
+            ClickCancel(*sheet);
+            break;
+        case End::Escape:
+            sheet->reject();
+            break;
+        }
+        EXPECT_EQ(trail.join(u' '), QString::fromLatin1(c.trail));
+        EXPECT_EQ(sheet->Result(), c.result);
+        for (int index = 0; index < 3; ++index)
+            EXPECT_EQ(sheet->Page(index) != nullptr, c.made[index]) << index;
+        // The input panel goes down with the pages.
+        ShowInputPanel();
+        ASSERT_TRUE(IsInputPanelUp());
+        sheet.reset();
+        EXPECT_FALSE(IsInputPanelUp());
+    }
+}
+
+TEST_F(RecordSheets, ASheetWithoutItsPageTemplatesCountsAsCancelled)
+{
+    Resources none(nullptr);
+    CERecord record;
+    ExpenseRecordSheet sheet(nullptr, record, expense_dialog::kNew);
+    EXPECT_EQ(sheet.Run(), record_sheet::kCancelled);
+}
+
+TEST_F(RecordSheets, TheSheetsAreFullScreenWithTheirTabsBelowThePages)
+{
+    CTRecord time;
+    CTRecord picker;
+    CTRecord duration;
+    TimeRecordSheet sheet(nullptr, time, picker, duration, time_dialog::kNew, false);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    EXPECT_EQ(sheet.size(), QSize(240, 294));
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Options"));
+    QTabBar* tabs = sheet.Tabs();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->shape(), QTabBar::RoundedSouth);
+    QStringList titles;
+    for (int index = 0; index < tabs->count(); ++index)
+        titles << tabs->tabText(index);
+    EXPECT_EQ(titles, (QStringList{u"Basic"_s, u"Advanced"_s, u"Note"_s}));
+    // Every control of a page lies above the tabs; the note reaches down to them.
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    for (int index : {0, 2}) {
+        for (QWidget* control :
+             sheet.Page(index)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_LT(control->geometry().bottom(), kDeviceClientArea.height() - kDeviceTabHeight)
+                << index;
+    }
+    // Tapping a tab leaves the page for the other.
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(sheet.ActiveIndex(), 1);
+    ASSERT_NE(sheet.Page(1), nullptr);
+}
+
+TEST_F(RecordSheets, TimeCancelKeepsTheWorkingRecordAndDropsOnlyANewRecordsStopwatch)
+{
+    using namespace time_dialog;
+    for (const int mode : {kNextStartsNow, kNew, kEdit, kTemplateStartsNow, kFromTemplate,
+                           kNextStartsAtEnd, kTemplateStartsAtEnd}) {
+        SCOPED_TRACE(mode);
+        CTRecord record;
+        record.GenUnique();
+        record.m_strClient = u"Acme"_s;
+        record.m_strNote = u"kept"_s;
+        CTRecord picker;
+        CTRecord duration;
+        GetGlobalTimerManager().FindOrAdd(record.GetId()).m_nState = kTimerRunning;
+        {
+            TimeRecordSheet sheet(nullptr, record, picker, duration, mode, false);
+            ASSERT_TRUE(sheet.SetActivePage(0));
+            ASSERT_TRUE(sheet.SetActivePage(2));
+            ClickCancel(sheet);
+            EXPECT_EQ(sheet.Result(), record_sheet::kCancelled);
+        }
+        // The Note page was left on cancel: it read back the note it showed. The sheet resets
+        // nothing; only a new record starts empty.
+        const bool shown = mode == kEdit || mode == kTemplateStartsNow || mode == kFromTemplate ||
+                           mode == kTemplateStartsAtEnd;
+        EXPECT_EQ(record.m_strNote, shown ? u"kept"_s : QString());
+        EXPECT_EQ(record.m_strClient, mode == kNew ? QString() : u"Acme"_s);
+        // A record that will not be stored keeps no stopwatch; an existing one's runs on.
+        const qsizetype timer = GetGlobalTimerManager().Find(record.GetId());
+        EXPECT_EQ(timer >= 0, mode == kEdit);
+        if (timer >= 0)
+            GetGlobalTimerManager().removeAt(timer);
+    }
+}
+
+TEST_F(RecordSheets, ExpenseCancelOnAnyPageLeavesTheWorkingRecordReset)
+{
+    using namespace expense_dialog;
+    for (const int mode : {kFromTemplate, kEdit, kNew}) {
+        for (const int page : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " page " << page);
+            CERecord record;
+            record.m_strClient = u"Acme"_s;
+            record.m_strNote = u"lunch"_s;
+            record.m_fAmount = 12.5f;
+            ExpenseRecordSheet sheet(nullptr, record, mode);
+            ASSERT_TRUE(sheet.SetActivePage(0));
+            ASSERT_TRUE(sheet.SetActivePage(page));
+            if (page == 2) {
+                // The Note page shows the record's note unless the record is new.
+                EXPECT_EQ(sheet.ControlText(kNote), mode == kNew ? QString() : u"lunch"_s);
+            }
+            ClickCancel(sheet);
+            EXPECT_EQ(sheet.Result(), record_sheet::kCancelled);
+            EXPECT_EQ(record.m_strClient, QString());
+            EXPECT_EQ(record.m_strNote, QString());
+            EXPECT_EQ(record.m_fAmount, CERecord::kNoMoney);
+        }
+    }
+}
+
+TEST_F(RecordSheets, ThePagesHoldTheDialogsControlsUnderTheirOwnIds)
+{
+    using namespace time_dialog;
+    CTRecord record;
+    record.GenUnique();
+    record.m_strProject = u"Roof"_s;
+    record.m_strNote = u"tiles"_s;
+    record.SetStartTime(9, 0, false);
+    record.SetEndTime(11, 30, false);
+    CTRecord picker;
+    CTRecord duration;
+    TimeRecordSheet sheet(nullptr, record, picker, duration, kEdit, false);
+    for (int page : {0, 1, 2})
+        ASSERT_TRUE(sheet.SetActivePage(page));
+    struct Case {
+        int dialogId;
+        int page;
+        int pageId;
+        QString text;
+    };
+    const Case cases[] = {
+        {kProject, 1, 1057, u"Roof"_s},
+        {kEffective, 0, 1030, u"2h, 30m"_s},
+        {kDuration, 0, 1065, u"2h, 30m"_s},
+        {kNote, 2, 1080, u"tiles"_s},
+        {kLockDuration, 0, 1042, u"lock duration"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialogId);
+        EXPECT_EQ(sheet.Control(c.dialogId), FindCtl(sheet.Page(c.page), c.pageId));
+        EXPECT_EQ(sheet.ControlText(c.dialogId), c.text);
+    }
+    EXPECT_FALSE(sheet.Control(kEffective)->isEnabled());
+}
+
+TEST_F(RecordSheets, AMegabytePastedIntoTheNoteKeepsToTheNotesLimit)
+{
+    CERecord record;
+    ExpenseRecordSheet sheet(nullptr, record, expense_dialog::kNew);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    auto* note = qobject_cast<QPlainTextEdit*>(sheet.Control(expense_dialog::kNote));
+    ASSERT_NE(note, nullptr);
+    QGuiApplication::clipboard()->setText(QString(1 << 20, u'x'));
+    ASSERT_TRUE(CEditMenuHook::Execute(note, ids::ID_EDIT_FIELD_PASTE));
+    EXPECT_EQ(note->toPlainText().size(), record_dialog::kMaxNoteChars);
+    ClickOk(sheet);
+    EXPECT_EQ(sheet.Result(), record_sheet::kAccepted);
+    EXPECT_EQ(record.m_strNote.size(), record_dialog::kMaxNoteChars);
+    QGuiApplication::clipboard()->clear();
+}
+
+// ---- in the program ----------------------------------------------------------------------------
+
+class RecordSheetsInTheProgram : public RecordSheets {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RecordSheets::SetUp());
+        m_app = handheldtest::OpenWindowOnDevice(m_device);
+        ASSERT_NE(m_app, nullptr);
+        Frame().show();
+        Frame().RefreshAll();
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_QUICKNAV_ALL));
+    }
+    void TearDown() override { m_app.reset(); }
+
+    CMainFrame& Frame() const { return *m_app->Frame(); }
+    int ListRows() const { return Frame().RecordList()->Model().rowCount(); }
+    /// Types `text` into the combo box of the active page that holds dialog control `id`.
+    static void Type(RecordSheet& sheet, int id, const QString& text)
+    {
+        auto* combo = qobject_cast<QComboBox*>(sheet.Control(id));
+        ASSERT_NE(combo, nullptr) << id;
+        combo->lineEdit()->setText(text);
+        emit combo->lineEdit()->textEdited(text);
+    }
+    /// The list's rows as their texts, one line each.
+    QString ListText() const
+    {
+        const auto& model = Frame().RecordList()->Model();
+        QStringList rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            rows << cells.join(u'|');
+        }
+        return rows.join(u'\n');
+    }
+
+    Device m_device = handheldtest::MakeInstalledDevice(QStringLiteral("sheets"));
+    std::unique_ptr<HandheldApp> m_app;
+};
+
+TEST_F(RecordSheetsInTheProgram, ATimeAndAnExpenseRecordEnteredThroughTheSheetsAreStored)
+{
+    using namespace time_dialog;
+    const int timeRows = ListRows();
+    {
+        const testsupport::NextModalDialog enter([](QDialog* dialog) {
+            auto* sheet = dynamic_cast<TimeRecordSheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            sheet->Tabs()->setCurrentIndex(1);
+            Type(*sheet, kClient, u"Gamma"_s);
+            Type(*sheet, kProject, u"Survey"_s);
+            sheet->Tabs()->setCurrentIndex(2);
+            qobject_cast<QPlainTextEdit*>(sheet->Control(kNote))->setPlainText(u"site visit"_s);
+            ClickOk(*sheet);
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_NEW_RECORD));
+    }
+    EXPECT_EQ(ListRows(), timeRows + 1);
+    EXPECT_TRUE(ListText().contains(u"Gamma"_s)) << ListText().toStdString();
+    EXPECT_TRUE(ListText().contains(u"Survey"_s));
+
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    ASSERT_EQ(g_nRecordKind, kRecordKindExpense);
+    const int expenseRows = ListRows();
+    {
+        const testsupport::NextModalDialog enter([](QDialog* dialog) {
+            auto* sheet = dynamic_cast<ExpenseRecordSheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            Type(*sheet, expense_dialog::kAmount, u"12.50"_s);
+            sheet->Tabs()->setCurrentIndex(1);
+            Type(*sheet, expense_dialog::kClient, u"Delta"_s);
+            Type(*sheet, expense_dialog::kDescription, u"Parking"_s);
+            ClickOk(*sheet);
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_NEW_RECORD));
+    }
+    EXPECT_EQ(ListRows(), expenseRows + 1);
+    EXPECT_TRUE(ListText().contains(u"Delta"_s)) << ListText().toStdString();
+    EXPECT_TRUE(ListText().contains(u"Parking"_s));
+    EXPECT_TRUE(ListText().contains(u"12.50"_s));
+}
+
+TEST_F(RecordSheetsInTheProgram, CancelOnAPageStoresNothing)
+{
+    const int rows = ListRows();
+    {
+        const testsupport::NextModalDialog cancel([](QDialog* dialog) {
+            auto* sheet = dynamic_cast<TimeRecordSheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            sheet->Tabs()->setCurrentIndex(1);
+            Type(*sheet, time_dialog::kClient, u"Omega"_s);
+            ClickCancel(*sheet);
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_NEW_RECORD));
+    }
+    EXPECT_EQ(ListRows(), rows);
+    EXPECT_FALSE(ListText().contains(u"Omega"_s));
+}
+
+} // namespace
