@@ -31,7 +31,8 @@ public:
     QString GetTermText(int fieldId) const override;
 
     /// Puts the terms into the captions of the term-bearing controls of record dialog
-    /// `dialogId` (120, 122, 123, 125); other dialogs are left alone. True.
+    /// `dialogId` (120, 122, 123, 125, the handheld's record pages 280, 282, 283); other
+    /// dialogs are left alone. A device term not assigned leaves its control's text. True.
     bool ApplyToDialog(QWidget* dialog, int dialogId) const;
 
     /// Sets a term in memory only (the stored form is the pulldown list).

@@ -90,6 +90,33 @@ TEST(TerminologyMap, ApplyToDialogRenamesTheTermControlsOfRecordDialogsOnly)
     }
 }
 
+TEST(TerminologyMap, TheHandheldPagesTakeTheDeviceTermsOrKeepTheirOwnTexts)
+{
+    TerminologyMap map;
+    map.SetAssigned(99, "Customer");
+    map.SetAssigned(109, "Cust");
+    map.SetAssigned(141, "Refund?");
+    const struct {
+        int dialogId;
+        int controlId;
+        const char* text;
+    } cases[] = {
+        {280, 2067, "Cust"},       // device term 109 assigned
+        {280, 2069, "old"},        // 111 unassigned: no default for a device term
+        {283, 2067, "old"},        // 131 unassigned; the desktop's 119 does not count
+        {283, 1022, "Refund?"},    // 141
+        {282, 2072, "old"},        // 136 unassigned
+        {120, 2069, "Subproject"}, // the desktop's own default
+    };
+    for (const auto& c : cases) {
+        QWidget dialog;
+        SetCtlId(new QLabel("old", &dialog), c.controlId);
+        EXPECT_TRUE(map.ApplyToDialog(&dialog, c.dialogId));
+        EXPECT_EQ(FindCtl<QLabel>(&dialog, c.controlId)->text(), c.text)
+            << c.dialogId << ":" << c.controlId;
+    }
+}
+
 TEST(TerminologyDialog, EveryShownTextAndQuestionComesFromTheStringTable)
 {
     QSet<QString> table;
