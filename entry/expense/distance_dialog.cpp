@@ -1,8 +1,11 @@
 #include "entry/expense/distance_dialog.h"
 
 #include "core/config/app_config.h"
+#include "core/values/build_variant.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/drop_down_combo_box.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/expense/distance_presenter.h"
 #include "entry/shared/pulldown_combo.h"
@@ -10,9 +13,12 @@
 #include "ui_distance_dialog.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+
+#include <memory>
 
 namespace {
 
@@ -47,10 +53,33 @@ DistanceDlg::DistanceDlg(QWidget* owner)
 
 int DistanceDlg::DoModal()
 {
+    // The handheld shows its own full-screen layout of the dialog: the description there is a
+    // label, and its unit label carries no id.
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(kDialogId, m_owner);
+        if (!dialog)
+            return Cancel;
+        QWidget* client = dialog->Client();
+        return Run(*dialog,
+                   {FindCtl<QLineEdit>(client, kStartReadingId),
+                    FindCtl<QLineEdit>(client, kEndReadingId), FindCtl(client, kDescriptionId),
+                    FindCtl<DropDownComboBox>(client, kRateId),
+                    FindCtl<DropDownComboBox>(client, kDistanceId), nullptr});
+    }
     QDialog dialog(m_owner);
     Ui::DistanceDlg ui;
     ui.setupUi(&dialog);
     LabelControls(dialog, ui);
+    QObject::connect(ui.buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(ui.buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return Run(dialog, {ui.startEdit, ui.endEdit, ui.descriptionEdit, ui.rateCombo,
+                        ui.distanceCombo, ui.unitLabel});
+}
+
+int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
+{
+    if (!ui.startEdit || !ui.endEdit || !ui.rateCombo || !ui.distanceCombo)
+        return Cancel;
     CHLMAppCfg* config = GetAppCfg();
     const CLocaleFormat format;
     const DistancePresenter presenter(format);
@@ -89,7 +118,7 @@ int DistanceDlg::DoModal()
                                                               m_strDescription,
                                                               ui.rateCombo->currentText()));
     });
-    QObject::connect(ui.buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    QObject::connect(&dialog, &QDialog::accepted, &dialog, [&] {
         m_strStartReading = ReadControl(ui.startEdit->text());
         m_strEndReading = ReadControl(ui.endEdit->text());
         m_strRate = ReadControl(ui.rateCombo->currentText());
@@ -98,21 +127,24 @@ int DistanceDlg::DoModal()
             config->m_nLastOdometer =
                 DistancePresenter::LastEndReadingAfterOk(m_strEndReading, config->m_nLastOdometer);
         }
-        dialog.done(Ok);
     });
-    QObject::connect(ui.buttons, &QDialogButtonBox::rejected, &dialog,
-                     [&dialog] { dialog.done(Cancel); });
 
     const bool prefill = config ? config->m_bPrefillStartOdometer : true;
     const int lastEnd = config ? config->m_nLastOdometer : -1;
     ui.startEdit->setText(DistancePresenter::InitialStartReading(m_strStartReading, m_strEndReading,
                                                                  prefill, lastEnd));
     ui.endEdit->setText(m_strEndReading);
-    ui.descriptionEdit->setText(m_strDescription);
+    if (auto* edit = qobject_cast<QLineEdit*>(ui.description)) {
+        edit->setText(m_strDescription);
+    } else if (auto* label = qobject_cast<QLabel*>(ui.description)) {
+        label->setText(m_strDescription);
+    }
     ui.rateCombo->setEditText(m_strRate);
     ui.distanceCombo->setEditText(distance);
     const bool metric = config ? config->IsMetric() : format.IsMetric();
-    ui.unitLabel->setText(GetResString(DistancePresenter::UnitLabelId(metric)));
+    if (ui.unitLabel) {
+        ui.unitLabel->setText(GetResString(DistancePresenter::UnitLabelId(metric)));
+    }
 
-    return dialog.exec() == Ok ? Ok : Cancel;
+    return dialog.exec() == QDialog::Accepted ? Ok : Cancel;
 }

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+class DropDownComboBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 /// The distance dialog of an expense: start and end odometer readings that give the distance,
@@ -39,5 +43,18 @@ public:
     int DoModal();
 
 private:
+    struct Controls {
+        QLineEdit* startEdit;
+        QLineEdit* endEdit;
+        /// An edit or a label.
+        QWidget* description;
+        DropDownComboBox* rateCombo;
+        DropDownComboBox* distanceCombo;
+        /// Null where the layout has none by id.
+        QLabel* unitLabel;
+    };
+    /// Runs `dialog` over its controls; its accepting reads them back.
+    int Run(QDialog& dialog, const Controls& ui);
+
     QWidget* m_owner;
 };

@@ -94,6 +94,24 @@ void ExpenseRecordSheet::AfterCancel()
     m_record.Reset();
 }
 
+QString ExpenseRecordSheet::ControlText(int controlId) const
+{
+    if (PageHolding(controlId))
+        return RecordSheetView<ExpenseRecordView>::ControlText(controlId);
+    switch (controlId) {
+    case kClient:
+        return m_record.m_strClient;
+    case kProject:
+        return m_record.m_strProject;
+    case kDescription:
+        return m_record.m_strDescription;
+    case kPayment:
+        return m_record.m_strPayment;
+    default:
+        return {};
+    }
+}
+
 int ExpenseRecordSheet::RunDistanceDlg(DistanceDlg& dialog)
 {
     return dialog.DoModal();

@@ -29,6 +29,10 @@ public:
     ExpenseRecordDlgRules& Rules() { return m_rules; }
 
     // ExpenseRecordView
+    /// The text of a control; for a text field on a page not made yet, the record's own text, so
+    /// that the distance details and the split opened from another page see what the record
+    /// holds and write it back unchanged.
+    QString ControlText(int controlId) const override;
     int RunDistanceDlg(DistanceDlg& dialog) override;
     int RunQuickBooksDlg(QuickBooksTransactionDlg& dialog) override;
 

@@ -5,6 +5,10 @@
 // is the duration span of the scratch record it is given.
 
 class CTRecord;
+class QAbstractButton;
+class QComboBox;
+class QDialog;
+class QLineEdit;
 class QWidget;
 
 class DurationEntryDlg {
@@ -15,6 +19,8 @@ public:
     static constexpr int kHoursEditId = 2032;
     static constexpr int kMinutesEditId = 2016;
     static constexpr int kClearButtonId = 3;
+    /// The handheld's layout has its clear button under another id.
+    static constexpr int kHandheldClearButtonId = 1008;
     enum Result { Ok = 1, Cancel = 2 };
 
     /// The answer is written into `scratch`'s duration span, which the caller resets before.
@@ -32,6 +38,16 @@ public:
     static int GetMinuteStep();
 
 private:
+    struct Controls {
+        QComboBox* hours;
+        QComboBox* minutes;
+        QLineEdit* hoursEdit;
+        QLineEdit* minutesEdit;
+        QAbstractButton* clear;
+    };
+    /// Runs `dialog` over its controls: OK takes the edits, the clear button an unset span.
+    int Run(QDialog& dialog, const Controls& controls);
+
     QWidget* m_owner;
     CTRecord& m_scratch;
 };

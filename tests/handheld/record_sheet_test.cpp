@@ -11,7 +11,9 @@
 #include "core/widgets/device_input.h"
 #include "core/widgets/edit_menu.h"
 #include "core/widgets/template_dialog.h"
+#include "entry/expense/distance_dialog.h"
 #include "entry/expense/expense_record_sheet.h"
+#include "entry/time/duration_entry_dialog.h"
 #include "entry/time/time_record_sheet.h"
 #include "handheld/handheld_app.h"
 #include "platform/control_id.h"
@@ -30,6 +32,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -319,6 +322,85 @@ TEST_F(RecordSheets, AMegabytePastedIntoTheNoteKeepsToTheNotesLimit)
     EXPECT_EQ(sheet.Result(), record_sheet::kAccepted);
     EXPECT_EQ(record.m_strNote.size(), record_dialog::kMaxNoteChars);
     QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(RecordSheets, TheDurationEntryShowsTheHandheldsLayoutWithItsOwnClearButton)
+{
+    enum class Press { Ok, Clear, Cancel };
+    const struct {
+        const char* name;
+        Press press;
+        int result;
+        int hours; // -1: unset
+        int minutes;
+    } cases[] = {
+        {"ok takes the typed span", Press::Ok, DurationEntryDlg::Ok, 2, 30},
+        {"clear (1008) gives an unset span", Press::Clear, DurationEntryDlg::Ok, -1, -1},
+        {"cancel leaves the scratch record alone", Press::Cancel, DurationEntryDlg::Cancel, 7, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTRecord scratch;
+        scratch.SetDurationSpan(7, 0);
+        DurationEntryDlg entry(nullptr, scratch);
+        int templateId = 0;
+        const testsupport::NextModalDialog act([&](QDialog* dialog) {
+            auto* shown = dynamic_cast<TemplateDialog*>(dialog);
+            ASSERT_NE(shown, nullptr);
+            templateId = shown->TemplateId();
+            FindCtl<QLineEdit>(dialog, DurationEntryDlg::kHoursEditId)->setText(u"2"_s);
+            FindCtl<QLineEdit>(dialog, DurationEntryDlg::kMinutesEditId)->setText(u"30"_s);
+            switch (c.press) {
+            case Press::Ok:
+                ClickOk(*dialog);
+                break;
+            case Press::Clear:
+                FindCtl<QPushButton>(dialog, DurationEntryDlg::kHandheldClearButtonId)->click();
+                break;
+            case Press::Cancel:
+                FindCtl<QPushButton>(dialog, DurationEntryDlg::Cancel)->click();
+                break;
+            }
+        });
+        EXPECT_EQ(entry.DoModal(), c.result);
+        EXPECT_EQ(templateId, DurationEntryDlg::kDialogId);
+        const CTSpan& span = scratch.Spans().Duration();
+        EXPECT_EQ(span.IsSet() ? span.Hours() : -1, c.hours);
+        EXPECT_EQ(span.IsSet() ? span.Minutes() : -1, c.minutes);
+    }
+}
+
+TEST_F(RecordSheets, TheDistanceDetailsShowTheHandheldsLayoutAndGiveTheAmount)
+{
+    using namespace expense_dialog;
+    CERecord record;
+    record.m_strDescription = u"Site visit"_s;
+    ExpenseRecordSheet sheet(nullptr, record, kEdit);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    qobject_cast<QCheckBox*>(sheet.Control(kDistanceBox))->click();
+    ASSERT_TRUE(sheet.Control(kDistanceDetails)->isEnabled());
+    qobject_cast<QComboBox*>(sheet.Control(kDistanceRate))->setEditText(u"0.40"_s);
+    QString description;
+    int templateId = 0;
+    {
+        const testsupport::NextModalDialog act([&](QDialog* dialog) {
+            auto* shown = dynamic_cast<TemplateDialog*>(dialog);
+            ASSERT_NE(shown, nullptr);
+            templateId = shown->TemplateId();
+            description = FindCtl<QLabel>(dialog, DistanceDlg::kDescriptionId)->text();
+            FindCtl<QLineEdit>(dialog, DistanceDlg::kStartReadingId)->setText(u"100"_s);
+            FindCtl<QLineEdit>(dialog, DistanceDlg::kEndReadingId)->setText(u"112.5"_s);
+            ClickOk(*dialog);
+        });
+        qobject_cast<QPushButton*>(sheet.Control(kDistanceDetails))->click();
+    }
+    EXPECT_EQ(templateId, DistanceDlg::kDialogId);
+    EXPECT_EQ(description, u"Site visit"_s);
+    EXPECT_EQ(sheet.ControlText(kDistance), u"12.50"_s);
+    EXPECT_EQ(sheet.ControlText(kAmount), u"5.00"_s);
+    EXPECT_EQ(record.m_strEndMileage, u"112.5"_s);
+    // The Advanced page was never made: the record keeps its description.
+    EXPECT_EQ(record.m_strDescription, u"Site visit"_s);
 }
 
 // ---- in the program ----------------------------------------------------------------------------
