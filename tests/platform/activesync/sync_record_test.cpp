@@ -101,6 +101,41 @@ TEST(SyncRecordFile, LengthsBeyondTheFileAreRefusedEvenWithAMatchingDigest)
     EXPECT_FALSE(ParseSyncRecord(body));
 }
 
+TEST(SyncSideMarks, BelongOnlyToTheRecordTheyNameAndAreNothingWhenDamaged)
+{
+    const QString path =
+        testenv::scratchDir(QStringLiteral("marks")) + QStringLiteral("/r.lastsync");
+    QString error;
+    RowDigest written;
+    ASSERT_TRUE(WriteSyncRecord(path, SampleRecord(), error, &written)) << error.toStdString();
+    RowDigest read;
+    SyncRecordStatus status = SyncRecordStatus::Missing;
+    ASSERT_TRUE(ReadSyncRecord(path, status, &read));
+    EXPECT_EQ(read, written);
+    // The marks leave the record as it was: a reader of the record alone reads it the same.
+    EXPECT_EQ(testenv::fileBytes(path), SerializeSyncRecord(SampleRecord()));
+
+    const SyncSideMarks both{Murmur3x64_128("desktop"), Murmur3x64_128("device")};
+    const SyncSideMarks deviceOnly{std::nullopt, Murmur3x64_128("device")};
+    for (const SyncSideMarks& marks : {both, deviceOnly}) {
+        ASSERT_TRUE(WriteSyncSideMarks(path, written, marks, error)) << error.toStdString();
+        EXPECT_EQ(ReadSyncSideMarks(path, written), marks);
+        // Beside another record (the record written again without them) they count for nothing.
+        EXPECT_EQ(ReadSyncSideMarks(path, Murmur3x64_128("another record")), SyncSideMarks());
+    }
+    const QByteArray good = SerializeSyncSideMarks(written, both);
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
+        EXPECT_EQ(ParseSyncSideMarks(flipped, written), SyncSideMarks()) << "byte " << i;
+        EXPECT_EQ(ParseSyncSideMarks(good.left(i), written), SyncSideMarks()) << "cut at " << i;
+    }
+    EXPECT_EQ(ParseSyncSideMarks(good + 'x', written), SyncSideMarks());
+    // No marks at all leave no file behind.
+    ASSERT_TRUE(WriteSyncSideMarks(path, written, SyncSideMarks(), error));
+    EXPECT_FALSE(QFile::exists(SyncSideMarksFile(path)));
+}
+
 TEST(SyncRecordFile, OneFilePerDeviceDatabaseWhateverItsSpelling)
 {
     EXPECT_EQ(SyncRecordFile(QStringLiteral("d1"),
