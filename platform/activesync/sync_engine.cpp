@@ -391,12 +391,15 @@ private:
             plan.table = &table;
             if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
                 continue;
-            const SyncRecordTable* last = covered ? m_record->FindTable(table.name) : nullptr;
+            const SyncRecordTable* last = m_record ? m_record->FindTable(table.name) : nullptr;
+            // Each side is likely to hold about the rows it held last time.
+            const qsizetype expected = last ? last->rows.size() : 0;
             QString error;
             // A device made anew gets every row, so the rows are kept as they are read.
             if (m_result.desktopAsRecorded)
                 plan.desktop = RowsOfRecord(*last);
-            else if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild))
+            else if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild,
+                                    false, expected))
                 return Fail(rapi::kFail, error);
             if (!m_deviceDatabase->IsOpen())
                 continue;
@@ -405,7 +408,7 @@ private:
             } else if (m_rebuild) {
                 Salvage(table, plan.device);
             } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
-                                      plan.device, error)) {
+                                      plan.device, error, false, false, expected)) {
                 // A database that cannot be read through is damaged.
                 m_foundDamage = true;
                 m_damage = error;

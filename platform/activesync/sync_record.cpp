@@ -131,6 +131,11 @@ const SyncRecordTable* SyncRecord::FindTable(const QString& name) const
 QByteArray SerializeSyncRecord(const SyncRecord& record)
 {
     Writer out;
+    // Room for the usual identifier of 38 characters with its length and digest, made at once.
+    qsizetype rows = 0;
+    for (const SyncRecordTable& table : record.tables)
+        rows += table.rows.size();
+    out.Result().reserve(1024 + rows * (4 + 38 + kDigestSize));
     out.Bytes(kMagic, kMagicSize);
     out.Text(record.deviceId);
     out.Text(record.deviceDatabase);
