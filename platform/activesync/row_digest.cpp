@@ -42,6 +42,13 @@ bool IsInteger(int type)
     return std::find(std::begin(kIntegers), std::end(kIntegers), type) != std::end(kIntegers);
 }
 
+/// The value a variant of that type holds, read without conversion.
+template <typename T>
+const T& held(const QVariant& value)
+{
+    return *static_cast<const T*>(value.constData());
+}
+
 quint64 Rotate(quint64 x, int r)
 {
     return (x << r) | (x >> (64 - r));
@@ -123,14 +130,18 @@ void RowDigester::AddValue(const QVariant& value)
         m_buffer.append(kNull);
         return;
     }
-    if (IsInteger(type)) {
-        AppendNumber(m_buffer, kNumber, static_cast<quint64>(value.toLongLong()));
-        return;
-    }
+    // The kinds the engines hand over for nearly every value are read in place, without
+    // QVariant's conversions.
     switch (type) {
+    case QMetaType::LongLong:
+        AppendNumber(m_buffer, kNumber, static_cast<quint64>(held<qlonglong>(value)));
+        return;
+    case QMetaType::Int:
+        AppendNumber(m_buffer, kNumber, static_cast<quint64>(qint64{held<int>(value)}));
+        return;
     case QMetaType::Float:
     case QMetaType::Double: {
-        const double number = value.toDouble();
+        const double number = type == QMetaType::Double ? held<double>(value) : value.toDouble();
         if (std::isfinite(number) && number == std::trunc(number) &&
             std::fabs(number) < kExactIntegerLimit) {
             AppendNumber(m_buffer, kNumber, static_cast<quint64>(static_cast<qint64>(number)));
@@ -144,16 +155,20 @@ void RowDigester::AddValue(const QVariant& value)
         return;
     }
     case QMetaType::QByteArray: {
-        const QByteArray& bytes = *static_cast<const QByteArray*>(value.constData());
+        const QByteArray& bytes = held<QByteArray>(value);
         AppendSized(m_buffer, kBytes, bytes.constData(), bytes.size());
         return;
     }
     case QMetaType::QString: {
-        const QString& text = *static_cast<const QString*>(value.constData());
+        const QString& text = held<QString>(value);
         AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return;
     }
     default: {
+        if (IsInteger(type)) {
+            AppendNumber(m_buffer, kNumber, static_cast<quint64>(value.toLongLong()));
+            return;
+        }
         const QString text = value.toString();
         AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return;

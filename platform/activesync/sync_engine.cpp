@@ -1,6 +1,7 @@
 #include "platform/activesync/sync_engine.h"
 
 #include "data_access/connection.h"
+#include "platform/activesync/database_content.h"
 #include "platform/activesync/device_database.h"
 #include "platform/activesync/durable_file.h"
 #include "platform/activesync/remote_result.h"
@@ -53,6 +54,21 @@ struct TablePlan {
     QList<std::pair<QString, bool>> finalRows;
     SyncRecordTable after;
 };
+
+/// The rows a side held when the record was made, as if read from it.
+TableRows RowsOfRecord(const SyncRecordTable& table)
+{
+    TableRows rows;
+    rows.keys.reserve(table.rows.size());
+    rows.digests.reserve(table.rows.size());
+    rows.byKey.reserve(table.rows.size());
+    for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
+        rows.byKey.insert(row.key(), rows.keys.size());
+        rows.keys.append(row.key());
+        rows.digests.append(row.value());
+    }
+    return rows;
+}
 
 std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
 {
@@ -166,7 +182,7 @@ private:
     bool ReadRecord()
     {
         SyncRecordStatus status = SyncRecordStatus::Missing;
-        m_record = ReadSyncRecord(m_request.recordFile, status);
+        m_record = ReadSyncRecord(m_request.recordFile, status, &m_recordDigest);
         if (status == SyncRecordStatus::Damaged)
             m_result.notices.append(QStringLiteral(
                 "The record of the last synchronisation was damaged: both sides were joined "
@@ -175,7 +191,33 @@ private:
                          !SameDevicePath(m_record->deviceDatabase, m_request.deviceDatabase) ||
                          m_record->desktopDatabase != m_request.desktopIdentity))
             m_record.reset();
+        if (m_record)
+            m_lastMarks = ReadSyncSideMarks(m_request.recordFile, m_recordDigest);
         return true;
+    }
+
+    /// Whether the record holds every listed table with its listed fields, so that a side whose
+    /// bytes are those it recorded holds exactly its rows.
+    bool RecordCoversTables() const
+    {
+        return m_record && std::all_of(m_request.tables.cbegin(), m_request.tables.cend(),
+                                       [this](const SyncTable& table) {
+                                           const SyncRecordTable* last =
+                                               m_record->FindTable(table.name);
+                                           return last && last->fields == table.fields;
+                                       });
+    }
+
+    /// The digest of the desktop's bytes as its transaction reads them: taken before the
+    /// transaction's first read and after it, and only when both agree, so no change made by
+    /// another connection in between is taken for the state that was read.
+    void MarkDesktop(const std::optional<RowDigest>& before)
+    {
+        if (!before || !m_desktop->Execute(QStringLiteral("PRAGMA main.schema_version")))
+            return;
+        const std::optional<RowDigest> after = DatabaseContentDigest(*m_desktop);
+        if (after == before)
+            m_marks.desktop = after;
     }
 
     bool OpenDesktop()
@@ -197,9 +239,11 @@ private:
                 return Fail(rapi::kFail, QStringLiteral("The desktop table %1 has no field %2.")
                                              .arg(table.name, shape->missingFields.join(u',')));
         }
+        const std::optional<RowDigest> before = DatabaseContentDigest(*m_desktop);
         m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
         if (!m_desktopTransaction->IsActive())
             return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        MarkDesktop(before);
         return true;
     }
 
@@ -274,6 +318,9 @@ private:
                 m_deviceAltered = true;
             }
         }
+        // The transaction holds the write lock, so the bytes are those its reads see.
+        if (!m_deviceAltered)
+            m_marks.device = DatabaseContentDigest(connection);
         return ForgetInRecord(m_firstTime);
     }
 
@@ -325,26 +372,43 @@ private:
             SyncFolderToDisk(QFileInfo(m_request.recordFile).path());
             return true;
         }
-        return WriteSyncRecord(m_request.recordFile, *m_record, error) || Fail(rapi::kFail, error);
+        return WriteSyncRecord(m_request.recordFile, *m_record, error, &m_recordDigest) ||
+               Fail(rapi::kFail, error);
     }
 
     bool ReadSides()
     {
+        // A side whose bytes are those recorded holds the recorded rows: they are not read.
+        const bool covered = !m_rebuild && RecordCoversTables();
+        m_result.desktopAsRecorded =
+            covered && m_marks.desktop && m_marks.desktop == m_lastMarks.desktop;
+        m_result.deviceAsRecorded = covered && m_deviceDatabase->IsOpen() && m_marks.device &&
+                                    m_marks.device == m_lastMarks.device;
         m_plans.resize(m_request.tables.size());
         for (qsizetype i = 0; i < m_request.tables.size(); ++i) {
             const SyncTable& table = m_request.tables[i];
             TablePlan& plan = m_plans[i];
             plan.table = &table;
+            if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
+                continue;
+            const SyncRecordTable* last = m_record ? m_record->FindTable(table.name) : nullptr;
+            // Each side is likely to hold about the rows it held last time.
+            const qsizetype expected = last ? last->rows.size() : 0;
             QString error;
             // A device made anew gets every row, so the rows are kept as they are read.
-            if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild))
+            if (m_result.desktopAsRecorded)
+                plan.desktop = RowsOfRecord(*last);
+            else if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild,
+                                    false, expected))
                 return Fail(rapi::kFail, error);
             if (!m_deviceDatabase->IsOpen())
                 continue;
-            if (m_rebuild) {
+            if (m_result.deviceAsRecorded) {
+                plan.device = RowsOfRecord(*last);
+            } else if (m_rebuild) {
                 Salvage(table, plan.device);
             } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
-                                      plan.device, error)) {
+                                      plan.device, error, false, false, expected)) {
                 // A database that cannot be read through is damaged.
                 m_foundDamage = true;
                 m_damage = error;
@@ -374,7 +438,10 @@ private:
                 last = nullptr;
             if (!last)
                 m_result.firstTimeTables.append(plan.table->name);
-            PlanTable(plan, last);
+            if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
+                plan.after = *last;
+            else
+                PlanTable(plan, last);
         }
     }
 
@@ -632,11 +699,28 @@ private:
         return true;
     }
 
+    /// Keeps the digests of the bytes of the sides that were read and not written, for the
+    /// record ending with `record`. Without them the next synchronisation reads both sides, so
+    /// a failure here is no failure of the synchronisation.
+    void WriteMarks(const RowDigest& record)
+    {
+        SyncSideMarks marks = m_marks;
+        if (m_result.desktopChanged)
+            marks.desktop.reset();
+        if (m_result.deviceChanged || m_deviceAltered || m_rebuild)
+            marks.device.reset();
+        QString error;
+        if (record != m_recordDigest || marks != m_lastMarks)
+            WriteSyncSideMarks(m_request.recordFile, record, marks, error);
+    }
+
     bool WriteRecord()
     {
         // A record that still describes both sides is kept as it is.
-        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0)
+        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0) {
+            WriteMarks(m_recordDigest);
             return true;
+        }
         Step(QStringLiteral("Writing the record of this synchronisation..."));
         SyncRecord record{TheDevice().Id(),
                           m_request.deviceDatabase,
@@ -646,7 +730,11 @@ private:
         for (const TablePlan& plan : m_plans)
             record.tables.append(plan.after);
         QString error;
-        return WriteSyncRecord(m_request.recordFile, record, error) || Fail(rapi::kFail, error);
+        RowDigest digest;
+        if (!WriteSyncRecord(m_request.recordFile, record, error, &digest))
+            return Fail(rapi::kFail, error);
+        WriteMarks(digest);
+        return true;
     }
 
     const DatabaseSyncRequest& m_request;
@@ -658,6 +746,10 @@ private:
     std::unique_ptr<QLockFile> m_syncLock;
     std::unique_ptr<QLockFile> m_instanceLock;
     std::optional<SyncRecord> m_record;
+    RowDigest m_recordDigest;
+    /// The digests of the sides' bytes when the record was made, and now.
+    SyncSideMarks m_lastMarks;
+    SyncSideMarks m_marks;
     std::unique_ptr<CVOConnection> m_desktop;
     std::unique_ptr<VOTransaction> m_desktopTransaction;
     std::optional<DeviceDatabase> m_deviceDatabase;

@@ -21,6 +21,10 @@
 // beside the new one ("<file>.damaged-<time>"), and the rows that could still be read from it
 // take part in the union. Replacing the device database needs the handheld program closed.
 //
+// A side whose bytes are those the last synchronisation recorded for it (database_content.h,
+// the marks of sync_record.h) holds the record's rows, and is not read again; with nothing
+// changed on either side, nothing is read but the record.
+//
 // The desktop database is reached through the data-access library, so either of its engines
 // serves. Desktop tables or fields that are missing are an error: the desktop is never altered
 // to fit the device.
@@ -84,6 +88,10 @@ struct DatabaseSyncResult {
     bool deviceChanged = false;
     /// Whether the desktop's changes were committed (the desktop program should reload).
     bool desktopChanged = false;
+    /// Whether a side's bytes were those recorded by the last synchronisation, so that its rows
+    /// were taken from the record instead of being read (database_content.h).
+    bool desktopAsRecorded = false;
+    bool deviceAsRecorded = false;
 
     bool Succeeded() const { return result == 0; }
 };

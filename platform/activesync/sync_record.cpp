@@ -10,8 +10,21 @@
 namespace {
 
 constexpr char kMagic[] = "HLSYNCR1";
+constexpr char kMarksMagic[] = "HLSYNCM1";
 constexpr qsizetype kMagicSize = 8;
 constexpr qsizetype kDigestSize = 16;
+/// The marks file is never longer than this.
+constexpr qint64 kMaxMarksSize = 128;
+
+/// The digest that ends `bytes`, and whether it is the digest of the bytes before it.
+bool EndsWithItsDigest(const QByteArray& bytes, RowDigest& digest)
+{
+    if (bytes.size() < kDigestSize)
+        return false;
+    const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
+    digest = RowDigest::FromBytes(bytes.constData() + body.size());
+    return Murmur3x64_128(body) == digest;
+}
 
 class Writer {
 public:
@@ -118,6 +131,11 @@ const SyncRecordTable* SyncRecord::FindTable(const QString& name) const
 QByteArray SerializeSyncRecord(const SyncRecord& record)
 {
     Writer out;
+    // Room for the usual identifier of 38 characters with its length and digest, made at once.
+    qsizetype rows = 0;
+    for (const SyncRecordTable& table : record.tables)
+        rows += table.rows.size();
+    out.Result().reserve(1024 + rows * (4 + 38 + kDigestSize));
     out.Bytes(kMagic, kMagicSize);
     out.Text(record.deviceId);
     out.Text(record.deviceDatabase);
@@ -142,11 +160,11 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
 
 std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
 {
-    if (bytes.size() < kMagicSize + kDigestSize || !bytes.startsWith(kMagic))
+    RowDigest digest;
+    if (bytes.size() < kMagicSize + kDigestSize || !bytes.startsWith(kMagic) ||
+        !EndsWithItsDigest(bytes, digest))
         return std::nullopt;
     const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
-    if (Murmur3x64_128(body).bytes != RowDigest::FromBytes(bytes.constData() + body.size()).bytes)
-        return std::nullopt;
     Reader in(body.sliced(kMagicSize));
     SyncRecord record;
     qint64 time = 0;
@@ -166,7 +184,8 @@ std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
     return record;
 }
 
-std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status)
+std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status,
+                                         RowDigest* digest)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -181,14 +200,83 @@ std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& 
         status = SyncRecordStatus::Unreadable;
         return std::nullopt;
     }
-    auto record = ParseSyncRecord(file.read(kMaxSyncRecordSize + 1));
+    const QByteArray bytes = file.read(kMaxSyncRecordSize + 1);
+    auto record = ParseSyncRecord(bytes);
     status = record ? SyncRecordStatus::Read : SyncRecordStatus::Damaged;
+    if (record && digest)
+        *digest = RowDigest::FromBytes(bytes.constData() + bytes.size() - kDigestSize);
     return record;
 }
 
-bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error)
+bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error,
+                     RowDigest* digest)
 {
-    return WriteFileDurably(path, SerializeSyncRecord(record), error);
+    const QByteArray bytes = SerializeSyncRecord(record);
+    if (digest)
+        *digest = RowDigest::FromBytes(bytes.constData() + bytes.size() - kDigestSize);
+    return WriteFileDurably(path, bytes, error);
+}
+
+QString SyncSideMarksFile(const QString& recordPath)
+{
+    return recordPath + QStringLiteral(".marks");
+}
+
+QByteArray SerializeSyncSideMarks(const RowDigest& record, const SyncSideMarks& marks)
+{
+    Writer out;
+    out.Bytes(kMarksMagic, kMagicSize);
+    out.Bytes(record.bytes.data(), kDigestSize);
+    for (const std::optional<RowDigest>& side : {marks.desktop, marks.device}) {
+        out.Put(static_cast<quint8>(side ? 1 : 0));
+        if (side)
+            out.Bytes(side->bytes.data(), kDigestSize);
+    }
+    const RowDigest digest = Murmur3x64_128(out.Result());
+    out.Result().append(digest.bytes.data(), kDigestSize);
+    return out.Result();
+}
+
+SyncSideMarks ParseSyncSideMarks(const QByteArray& bytes, const RowDigest& record)
+{
+    RowDigest digest;
+    if (!bytes.startsWith(kMarksMagic) || !EndsWithItsDigest(bytes, digest))
+        return {};
+    Reader in(QByteArrayView(bytes).sliced(kMagicSize, bytes.size() - kMagicSize - kDigestSize));
+    const char* owner = nullptr;
+    if (!in.Take(kDigestSize, owner) || RowDigest::FromBytes(owner) != record)
+        return {};
+    SyncSideMarks marks;
+    for (std::optional<RowDigest>* side : {&marks.desktop, &marks.device}) {
+        quint8 present = 0;
+        const char* data = nullptr;
+        if (!in.Get(present) || present > 1 || (present == 1 && !in.Take(kDigestSize, data)))
+            return {};
+        if (present == 1)
+            *side = RowDigest::FromBytes(data);
+    }
+    return in.AtEnd() ? marks : SyncSideMarks();
+}
+
+SyncSideMarks ReadSyncSideMarks(const QString& recordPath, const RowDigest& record)
+{
+    QFile file(SyncSideMarksFile(recordPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ParseSyncSideMarks(file.read(kMaxMarksSize + 1), record);
+}
+
+bool WriteSyncSideMarks(const QString& recordPath, const RowDigest& record,
+                        const SyncSideMarks& marks, QString& error)
+{
+    const QString path = SyncSideMarksFile(recordPath);
+    if (marks == SyncSideMarks()) {
+        if (!QFile::exists(path) || QFile::remove(path))
+            return true;
+        error = QStringLiteral("%1 cannot be removed.").arg(path);
+        return false;
+    }
+    return WriteFileDurably(path, SerializeSyncSideMarks(record, marks), error);
 }
 
 QString SyncRecordFile(const QString& deviceId, const QString& deviceDatabase)

@@ -20,6 +20,17 @@
 //
 // A record that is missing, damaged (wrong digest, a length beyond the file, bytes left over) or
 // made for another pairing of databases is no record: the next synchronisation is a first one.
+//
+// Beside the record, in "<record file>.marks", are the digests of the bytes of each side
+// (database_content.h) as they were when the record was made, so that a side whose bytes are
+// the same need not be read again. They belong to one record, named by its digest, and count
+// for nothing beside any other; a program that knows only the record passes them over.
+//
+//   8 bytes   "HLSYNCM1"
+//   16 bytes  the digest that ends the record they belong to
+//   u8        1 when the desktop's digest follows, else 0; then its 16 bytes
+//   u8        the same for the device
+//   16 bytes  the digest of every byte before it
 
 #include "platform/activesync/row_digest.h"
 
@@ -56,15 +67,39 @@ struct SyncRecord {
 
 enum class SyncRecordStatus { Read, Missing, Damaged, Unreadable };
 
+/// The digests of the bytes of both sides when a record was made; nothing for a side that was
+/// written by that synchronisation or whose bytes could not be told.
+struct SyncSideMarks {
+    std::optional<RowDigest> desktop;
+    std::optional<RowDigest> device;
+
+    bool operator==(const SyncSideMarks&) const = default;
+};
+
 /// The bytes of `record`.
 QByteArray SerializeSyncRecord(const SyncRecord& record);
 /// The record `bytes` hold; nothing when they are not a whole, undamaged record.
 std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes);
 
-/// Reads the record file at `path`.
-std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status);
-/// Writes it durably (durable_file.h).
-bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error);
+/// Reads the record file at `path`; with `digest`, the digest that ends it goes there.
+std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& status,
+                                         RowDigest* digest = nullptr);
+/// Writes it durably (durable_file.h); with `digest`, the digest that ends it goes there.
+bool WriteSyncRecord(const QString& path, const SyncRecord& record, QString& error,
+                     RowDigest* digest = nullptr);
+
+/// The marks file of the record file `recordPath`.
+QString SyncSideMarksFile(const QString& recordPath);
+/// The bytes of the marks of the record ending with `record`.
+QByteArray SerializeSyncSideMarks(const RowDigest& record, const SyncSideMarks& marks);
+/// The marks `bytes` hold if they are whole and belong to the record ending with `record`;
+/// none for either side otherwise.
+SyncSideMarks ParseSyncSideMarks(const QByteArray& bytes, const RowDigest& record);
+/// The marks of the record file `recordPath`, whose digest is `record`.
+SyncSideMarks ReadSyncSideMarks(const QString& recordPath, const RowDigest& record);
+/// Writes the marks durably; with no mark for either side, removes the file instead.
+bool WriteSyncSideMarks(const QString& recordPath, const RowDigest& record,
+                        const SyncSideMarks& marks, QString& error);
 
 /// The record file of the device database `deviceDatabase` on the device `deviceId`, in the
 /// synchronisation folder (activesync_places.h).

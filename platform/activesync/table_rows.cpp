@@ -105,16 +105,23 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
 }
 
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
-                   TableRows& rows, QString& error, bool keepValues, bool keepPartial)
+                   TableRows& rows, QString& error, bool keepValues, bool keepPartial,
+                   qsizetype expected)
 {
     rows = TableRows();
+    rows.keys.reserve(expected);
+    rows.digests.reserve(expected);
+    rows.byKey.reserve(expected);
     const qsizetype count = table.fields.size();
     const bool read = ScanTable(
         connection, table, digester,
         [&](const QString& key, const QVariant* values, const RowDigest& digest) {
-            if (rows.byKey.contains(key))
+            // One look-up: a key seen before keeps its first row.
+            const qsizetype known = rows.byKey.size();
+            qsizetype& at = rows.byKey[key];
+            if (rows.byKey.size() == known)
                 return true;
-            rows.byKey.insert(key, rows.keys.size());
+            at = rows.keys.size();
             rows.keys.append(key);
             rows.digests.append(digest);
             if (keepValues)

@@ -61,10 +61,11 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
 
 /// Reads the identifiers and digests of every row of `table`, and with `keepValues` the rows
 /// too. False, with the reason in `error`, when the rows cannot all be read; with
-/// `keepPartial` what was read before the failure stays in `rows`.
+/// `keepPartial` what was read before the failure stays in `rows`. `expected` is how many rows
+/// there are likely to be, room for which is made at once.
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
                    TableRows& rows, QString& error, bool keepValues = false,
-                   bool keepPartial = false);
+                   bool keepPartial = false, qsizetype expected = 0);
 
 /// Reads the rows of `table` whose identifiers are `keys`, each with its digest. False, with
 /// the reason in `error`, when a row is not there or cannot be read.

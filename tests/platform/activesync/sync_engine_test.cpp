@@ -8,9 +8,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -515,6 +520,121 @@ TEST_P(SyncEngineTest, RebuildPulledAtEveryWriteLosesNothing)
         // What could be read of the damaged database is never dropped from a later run.
         EXPECT_EQ(DesktopRows().size(), DeviceRows().size());
         EXPECT_FALSE(QFile::exists(DeviceFile() + QStringLiteral(".new")));
+    }
+}
+
+/// Writes `bytes` over the file at `path` in place (the same file, as a backup put back with a
+/// plain copy is) and gives it back the modification time it had.
+void PutBackInPlace(const QString& path, const QByteArray& bytes)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+/// Runs one statement on an SQLite database file from a process of its own.
+void RunInAnotherProcess(const QString& file, const QString& statement)
+{
+    QProcess process;
+    process.start(QStringLiteral(HOURLOOM_SYNC_SCENARIO), {QStringLiteral("sql"), file, statement});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+TEST_P(SyncEngineTest, SidesWhoseBytesAreThoseRecordedAreNotReadAgain)
+{
+    StartWithRows();
+    const DatabaseSyncResult first = Sync();
+    ASSERT_TRUE(first.Succeeded()) << first.errorText.toStdString();
+    EXPECT_FALSE(first.deviceAsRecorded); // the copy leaves no marks
+    const QByteArray record = testenv::fileBytes(RecordFile());
+    const QByteArray marks = testenv::fileBytes(SyncSideMarksFile(RecordFile()));
+    ASSERT_FALSE(marks.isEmpty());
+    for (int run = 0; run < 2; ++run) {
+        const DatabaseSyncResult again = Sync();
+        ASSERT_TRUE(again.Succeeded()) << again.errorText.toStdString();
+        EXPECT_TRUE(again.deviceAsRecorded);
+        // Only an SQLite desktop database has bytes of its own to compare.
+        EXPECT_EQ(again.desktopAsRecorded, !IsServer());
+        EXPECT_EQ(again.counts, SyncCounts());
+    }
+    EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
+    EXPECT_EQ(testenv::fileBytes(SyncSideMarksFile(RecordFile())), marks);
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, EveryWayASideChangesAfterItsBytesWereRecordedIsSeen)
+{
+    struct Case {
+        const char* name;
+        /// Which side is changed, the row and the client it then holds on both sides.
+        bool onDevice;
+        QString id;
+        QString client;
+        std::function<void(const Case&)> change;
+    };
+    const auto setClient = [this](const Case& c) {
+        SetClient(c.onDevice ? DeviceLocator(*m_device) : m_desktop, c.id, c.client);
+    };
+    const QString update =
+        QStringLiteral("UPDATE %1 SET FLD_CLIENT = '%2' WHERE FLD_GUID = '%3'").arg(kTimeTable);
+    const Case cases[] = {
+        // Texts of the same length: the file keeps its size, and the time stamps of a change
+        // within the same second may be the same.
+        {"desktop row changed in the same second", false, QStringLiteral("T1"),
+         QStringLiteral("Client 9"), setClient},
+        {"device row changed in the same second", true, QStringLiteral("T2"),
+         QStringLiteral("Client 8"), setClient},
+        {"device row changed by another process", true, QStringLiteral("T3"),
+         QStringLiteral("Client 7"),
+         [&](const Case& c) { RunInAnotherProcess(DeviceFile(), update.arg(c.client, c.id)); }},
+        {"device database put back from a backup", true, QStringLiteral("T4"),
+         QStringLiteral("Client 4"),
+         [&](const Case& c) {
+             // The backup holds "Client 4", the record "Client 0" once the change below is
+             // synchronised.
+             const QByteArray backup = testenv::fileBytes(DeviceFile());
+             SetClient(DeviceLocator(*m_device), c.id, QStringLiteral("Client 0"));
+             ASSERT_TRUE(Sync().Succeeded());
+             ASSERT_EQ(Client(DesktopRows(), c.id), QStringLiteral("Client 0"));
+             // A run that writes nothing to the device records its bytes again.
+             ASSERT_TRUE(Sync().deviceAsRecorded);
+             PutBackInPlace(DeviceFile(), backup);
+         }},
+        {"device database replaced by a changed copy", true, QStringLiteral("T5"),
+         QStringLiteral("Client 6"),
+         [&](const Case& c) {
+             const QString copy = DeviceFile() + QStringLiteral(".copy");
+             ASSERT_TRUE(QFile::copy(DeviceFile(), copy));
+             RunInAnotherProcess(copy, update.arg(c.client, c.id));
+             QFile file(copy);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.setFileTime(QFileInfo(DeviceFile()).lastModified(),
+                                          QFileDevice::FileModificationTime));
+             file.close();
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(),
+                                QFile::encodeName(DeviceFile()).constData()),
+                       0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StartWithRows();
+        ASSERT_TRUE(Sync().Succeeded());
+        const DatabaseSyncResult recorded = Sync();
+        ASSERT_TRUE(recorded.Succeeded());
+        ASSERT_TRUE(recorded.deviceAsRecorded);
+        c.change(c);
+        const DatabaseSyncResult result = Sync();
+        ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+        EXPECT_FALSE(c.onDevice ? result.deviceAsRecorded : result.desktopAsRecorded);
+        EXPECT_EQ(result.counts.Changes(), 1);
+        EXPECT_EQ(Client(DesktopRows(), c.id), c.client);
+        ExpectSidesEqual();
+        EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
     }
 }
 

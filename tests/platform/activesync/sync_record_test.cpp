@@ -3,9 +3,13 @@
 #include "tests/support/test_environment.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -54,6 +58,59 @@ SyncRecord SampleRecord()
                       {time, empty}};
 }
 
+/// The form of one value as the digest takes it: its tag, then its bytes little-endian.
+QByteArray Form(char tag, quint64 bits)
+{
+    QByteArray form(1, tag);
+    char raw[8];
+    qToLittleEndian(bits, raw);
+    return form + QByteArray(raw, 8);
+}
+
+QByteArray SizedForm(char tag, const QByteArray& bytes)
+{
+    QByteArray form(1, tag);
+    char raw[4];
+    qToLittleEndian(static_cast<quint32>(bytes.size()), raw);
+    return form + QByteArray(raw, 4) + bytes;
+}
+
+TEST(RowDigest, EachKindOfValueHasTheFormTheRecordsWereMadeWith)
+{
+    // The records kept on the desktop hold digests of this form: a faster path to any kind of
+    // value must give the very same bytes.
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    quint64 real = 0;
+    const double twoAndAHalf = 2.5;
+    std::memcpy(&real, &twoAndAHalf, sizeof real);
+    const struct {
+        QVariant value;
+        QByteArray form;
+    } cases[] = {
+        {QVariant(qlonglong(-7)), Form('I', static_cast<quint64>(qint64{-7}))},
+        {QVariant(int(-7)), Form('I', static_cast<quint64>(qint64{-7}))},
+        {QVariant(short(3)), Form('I', 3)},
+        {QVariant(true), Form('I', 1)},
+        {QVariant(12.0), Form('I', 12)},
+        {QVariant(12.0f), Form('I', 12)},
+        {QVariant(2.5), Form('R', real)},
+        {QVariant(2.5f), Form('R', real)},
+        {QVariant(QStringLiteral("Zürich")), SizedForm('T', utf16(QStringLiteral("Zürich")))},
+        {QVariant(QByteArray("ab")), SizedForm('B', "ab")},
+        // Any other kind is its text.
+        {QVariant(QDate(2001, 2, 3)), SizedForm('T', utf16(QStringLiteral("2001-02-03")))},
+        {QVariant(), QByteArray("N")},
+        {QVariant(QMetaType::fromType<QString>()), QByteArray("N")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DigestOf({c.value}), Murmur3x64_128(c.form)) << c.value.typeName();
+        EXPECT_EQ(DigestOf({c.value, c.value}), Murmur3x64_128(c.form + c.form))
+            << c.value.typeName();
+    }
+}
+
 TEST(SyncRecordFile, ReadsBackWhatItWrote)
 {
     const QString path =
@@ -99,6 +156,41 @@ TEST(SyncRecordFile, LengthsBeyondTheFileAreRefusedEvenWithAMatchingDigest)
     body.append("\xff\xff\xff\x7f", 4);
     body.append(Murmur3x64_128(body).bytes.data(), 16);
     EXPECT_FALSE(ParseSyncRecord(body));
+}
+
+TEST(SyncSideMarks, BelongOnlyToTheRecordTheyNameAndAreNothingWhenDamaged)
+{
+    const QString path =
+        testenv::scratchDir(QStringLiteral("marks")) + QStringLiteral("/r.lastsync");
+    QString error;
+    RowDigest written;
+    ASSERT_TRUE(WriteSyncRecord(path, SampleRecord(), error, &written)) << error.toStdString();
+    RowDigest read;
+    SyncRecordStatus status = SyncRecordStatus::Missing;
+    ASSERT_TRUE(ReadSyncRecord(path, status, &read));
+    EXPECT_EQ(read, written);
+    // The marks leave the record as it was: a reader of the record alone reads it the same.
+    EXPECT_EQ(testenv::fileBytes(path), SerializeSyncRecord(SampleRecord()));
+
+    const SyncSideMarks both{Murmur3x64_128("desktop"), Murmur3x64_128("device")};
+    const SyncSideMarks deviceOnly{std::nullopt, Murmur3x64_128("device")};
+    for (const SyncSideMarks& marks : {both, deviceOnly}) {
+        ASSERT_TRUE(WriteSyncSideMarks(path, written, marks, error)) << error.toStdString();
+        EXPECT_EQ(ReadSyncSideMarks(path, written), marks);
+        // Beside another record (the record written again without them) they count for nothing.
+        EXPECT_EQ(ReadSyncSideMarks(path, Murmur3x64_128("another record")), SyncSideMarks());
+    }
+    const QByteArray good = SerializeSyncSideMarks(written, both);
+    for (qsizetype i = 0; i < good.size(); ++i) {
+        QByteArray flipped = good;
+        flipped[i] = static_cast<char>(flipped[i] ^ 0x01);
+        EXPECT_EQ(ParseSyncSideMarks(flipped, written), SyncSideMarks()) << "byte " << i;
+        EXPECT_EQ(ParseSyncSideMarks(good.left(i), written), SyncSideMarks()) << "cut at " << i;
+    }
+    EXPECT_EQ(ParseSyncSideMarks(good + 'x', written), SyncSideMarks());
+    // No marks at all leave no file behind.
+    ASSERT_TRUE(WriteSyncSideMarks(path, written, SyncSideMarks(), error));
+    EXPECT_FALSE(QFile::exists(SyncSideMarksFile(path)));
 }
 
 TEST(SyncRecordFile, OneFilePerDeviceDatabaseWhateverItsSpelling)

@@ -13,6 +13,8 @@
 //   sync_scenario state <dir>                 how far a synchronisation got
 //   sync_scenario check <dir> [settled]       nothing lost and the desktop database whole; with
 //                                             "settled", both sides equal to what was expected
+//   sync_scenario sql <file> <statement>      runs one statement on the SQLite database <file>,
+//                                             as another program working on it would
 //
 // The environment (HOME, XDG folders) is the caller's. Exit code 0 when done or the check
 // holds, 1 when not (the reason on the error output), 2 for a wrong command line.
@@ -390,6 +392,15 @@ int Check(const QString& dir, bool settled)
     return 0;
 }
 
+int RunStatement(const QString& file, const QString& statement)
+{
+    CVOLocator locator(CVOLocator::AccessLocatorText(file), eADODbAccess2000);
+    CVOConnection connection(locator);
+    if (!connection.Connect() || !connection.Execute(statement))
+        return Fail(connection.GetLastErrorInfo());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -409,6 +420,8 @@ int main(int argc, char** argv)
         return State(dir);
     if (command == QLatin1StringView("check") && arguments.size() >= 2)
         return Check(dir, arguments.value(2) == QLatin1StringView("settled"));
-    std::fputs("usage: sync_scenario prepare|second|change|state|check <dir> ...\n", stderr);
+    if (command == QLatin1StringView("sql") && arguments.size() == 3)
+        return RunStatement(dir, arguments.value(2));
+    std::fputs("usage: sync_scenario prepare|second|change|state|check|sql <dir> ...\n", stderr);
     return 2;
 }

@@ -1,0 +1,92 @@
+#include "platform/activesync/database_content.h"
+
+#include "data_access/connection.h"
+#include "data_access/sql_dialect.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+namespace {
+
+/// Bytes read and digested at a time.
+constexpr sqlite3_int64 kChunk = 1 << 20;
+
+/// Adds the digest of every chunk of `file` to `digests`; false when it cannot be read.
+bool DigestFile(sqlite3_file* file, QByteArray& chunk, QByteArray& digests)
+{
+    sqlite3_int64 size = 0;
+    if (!file || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return false;
+    char length[8];
+    qToLittleEndian(static_cast<quint64>(size), length);
+    digests.append(length, sizeof length);
+    for (sqlite3_int64 at = 0; at < size; at += kChunk) {
+        const int count = static_cast<int>(std::min(kChunk, size - at));
+        chunk.resize(count);
+        if (file->pMethods->xRead(file, chunk.data(), count, at) != SQLITE_OK)
+            return false;
+        const RowDigest digest = Murmur3x64_128(chunk);
+        digests.append(digest.bytes.data(), static_cast<qsizetype>(digest.bytes.size()));
+    }
+    return true;
+}
+
+/// The SQLite handle of `connection`: the one open connection of this thread on its file.
+/// With more than one there is no telling which is the caller's, and none is taken.
+sqlite3* NativeHandle(CVOConnection& connection)
+{
+    const ConnectionSpec spec = connection.Spec();
+    if (!connection.IsOpen() || spec.engine != VOEngine::SQLite || spec.filePath.isEmpty())
+        return nullptr;
+    const QString wanted = QFileInfo(spec.filePath).canonicalFilePath();
+    sqlite3* found = nullptr;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase database = QSqlDatabase::database(name, false);
+        const QVariant native =
+            database.isOpen() && database.driver() ? database.driver()->handle() : QVariant();
+        if (!native.isValid() || std::strcmp(native.typeName(), "sqlite3*") != 0)
+            continue;
+        sqlite3* handle = *static_cast<sqlite3* const*>(native.constData());
+        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (!file || wanted.isEmpty() ||
+            QFileInfo(QString::fromUtf8(file)).canonicalFilePath() != wanted)
+            continue;
+        if (found)
+            return nullptr;
+        found = handle;
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection)
+{
+    sqlite3* db = NativeHandle(connection);
+    if (!db)
+        return std::nullopt;
+    sqlite3_file* main = nullptr;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &main) != SQLITE_OK ||
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return std::nullopt;
+    // Only a database in write-ahead-log mode (bytes 18 and 19 of its header 2) with its log
+    // open is taken: there the file and the log are the whole of it.
+    char header[20];
+    if (!main || !main->pMethods ||
+        main->pMethods->xRead(main, header, sizeof header, 0) != SQLITE_OK || header[18] != 2 ||
+        header[19] != 2)
+        return std::nullopt;
+    QByteArray chunk;
+    QByteArray digests;
+    if (!DigestFile(main, chunk, digests) || !DigestFile(log, chunk, digests))
+        return std::nullopt;
+    return Murmur3x64_128(digests);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The digest of an SQLite database's bytes as one connection sees them: its file and its
+// write-ahead log, read through the connection's own open files. Equal digests mean equal
+// bytes, and equal bytes are the same database, whatever changed in between: a synchronisation
+// can take a side whose digest is the one it recorded for it as holding the rows it recorded,
+// without reading them. A change made in the same second, by another process, a backup put
+// back or the file replaced by a copy all change the bytes, unless they are exactly the bytes
+// recorded.
+//
+// The files are read through SQLite's own handles, never opened a second time: closing another
+// descriptor of the file would drop the locks the process holds on it. The handles are those of
+// the one connection this thread has open on the file; with more than one, nothing is taken.
+
+#include "platform/activesync/row_digest.h"
+
+#include <optional>
+
+class CVOConnection;
+
+/// The digest of the bytes of the open SQLite database of `connection` (its main file and its
+/// write-ahead log); nothing when the connection is not an SQLite one in write-ahead-log mode
+/// with its log open, another connection of this thread has the file open too, or a file
+/// cannot be read. The caller holds whatever lock makes the bytes
+/// the ones it reads rows from, or takes the digest before and after and compares.
+std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection);
