@@ -1,10 +1,21 @@
+// The blob codecs against raw peers doing the same work on the same bytes, interleaved pair by
+// pair, each ratio printed with its goal: the MD5 digest against Qt's, the upper-case hex text
+// against QByteArray's hex codec, and the run-length coder against a plain loop writing the
+// same packet format. Each pair must give the same result.
+
+#include "bench/bench_support.h"
 #include "core/values/run_length_codec.h"
 #include "digest/md5.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -22,55 +33,140 @@ QByteArray sampleBlob(int size)
     return blob;
 }
 
-void BM_Md5(benchmark::State& state)
-{
-    const QByteArray blob = sampleBlob(static_cast<int>(state.range(0)));
-    unsigned char digest[16];
-    for (auto _ : state) {
-        MD5Context ctx;
-        MD5Init(&ctx);
-        MD5Update(&ctx, reinterpret_cast<const unsigned char*>(blob.constData()),
-                  static_cast<unsigned int>(blob.size()));
-        MD5Final(digest, &ctx);
-        benchmark::DoNotOptimize(digest);
-    }
-    state.SetBytesProcessed(state.iterations() * blob.size());
-}
-BENCHMARK(BM_Md5)->Arg(4096)->Arg(1 << 20);
+// The highest median ratios to the raw peers.
+constexpr double kDigestGoal = 1.5;
+constexpr double kHexGoal = 2.0;
+constexpr double kRunLengthGoal = 2.0;
 
-void BM_CompressThenHex(benchmark::State& state)
+/// Runs `path` and `raw` `kRounds` times each per iteration, interleaved by iteration, and
+/// reports the ratio; `same` checks after each pair that both gave the same result.
+void compare(benchmark::State& state, const std::function<void()>& path,
+             const std::function<void()>& raw, const std::function<bool()>& same,
+             const std::string& name, double goal)
 {
-    const QByteArray blob = sampleBlob(static_cast<int>(state.range(0)));
-    CRLEProcessor codec;
-    QByteArray packed;
-    QString text;
+    const int rounds = state.range(0) < 65536 ? 2000 : 10;
+    const auto repeat = [rounds](const std::function<void()>& work) {
+        return benchsupport::MillisecondsOf([&] {
+            for (int round = 0; round < rounds; ++round)
+                work();
+        });
+    };
+    benchsupport::TimesAgainstBaseline times;
+    bool rawFirst = false;
     for (auto _ : state) {
-        codec.Compress(packed, blob);
-        codec.EncodeHex(text, packed);
-        benchmark::DoNotOptimize(text);
+        rawFirst = !rawFirst;
+        const double rawBefore = rawFirst ? repeat(raw) : 0;
+        const double pathMs = repeat(path);
+        const double rawMs = rawFirst ? rawBefore : repeat(raw);
+        if (!same()) {
+            state.SkipWithError("the path and its raw peer differ");
+            return;
+        }
+        times.Add(pathMs, rawMs);
+        state.SetIterationTime(pathMs / 1000);
     }
-    state.SetBytesProcessed(state.iterations() * blob.size());
+    state.SetBytesProcessed(state.iterations() * rounds * state.range(0));
+    times.Report(state, name, "raw", goal);
 }
-BENCHMARK(BM_CompressThenHex)->Arg(4096)->Arg(1 << 20);
 
-void BM_HexThenDecompress(benchmark::State& state)
+void BM_Md5AgainstQt(benchmark::State& state)
 {
     const QByteArray blob = sampleBlob(static_cast<int>(state.range(0)));
-    CRLEProcessor codec;
-    QByteArray packed;
+    QByteArray digest(16, '\0');
+    QByteArray peer;
+    compare(
+        state,
+        [&] {
+            MD5Context ctx;
+            MD5Init(&ctx);
+            MD5Update(&ctx, reinterpret_cast<const unsigned char*>(blob.constData()),
+                      static_cast<unsigned int>(blob.size()));
+            MD5Final(reinterpret_cast<unsigned char*>(digest.data()), &ctx);
+        },
+        [&] { peer = QCryptographicHash::hash(blob, QCryptographicHash::Md5); },
+        [&] { return digest == peer; }, "md5", kDigestGoal);
+}
+
+void BM_HexAgainstQt(benchmark::State& state)
+{
+    const QByteArray blob = sampleBlob(static_cast<int>(state.range(0)));
+    const CRLEProcessor codec;
     QString text;
-    codec.Compress(packed, blob);
-    codec.EncodeHex(text, packed);
+    QByteArray bytes;
+    QString peerText;
+    QByteArray peerBytes;
+    compare(
+        state,
+        [&] {
+            codec.EncodeHex(text, blob);
+            codec.DecodeHex(bytes, text);
+        },
+        [&] {
+            peerText = QString::fromLatin1(blob.toHex().toUpper());
+            peerBytes = QByteArray::fromHex(peerText.toLatin1());
+        },
+        [&] { return text == peerText && bytes == blob && peerBytes == blob; }, "hex", kHexGoal);
+}
+
+/// The packet format written by a plain loop: a repeat packet for each run of two or more
+/// equal bytes (at most 129), literal packets of at most 128 bytes between them.
+void rawRunLength(QByteArray& packed, const QByteArray& plain)
+{
+    packed.clear();
+    const char* bytes = plain.constData();
+    const qsizetype size = plain.size();
+    qsizetype literalStart = 0;
+    const auto flushLiterals = [&](qsizetype end) {
+        while (literalStart < end) {
+            const qsizetype count = std::min<qsizetype>(end - literalStart, 128);
+            packed.append(static_cast<char>(count - 1));
+            packed.append(bytes + literalStart, count);
+            literalStart += count;
+        }
+    };
+    qsizetype at = 0;
+    while (at < size) {
+        qsizetype run = 1;
+        while (at + run < size && run < 129 && bytes[at + run] == bytes[at])
+            ++run;
+        if (run >= 2) {
+            flushLiterals(at);
+            packed.append(static_cast<char>(0x80 + run - 2));
+            packed.append(bytes[at]);
+            at += run;
+            literalStart = at;
+        } else {
+            ++at;
+        }
+    }
+    flushLiterals(size);
+}
+
+void BM_RunLengthAgainstPlainLoop(benchmark::State& state)
+{
+    const QByteArray blob = sampleBlob(static_cast<int>(state.range(0)));
+    const CRLEProcessor codec;
+    QByteArray packed;
+    QByteArray peerPacked;
     QByteArray plain;
-    for (auto _ : state) {
-        codec.DecodeHex(packed, text);
-        codec.Decompress(plain, packed);
-        benchmark::DoNotOptimize(plain);
-    }
-    state.SetBytesProcessed(state.iterations() * blob.size());
+    QByteArray peerPlain;
+    compare(
+        state, [&] { codec.Compress(packed, blob); }, [&] { rawRunLength(peerPacked, blob); },
+        [&] {
+            // Both packings must expand to the blob; the coder's own choices may differ.
+            return codec.Decompress(plain, packed) && plain == blob &&
+                   codec.Decompress(peerPlain, peerPacked) && peerPlain == blob;
+        },
+        "compress", kRunLengthGoal);
 }
-BENCHMARK(BM_HexThenDecompress)->Arg(4096)->Arg(1 << 20);
+
+BENCHMARK(BM_Md5AgainstQt)->Arg(4096)->Arg(1 << 20)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_HexAgainstQt)->Arg(4096)->Arg(1 << 20)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_RunLengthAgainstPlainLoop)->Arg(4096)->Arg(1 << 20)->UseManualTime()->Iterations(9);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchsupport::RunBenchmarks(argc, argv, false);
+}

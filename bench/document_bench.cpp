@@ -1,15 +1,15 @@
-// The document over 100,000 stored time records (notes and subprojects filled): loading them,
-// narrowing the visible list to one month and to one client, and ordering it by date and by
-// client. The load is measured beside a raw scan that keeps the same rows (UTF-8 texts, native
-// numbers) through the SQLite C API in the same process, repetitions interleaved, so the ratio
-// is the figure; so is the memory the loaded records hold against the raw size of their rows.
-// The load from a PostgreSQL server (a private one, started for the run) is measured the same
-// way beside a raw libpq fetch. The client filter is set against the load and a raw scan.
+// The document over 100,000 stored time records (notes and subprojects filled): loading them
+// and narrowing the visible list to one month and to one client (the orders are measured by
+// the sort benchmarks). The load is measured beside a raw scan that keeps the same rows (UTF-8
+// texts, native numbers) through the SQLite C API in the same process, repetitions
+// interleaved, so the ratio is the figure; so is the memory the loaded records hold against
+// the raw size of their rows. The load from a PostgreSQL server (a private one, started for
+// the run) is measured the same way beside a raw libpq fetch, and the record-by-record load
+// beside the raw scan. The filters are set against the load and a raw scan of the same values.
 
 #include "bench/bench_server.h"
 #include "bench/bench_support.h"
 #include "core/document/document.h"
-#include "core/document/record_comparators.h"
 #include "core/records/data_source_mixin.h"
 #include "core/records/record_pool.h"
 #include "core/records/table_names.h"
@@ -83,64 +83,6 @@ benchsupport::TimeRecordDatabase* serverFixture()
     (void)listed;
     SetAppDataSrcMgr(made.manager.get());
     return &made;
-}
-
-/// The document loaded and showing every record.
-CHourloomDoc& loadedDocument()
-{
-    CHourloomDoc& doc = fixture().doc;
-    if (doc.GetCache().GetCount() != kRecords) {
-        doc.LoadRecords(0, 0);
-    }
-    doc.SetTimeFilter(TimeRecordFilter());
-    return doc;
-}
-
-void BM_DocumentLoadBulk(benchmark::State& state)
-{
-    CHourloomDoc& doc = fixture().doc;
-    int loaded = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.GetCache().RemoveAll();
-        state.ResumeTiming();
-        loaded = doc.LoadRecordsBulk(0, 0);
-    }
-    if (!loaded) {
-        state.SkipWithError("the bulk loader gave up");
-    }
-    if (doc.GetCache().GetCount() != kRecords) {
-        state.SkipWithError("wrong record count");
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
-/// The whole reload as a refresh runs it: the cache emptied, then the bulk loader.
-void BM_DocumentLoadRecords(benchmark::State& state)
-{
-    CHourloomDoc& doc = fixture().doc;
-    for (auto _ : state) {
-        doc.LoadRecords(0, 0);
-    }
-    if (doc.GetCache().GetCount() != kRecords) {
-        state.SkipWithError("wrong record count");
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
-void BM_DocumentLoadByRow(benchmark::State& state)
-{
-    CHourloomDoc& doc = fixture().doc;
-    for (auto _ : state) {
-        state.PauseTiming();
-        doc.GetCache().RemoveAll();
-        state.ResumeTiming();
-        doc.LoadRecordsByRow(0, 0);
-    }
-    if (doc.GetCache().GetCount() != kRecords) {
-        state.SkipWithError("wrong record count");
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -441,6 +383,36 @@ void BM_DocumentLoadAgainstRawScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
+/// The record-by-record load (taken when a table's columns differ from the record's) against
+/// the same raw scan, interleaved pair by pair.
+constexpr double kLoadByRowGoal = 3.0;
+
+void BM_DocumentLoadByRowAgainstRawScan(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& made = fixture();
+    CHourloomDoc& doc = made.doc;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(made.file).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        qFatal("raw open: %s", sqlite3_errmsg(db));
+    }
+    benchsupport::TimesAgainstBaseline times;
+    for (auto _ : state) {
+        doc.GetCache().RemoveAll();
+        const double load = benchsupport::MillisecondsOf([&doc] { doc.LoadRecordsByRow(0, 0); });
+        qint64 rows = 0;
+        const double raw = benchsupport::MillisecondsOf([&] { rows = rawScan(db).rows; });
+        if (doc.GetCache().GetCount() != kRecords || rows != kRecords) {
+            state.SkipWithError("the load or the scan missed rows");
+            break;
+        }
+        times.Add(load, raw);
+        state.SetIterationTime(load / 1000);
+    }
+    sqlite3_close(db);
+    times.Report(state, "load_by_row", "raw_scan", kLoadByRowGoal);
+}
+
 void BM_ServerDocumentLoadAgainstLibpq(benchmark::State& state)
 {
     benchsupport::TimeRecordDatabase* made = serverFixture();
@@ -457,110 +429,89 @@ void BM_ServerDocumentLoadAgainstLibpq(benchmark::State& state)
     PQfinish(conn);
 }
 
-void filterBy(benchmark::State& state, const TimeRecordFilter& filter)
-{
-    CHourloomDoc& doc = loadedDocument();
-    for (auto _ : state) {
-        doc.SetTimeFilter(filter);
-        benchmark::DoNotOptimize(doc.GetVisibleRecords().data());
-    }
-    state.counters["visible"] = static_cast<double>(doc.GetVisibleRecords().size());
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
-void BM_DocumentFilterByMonth(benchmark::State& state)
-{
-    TimeRecordFilter filter;
-    filter.SetPeriod(RecordQuery::kMonth); // the clock is pinned to May 2003
-    filterBy(state, filter);
-}
-
-void BM_DocumentFilterByClient(benchmark::State& state)
-{
-    TimeRecordFilter filter;
-    filter.m_strClient = QStringLiteral("client 17 ltd");
-    filterBy(state, filter);
-}
-
-/// Narrowing the list to one client against the load of the same rows (held to kFilterGoal of
-/// it) and against a raw scan of the loaded records' client texts, each lower-cased once
-/// beforehand, for the lower-cased criterion; interleaved in each repetition.
+/// The list narrowed by `filter` against the load of the same rows (held to kFilterGoal of
+/// it) and against a raw scan of the loaded records (held to kFilterRawGoal of it) in which
+/// `rawMatches` tests each record's values prepared once beforehand (texts folded, dates
+/// packed); interleaved in each repetition, and both must keep the same records.
 constexpr double kFilterGoal = 0.05;
+constexpr double kFilterRawGoal = 2.0;
 
-void BM_DocumentFilterByClientAgainstLoad(benchmark::State& state)
+template <class Prepared>
+void filterAgainstLoadAndRaw(benchmark::State& state, const TimeRecordFilter& filter,
+                             Prepared (*prepare)(const CTRecord&),
+                             const std::function<bool(const Prepared&)>& rawMatches)
 {
     CHourloomDoc& doc = fixture().doc;
-    TimeRecordFilter filter;
-    filter.m_strClient = QStringLiteral("client 17 ltd");
-    const QString needle = filter.m_strClient.toLower();
     benchsupport::TimesAgainstBaseline againstLoad;
-    std::vector<double> raws;
+    benchsupport::TimesAgainstBaseline againstRaw;
     for (auto _ : state) {
         doc.SetTimeFilter(TimeRecordFilter());
         const double load = benchsupport::MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
         doc.SetTimeFilter(TimeRecordFilter());
-        std::vector<QString> folded;
-        folded.reserve(kRecords);
+        std::vector<Prepared> prepared;
+        prepared.reserve(kRecords);
         for (const CVORec* record : doc.GetVisibleRecords()) {
-            folded.push_back(static_cast<const CTRecord*>(record)->m_strClient.toLower());
+            prepared.push_back(prepare(*static_cast<const CTRecord*>(record)));
         }
-        qsizetype rawMatches = 0;
-        raws.push_back(benchsupport::MillisecondsOf([&] {
-            for (const QString& client : folded) {
-                rawMatches += client.contains(needle) ? 1 : 0;
+        qsizetype matches = 0;
+        const double raw = benchsupport::MillisecondsOf([&] {
+            for (const Prepared& each : prepared) {
+                matches += rawMatches(each) ? 1 : 0;
             }
-        }));
-        againstLoad.Add(benchsupport::MillisecondsOf([&] { doc.SetTimeFilter(filter); }), load);
-        if (folded.size() != kRecords || rawMatches == 0 ||
-            doc.GetVisibleRecords().size() != rawMatches) {
+        });
+        const double filtered = benchsupport::MillisecondsOf([&] { doc.SetTimeFilter(filter); });
+        if (prepared.size() != kRecords || matches == 0 ||
+            doc.GetVisibleRecords().size() != matches) {
             state.SkipWithError("the filter and the raw scan differ");
             return;
         }
+        againstLoad.Add(filtered, load);
+        againstRaw.Add(filtered, raw);
         state.SetIterationTime(load / 1000);
     }
-    againstLoad.Report(state, "filter_client", "load", kFilterGoal);
-    state.counters["raw_folded_scan_ms"] = benchsupport::Median(raws);
+    againstLoad.Report(state, "filter", "load", kFilterGoal);
+    againstRaw.Report(state, "filter", "raw_scan", kFilterRawGoal);
     state.counters["visible"] = static_cast<double>(doc.GetVisibleRecords().size());
 }
 
-void sortBy(benchmark::State& state, quint32 column)
+/// The client filter's raw peer compares each record's client text lower-cased once.
+void BM_DocumentFilterByClientAgainstLoad(benchmark::State& state)
 {
-    CHourloomDoc& doc = loadedDocument();
-    CTRecordComparator comparator;
-    comparator.append({column, SortOrderSpec::kAscending});
-    for (auto _ : state) {
-        state.PauseTiming();
-        SortableRecCol list(doc.GetVisibleRecords().begin(), doc.GetVisibleRecords().end());
-        state.ResumeTiming();
-        MergeSortRecords(list, comparator, 0, list.size() - 1);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    TimeRecordFilter filter;
+    filter.m_strClient = QStringLiteral("client 17 ltd");
+    const QString needle = filter.m_strClient.toLower();
+    filterAgainstLoadAndRaw<QString>(
+        state, filter, [](const CTRecord& record) { return record.m_strClient.toLower(); },
+        [&needle](const QString& client) { return client.contains(needle); });
 }
 
-void BM_DocumentSortByDate(benchmark::State& state)
+/// The month filter's raw peer compares each record's date packed once into one number.
+void BM_DocumentFilterByMonthAgainstLoad(benchmark::State& state)
 {
-    sortBy(state, sortcol::kDate);
-}
-
-void BM_DocumentSortByClient(benchmark::State& state)
-{
-    sortBy(state, sortcol::kTimeClient);
+    TimeRecordFilter filter;
+    filter.SetPeriod(RecordQuery::kMonth); // the clock is pinned to May 2003
+    filterAgainstLoadAndRaw<int>(
+        state, filter,
+        [](const CTRecord& record) {
+            return (record.m_Date.Year() * 100 + record.m_Date.Month()) * 100 + record.m_Date.Day();
+        },
+        [](const int& date) { return date >= 20030501 && date <= 20030531; });
 }
 
 BENCHMARK(BM_DocumentLoadAgainstRawScan)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_ServerDocumentLoadAgainstLibpq)->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_DocumentLoadBulk)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DocumentLoadRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_DocumentLoadByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DocumentLoadByRowAgainstRawScan)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_DocumentFilterByClientAgainstLoad)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);
-BENCHMARK(BM_DocumentFilterByMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentFilterByClient)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocumentSortByClient)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentFilterByMonthAgainstLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 } // namespace
 

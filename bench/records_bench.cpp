@@ -1,6 +1,8 @@
 // Filtering and sorting 100,000 time records held in memory, as the record list and reports do:
 // the records of one month, the records of one client, and the whole set ordered by date and by
-// client.
+// client. Each is set against a raw peer doing the same work over plain arrays of the same
+// values (dates packed into numbers, client texts folded once), interleaved pair by pair, and
+// both must find the same records in the same order.
 
 #include "bench/bench_support.h"
 #include "core/document/record_comparators.h"
@@ -16,8 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -63,80 +66,185 @@ SortableRecCol pointers()
     return list;
 }
 
-void countMatches(benchmark::State& state, const TimeRecordFilter& filter)
+/// The raw peer's copy of the records: the date packed into one number and the client text
+/// folded once (lower-cased for the filters, upper-cased as the sort compares it), in plain
+/// arrays.
+struct RawRecords {
+    std::vector<int> dates;
+    std::vector<QString> lowerClients;
+    std::vector<QString> upperClients;
+};
+
+int packedDate(int year, int month, int day)
 {
-    const std::vector<CTRecord>& all = records();
-    qint64 matched = 0;
-    for (auto _ : state) {
-        matched = 0;
-        for (const CTRecord& record : all) {
-            matched += filter.Matches(record) ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(matched);
-    }
-    state.counters["matched"] = static_cast<double>(matched);
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    return (year * 100 + month) * 100 + day;
 }
 
-void BM_FilterByMonth(benchmark::State& state)
+const RawRecords& rawRecords()
+{
+    static const RawRecords raw = [] {
+        RawRecords made;
+        for (const CTRecord& record : records()) {
+            made.dates.push_back(
+                packedDate(record.m_Date.Year(), record.m_Date.Month(), record.m_Date.Day()));
+            made.lowerClients.push_back(record.m_strClient.toLower());
+            made.upperClients.push_back(record.m_strClient.toUpper());
+        }
+        return made;
+    }();
+    return raw;
+}
+
+// The highest median ratios to the raw peer: a filter reads each record once as the raw scan
+// does; a sort packs its keys once per record before the same merge the raw sort runs.
+constexpr double kFilterGoal = 2.0;
+constexpr double kSortGoal = 1.5;
+
+/// Runs the filter over every record and `raw` over the raw copy, interleaved, one pair per
+/// iteration; both must find the same records.
+void filterAgainstRaw(benchmark::State& state, const TimeRecordFilter& filter,
+                      const std::function<bool(qsizetype)>& raw)
+{
+    const std::vector<CTRecord>& all = records();
+    rawRecords();
+    benchsupport::TimesAgainstBaseline times;
+    qint64 matched = 0;
+    for (auto _ : state) {
+        qint64 rawMatched = 0;
+        const double rawMs = benchsupport::MillisecondsOf([&] {
+            for (qsizetype index = 0; index < kRecords; ++index) {
+                rawMatched += raw(index) ? 1 : 0;
+            }
+        });
+        matched = 0;
+        // As the document narrows its list: the filter prepared once for the pass.
+        const double pathMs = benchsupport::MillisecondsOf([&] {
+            const TimeRecordMatcher matcher(filter);
+            for (const CTRecord& record : all) {
+                matched += matcher.Matches(record) ? 1 : 0;
+            }
+        });
+        if (matched == 0 || matched != rawMatched) {
+            state.SkipWithError("the filter and the raw scan differ");
+            return;
+        }
+        times.Add(pathMs, rawMs);
+        state.SetIterationTime(pathMs / 1000);
+    }
+    state.counters["matched"] = static_cast<double>(matched);
+    times.Report(state, "filter", "raw", kFilterGoal);
+}
+
+void BM_FilterByMonthAgainstRaw(benchmark::State& state)
 {
     TimeRecordFilter filter;
     filter.SetPeriod(RecordQuery::kMonth); // the clock is pinned to May 2003
-    countMatches(state, filter);
+    const std::vector<int>& dates = rawRecords().dates;
+    const int first = packedDate(2003, 5, 1);
+    const int last = packedDate(2003, 5, 31);
+    filterAgainstRaw(state, filter, [&dates, first, last](qsizetype index) {
+        return dates[index] >= first && dates[index] <= last;
+    });
 }
 
-void BM_FilterByClient(benchmark::State& state)
+/// Arg 0: the client text contains the criterion; 1: it equals it; case folded either way.
+void BM_FilterByClientAgainstRaw(benchmark::State& state)
 {
     TimeRecordFilter filter;
     filter.m_strClient = QStringLiteral("client 17 ltd");
     filter.m_bMatchExact = static_cast<int>(state.range(0));
-    countMatches(state, filter);
+    const std::vector<QString>& clients = rawRecords().lowerClients;
+    const QString needle = filter.m_strClient.toLower();
+    if (filter.m_bMatchExact) {
+        filterAgainstRaw(state, filter,
+                         [&clients, &needle](qsizetype index) { return clients[index] == needle; });
+    } else {
+        filterAgainstRaw(state, filter, [&clients, &needle](qsizetype index) {
+            return clients[index].contains(needle);
+        });
+    }
 }
 
-void sortBy(benchmark::State& state, quint32 column)
+/// Sorts every record by `comparator` and, interleaved, the raw peer: indices sorted by
+/// `rawLess`; both orders must give the same sequence of keys (records of equal keys may stand
+/// in either order).
+void sortAgainstRaw(benchmark::State& state, const CTRecordComparator& comparator,
+                    const std::function<bool(int, int)>& rawLess)
+{
+    const std::vector<CTRecord>& all = records();
+    rawRecords();
+    benchsupport::TimesAgainstBaseline times;
+    for (auto _ : state) {
+        std::vector<int> order(static_cast<size_t>(kRecords));
+        std::iota(order.begin(), order.end(), 0);
+        const double rawMs = benchsupport::MillisecondsOf(
+            [&] { std::stable_sort(order.begin(), order.end(), rawLess); });
+        SortableRecCol list = pointers();
+        const double pathMs = benchsupport::MillisecondsOf(
+            [&] { MergeSortRecords(list, comparator, 0, list.size() - 1); });
+        for (size_t index = 0; index < order.size(); ++index) {
+            const auto sorted = static_cast<int>(
+                static_cast<const CTRecord*>(list[static_cast<qsizetype>(index)]) - all.data());
+            if (rawLess(sorted, order[index]) || rawLess(order[index], sorted)) {
+                state.SkipWithError("the sort and the raw sort differ");
+                return;
+            }
+        }
+        times.Add(pathMs, rawMs);
+        state.SetIterationTime(pathMs / 1000);
+    }
+    times.Report(state, "sort", "raw", kSortGoal);
+}
+
+CTRecordComparator ascendingBy(quint32 column)
 {
     CTRecordComparator comparator;
     comparator.append({column, SortOrderSpec::kAscending});
-    for (auto _ : state) {
-        state.PauseTiming();
-        SortableRecCol list = pointers();
-        state.ResumeTiming();
-        MergeSortRecords(list, comparator, 0, list.size() - 1);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    return comparator;
 }
 
-void BM_SortByDate(benchmark::State& state)
+void BM_SortByDateAgainstRaw(benchmark::State& state)
 {
-    sortBy(state, sortcol::kDate);
+    const std::vector<int>& dates = rawRecords().dates;
+    sortAgainstRaw(state, ascendingBy(sortcol::kDate),
+                   [&dates](int a, int b) { return dates[a] < dates[b]; });
 }
 
-void BM_SortByClient(benchmark::State& state)
+void BM_SortByClientAgainstRaw(benchmark::State& state)
 {
-    sortBy(state, sortcol::kTimeClient);
+    const std::vector<QString>& clients = rawRecords().upperClients;
+    sortAgainstRaw(state, ascendingBy(sortcol::kTimeClient),
+                   [&clients](int a, int b) { return clients[a] < clients[b]; });
 }
 
-void BM_SortByClientThenDate(benchmark::State& state)
+void BM_SortByClientThenDateAgainstRaw(benchmark::State& state)
 {
-    CTRecordComparator comparator;
-    comparator.append({sortcol::kTimeClient, SortOrderSpec::kAscending});
+    CTRecordComparator comparator = ascendingBy(sortcol::kTimeClient);
     comparator.append({sortcol::kDate, SortOrderSpec::kDescending});
-    for (auto _ : state) {
-        state.PauseTiming();
-        SortableRecCol list = pointers();
-        state.ResumeTiming();
-        MergeSortRecords(list, comparator, 0, list.size() - 1);
-        benchmark::DoNotOptimize(list.data());
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    const std::vector<QString>& clients = rawRecords().upperClients;
+    const std::vector<int>& dates = rawRecords().dates;
+    sortAgainstRaw(state, comparator, [&clients, &dates](int a, int b) {
+        const int order = clients[a].compare(clients[b]);
+        return order != 0 ? order < 0 : dates[a] > dates[b];
+    });
 }
 
-BENCHMARK(BM_FilterByMonth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilterByClient)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByDate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByClient)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByClientThenDate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterByMonthAgainstRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK(BM_FilterByClientAgainstRaw)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK(BM_SortByDateAgainstRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_SortByClientAgainstRaw)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_SortByClientThenDateAgainstRaw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 } // namespace
 

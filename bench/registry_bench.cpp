@@ -1,6 +1,7 @@
 // The registry file: a full save of the configuration through the registry layer beside one
 // QSettings write-and-sync of the same keys on a copy of the same file, at three file sizes
-// (a new user's file, a well-used one, a very large one), and reads of an unchanged file.
+// (a new user's file, a well-used one, a very large one), and reads of an unchanged file beside
+// QSettings' reads of its copy; interleaved pair by pair, each ratio printed with its goal.
 
 #include "bench/bench_support.h"
 #include "core/config/app_config.h"
@@ -20,6 +21,8 @@
 
 #include <cstdio>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,41 +76,69 @@ QList<std::pair<QString, QString>> ConfigEntries(const QString& path)
     return entries;
 }
 
-void BM_ConfigurationSave(benchmark::State& state)
+/// The QSettings write-and-sync of the same keys on its own copy of the file.
+void QSettingsWriteAndSync(const QString& path, const QList<std::pair<QString, QString>>& entries,
+                           int round)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    for (const auto& [key, text] : entries)
+        settings.setValue(key, text);
+    settings.setValue(QStringLiteral("bench/changed"), round);
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        qFatal("QSettings did not write %s", qPrintable(path));
+}
+
+// The highest median ratios to QSettings: a save rewrites the file through a rename with
+// QSettings' lock, as QSettings does; a read of an unchanged file is a check of the file's time
+// stamp (another program may have written it) and a look-up in the cached tree, which the peer
+// does with stat() and QSettings' own cached tree.
+constexpr double kSaveGoal = 1.5;
+constexpr double kReadGoal = 2.0;
+
+/// A full save of the configuration against QSettings writing the same keys, one pair per
+/// iteration, the order of the two alternating.
+void BM_ConfigurationSaveAgainstQSettings(benchmark::State& state)
 {
     const QTemporaryDir folder;
+    const QTemporaryDir peerFolder;
     const QString path = MakeSettingsFile(folder, state.range(0));
+    const QString peerPath = MakeSettingsFile(peerFolder, state.range(0));
+    const QList<std::pair<QString, QString>> entries = ConfigEntries(path);
     CHLMAppCfg config(RegistryProfile(RegistryStore(path), kRegistryKey), ConfigKeyPath());
+    benchsupport::TimesAgainstBaseline times;
     int round = 0;
     for (auto _ : state) {
+        ++round;
         // A changed setting, so that every save rewrites the file.
-        config.m_nStartRoundMode = (++round % 2) != 0 ? 16 : 32;
-        if (!config.StoreSelf())
+        config.m_nStartRoundMode = round % 2 != 0 ? 16 : 32;
+        bool stored = false;
+        double peerMs = 0;
+        if (round % 2 != 0)
+            peerMs = benchsupport::MillisecondsOf(
+                [&] { QSettingsWriteAndSync(peerPath, entries, round); });
+        const double saveMs = benchsupport::MillisecondsOf([&] { stored = config.StoreSelf(); });
+        if (round % 2 == 0)
+            peerMs = benchsupport::MillisecondsOf(
+                [&] { QSettingsWriteAndSync(peerPath, entries, round); });
+        if (!stored) {
             state.SkipWithError("the configuration was not stored");
+            return;
+        }
+        times.Add(saveMs, peerMs);
+        state.SetIterationTime(saveMs / 1000);
     }
     state.counters["file_kb"] = static_cast<double>(QFile(path).size()) / 1024.0;
-}
-
-void BM_QSettingsWriteAndSync(benchmark::State& state)
-{
-    const QTemporaryDir folder;
-    const QString path = MakeSettingsFile(folder, state.range(0));
-    const QList<std::pair<QString, QString>> entries = ConfigEntries(path);
-    int round = 0;
-    for (auto _ : state) {
-        QSettings settings(path, QSettings::IniFormat);
-        for (const auto& [key, text] : entries)
-            settings.setValue(key, text);
-        settings.setValue(QStringLiteral("bench/changed"), ++round);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            state.SkipWithError("QSettings did not write the file");
-    }
     state.counters["keys"] = static_cast<double>(entries.size());
+    times.Report(state, "save", "qsettings", kSaveGoal);
 }
 
-void BM_ReadOfAnUnchangedFile(benchmark::State& state)
+/// Reads of one value from a file that has not changed, against a stat() of the file with
+/// QSettings reading the same value from its cached copy; each side reads kReads times per
+/// iteration.
+void BM_ReadOfAnUnchangedFileAgainstQSettings(benchmark::State& state)
 {
+    constexpr int kReads = 10000;
     const QTemporaryDir folder;
     const QString path = MakeSettingsFile(folder, state.range(0));
     // A file last written a while ago: one just written is compared with the disk at each
@@ -118,17 +149,48 @@ void BM_ReadOfAnUnchangedFile(benchmark::State& state)
                      QFileDevice::FileModificationTime);
     file.close();
     const RegistryProfile profile(RegistryStore(path), kRegistryKey);
+    const QString section = QStringLiteral("CoreRuntime");
+    const QString entry = QStringLiteral("VirtualCfgObj0027");
+    const int expected = profile.GetProfileInt(section, entry, -1);
+    const QSettings settings(path, QSettings::IniFormat);
+    const QString peerKey = ConfigEntries(path).front().first;
+    const QByteArray encodedPath = QFile::encodeName(path);
+    benchsupport::TimesAgainstBaseline times;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(profile.GetProfileInt(QStringLiteral("CoreRuntime"),
-                                                       QStringLiteral("VirtualCfgObj0027"), -1));
+        int read = 0;
+        const double readMs = benchsupport::MillisecondsOf([&] {
+            for (int n = 0; n < kReads; ++n)
+                read = profile.GetProfileInt(section, entry, -1);
+        });
+        QVariant peerValue;
+        int statFailures = 0;
+        const double peerMs = benchsupport::MillisecondsOf([&] {
+            for (int n = 0; n < kReads; ++n) {
+                struct stat info {};
+                statFailures += stat(encodedPath.constData(), &info) != 0 ? 1 : 0;
+                peerValue = settings.value(peerKey);
+            }
+        });
+        if (read != expected || !peerValue.isValid() || statFailures != 0) {
+            state.SkipWithError("a read missed its value");
+            return;
+        }
+        times.Add(readMs, peerMs);
+        state.SetIterationTime(readMs / 1000);
     }
+    times.Report(state, "read", "qsettings", kReadGoal);
 }
 
 #define FILE_SIZES Arg(15'000)->Arg(277'000)->Arg(4'200'000)
 
-BENCHMARK(BM_ConfigurationSave)->FILE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QSettingsWriteAndSync)->FILE_SIZES->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadOfAnUnchangedFile)->FILE_SIZES->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConfigurationSaveAgainstQSettings)
+    ->FILE_SIZES->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+BENCHMARK(BM_ReadOfAnUnchangedFileAgainstQSettings)
+    ->FILE_SIZES->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
 
 } // namespace
 
