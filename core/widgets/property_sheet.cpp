@@ -1,5 +1,8 @@
 #include "core/widgets/property_sheet.h"
 
+#include "core/values/build_variant.h"
+#include "core/widgets/template_dialog.h"
+
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +22,10 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
     , m_style(style)
 {
     setWindowTitle(caption);
+    if (m_style == Style::Tabbed && GetBuildVariant() == BuildVariant::Handheld) {
+        BuildDeviceForm();
+        return;
+    }
     auto* layout = new QVBoxLayout(this);
     if (m_style == Style::Tabbed) {
         m_tabs = new QTabBar(this);
@@ -81,6 +88,31 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
 }
 
 PropertySheet::~PropertySheet() = default;
+
+void PropertySheet::BuildDeviceForm()
+{
+    // The device's sheet fills its screen: the caption with "ok" on top, the pages, their tabs
+    // at the bottom; closing it is the Cancel.
+    m_deviceForm = true;
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ok = new QPushButton(QStringLiteral("ok"));
+    m_ok->setFlat(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    layout->addWidget(MakeDeviceTitleStrip(this, m_ok));
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack, 1);
+    m_tabs = new QTabBar(this);
+    m_tabs->setShape(QTabBar::RoundedSouth);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    layout->addWidget(m_tabs);
+    connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::OnTabChanged);
+    setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    PlaceDeviceDialog(this);
+}
 
 void PropertySheet::AddPage(const QString& title, PageFactory create)
 {
@@ -192,7 +224,7 @@ void PropertySheet::ShowPage(int index)
     UpdateWizardButtons();
     // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
     // one; it never shrinks under the user.
-    if (isVisible()) {
+    if (isVisible() && !m_deviceForm) {
         const QSize wanted = sizeHint().expandedTo(size());
         if (wanted != size())
             GrowAroundCentre(wanted);

@@ -99,6 +99,8 @@ private:
         bool shown = false;
     };
 
+    /// The handheld's tabbed sheet: full screen, "ok" in its title strip, tabs at the bottom.
+    void BuildDeviceForm();
     PropertyPage* EnsurePage(int index);
     void ShowPage(int index);
     void UpdateWizardButtons();
@@ -112,6 +114,7 @@ private:
     Style m_style;
     QList<Entry> m_pages;
     int m_active = -1;
+    bool m_deviceForm = false;
     int m_startPage = 0;
     QTabBar* m_tabs = nullptr;
     QFrame* m_header = nullptr;

@@ -1,15 +1,18 @@
 #include "core/widgets/template_dialog.h"
 
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_input.h"
 #include "core/widgets/edit_menu.h"
 #include "platform/control_id.h"
 #include "resources/resource_module.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -31,6 +35,8 @@
 namespace {
 
 constexpr int kCancelId = 2;
+/// Marks a combo box whose template keeps its entries sorted.
+constexpr char kSortedProperty[] = "hourloomSortedEntries";
 
 QWidget* MakeControl(const DialogControlResource& control, QWidget* host)
 {
@@ -63,6 +69,9 @@ QWidget* MakeControl(const DialogControlResource& control, QWidget* host)
     case K::ListCombo: {
         auto* combo = new QComboBox(host);
         combo->setEditable(control.kind == K::EditCombo);
+        // Typed texts are read, never added to the entries.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setProperty(kSortedProperty, (control.options & Sorted) != 0);
         return combo;
     }
     case K::ListBox: {
@@ -177,6 +186,40 @@ QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
     return DialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), base).size();
 }
 
+bool BuildHandheldPage(int id, QWidget* page)
+{
+    if (GetBuildVariant() != BuildVariant::Handheld)
+        return false;
+    const ResourceModule* module = GetResourceModule();
+    const DialogTemplateResource* dialog = module ? module->LoadDialog(id) : nullptr;
+    if (!dialog)
+        return false;
+    SetCtlId(page, id);
+    page->setFixedSize(BuildTemplateControls(*dialog, page));
+    return true;
+}
+
+void SortTemplateCombos(QWidget* host)
+{
+    for (QComboBox* combo : host->findChildren<QComboBox*>()) {
+        if (!combo->property(kSortedProperty).toBool())
+            continue;
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries.append(combo->itemText(i));
+        std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        const QString typed = combo->currentText();
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(entries);
+        combo->setCurrentIndex(combo->findText(typed, Qt::MatchExactly));
+        if (combo->isEditable())
+            combo->setEditText(typed);
+    }
+}
+
 // ---- up-down control ---------------------------------------------------------------------------
 
 UpDownControl::UpDownControl(QWidget* parent)
@@ -226,41 +269,116 @@ void UpDownControl::StepBy(int delta)
 
 // ---- dialog ------------------------------------------------------------------------------------
 
+namespace {
+
+/// Makes `host` a full-screen device dialog of `dialog`: the title strip with the caption and
+/// the "ok" that ends it with OK, and below it the client area with the template's controls,
+/// their edit menu and the combo boxes' focus font. Gives the client area.
+QWidget* BuildDeviceFrame(QDialog* host, const DialogTemplateResource& dialog, QSize& templateSize,
+                          CEditMenuHook*& editMenu)
+{
+    host->setObjectName(QString::number(dialog.id));
+    SetCtlId(host, dialog.id);
+    host->setWindowTitle(dialog.caption);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* ok = new QToolButton;
+    ok->setText(QStringLiteral("ok"));
+    QObject::connect(ok, &QToolButton::clicked, host, &QDialog::accept);
+    QWidget* strip = MakeDeviceTitleStrip(host, ok);
+    layout->addWidget(strip);
+    auto* client = new QWidget(host);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kDeviceClientArea);
+    templateSize = BuildTemplateControls(dialog, client);
+    layout->addWidget(client);
+    layout->addStretch(1);
+    if (auto* cancel = FindCtl<QPushButton>(client, kCancelId))
+        QObject::connect(cancel, &QPushButton::clicked, host, &QDialog::reject);
+    editMenu = new CEditMenuHook(host);
+    editMenu->Attach(client);
+    InstallComboFocusFont(client);
+    host->setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    return client;
+}
+
+/// Shows a device dialog over its owner's window, as the device shows its dialogs: its parent's
+/// window, or for one without a parent the window that was active when it showed.
+class DeviceDialogPlacer : public QObject {
+public:
+    explicit DeviceDialogPlacer(QDialog* dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            QWidget* owner = m_dialog->parentWidget() ? m_dialog->parentWidget()->window()
+                                                      : QApplication::activeWindow();
+            if (owner && owner != m_dialog)
+                m_dialog->move(owner->mapToGlobal(QPoint(0, 0)));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+} // namespace
+
 TemplateDialog::TemplateDialog(const DialogTemplateResource& dialog, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_templateId(dialog.id)
 {
-    setObjectName(QString::number(dialog.id));
-    setWindowTitle(dialog.caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // The title strip: the caption and the "ok" that ends the dialog with OK.
-    auto* strip = new QWidget(this);
+    m_client = BuildDeviceFrame(this, dialog, m_templateSize, m_editMenu);
+}
+
+QWidget* MakeDeviceTitleStrip(QDialog* dialog, QAbstractButton* ok)
+{
+    auto* strip = new QWidget(dialog);
     strip->setObjectName(QStringLiteral("titleStrip"));
     strip->setFixedHeight(kDeviceTitleHeight);
     strip->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 2, 4, 2);
-    stripLayout->addWidget(new QLabel(dialog.caption, strip), 1);
-    auto* ok = new QToolButton(strip);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* caption = new QLabel(dialog->windowTitle(), strip);
+    // A dialog that sets its own caption shows it in the strip.
+    QObject::connect(dialog, &QWidget::windowTitleChanged, caption, &QLabel::setText);
+    layout->addWidget(caption, 1);
+    ok->setParent(strip);
     ok->setObjectName(QStringLiteral("ok"));
-    ok->setText(QStringLiteral("ok"));
-    connect(ok, &QToolButton::clicked, this, &QDialog::accept);
-    stripLayout->addWidget(ok);
-    layout->addWidget(strip);
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(kDeviceClientArea);
-    m_templateSize = BuildTemplateControls(dialog, m_client);
-    layout->addWidget(m_client);
-    layout->addStretch(1);
-    if (auto* cancel = FindCtl<QPushButton>(m_client, kCancelId))
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_editMenu = new CEditMenuHook(this);
-    m_editMenu->Attach(m_client);
-    InstallComboFocusFont(m_client);
-    setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    layout->addWidget(ok);
+    return strip;
+}
+
+void PlaceDeviceDialog(QDialog* dialog)
+{
+    new DeviceDialogPlacer(dialog);
+}
+
+QWidget* BuildHandheldDialog(int id, QDialog* dialog)
+{
+    if (GetBuildVariant() != BuildVariant::Handheld)
+        return nullptr;
+    const ResourceModule* module = GetResourceModule();
+    const DialogTemplateResource* resource = module ? module->LoadDialog(id) : nullptr;
+    if (!resource)
+        return nullptr;
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    QSize templateSize;
+    CEditMenuHook* editMenu = nullptr;
+    QWidget* client = BuildDeviceFrame(dialog, *resource, templateSize, editMenu);
+    PlaceDeviceDialog(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [editMenu] {
+        editMenu->Detach();
+        HideInputPanel();
+    });
+    return client;
 }
 
 std::unique_ptr<TemplateDialog> TemplateDialog::Load(int id, QWidget* parent)
