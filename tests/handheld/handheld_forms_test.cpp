@@ -2,6 +2,7 @@
 // template of the same id, carries that template's control ids, fits the device's client area,
 // and follows the same rules as the desktop's form.
 
+#include "core/document/record_filters.h"
 #include "core/document/report_definition.h"
 #include "core/values/build_variant.h"
 #include "core/widgets/device_file_dialog.h"
@@ -9,6 +10,8 @@
 #include "core/widgets/file_folders.h"
 #include "core/widgets/template_dialog.h"
 #include "entry/expense/quickbooks_transaction_dialog.h"
+#include "entry/search/expense_search_dialog.h"
+#include "entry/search/time_search_dialog.h"
 #include "exchange/csv/csv_format_dialog.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/exchange_file_prompts.h"
@@ -26,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -260,6 +264,16 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
              dlg.DoModal();
          }},
         {275, TemplateControlIds(275), [] { RunPostExportDialog(); }},
+        {121, TemplateControlIds(121),
+         [] {
+             TimeRecordFilter filter;
+             ShowTimeSearchDlg(nullptr, filter);
+         }},
+        {125, TemplateControlIds(125),
+         [] {
+             ExpenseRecordFilter filter;
+             ShowExpenseSearchDlg(nullptr, filter);
+         }},
         {126, TemplateControlIds(126), [] { RunImportFormatDialog(nullptr); }},
         {device_files::kOpenDialogId, openIds, [&name] { PromptOpenFileName(nullptr, name); }},
         {device_files::kSaveDialogId, saveIds,
@@ -523,6 +537,110 @@ TEST_F(DeviceFiles, TheSaveDialogProposesTheNameInItsFolderAndAddsTheExtension)
     });
     EXPECT_EQ(PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), "csv"), 0);
     EXPECT_TRUE(stayed);
+}
+
+// ---- search dialogs ---------------------------------------------------------------------------
+
+/// The search dialogs' rules address the shared controls by the desktop's ids; the handheld's
+/// form carries its own.
+class HandheldSearch : public HandheldForms {
+protected:
+    void SetUp() override
+    {
+        HandheldForms::SetUp();
+        m_app.AddItem(16, QStringLiteral("ACME"));
+        m_app.AddItem(16, QStringLiteral("Globex"));
+    }
+
+    template <typename T = QWidget>
+    static T* Ctl(QDialog& dialog, int desktopId)
+    {
+        T* control = FindCtl<T>(&dialog, SearchDialog::HandheldCtlId(desktopId));
+        EXPECT_NE(control, nullptr) << desktopId;
+        return control;
+    }
+    static void Choose(QDialog& dialog, int desktopId, int index)
+    {
+        auto* combo = Ctl<QComboBox>(dialog, desktopId);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    ScratchConfig m_config;
+    RecordingMessageService m_messages;
+};
+
+TEST_F(HandheldSearch, TheTimeSearchRunsOnTheHandheldsIdsAndKeepsItsLastSearch)
+{
+    using namespace search_dialog;
+    EXPECT_EQ(SearchDialog::HandheldCtlId(kProject), 1057);
+    EXPECT_EQ(SearchDialog::HandheldCtlId(kPeriod), 1006);
+    EXPECT_EQ(SearchDialog::HandheldCtlId(kClient), kClient);
+    TimeRecordFilter filter;
+    {
+        TimeSearchDialog dialog(nullptr, filter);
+        EXPECT_EQ(dialog.property(kCtlIdProperty).toInt(), 121);
+        EXPECT_EQ(Ctl<QComboBox>(dialog, kClient)->currentText(), QStringLiteral("... any"));
+        EXPECT_EQ(Ctl<QComboBox>(dialog, kPeriod)->count(), 5);
+        // By date off: the period and the dates are off.
+        for (const int id : {kPeriod, kFrom, kTo})
+            EXPECT_FALSE(Ctl(dialog, id)->isEnabled()) << id;
+        Ctl<QComboBox>(dialog, kClient)->setEditText(QStringLiteral("ACME"));
+        Ctl<QComboBox>(dialog, kProject)->setEditText(QStringLiteral("Web"));
+        Ctl<QAbstractButton>(dialog, kByDate)->click();
+        EXPECT_TRUE(Ctl(dialog, kPeriod)->isEnabled());
+        EXPECT_TRUE(Ctl(dialog, kFrom)->isEnabled());
+        Choose(dialog, kPeriod, 2);
+        EXPECT_FALSE(Ctl(dialog, kFrom)->isEnabled());
+        Ctl<QAbstractButton>(dialog, kMatchCase)->click();
+        dialog.show();
+        PressOk(&dialog);
+        EXPECT_EQ(dialog.result(), 1);
+    }
+    EXPECT_EQ(filter.m_strClient, QStringLiteral("ACME"));
+    EXPECT_EQ(filter.m_strProject, QStringLiteral("Web"));
+    EXPECT_EQ(filter.m_nPeriodKind, RecordQuery::kWeek);
+    EXPECT_EQ(filter.m_bMatchCase, 1);
+    EXPECT_EQ(filter.m_bMatchExact, 0);
+
+    // The next opening shows the last search; reset clears it, cancel keeps the filter.
+    TimeRecordFilter other;
+    TimeSearchDialog again(nullptr, other);
+    EXPECT_EQ(Ctl<QComboBox>(again, kSavedSearches)->currentText(), QStringLiteral("... last"));
+    EXPECT_EQ(Ctl<QComboBox>(again, kProject)->currentText(), QStringLiteral("Web"));
+    EXPECT_EQ(Ctl<QCheckBox>(again, kMatchCase)->checkState(), Qt::Checked);
+    EXPECT_EQ(Ctl<QComboBox>(again, kPeriod)->currentIndex(), 2);
+    Ctl<QAbstractButton>(again, kReset)->click();
+    EXPECT_EQ(Ctl<QComboBox>(again, kProject)->currentText(), QStringLiteral("... any"));
+    EXPECT_EQ(Ctl<QCheckBox>(again, kByDate)->checkState(), Qt::Unchecked);
+    again.show();
+    FindCtl<QPushButton>(&again, 2)->click();
+    EXPECT_EQ(again.result(), 2);
+    EXPECT_EQ(other.m_strClient, QStringLiteral("... any"));
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+}
+
+TEST_F(HandheldSearch, TheExpenseSearchsBoxesFollowTheirFirstBoxAndReachTheFilter)
+{
+    using namespace expense_search_dialog;
+    ExpenseRecordFilter filter;
+    ExpenseSearchDialog dialog(nullptr, filter);
+    EXPECT_EQ(dialog.property(kCtlIdProperty).toInt(), 125);
+    for (const int id : {kDistance, kBillable, kBilled, kReimbursable, kReimbursed, kReceipt})
+        EXPECT_EQ(Ctl<QCheckBox>(dialog, id)->checkState(), Qt::PartiallyChecked) << id;
+    EXPECT_FALSE(Ctl(dialog, kBilled)->isEnabled());
+    auto* billable = Ctl<QCheckBox>(dialog, kBillable);
+    billable->click(); // indeterminate -> checked
+    EXPECT_TRUE(Ctl(dialog, kBilled)->isEnabled());
+    Ctl<QCheckBox>(dialog, kBilled)->click();
+    Ctl<QComboBox>(dialog, search_dialog::kClient)->setEditText(QStringLiteral("Globex"));
+    dialog.show();
+    PressOk(&dialog);
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(filter.m_strClient, QStringLiteral("Globex"));
+    EXPECT_EQ(filter.m_nBillable, kFilterFlagSet);
+    EXPECT_EQ(filter.m_nBilled, kFilterFlagSet);
+    EXPECT_EQ(filter.m_nReimbursed, kFilterFlagAny);
 }
 
 } // namespace handheld_forms_test
