@@ -127,11 +127,12 @@ DialogTemplateResource OpenForm()
 
 DialogTemplateResource SaveForm()
 {
-    return DeviceForm(kSaveDialogId, ids::IDS_DEVICE_SAVE_CAPTION,
-                      {{ids::IDS_DEVICE_FILE_NAME_LABEL, {kNameId, K::Edit, QString()}},
-                       {ids::IDS_DEVICE_FILE_FOLDER_LABEL, {kFolderId, K::ListCombo, QString()}},
-                       {ids::IDS_DEVICE_FILE_TYPE_LABEL, {kTypeId, K::ListCombo, QString()}},
-                       {ids::IDS_DEVICE_FILE_LOCATION_LABEL, {kLocationId, K::ListCombo, QString()}}});
+    return DeviceForm(
+        kSaveDialogId, ids::IDS_DEVICE_SAVE_CAPTION,
+        {{ids::IDS_DEVICE_FILE_NAME_LABEL, {kNameId, K::Edit, QString()}},
+         {ids::IDS_DEVICE_FILE_FOLDER_LABEL, {kFolderId, K::ListCombo, QString()}},
+         {ids::IDS_DEVICE_FILE_TYPE_LABEL, {kTypeId, K::ListCombo, QString()}},
+         {ids::IDS_DEVICE_FILE_LOCATION_LABEL, {kLocationId, K::ListCombo, QString()}}});
 }
 
 /// A device file dialog: its "ok" takes effect only when `ready` agrees.
