@@ -186,12 +186,22 @@ QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
     return DialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), base).size();
 }
 
-bool BuildHandheldPage(int id, QWidget* page)
+namespace {
+
+/// The handheld's template `id`; null on the desktop or when the resource module has none.
+const DialogTemplateResource* HandheldTemplate(int id)
 {
     if (GetBuildVariant() != BuildVariant::Handheld)
-        return false;
+        return nullptr;
     const ResourceModule* module = GetResourceModule();
-    const DialogTemplateResource* dialog = module ? module->LoadDialog(id) : nullptr;
+    return module ? module->LoadDialog(id) : nullptr;
+}
+
+} // namespace
+
+bool BuildHandheldPage(int id, QWidget* page)
+{
+    const DialogTemplateResource* dialog = HandheldTemplate(id);
     if (!dialog)
         return false;
     SetCtlId(page, id);
@@ -363,10 +373,7 @@ void PlaceDeviceDialog(QDialog* dialog)
 
 QWidget* BuildHandheldDialog(int id, QDialog* dialog)
 {
-    if (GetBuildVariant() != BuildVariant::Handheld)
-        return nullptr;
-    const ResourceModule* module = GetResourceModule();
-    const DialogTemplateResource* resource = module ? module->LoadDialog(id) : nullptr;
+    const DialogTemplateResource* resource = HandheldTemplate(id);
     if (!resource)
         return nullptr;
     dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
