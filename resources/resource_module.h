@@ -82,7 +82,7 @@ enum class DialogControlKind {
 };
 
 /// What a control's kind leaves open: a several-line edit, an edit that takes digits only, a
-/// list box that sorts its entries.
+/// list box or combo box that sorts its entries.
 enum DialogControlOption : int { MultiLine = 0x1, NumbersOnly = 0x2, Sorted = 0x4 };
 
 /// One control of a dialog template; the place is in dialog units.

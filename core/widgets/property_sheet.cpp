@@ -1,5 +1,6 @@
 #include "core/widgets/property_sheet.h"
 
+#include "core/values/build_variant.h"
 #include "core/widgets/template_dialog.h"
 
 #include <QDialogButtonBox>
@@ -21,11 +22,14 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
     , m_style(style)
 {
     setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(this);
-    if (m_style == Style::Device) {
-        BuildDeviceSheet(caption, layout);
+    // The device form: asked for (the handheld's record sheets), or any tabbed sheet on the
+    // handheld.
+    if (m_style == Style::Device
+        || (m_style == Style::Tabbed && GetBuildVariant() == BuildVariant::Handheld)) {
+        BuildDeviceForm();
         return;
     }
+    auto* layout = new QVBoxLayout(this);
     if (m_style == Style::Tabbed) {
         m_tabs = new QTabBar(this);
         m_tabs->setDrawBase(false);
@@ -88,22 +92,30 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
 
 PropertySheet::~PropertySheet() = default;
 
-void PropertySheet::BuildDeviceSheet(const QString& caption, QVBoxLayout* layout)
+void PropertySheet::BuildDeviceForm()
 {
+    // The device's sheet fills its screen: the caption with "ok" on top, the pages, their tabs
+    // at the bottom; closing it is the Cancel.
+    m_deviceForm = true;
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(MakeDeviceTitleStrip(caption, this, [this] { PressOk(); }));
+    m_ok = new QPushButton(QStringLiteral("ok"));
+    m_ok->setFlat(true);
+    connect(m_ok, &QPushButton::clicked, this, [this] { PressOk(); });
+    layout->addWidget(MakeDeviceTitleStrip(this, m_ok));
     m_stack = new QStackedWidget(this);
-    m_stack->setFixedSize(kDeviceClientArea.width(), kDeviceClientArea.height() - kDeviceTabHeight);
-    layout->addWidget(m_stack);
+    layout->addWidget(m_stack, 1);
     m_tabs = new QTabBar(this);
     m_tabs->setShape(QTabBar::RoundedSouth);
     m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
     m_tabs->setFixedHeight(kDeviceTabHeight);
     layout->addWidget(m_tabs);
     connect(m_tabs, &QTabBar::currentChanged, this, &PropertySheet::OnTabChanged);
     setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    PlaceDeviceDialog(this);
 }
 
 void PropertySheet::AddPage(const QString& title, PageFactory create)
@@ -151,9 +163,6 @@ int PropertySheet::DoModal()
     }
     const int start = m_startPage >= 0 && m_startPage < PageCount() ? m_startPage : 0;
     ShowPage(start);
-    // On the device the sheet covers its owner's window, as the device shows its dialogs.
-    if (QWidget* owner = parentWidget(); owner && m_style == Style::Device)
-        move(owner->window()->mapToGlobal(QPoint(0, 0)));
     return exec() == Ok ? Ok : Cancel;
 }
 
@@ -218,8 +227,8 @@ void PropertySheet::ShowPage(int index)
     UpdateHeader();
     UpdateWizardButtons();
     // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
-    // one; it never shrinks under the user. The device's sheet keeps the screen's size.
-    if (isVisible() && m_style != Style::Device) {
+    // one; it never shrinks under the user.
+    if (isVisible() && !m_deviceForm) {
         const QSize wanted = sizeHint().expandedTo(size());
         if (wanted != size())
             GrowAroundCentre(wanted);

@@ -2,8 +2,8 @@
 
 // A property sheet: a dialog of pages shown as tabs, or one after the other as a wizard. Pages
 // are created when first shown, may refuse to be left, and read their controls back on OK. On
-// the handheld a sheet fills the program's window: the caption and "ok" in a title strip on top,
-// the tabs at the bottom, no other buttons.
+// the handheld a tabbed sheet fills the program's window: the caption and "ok" in a title strip
+// on top, the tabs at the bottom, no other buttons.
 
 #include <QDialog>
 #include <QList>
@@ -18,7 +18,6 @@ class QPixmap;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
-class QVBoxLayout;
 
 /// One page of a sheet. The sheet owns it once created.
 class PropertyPage : public QWidget {
@@ -78,8 +77,7 @@ public:
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QPushButton* FinishButton() const { return m_finish; }
-    /// The OK button of a tabbed sheet; null in a wizard and on the device, whose sheet takes OK
-    /// from the "ok" of its title strip.
+    /// The OK button of a tabbed sheet; null in a wizard.
     QPushButton* OkButton() const { return m_ok; }
     /// The tabs of a tabbed or device sheet; null in a wizard.
     QTabBar* Tabs() const { return m_tabs; }
@@ -105,7 +103,8 @@ private:
         bool shown = false;
     };
 
-    void BuildDeviceSheet(const QString& caption, QVBoxLayout* layout);
+    /// The handheld's tabbed sheet: full screen, "ok" in its title strip, tabs at the bottom.
+    void BuildDeviceForm();
     PropertyPage* EnsurePage(int index);
     void ShowPage(int index);
     void UpdateWizardButtons();
@@ -119,6 +118,7 @@ private:
     Style m_style;
     QList<Entry> m_pages;
     int m_active = -1;
+    bool m_deviceForm = false;
     int m_startPage = 0;
     QTabBar* m_tabs = nullptr;
     QFrame* m_header = nullptr;

@@ -1,5 +1,6 @@
 #include "core/widgets/template_dialog.h"
 
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_input.h"
 #include "core/widgets/drop_down_combo_box.h"
@@ -7,10 +8,12 @@
 #include "platform/control_id.h"
 #include "resources/resource_module.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -32,6 +36,8 @@
 namespace {
 
 constexpr int kCancelId = 2;
+/// Marks a combo box whose template keeps its entries sorted.
+constexpr char kSortedProperty[] = "hourloomSortedEntries";
 
 QWidget* MakeControl(const DialogControlResource& control, QWidget* host)
 {
@@ -64,6 +70,9 @@ QWidget* MakeControl(const DialogControlResource& control, QWidget* host)
     case K::ListCombo: {
         auto* combo = new DropDownComboBox(host);
         combo->setEditable(control.kind == K::EditCombo);
+        // Typed texts are read, never added to the entries.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setProperty(kSortedProperty, (control.options & Sorted) != 0);
         return combo;
     }
     case K::ListBox: {
@@ -158,24 +167,6 @@ QSize FittingBaseUnits(QFont& font, const QSize& templateUnits, const QSize& are
     return base;
 }
 
-QWidget* MakeDeviceTitleStrip(const QString& caption, QWidget* parent,
-                              const std::function<void()>& accept)
-{
-    auto* strip = new QWidget(parent);
-    strip->setObjectName(QStringLiteral("titleStrip"));
-    strip->setFixedHeight(kDeviceTitleHeight);
-    strip->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
-    auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(4, 2, 4, 2);
-    stripLayout->addWidget(new QLabel(caption, strip), 1);
-    auto* ok = new QToolButton(strip);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setText(QStringLiteral("ok"));
-    QObject::connect(ok, &QToolButton::clicked, parent, accept);
-    stripLayout->addWidget(ok);
-    return strip;
-}
-
 QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
 {
     QFont font = DeviceFont(dialog.fontFace, dialog.fontPoints);
@@ -194,6 +185,50 @@ QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
             DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), base));
     }
     return DialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), base).size();
+}
+
+namespace {
+
+/// The handheld's template `id`; null on the desktop or when the resource module has none.
+const DialogTemplateResource* HandheldTemplate(int id)
+{
+    if (GetBuildVariant() != BuildVariant::Handheld)
+        return nullptr;
+    const ResourceModule* module = GetResourceModule();
+    return module ? module->LoadDialog(id) : nullptr;
+}
+
+} // namespace
+
+bool BuildHandheldPage(int id, QWidget* page)
+{
+    const DialogTemplateResource* dialog = HandheldTemplate(id);
+    if (!dialog)
+        return false;
+    SetCtlId(page, id);
+    page->setFixedSize(BuildTemplateControls(*dialog, page));
+    return true;
+}
+
+void SortTemplateCombos(QWidget* host)
+{
+    for (QComboBox* combo : host->findChildren<QComboBox*>()) {
+        if (!combo->property(kSortedProperty).toBool())
+            continue;
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries.append(combo->itemText(i));
+        std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        const QString typed = combo->currentText();
+        const QSignalBlocker quiet(combo);
+        combo->clear();
+        combo->addItems(entries);
+        combo->setCurrentIndex(combo->findText(typed, Qt::MatchExactly));
+        if (combo->isEditable())
+            combo->setEditText(typed);
+    }
 }
 
 // ---- up-down control ---------------------------------------------------------------------------
@@ -245,29 +280,113 @@ void UpDownControl::StepBy(int delta)
 
 // ---- dialog ------------------------------------------------------------------------------------
 
+namespace {
+
+/// Makes `host` a full-screen device dialog of `dialog`: the title strip with the caption and
+/// the "ok" that ends it with OK, and below it the client area with the template's controls,
+/// their edit menu and the combo boxes' focus font. Gives the client area.
+QWidget* BuildDeviceFrame(QDialog* host, const DialogTemplateResource& dialog, QSize& templateSize,
+                          CEditMenuHook*& editMenu)
+{
+    host->setObjectName(QString::number(dialog.id));
+    SetCtlId(host, dialog.id);
+    host->setWindowTitle(dialog.caption);
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* ok = new QToolButton;
+    ok->setText(QStringLiteral("ok"));
+    QObject::connect(ok, &QToolButton::clicked, host, &QDialog::accept);
+    QWidget* strip = MakeDeviceTitleStrip(host, ok);
+    layout->addWidget(strip);
+    auto* client = new QWidget(host);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kDeviceClientArea);
+    templateSize = BuildTemplateControls(dialog, client);
+    layout->addWidget(client);
+    layout->addStretch(1);
+    if (auto* cancel = FindCtl<QPushButton>(client, kCancelId))
+        QObject::connect(cancel, &QPushButton::clicked, host, &QDialog::reject);
+    editMenu = new CEditMenuHook(host);
+    editMenu->Attach(client);
+    InstallComboFocusFont(client);
+    host->setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    return client;
+}
+
+/// Shows a device dialog over its owner's window, as the device shows its dialogs: its parent's
+/// window, or for one without a parent the window that was active when it showed.
+class DeviceDialogPlacer : public QObject {
+public:
+    explicit DeviceDialogPlacer(QDialog* dialog)
+        : QObject(dialog)
+        , m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            QWidget* owner = m_dialog->parentWidget() ? m_dialog->parentWidget()->window()
+                                                      : QApplication::activeWindow();
+            if (owner && owner != m_dialog)
+                m_dialog->move(owner->mapToGlobal(QPoint(0, 0)));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+} // namespace
+
 TemplateDialog::TemplateDialog(const DialogTemplateResource& dialog, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_templateId(dialog.id)
 {
-    setObjectName(QString::number(dialog.id));
-    setWindowTitle(dialog.caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    // The title strip: the caption and the "ok" that ends the dialog with OK.
-    layout->addWidget(MakeDeviceTitleStrip(dialog.caption, this, [this] { accept(); }));
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(kDeviceClientArea);
-    m_templateSize = BuildTemplateControls(dialog, m_client);
-    layout->addWidget(m_client);
-    layout->addStretch(1);
-    if (auto* cancel = FindCtl<QPushButton>(m_client, kCancelId))
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_editMenu = new CEditMenuHook(this);
-    m_editMenu->Attach(m_client);
-    InstallComboFocusFont(m_client);
-    setFixedSize(kDeviceClientArea.width(), kDeviceTitleHeight + kDeviceClientArea.height());
+    m_client = BuildDeviceFrame(this, dialog, m_templateSize, m_editMenu);
+}
+
+QWidget* MakeDeviceTitleStrip(QDialog* dialog, QAbstractButton* ok)
+{
+    auto* strip = new QWidget(dialog);
+    strip->setObjectName(QStringLiteral("titleStrip"));
+    strip->setFixedHeight(kDeviceTitleHeight);
+    strip->setStyleSheet(QStringLiteral("background: #0a246a; color: white; font-weight: bold;"));
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 2, 4, 2);
+    auto* caption = new QLabel(dialog->windowTitle(), strip);
+    // A dialog that sets its own caption shows it in the strip.
+    QObject::connect(dialog, &QWidget::windowTitleChanged, caption, &QLabel::setText);
+    layout->addWidget(caption, 1);
+    ok->setParent(strip);
+    ok->setObjectName(QStringLiteral("ok"));
+    layout->addWidget(ok);
+    return strip;
+}
+
+void PlaceDeviceDialog(QDialog* dialog)
+{
+    new DeviceDialogPlacer(dialog);
+}
+
+QWidget* BuildHandheldDialog(int id, QDialog* dialog)
+{
+    const DialogTemplateResource* resource = HandheldTemplate(id);
+    if (!resource)
+        return nullptr;
+    dialog->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    QSize templateSize;
+    CEditMenuHook* editMenu = nullptr;
+    QWidget* client = BuildDeviceFrame(dialog, *resource, templateSize, editMenu);
+    PlaceDeviceDialog(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [editMenu] {
+        editMenu->Detach();
+        HideInputPanel();
+    });
+    return client;
 }
 
 std::unique_ptr<TemplateDialog> TemplateDialog::Load(int id, QWidget* parent)

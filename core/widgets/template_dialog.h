@@ -6,6 +6,8 @@
 // does. The handheld shows such a dialog over its whole window, under a title strip with the
 // caption and the "ok" button.
 
+#include "platform/control_id.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QRect>
@@ -13,10 +15,10 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 
 class CEditMenuHook;
+class QAbstractButton;
 struct DialogTemplateResource;
 class QLabel;
 class QLineEdit;
@@ -47,14 +49,51 @@ QRect DialogUnitsToPixels(const QRect& units, const QSize& baseUnits);
 /// `font` becomes), made no larger than lets the template fit.
 QSize FittingBaseUnits(QFont& font, const QSize& templateUnits, const QSize& area);
 
-/// The title strip above a full-screen dialog or sheet: `caption` and a button "ok" (its object
-/// name as well), which calls `accept`.
-QWidget* MakeDeviceTitleStrip(const QString& caption, QWidget* parent,
-                              const std::function<void()>& accept);
-
 /// Makes the controls of `dialog` as children of `host` in the template's font, each carrying
 /// its id (SetCtlId) and the object name of its id; gives the template's size in pixels.
 QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host);
+
+/// The title strip of a full-screen device dialog: the dialog's caption (it follows the
+/// dialog's title) and `ok`, which the caller connects.
+QWidget* MakeDeviceTitleStrip(QDialog* dialog, QAbstractButton* ok);
+
+/// Shows `dialog` over its owner's window whenever it shows, as the device shows its dialogs:
+/// its parent's window, or the window active at that moment for a dialog without a parent.
+void PlaceDeviceDialog(QDialog* dialog);
+
+/// The handheld program's form of a dialog: on the handheld, makes `dialog` (still without a
+/// layout) the full-screen form of the template `id`, as a TemplateDialog is, and gives the
+/// widget that holds the template's controls; on the desktop, or when the resource module has
+/// no such template, gives null and leaves `dialog` alone, for the caller to build the
+/// desktop's form.
+QWidget* BuildHandheldDialog(int id, QDialog* dialog);
+
+/// The handheld program's form of a dialog page: on the handheld, builds the controls of the
+/// template `id` into `page`, fixes the page to the template's size and gives true; on the
+/// desktop, or when the resource module has no such template, gives false and leaves `page`
+/// alone, for the caller to build the desktop's form.
+bool BuildHandheldPage(int id, QWidget* page);
+
+/// Replaces the template control `id` of `host` by a new `W` in the same place with the same
+/// id: for a control that the shared code drives as another widget than the template's kind
+/// makes (a one-column list view as a list).
+template <class W>
+W* ReplaceTemplateControl(QWidget* host, int id)
+{
+    auto* widget = new W(host);
+    if (QWidget* old = FindCtl<QWidget>(host, id)) {
+        widget->setGeometry(old->geometry());
+        delete old;
+    }
+    SetCtlId(widget, id);
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+/// Sorts the entries of each combo box of `host` whose template control has the sorted style,
+/// ignoring letter case as the device's sorted combo boxes do, and keeps what each shows. Call
+/// it once the combos are filled.
+void SortTemplateCombos(QWidget* host);
 
 /// An up-down control: two arrow buttons that step a value within a range and write it into
 /// their buddy edit, and that follow the number typed into the buddy.

@@ -267,9 +267,9 @@ bool DrawBitmapAt(QPainter& painter, int x, int y, int bitmapId)
     return true;
 }
 
-void EnableSavedSearchControls(bool enable, QWidget* dialog)
+void EnableSavedSearchControls(bool enable, QWidget* dialog, int comboId)
 {
-    auto* combo = FindCtl<QComboBox>(dialog, kSavedSearchCombo);
+    auto* combo = FindCtl<QComboBox>(dialog, comboId);
     // The search dialogs put their two date pickers under these ids.
     QWidget* buttonA = FindCtl(dialog, kSavedSearchButtonA);
     QWidget* buttonB = FindCtl(dialog, kSavedSearchButtonB);

@@ -98,5 +98,5 @@ bool DrawBitmapAt(QPainter& painter, int x, int y, int bitmapId);
 /// Enabled: the search dialogs' period combo is enabled and its two controls (the date pickers,
 /// or any widgets under those ids) are enabled only while the combo's first entry is selected.
 /// Disabled: the combo shows "... select" and all three are disabled. The combo changes without
-/// emitting its selection signals.
-void EnableSavedSearchControls(bool enable, QWidget* dialog);
+/// emitting its selection signals. `comboId` is the period combo's id (the handheld's differs).
+void EnableSavedSearchControls(bool enable, QWidget* dialog, int comboId = kSavedSearchCombo);

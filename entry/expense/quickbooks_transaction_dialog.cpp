@@ -1,5 +1,7 @@
 #include "entry/expense/quickbooks_transaction_dialog.h"
 
+#include "core/values/build_variant.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/shared/pulldown_combo.h"
 #include "platform/control_id.h"
@@ -11,6 +13,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 
 namespace {
 
@@ -29,49 +32,70 @@ QuickBooksTransactionDlg::QuickBooksTransactionDlg(QWidget* owner)
 
 int QuickBooksTransactionDlg::DoModal()
 {
-    QDialog dialog(m_owner);
-    Ui::QuickBooksTransactionDlg ui;
-    ui.setupUi(&dialog);
-    SetCtlId(&dialog, kDialogId);
-    SetCtlId(ui.buttons->button(QDialogButtonBox::Ok), Ok);
-    SetCtlId(ui.buttons->button(QDialogButtonBox::Cancel), Cancel);
+    // The handheld shows its own template full screen, with "ok" in its title strip; the
+    // desktop its form with OK and Cancel. Both carry the same control ids.
+    std::unique_ptr<QDialog> dialog;
+    QWidget* controls = nullptr;
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        std::unique_ptr<TemplateDialog> form = TemplateDialog::Load(kDialogId, m_owner);
+        if (!form)
+            return Cancel;
+        controls = form->Client();
+        dialog = std::move(form);
+    } else {
+        dialog = std::make_unique<QDialog>(m_owner);
+        Ui::QuickBooksTransactionDlg ui;
+        ui.setupUi(dialog.get());
+        SetCtlId(dialog.get(), kDialogId);
+        SetCtlId(ui.buttons->button(QDialogButtonBox::Ok), Ok);
+        SetCtlId(ui.buttons->button(QDialogButtonBox::Cancel), Cancel);
+        const std::array<QComboBox*, 7> combos = {ui.typeCombo,
+                                                  ui.transactionAccountCombo,
+                                                  ui.transactionNameCombo,
+                                                  ui.transactionClassCombo,
+                                                  ui.distributionAccountCombo,
+                                                  ui.distributionNameCombo,
+                                                  ui.distributionClassCombo};
+        int id = kTypeId;
+        for (QComboBox* combo : combos)
+            SetCtlId(combo, id++);
+        QObject::connect(ui.buttons, &QDialogButtonBox::accepted, dialog.get(), &QDialog::accept);
+        QObject::connect(ui.buttons, &QDialogButtonBox::rejected, dialog.get(), &QDialog::reject);
+        controls = dialog.get();
+    }
 
     struct Field {
-        QComboBox* combo;
         QString* text;
         std::initializer_list<int> lists;
     };
     const std::array<Field, 7> fields = {{
-        {ui.typeCombo, &TransactionType, {}},
-        {ui.transactionAccountCombo, &TransactionAccount, kAccountLists},
-        {ui.transactionNameCombo, &TransactionName, kNameLists},
-        {ui.transactionClassCombo, &TransactionClass, kClassLists},
-        {ui.distributionAccountCombo, &DistributionAccount, kAccountLists},
-        {ui.distributionNameCombo, &DistributionName, kNameLists},
-        {ui.distributionClassCombo, &DistributionClass, kClassLists},
+        {&TransactionType, {}},
+        {&TransactionAccount, kAccountLists},
+        {&TransactionName, kNameLists},
+        {&TransactionClass, kClassLists},
+        {&DistributionAccount, kAccountLists},
+        {&DistributionName, kNameLists},
+        {&DistributionClass, kClassLists},
     }};
-    int id = kTypeId;
-    for (const Field& field : fields) {
-        SetCtlId(field.combo, id++);
-        for (const int list : field.lists) {
-            FillPulldownCombo(field.combo, list);
-        }
+    std::array<QComboBox*, 7> combos{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        combos[i] = FindCtl<QComboBox>(controls, kTypeId + static_cast<int>(i));
+        if (!combos[i])
+            return Cancel;
+        for (const int list : fields[i].lists)
+            FillPulldownCombo(combos[i], list);
     }
-    for (const QuickBooksTransactionType& type : QuickBooksTransactionTypes) {
-        ui.typeCombo->addItem(TransactionTypeEntry(type));
-    }
-    for (const Field& field : fields) {
-        field.combo->setCurrentIndex(-1);
-        field.combo->setEditText(*field.text);
+    for (const QuickBooksTransactionType& type : QuickBooksTransactionTypes)
+        combos[0]->addItem(TransactionTypeEntry(type));
+    SortTemplateCombos(controls);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        combos[i]->setCurrentIndex(-1);
+        combos[i]->setEditText(*fields[i].text);
     }
 
-    QObject::connect(ui.buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        for (const Field& field : fields) {
-            *field.text = CutDialogText(field.combo->currentText(), kMaxChars);
-        }
-        dialog.done(Ok);
-    });
-    QObject::connect(ui.buttons, &QDialogButtonBox::rejected, &dialog,
-                     [&dialog] { dialog.done(Cancel); });
-    return dialog.exec() == Ok ? Ok : Cancel;
+    if (dialog->exec() != QDialog::Accepted)
+        return Cancel;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        *fields[i].text = CutDialogText(combos[i]->currentText(), kMaxChars);
+    return Ok;
 }

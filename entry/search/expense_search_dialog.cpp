@@ -2,21 +2,24 @@
 
 #include "ui_expense_search_dialog.h"
 
+#include "platform/control_id.h"
+
 #include <QCheckBox>
 
 using namespace expense_search_dialog;
 
 ExpenseSearchDialog::ExpenseSearchDialog(QWidget* parent, ExpenseRecordFilter& filter)
-    : SearchDialog(parent)
+    : SearchDialog(parent, kDialogId)
     , m_fields(std::make_unique<Ui::ExpenseSearchFields>())
     , m_rules(*this, filter)
 {
-    m_fields->setupUi(CriteriaArea());
+    if (!IsHandheldForm())
+        m_fields->setupUi(CriteriaArea());
     PrepareTextCombos({search_dialog::kClient, search_dialog::kProject, kDescription, kPayment,
                        kCurrency, kAmount});
-    connect(m_fields->billableBox, &QCheckBox::clicked, this,
+    connect(FindCtl<QCheckBox>(this, kBillable), &QCheckBox::clicked, this,
             [this] { m_rules.OnBillableClick(); });
-    connect(m_fields->reimbursableBox, &QCheckBox::clicked, this,
+    connect(FindCtl<QCheckBox>(this, kReimbursable), &QCheckBox::clicked, this,
             [this] { m_rules.OnReimbursableClick(); });
     Start(m_rules, kDialogId);
 }

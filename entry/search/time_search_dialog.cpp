@@ -5,11 +5,12 @@
 using namespace time_search_dialog;
 
 TimeSearchDialog::TimeSearchDialog(QWidget* parent, TimeRecordFilter& filter)
-    : SearchDialog(parent)
+    : SearchDialog(parent, kHandheldDialogId)
     , m_fields(std::make_unique<Ui::TimeSearchFields>())
     , m_rules(*this, filter)
 {
-    m_fields->setupUi(CriteriaArea());
+    if (!IsHandheldForm())
+        m_fields->setupUi(CriteriaArea());
     PrepareTextCombos(
         {search_dialog::kClient, search_dialog::kProject, kSubproject, kTask, kCurrency});
     Start(m_rules, kDialogId);

@@ -9,6 +9,8 @@ class TimeRecordFilter;
 
 namespace time_search_dialog {
 inline constexpr int kDialogId = 122;
+/// The handheld's template of the dialog.
+inline constexpr int kHandheldDialogId = 121;
 inline constexpr int kSubproject = 1059;
 inline constexpr int kTask = 1072;
 inline constexpr int kCurrency = 1060;

@@ -6,6 +6,7 @@
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
+#include "core/widgets/device_file_dialog.h"
 #include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "data_access/data_source_manager.h"
@@ -247,7 +248,10 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
     const QString start = QDir(startFolder).filePath(name) + u'.' + extension;
     const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' +
                                         QStringLiteral("*.") + extension + QStringLiteral("$$"));
-    QString path = QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
+    QString path =
+        GetBuildVariant() == BuildVariant::Handheld
+            ? AskDeviceSaveFile(Owner(), start, filter, extension, startFolder).value_or(QString())
+            : QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
     if (path.isEmpty()) {
         return std::nullopt;
     }
@@ -262,9 +266,11 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
 
 std::optional<QString> BackupFileDialogs::PromptOpenName()
 {
-    const QString path =
-        QFileDialog::getOpenFileName(Owner(), QString(), OpenStartFolder(file_purpose::kBackup),
-                                     QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER)));
+    const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_OPEN_FILTER));
+    if (GetBuildVariant() == BuildVariant::Handheld)
+        return AskDeviceOpenFile(Owner(), filter.split(QStringLiteral(";;")));
+    const QString path = QFileDialog::getOpenFileName(
+        Owner(), QString(), OpenStartFolder(file_purpose::kBackup), filter);
     RememberFileFolder(file_purpose::kBackup, path);
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }

@@ -6,13 +6,16 @@
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
 #include "core/widgets/message_box.h"
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
 #include "ui_csv_format_dialog.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -131,28 +134,49 @@ public:
         , m_presenter(variant, GetCsvFormatSettings(), UserNameConfigured())
         , m_userNameFlag(userNameFlag)
     {
-        m_ui->setupUi(this);
+        if (QWidget* form = BuildHandheldDialog(CsvFormatPresenter::kDialogId, this)) {
+            // The handheld's form: its template's labels, no user-name option, and "ok" in
+            // its title strip.
+            m_ui->qualifierBox = FindCtl<QComboBox>(form, CsvFormatPresenter::kQualifierId);
+            m_ui->fieldDelimiterBox =
+                FindCtl<QComboBox>(form, CsvFormatPresenter::kFieldDelimiterId);
+            m_ui->recordDelimiterBox =
+                FindCtl<QComboBox>(form, CsvFormatPresenter::kRecordDelimiterId);
+            m_ui->sampleLabel = FindCtl<QLabel>(form, CsvFormatPresenter::kSampleId);
+            m_ui->addImportedCheck = FindCtl<QCheckBox>(form, CsvFormatPresenter::kAddImportedId);
+        } else {
+            m_ui->setupUi(this);
+            LabelControls();
+            connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+            connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        }
         setWindowTitle(m_presenter.Caption());
-        LabelControls();
         FillBox(m_ui->qualifierBox, CsvFormatPresenter::QualifierEntries(), 0);
         FillBox(m_ui->fieldDelimiterBox, CsvFormatPresenter::FieldDelimiterEntries(), 2);
         FillBox(m_ui->recordDelimiterBox, CsvFormatPresenter::RecordDelimiterEntries(), 0);
         m_ui->addImportedCheck->setChecked(variant == CsvFormatPresenter::Variant::Import);
         m_ui->addImportedCheck->setEnabled(m_presenter.AddImportedEnabled());
-        m_ui->addImportedLabel->setEnabled(m_presenter.AddImportedEnabled());
-        m_ui->userNameCheck->setEnabled(m_presenter.UserNameEnabled());
-        m_ui->userNameCheck->setVisible(CsvFormatPresenter::HasUserNameOption());
-        m_ui->addImportedLabel->setVisible(CsvFormatPresenter::HasUserNameOption());
+        if (m_ui->userNameCheck) {
+            m_ui->addImportedLabel->setEnabled(m_presenter.AddImportedEnabled());
+            m_ui->userNameCheck->setEnabled(m_presenter.UserNameEnabled());
+            m_ui->userNameCheck->setVisible(CsvFormatPresenter::HasUserNameOption());
+            m_ui->addImportedLabel->setVisible(CsvFormatPresenter::HasUserNameOption());
+        }
         m_ui->sampleLabel->setText(m_presenter.SampleText(CsvFormatPresenter::SampleDate()));
         for (QComboBox* box :
              {m_ui->qualifierBox, m_ui->fieldDelimiterBox, m_ui->recordDelimiterBox}) {
             connect(box, &QComboBox::activated, this, [this] { BoxesChanged(); });
             connect(box->lineEdit(), &QLineEdit::textEdited, this, [this] { BoxesChanged(); });
         }
-        connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, [this] { OnOk(); });
-        connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     }
     ~CsvFormatDialog() override = default;
+
+    /// OK, from the desktop's button or the handheld's title strip, goes through the checks.
+    void accept() override
+    {
+        if (OnOk())
+            QDialog::accept();
+    }
 
 private:
     static bool UserNameConfigured()
@@ -211,17 +235,19 @@ private:
         }
     }
 
-    void OnOk()
+    /// False, with the dialog closed as cancelled, when the format is refused.
+    bool OnOk()
     {
-        const std::optional<int> refused = m_presenter.Accept(
-            m_ui->addImportedCheck->isChecked(), m_ui->userNameCheck->isChecked(), m_userNameFlag);
+        const bool userName = m_ui->userNameCheck && m_ui->userNameCheck->isChecked();
+        const std::optional<int> refused =
+            m_presenter.Accept(m_ui->addImportedCheck->isChecked(), userName, m_userNameFlag);
         if (refused) {
             AppMessageBox(this, GetResString(*refused),
                           GetResString(ids::IDS_CSV_FORMAT_SELECTION_CAPTION), MB_ICONINFORMATION);
             reject();
-            return;
+            return false;
         }
-        accept();
+        return true;
     }
 
     std::unique_ptr<Ui::CsvFormatDialog> m_ui;

@@ -2,6 +2,7 @@
 
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/device_file_dialog.h"
 #include "core/widgets/file_folders.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
@@ -18,6 +19,8 @@ class DialogFilePrompts final : public ExchangeFilePrompts {
 public:
     std::optional<QString> AskOpenFileName(QWidget* owner, const QStringList& filters) override
     {
+        if (GetBuildVariant() == BuildVariant::Handheld)
+            return AskDeviceOpenFile(owner, filters);
         QFileDialog dialog(owner);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -30,6 +33,8 @@ public:
                                            const QString& filter, const QString& extension,
                                            const QString& folder) override
     {
+        if (GetBuildVariant() == BuildVariant::Handheld)
+            return AskDeviceSaveFile(owner, proposed, filter, extension, folder);
         QFileDialog dialog(owner);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

@@ -2,6 +2,7 @@
 
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <array>
 #include <iterator>
 
 namespace {
@@ -28,35 +30,46 @@ CPostExportDlg::CPostExportDlg(QWidget* parent)
     , m_ui(std::make_unique<Ui::CPostExportDlg>())
     , m_choice(g_nRecordSet == kRecordSetArchive)
 {
-    m_ui->setupUi(this);
-    setWindowTitle(GetResString(ids::IDS_POST_EXPORT_PROCESSING));
-    m_ui->firstLine->setText(GetResString(ids::IDS_EXPORT_OPERATION_COMPLETE_WHAT));
-    m_ui->secondLine->setText(GetResString(ids::IDS_WANT_TO_DO_WITH_PROCESSED));
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Ok), Ok);
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), Cancel);
-    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
     using Handler = void (CPostExportDlg::*)();
     constexpr Handler kHandlers[] = {
         &CPostExportDlg::OnActionNothing, &CPostExportDlg::OnActionDelete,
         &CPostExportDlg::OnActionMarkExported, &CPostExportDlg::OnActionMoveToArchive,
         &CPostExportDlg::OnActionMarkAndMove};
-    QRadioButton* const radios[] = {m_ui->actionNothing, m_ui->actionDelete,
-                                    m_ui->actionMarkExported, m_ui->actionMoveToArchive,
-                                    m_ui->actionMarkAndMove};
-    for (std::size_t i = 0; i < PostExportChoice::kActions.size(); ++i) {
-        QRadioButton* radio = radios[i];
-        // The handheld's radios have ids of their own; it has none for the moves.
-        const int id = PostExportChoice::RadioId(PostExportChoice::kActions[i]);
-        if (id == 0) {
-            radio->hide();
-            continue;
+    std::array<QRadioButton*, PostExportChoice::kActions.size()> radios{};
+    if (QWidget* form = BuildHandheldDialog(kDialogId, this)) {
+        // The handheld's form: its template's texts, its three radios, and "ok" in its title
+        // strip; closing it is the Cancel.
+        for (std::size_t i = 0; i < radios.size(); ++i) {
+            const int id = PostExportChoice::RadioId(PostExportChoice::kActions[i]);
+            radios[i] = id == 0 ? nullptr : FindCtl<QRadioButton>(form, id);
         }
-        SetCtlId(radio, id);
-        radio->setText(GetResString(kActionTexts[i]));
+    } else {
+        m_ui->setupUi(this);
+        setWindowTitle(GetResString(ids::IDS_POST_EXPORT_PROCESSING));
+        m_ui->firstLine->setText(GetResString(ids::IDS_EXPORT_OPERATION_COMPLETE_WHAT));
+        m_ui->secondLine->setText(GetResString(ids::IDS_WANT_TO_DO_WITH_PROCESSED));
+        SetCtlId(m_ui->buttons->button(QDialogButtonBox::Ok), Ok);
+        SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), Cancel);
+        connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        radios = {m_ui->actionNothing, m_ui->actionDelete, m_ui->actionMarkExported,
+                  m_ui->actionMoveToArchive, m_ui->actionMarkAndMove};
+        for (std::size_t i = 0; i < radios.size(); ++i) {
+            // The handheld's radios have ids of their own; it has none for the moves.
+            const int id = PostExportChoice::RadioId(PostExportChoice::kActions[i]);
+            if (id == 0) {
+                radios[i]->hide();
+                radios[i] = nullptr;
+                continue;
+            }
+            SetCtlId(radios[i], id);
+            radios[i]->setText(GetResString(kActionTexts[i]));
+        }
+    }
+    for (std::size_t i = 0; i < radios.size(); ++i) {
         // Only the user's clicks choose; checking a button from code emits no click.
-        connect(radio, &QRadioButton::clicked, this, kHandlers[i]);
+        if (radios[i])
+            connect(radios[i], &QRadioButton::clicked, this, kHandlers[i]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "reporting/options/report_data_page.h"
 
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "ui_report_data_page.h"
 
@@ -22,13 +23,21 @@ CSumRptDataDlg::CSumRptDataDlg(QWidget* parent, ReportDefinition& definition)
     , m_ui(std::make_unique<Ui::ReportDataPage>())
     , m_rules(definition)
 {
-    m_ui->setupUi(this);
-    SetCtlId(this, DataPageControls::kDialogId);
-    SetCtlId(m_ui->checkedRadio, DataPageControls::kCheckedId);
-    SetCtlId(m_ui->viewRadio, DataPageControls::kViewId);
-    SetCtlId(m_ui->queryRadio, DataPageControls::kQueryId);
-    SetCtlId(m_ui->useSavedCheck, DataPageControls::kUseSavedId);
-    SetCtlId(m_ui->savedCombo, DataPageControls::kSavedListId);
+    if (BuildHandheldPage(kHandheldDialogId, this)) {
+        m_ui->checkedRadio = FindCtl<QRadioButton>(this, 113);
+        m_ui->viewRadio = FindCtl<QRadioButton>(this, 114);
+        m_ui->queryRadio = FindCtl<QRadioButton>(this, 115);
+        m_ui->useSavedCheck = FindCtl<QCheckBox>(this, 1021);
+        m_ui->savedCombo = FindCtl<QComboBox>(this, 1004);
+    } else {
+        m_ui->setupUi(this);
+        SetCtlId(this, DataPageControls::kDialogId);
+        SetCtlId(m_ui->checkedRadio, DataPageControls::kCheckedId);
+        SetCtlId(m_ui->viewRadio, DataPageControls::kViewId);
+        SetCtlId(m_ui->queryRadio, DataPageControls::kQueryId);
+        SetCtlId(m_ui->useSavedCheck, DataPageControls::kUseSavedId);
+        SetCtlId(m_ui->savedCombo, DataPageControls::kSavedListId);
+    }
 
     connect(m_ui->queryRadio, &QRadioButton::clicked, this,
             [this] { Act([this](DataPageControls& c) { m_rules.OnQueryClick(c); }); });

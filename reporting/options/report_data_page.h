@@ -14,6 +14,9 @@ class ReportDataPage;
 /// The Data page of the report options: which records the report runs on.
 class CSumRptDataDlg : public PropertyPage {
 public:
+    /// The handheld's template of the page.
+    static constexpr int kHandheldDialogId = 270;
+
     CSumRptDataDlg(QWidget* parent, ReportDefinition& definition);
     ~CSumRptDataDlg() override;
 

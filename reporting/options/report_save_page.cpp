@@ -1,6 +1,7 @@
 #include "reporting/options/report_save_page.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
@@ -13,13 +14,21 @@ CSumRptSaveResDlg::CSumRptSaveResDlg(QWidget* parent, ReportDefinition& definiti
     , m_ui(std::make_unique<Ui::ReportSavePage>())
     , m_rules(definition, *this)
 {
-    m_ui->setupUi(this);
-    SetCtlId(this, SaveRestoreList::kDialogId);
-    SetCtlId(m_ui->nameCombo, SaveRestoreList::kListId);
-    SetCtlId(m_ui->saveAsButton, SaveRestoreList::kSaveAsId);
-    SetCtlId(m_ui->deleteButton, SaveRestoreList::kDeleteId);
-    SetCtlId(m_ui->updateButton, SaveRestoreList::kUpdateId);
-    SetCtlId(m_ui->renameButton, SaveRestoreList::kRenameId);
+    if (BuildHandheldPage(SaveRestoreList::kDialogId, this)) {
+        m_ui->nameCombo = FindCtl<QComboBox>(this, 1004);
+        m_ui->updateButton = FindCtl<QPushButton>(this, 1023);
+        m_ui->deleteButton = FindCtl<QPushButton>(this, 165);
+        m_ui->saveAsButton = FindCtl<QPushButton>(this, 164);
+        m_ui->renameButton = FindCtl<QPushButton>(this, 1024);
+    } else {
+        m_ui->setupUi(this);
+        SetCtlId(this, SaveRestoreList::kDialogId);
+        SetCtlId(m_ui->nameCombo, SaveRestoreList::kListId);
+        SetCtlId(m_ui->saveAsButton, SaveRestoreList::kSaveAsId);
+        SetCtlId(m_ui->deleteButton, SaveRestoreList::kDeleteId);
+        SetCtlId(m_ui->updateButton, SaveRestoreList::kUpdateId);
+        SetCtlId(m_ui->renameButton, SaveRestoreList::kRenameId);
+    }
 
     // Only the user changes the selection while signals flow: the page's own updates block them.
     connect(m_ui->nameCombo, &QComboBox::currentIndexChanged, this,

@@ -1,5 +1,6 @@
 #include "reporting/options/report_sort_page.h"
 
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "ui_report_sort_page.h"
 
@@ -30,14 +31,23 @@ CSumRptSortDlg::CSumRptSortDlg(QWidget* parent, ReportDefinition& definition)
     , m_ui(std::make_unique<Ui::ReportSortPage>())
     , m_rules(definition)
 {
-    m_ui->setupUi(this);
-    SetCtlId(this, SortPageLists::kDialogId);
-    SetCtlId(m_ui->availableList, SortPageLists::kAvailableId);
-    SetCtlId(m_ui->keysList, SortPageLists::kKeysId);
-    SetCtlId(m_ui->addButton, SortPageLists::kAddId);
-    SetCtlId(m_ui->removeButton, SortPageLists::kRemoveId);
-    SetCtlId(m_ui->upButton, SortPageLists::kUpId);
-    SetCtlId(m_ui->downButton, SortPageLists::kDownId);
+    if (BuildHandheldPage(kHandheldDialogId, this)) {
+        m_ui->availableList = ReplaceTemplateControl<QListWidget>(this, 1012);
+        m_ui->keysList = ReplaceTemplateControl<QListWidget>(this, 1013);
+        m_ui->addButton = FindCtl<QPushButton>(this, 1014);
+        m_ui->removeButton = FindCtl<QPushButton>(this, 1025);
+        m_ui->upButton = FindCtl<QPushButton>(this, 1007);
+        m_ui->downButton = FindCtl<QPushButton>(this, 1047);
+    } else {
+        m_ui->setupUi(this);
+        SetCtlId(this, SortPageLists::kDialogId);
+        SetCtlId(m_ui->availableList, SortPageLists::kAvailableId);
+        SetCtlId(m_ui->keysList, SortPageLists::kKeysId);
+        SetCtlId(m_ui->addButton, SortPageLists::kAddId);
+        SetCtlId(m_ui->removeButton, SortPageLists::kRemoveId);
+        SetCtlId(m_ui->upButton, SortPageLists::kUpId);
+        SetCtlId(m_ui->downButton, SortPageLists::kDownId);
+    }
 
     // The list an action takes its item from keeps the focus, as the action moves its mark.
     QListWidget* available = m_ui->availableList;

@@ -18,6 +18,9 @@ class ReportSortPage;
 /// descending and shows the descending picture.
 class CSumRptSortDlg : public PropertyPage {
 public:
+    /// The handheld's template of the page.
+    static constexpr int kHandheldDialogId = 285;
+
     CSumRptSortDlg(QWidget* parent, ReportDefinition& definition);
     ~CSumRptSortDlg() override;
 

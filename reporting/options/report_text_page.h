@@ -25,6 +25,9 @@ public:
     bool OnKillActive() override;
     bool OnApply() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::unique_ptr<Ui::ReportTextPage> m_ui;
     ReportDefinition& m_definition;

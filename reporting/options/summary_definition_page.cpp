@@ -1,5 +1,6 @@
 #include "reporting/options/summary_definition_page.h"
 
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "ui_summary_definition_page.h"
 
@@ -35,10 +36,15 @@ CSumRptDefDlg::CSumRptDefDlg(QWidget* parent, ReportDefinition& definition, bool
     , m_ui(std::make_unique<Ui::SummaryDefinitionPage>())
     , m_rules(definition, requireKeys, requireSums)
 {
-    m_ui->setupUi(this);
-    SetCtlId(this, DefinitionPageLists::kDialogId);
-    SetCtlId(m_ui->keysList, DefinitionPageLists::kKeysId);
-    SetCtlId(m_ui->sumsList, DefinitionPageLists::kSumsId);
+    if (BuildHandheldPage(kHandheldDialogId, this)) {
+        m_ui->keysList = ReplaceTemplateControl<QListWidget>(this, 116);
+        m_ui->sumsList = ReplaceTemplateControl<QListWidget>(this, 117);
+    } else {
+        m_ui->setupUi(this);
+        SetCtlId(this, DefinitionPageLists::kDialogId);
+        SetCtlId(m_ui->keysList, DefinitionPageLists::kKeysId);
+        SetCtlId(m_ui->sumsList, DefinitionPageLists::kSumsId);
+    }
 }
 
 CSumRptDefDlg::~CSumRptDefDlg() = default;

@@ -16,6 +16,9 @@ class SummaryDefinitionPage;
 /// It can refuse to be left while a required list is empty; OK reads it without that test.
 class CSumRptDefDlg : public PropertyPage {
 public:
+    /// The handheld's template of the page.
+    static constexpr int kHandheldDialogId = 271;
+
     CSumRptDefDlg(QWidget* parent, ReportDefinition& definition, bool requireKeys,
                   bool requireSums);
     ~CSumRptDefDlg() override;

@@ -7,6 +7,7 @@
 #include "core/records/time_record.h"
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/device_file_dialog.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
 #include "platform/control_id.h"
@@ -30,9 +31,9 @@
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -285,18 +286,22 @@ TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
     RecordingMessageService messages;
     const QString documents =
         QDir(m_device.FileSystemRoot()).filePath(QStringLiteral("My Documents"));
-    // Each file dialog opens in the device's documents folder; the test takes what it proposes.
+    // The device's save dialog proposes its name in the documents folder itself; its open
+    // dialog lists the files there, and the test opens the one saved.
     QString chosen;
     const auto takeProposed = [&](QDialog* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        ASSERT_NE(files, nullptr);
-        EXPECT_EQ(QDir(files->directory()).canonicalPath(), QDir(documents).canonicalPath());
-        if (chosen.isEmpty()) {
-            chosen = files->selectedFiles().value(0);
+        if (auto* name = FindCtl<QLineEdit>(dialog, device_files::kNameId)) {
+            EXPECT_EQ(FindCtl<QComboBox>(dialog, device_files::kFolderId)->currentIndex(), 0);
+            chosen = QDir(documents).filePath(name->text() + QStringLiteral(".hlm"));
         } else {
-            files->selectFile(chosen);
+            auto* files = FindCtl<QTreeWidget>(dialog, device_files::kFilesId);
+            ASSERT_NE(files, nullptr);
+            const QList<QTreeWidgetItem*> found =
+                files->findItems(QFileInfo(chosen).fileName(), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            files->setCurrentItem(found.first());
         }
-        dialog->accept();
+        dialog->findChild<QToolButton*>(QStringLiteral("ok"))->click();
     };
     {
         const testsupport::NextModalDialog next(takeProposed);
@@ -354,8 +359,9 @@ TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandhel
         }
         csvtest::ScriptedFilePrompts files(path);
         {
-            const testsupport::NextModalDialog format(
-                [](QDialog* dialog) { FindCtl<QPushButton>(dialog, 1)->click(); });
+            const testsupport::NextModalDialog format([](QDialog* dialog) {
+                dialog->findChild<QToolButton*>(QStringLiteral("ok"))->click();
+            });
             ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_EXPORT_RAW_DATA)) << c.choice;
         }
         EXPECT_EQ(files.proposedName, QDir(documents).filePath(QStringLiteral("HLM Time Export")));
