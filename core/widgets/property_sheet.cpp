@@ -24,8 +24,8 @@ PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style
     setWindowTitle(caption);
     // The device form: asked for (the handheld's record sheets), or any tabbed sheet on the
     // handheld.
-    if (m_style == Style::Device
-        || (m_style == Style::Tabbed && GetBuildVariant() == BuildVariant::Handheld)) {
+    if (m_style == Style::Device ||
+        (m_style == Style::Tabbed && GetBuildVariant() == BuildVariant::Handheld)) {
         BuildDeviceForm();
         return;
     }
