@@ -98,18 +98,23 @@ TimeRecordDatabase::~TimeRecordDatabase()
 
 void TimeRecordDatabase::Fill(bool mixedCaseClients)
 {
-    CVOConnection& connection = *manager->GetConnection();
+    FillTimeRecords(*manager, kRecords, mixedCaseClients);
+}
+
+void FillTimeRecords(CVOSrcMgr& manager, int count, bool mixedCaseClients)
+{
+    CVOConnection& connection = *manager.GetConnection();
     connection.Connect();
     VOTransaction transaction(connection);
-    if (!manager->OpenTable(table_names::MakeTableName(0), 1)) {
-        qFatal("open: %s", qPrintable(manager->GetLastErrorInfo()));
+    if (!manager.OpenTable(table_names::MakeTableName(0), 1)) {
+        qFatal("open: %s", qPrintable(manager.GetLastErrorInfo()));
     }
     quint32 seed = 12345;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) & 0xFFFFFF;
     };
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < count; ++i) {
         CTRecord record;
         record.GenUnique();
         const QDate date = QDate(2002, 1, 1).addDays(next() % (3 * 365));
@@ -128,11 +133,11 @@ void TimeRecordDatabase::Fill(bool mixedCaseClients)
         record.SetDuration(static_cast<int>(next() % 8), static_cast<int>(next() % 60), false);
         record.SetBreak(0, static_cast<int>(next() % 4) * 15);
         record.SetRate(static_cast<float>(40 + next() % 80));
-        if (!manager->Insert(record) || !manager->Update()) {
-            qFatal("insert: %s", qPrintable(manager->GetLastErrorInfo()));
+        if (!manager.Insert(record) || !manager.Update()) {
+            qFatal("insert: %s", qPrintable(manager.GetLastErrorInfo()));
         }
     }
-    manager->GetActiveSet()->Close();
+    manager.GetActiveSet()->Close();
     transaction.Commit();
 }
 

@@ -51,6 +51,11 @@ private:
 /// table beside the active one, for benchmarks that move or copy records between them.
 TimeRecordDatabase& TimeRecordDatabaseWithArchive();
 
+/// Adds `count` time records to the time table of `manager`'s database in one transaction: the
+/// same records in every run, spread over three years and kClients clients, with subprojects and
+/// notes filled (with `mixedCaseClients`, half the clients written in capitals).
+void FillTimeRecords(CVOSrcMgr& manager, int count, bool mixedCaseClients = false);
+
 /// Runs `statement` through `manager`; a statement that fails ends the program with its reason.
 void RunSql(CVOSrcMgr& manager, const QString& statement);
 /// Loads the active time records into `doc` with no filter; their identifiers in list order.

@@ -136,9 +136,17 @@ std::optional<quint32> RegisterSyncEndNotification(const Device& device, const Q
 {
     DeviceNotifications notifications(device);
     const QString arguments = QString::fromUtf16(kSyncEndCommandLine);
+    // One save of the hive for both: the device never holds the cleared state alone, and a
+    // registration that puts back what was there writes nothing.
+    RegistryStore hive = device.Hive(DeviceHive::LocalMachine);
+    RegistryBatch batch(hive);
     if (!notifications.ClearWithArguments(arguments))
         return std::nullopt;
-    return notifications.SetEventNotification(NotificationEvent::SyncEnd, modulePath, arguments);
+    const std::optional<quint32> handle =
+        notifications.SetEventNotification(NotificationEvent::SyncEnd, modulePath, arguments);
+    if (!batch.Commit())
+        return std::nullopt;
+    return handle;
 }
 
 void ClearSyncEndNotification(const Device& device, quint32 handle)

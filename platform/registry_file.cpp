@@ -3,15 +3,19 @@
 #include "platform/private_files.h"
 #include "platform/registry_store.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +27,57 @@ namespace {
 constexpr qint64 kRacyWindowNs = 2'000'000'000;
 /// How long a write waits for another process that holds the file's lock.
 constexpr int kLockWaitMs = 10000;
+
+/// The writers' turn at a registry file: an advisory lock on "<file>.lock", a file made once
+/// and then kept. Taking it writes nothing that must reach the disk, and the system drops it
+/// with its holder, so a writer that was killed leaves nothing to wait out or take over.
+class WriterLock {
+public:
+    /// Waits up to `waitMs` for the lock of `file`.
+    WriterLock(const QString& file, int waitMs);
+    ~WriterLock()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    WriterLock(const WriterLock&) = delete;
+    WriterLock& operator=(const WriterLock&) = delete;
+
+    bool Held() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor = -1;
+};
+
+WriterLock::WriterLock(const QString& file, int waitMs)
+{
+    const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0)
+            return;
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            // The lock counts only while the name still leads to the locked file: one removed
+            // meanwhile (by a writer that made its lock file and removed it at the end) is
+            // taken anew under the name.
+            struct stat held {};
+            struct stat named {};
+            if (::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+                m_descriptor = descriptor;
+                return;
+            }
+            ::close(descriptor);
+            continue;
+        }
+        const int error = errno;
+        ::close(descriptor);
+        if (error != EWOULDBLOCK || deadline.hasExpired())
+            return;
+        QThread::msleep(2);
+    }
+}
 
 qint64 Nanoseconds(const timespec& time)
 {
@@ -176,12 +231,9 @@ RegistryError RegistryFile::Write()
     if (!MakePrivateFolder(QFileInfo(m_path).absolutePath())) {
         error = RegistryError::AccessDenied;
     } else {
-        // The same lock file as QSettings takes, so every writer of the file takes turns.
-        QLockFile lock(m_path + QStringLiteral(".lock"));
-        // A writer killed while it made the lock file leaves it empty; it is taken over
-        // within the wait, where Qt's default would keep every writer out for half a minute.
-        lock.setStaleLockTime(kAbandonedLockMs);
-        error = lock.tryLock(kLockWaitMs) ? WriteLocked() : RegistryError::AccessDenied;
+        // Every writer of the file, in this process or another, takes its turn.
+        const WriterLock lock(m_path, kLockWaitMs);
+        error = lock.Held() ? WriteLocked() : RegistryError::AccessDenied;
     }
     m_pending.clear();
     if (error != RegistryError::None)

@@ -108,20 +108,27 @@ TEST_F(HandheldProgram, SwitchStartsWithoutARunningProgramEndSilentlyAndTouchNot
     EXPECT_EQ(SyncEndNotifications(m_device), 0);
 }
 
-TEST_F(HandheldProgram, ManySyncEndStartsInARowAllEnd)
+TEST_F(HandheldProgram, AHundredSyncEndStartsInABurstAllEndAndLoseNothing)
 {
     StartRunning();
+    // Started back to back, all within a second or so, as a burst of synchronisations would.
     std::vector<std::unique_ptr<QProcess>> starts;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 100; ++i) {
         starts.push_back(std::make_unique<QProcess>());
         ASSERT_TRUE(m_launcher.Start(*starts.back(), kProgram, {QStringLiteral("-syncend")}));
     }
     for (const auto& start : starts) {
-        EXPECT_TRUE(start->waitForFinished(10000));
+        EXPECT_TRUE(start->waitForFinished(30000));
+        EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start->exitCode(), 0);
     }
     EXPECT_EQ(m_running.state(), QProcess::Running);
     EXPECT_EQ(SyncEndNotifications(m_device), 1);
+    // The running program still answers, and ends through its own Exit with its state kept.
+    EXPECT_EQ(RunToEnd({QStringLiteral("-shutdown")}), 0);
+    EXPECT_TRUE(m_running.waitForFinished(5000));
+    EXPECT_EQ(m_running.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo(m_device.HiveFile(DeviceHive::CurrentUser)).size() > 0);
 }
 
 } // namespace

@@ -230,6 +230,61 @@ TEST_F(HandheldWindow, BarsFirstShowAllButTheirDefaultHiddenButtons)
                   BarCommands(Frame().SavedToolbarButtons()).count(0));
 }
 
+TEST_F(HandheldWindow, AnUnreadableSettingsHiveGivesDefaultsAndIsKeptAsItIs)
+{
+    const QString hive = m_device.HiveFile(DeviceHive::CurrentUser);
+    const struct {
+        const char* what;
+        QByteArray content;
+        qint64 size;
+    } cases[] = {
+        {"damaged", QByteArray("[root.software\nVirtualCfgObj0008=0\n"), 0},
+        // Sparse: beyond what the registry layer reads.
+        {"huge", QByteArray(), 100 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        m_app.reset();
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << c.what;
+        file.write(c.content);
+        if (c.size) {
+            ASSERT_TRUE(file.resize(c.size)) << c.what;
+        }
+        file.close();
+        const qint64 sizeBefore = QFileInfo(hive).size();
+        RecordingMessageService messages;
+        ASSERT_NO_FATAL_FAILURE(StartProgram()) << c.what;
+        // The program says it could not reach its settings, once.
+        ASSERT_EQ(messages.Requests().size(), 1) << c.what;
+        EXPECT_TRUE(messages.Requests()[0].text.contains(
+            QStringLiteral("unable to access device registry key")))
+            << messages.Requests()[0].text.toStdString();
+        // The settings as a first start has them: time mode, the main toolbar's first set.
+        EXPECT_TRUE(GetAppCfg()->m_bStartInTimeMode) << c.what;
+        EXPECT_TRUE(BarCommands(Frame().MainToolBar()->GetButtons()).contains(ids::ID_NEW_RECORD))
+            << c.what;
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE)) << c.what;
+        ASSERT_TRUE(Frame().close()) << c.what;
+        EXPECT_EQ(QFileInfo(hive).size(), sizeBefore) << c.what;
+        if (!c.size) {
+            EXPECT_EQ(ReadFile(hive), c.content) << c.what;
+        }
+    }
+    // A missing one is made at the end with the settings the window closed with.
+    m_app.reset();
+    ASSERT_TRUE(QFile::remove(hive));
+    RecordingMessageService messages;
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    EXPECT_TRUE(messages.Requests().isEmpty());
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    ASSERT_TRUE(Frame().close());
+    EXPECT_EQ(m_device.Hive(DeviceHive::CurrentUser)
+                  .ReadValue(RegistryPath::Parse(
+                                 QStringLiteral("Software\\Quillbrook\\HourloomKQ\\CoreRuntime")),
+                             QStringLiteral("VirtualCfgObj0008")),
+              RegistryValue(quint32{0}));
+}
+
 TEST_F(HandheldWindow, AChosenListFontAndButtonsSurviveARestart)
 {
     QString face;

@@ -14,7 +14,9 @@
 #include <ostream>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +163,39 @@ TEST_F(RegistryFileTest, ABatchKeepsWhatAnotherProcessWroteMeanwhile)
     ASSERT_TRUE(batch.Commit());
     EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("mine")), QStringLiteral("1"));
     EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("theirs")), QStringLiteral("2"));
+}
+
+TEST_F(RegistryFileTest, WritersTakeTurnsAndALockLeftBehindHoldsNoOneUp)
+{
+    const QByteArray lockPath = QFile::encodeName(m_file + QStringLiteral(".lock"));
+    const auto peerWrite = [this](QProcess& peer, const QString& value) {
+        peer.start(QStringLiteral(HOURLOOM_REGISTRY_PEER),
+                   {m_file, QStringLiteral("write"), kConfigKey.ToString(),
+                    QStringLiteral("theirs"), value});
+    };
+    // Left by writers that ended: an empty file, and one naming a process long gone.
+    for (const QByteArray& left : {QByteArray(), QByteArray("999999\nHourloom\nhost\n")}) {
+        WriteBytes(QFile::decodeName(lockPath), left);
+        QProcess peer;
+        peerWrite(peer, QStringLiteral("free"));
+        ASSERT_TRUE(peer.waitForFinished(30000));
+        EXPECT_EQ(peer.exitCode(), 0);
+        EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("theirs")), QStringLiteral("free"));
+    }
+
+    // While another writer has its turn, a write waits for it and then goes ahead.
+    const int held = open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    QProcess peer;
+    peerWrite(peer, QStringLiteral("after"));
+    EXPECT_FALSE(peer.waitForFinished(500));
+    EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("theirs")), QStringLiteral("free"));
+    // Ending the holder (a kill does the same) ends its turn.
+    close(held);
+    ASSERT_TRUE(peer.waitForFinished(30000));
+    EXPECT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(m_store.ReadString(kConfigKey, QStringLiteral("theirs")), QStringLiteral("after"));
 }
 
 TEST_F(RegistryFileTest, ABatchTheFileRefusesLeavesNothingBehind)
