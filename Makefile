@@ -7,13 +7,16 @@
 #   make package  builds and makes the Debian package in the build folder
 #   make sanitize  builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its
 #                  own folder and runs every test there (not part of CI: it takes much longer)
+#   make fuzz      builds the libFuzzer programs with clang in their own folder (not part of CI;
+#                  the README says how to run them)
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
 
-.PHONY: deps configure build run test test-dates sanitize bench format clean install package
+.PHONY: deps configure build run test test-dates sanitize fuzz bench format clean install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -45,6 +48,15 @@ sanitize: deps
 		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --test-dir $(SANITIZE_DIR) --output-on-failure --timeout 1800 -j $(JOBS)
 
+# Only the fuzz programs and the libraries they use are built. Clang warns where GCC does not, so
+# its warnings do not stop this build.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHOURLOOM_FUZZ=ON \
+		-DHOURLOOM_WERROR=OFF -DHOURLOOM_BUILD_TESTS=OFF -DHOURLOOM_BUILD_BENCHMARKS=OFF \
+		-DHOURLOOM_BUILD_HANDHELD=OFF -Wno-dev >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target hourloom_fuzz
+
 install: build
 	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
@@ -58,4 +70,4 @@ format:
 	@git ls-files --cached --others --exclude-standard '*.h' '*.cpp' '*.c' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

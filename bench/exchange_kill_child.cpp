@@ -8,6 +8,12 @@
 //   exchange_kill_child import|export|backup <folder>
 //   exchange_kill_child check <folder>            prints "time <rows>", "export old|whole|broken"
 //                                                 and "backup old|whole|broken"
+//
+// While it imports, exports or backs up it prints "window <ms>" when the work that makes the
+// result whole begins (every line read, so the one transaction is being stored and committed;
+// the export's commit, which flushes, syncs and renames; the backup's last tables written, so its
+// end, flush, sync and rename follow) and "done <ms>" when it ended, each the wall clock in
+// milliseconds and flushed at once: a process killed between the two was killed in that window.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
@@ -19,6 +25,7 @@
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/progress_window.h"
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_engine.h"
@@ -37,6 +44,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -44,6 +52,57 @@
 namespace {
 
 const QByteArray kEarlierExport = "an earlier export\r\n";
+
+void Mark(const char* what)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::printf("%s %lld\n", what, static_cast<long long>(now.count()));
+    std::fflush(stdout);
+}
+
+/// The import file, which marks the window once it was read to its end.
+class MarkingFile : public QFile {
+public:
+    using QFile::QFile;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        const qint64 read = QFile::readData(data, size);
+        if (read == 0 && !m_marked) {
+            m_marked = true;
+            Mark("window");
+        }
+        return read;
+    }
+
+private:
+    bool m_marked = false;
+};
+
+/// A progress window that shows nothing and marks the window when it is closed: the backup
+/// closes it once every table is written.
+class MarkingProgress final : public ProgressWindow {
+public:
+    bool BeginModal(const QString&, bool) override { return true; }
+    void SetRange(int, int, int) override {}
+    void SetCycling(bool) override {}
+    int StepIt() override { return 0; }
+    int SetPos(int) override { return 0; }
+    void Show() override {}
+    void Hide() override {}
+    void PumpMessages(bool) override {}
+    bool IsCancelled() const override { return false; }
+    bool DestroyWindow() override
+    {
+        Mark("window");
+        return true;
+    }
+
+protected:
+    void ShowText(const QString&) override {}
+};
 
 QString In(const QString& folder, const char* name)
 {
@@ -157,10 +216,12 @@ int Run(const QString& mode, const QString& folder)
     CHourloomDoc document;
     if (mode == QLatin1String("import")) {
         benchsupport::LoadActiveTimeRecords(document);
-        QFile file(In(folder, "import.csv"));
+        MarkingFile file(In(folder, "import.csv"));
         file.open(QIODevice::ReadOnly);
         ImportRecordReader reader(file);
-        return ImportRecordLines(nullptr, document, reader, 4).failed ? 7 : 0;
+        const bool failed = ImportRecordLines(nullptr, document, reader, 4).failed;
+        Mark("done");
+        return failed ? 7 : 0;
     }
     if (mode == QLatin1String("export")) {
         const UnivDataRefCol ids = benchsupport::LoadActiveTimeRecords(document);
@@ -170,10 +231,21 @@ int Run(const QString& mode, const QString& folder)
         }
         ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
         ExportTimeRecordsCsv(document, ids, writer, std::nullopt);
-        return writer.Finish() && file.Commit(nullptr) ? 0 : 7;
+        if (!writer.Finish()) {
+            return 7;
+        }
+        Mark("window");
+        const bool committed = file.Commit(nullptr);
+        Mark("done");
+        return committed ? 0 : 7;
     }
     if (mode == QLatin1String("backup")) {
-        return WriteBackup(*manager, In(folder, "backup.hlm")) == 1 ? 0 : 7;
+        SetProgressFactory([](QWidget*, const QString&, bool) -> std::unique_ptr<ProgressWindow> {
+            return std::make_unique<MarkingProgress>();
+        });
+        const int written = WriteBackup(*manager, In(folder, "backup.hlm"));
+        Mark("done");
+        return written == 1 ? 0 : 7;
     }
     if (mode == QLatin1String("check")) {
         const qsizetype rows = benchsupport::LoadActiveTimeRecords(document).size();

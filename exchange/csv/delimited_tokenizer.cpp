@@ -50,11 +50,16 @@ QString WithoutDoubledQualifiers(QStringView field, QChar q)
     return text;
 }
 
-/// True when FormulaGuarded puts an apostrophe before the text.
+/// True when FormulaGuarded puts an apostrophe before the text: it starts like a formula after
+/// any number of apostrophes, so that the reader, which removes one apostrophe before such a
+/// text, gives back every text as it was written.
 bool NeedsFormulaGuard(QStringView text)
 {
-    return StartsLikeAFormula(text) ||
-           (text.startsWith(u'\'') && StartsLikeAFormula(text.sliced(1)));
+    qsizetype start = 0;
+    while (start < text.size() && text[start] == u'\'') {
+        ++start;
+    }
+    return StartsLikeAFormula(text.sliced(start));
 }
 
 /// The field without the apostrophe that FormulaGuarded put before it.

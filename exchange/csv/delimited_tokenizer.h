@@ -107,7 +107,7 @@ int ExtractLastField(QStringView& out, QStringView text, qsizetype start, QChar 
 bool StartsLikeAFormula(QStringView text);
 /// A text value as record and pulldown CSV write it: one that starts like a formula gets a
 /// leading apostrophe, so that a spreadsheet shows it instead of running it, and so does one
-/// that starts with an apostrophe before such a character, so that it reads back whole.
+/// that starts with apostrophes before such a character, so that it reads back whole.
 /// Numbers are written without this guard.
 QString FormulaGuarded(const QString& text);
 /// The value with each qualifier of `settings` doubled, as it stands between qualifiers.

@@ -274,7 +274,10 @@ QAbstractSeries* MakeXYSeries(ChartSeriesKind kind, const QList<double>& values)
     }
     series->replace(CategoryPoints(kind, values));
     if (kind == ChartSeriesKind::Area) {
-        return new QAreaSeries(static_cast<QLineSeries*>(series));
+        // An area series never owns its boundary line: as its child the line goes with it.
+        auto* area = new QAreaSeries(static_cast<QLineSeries*>(series));
+        series->setParent(area);
+        return area;
     }
     return series;
 }

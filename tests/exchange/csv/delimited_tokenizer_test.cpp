@@ -146,11 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FormulaGuarded, GuardsTextsAFormulaCouldStartAndTheirGuardedForms)
 {
-    for (const char* text : {"=1+1", "+1", "-x", "@SUM(1,1)", "\tx", "\rx", "'=x"}) {
+    for (const char* text : {"=1+1", "+1", "-x", "@SUM(1,1)", "\tx", "\rx", "'=x", "''@S"}) {
         EXPECT_EQ(FormulaGuarded(QString::fromLatin1(text)), u'\'' + QString::fromLatin1(text));
     }
     for (const char* text : {"", "a=1", "'plain", "'", "1-2"}) {
         EXPECT_EQ(FormulaGuarded(QString::fromLatin1(text)), QString::fromLatin1(text));
+    }
+}
+
+// However many apostrophes stand before a formula, the reader gives back the text as it was.
+TEST(FormulaGuarded, EveryGuardedTextReadsBackWhole)
+{
+    const CsvFormatSettings settings = Settings(QStringLiteral("\""), QStringLiteral(","));
+    for (const char* text : {"=1", "'=1", "''=1", "'''@S\"", "''@S\"", "'plain", "''", "-", "a"}) {
+        const QString written = FormulaGuarded(QString::fromLatin1(text));
+        DelimitedFieldList fields;
+        ASSERT_EQ(TokenizeDelimitedLine(fields, u'"' + QualifierDoubled(written, settings) + u'"',
+                                        0, settings),
+                  0)
+            << text;
+        ASSERT_EQ(fields.Count(), 1) << text;
+        EXPECT_EQ(fields.At(0), QString::fromLatin1(text));
     }
 }
 

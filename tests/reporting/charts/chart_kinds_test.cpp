@@ -19,6 +19,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPointer>
 #include <QScatterSeries>
 #include <QSplineSeries>
 #include <QValueAxis>
@@ -132,9 +133,10 @@ ChartData TwoSeries()
 /// The legend texts the user sees once the chart is on screen.
 QStringList VisibleLegend(std::unique_ptr<QChart>& chart)
 {
-    QChartView view;
+    // A view made without a chart makes one of its own, which giving it another would leave
+    // to no owner.
+    QChartView view(chart.get());
     view.resize(640, 480);
-    view.setChart(chart.get());
     view.show();
     QCoreApplication::processEvents();
     QStringList texts;
@@ -173,6 +175,18 @@ TEST(ChartDrawing, SeriesTypesShowTheSeriesWithTheirTitleAndValueAxis)
         EXPECT_EQ(valueAxis->min(), 0.0);
         EXPECT_EQ(valueAxis->max(), 1000.0);
     }
+}
+
+TEST(ChartDrawing, AnAreaTakesItsBoundaryLineAlong)
+{
+    std::unique_ptr<QChart> chart = BuildChart(TwoSeries(), 3);
+    auto* area = qobject_cast<QAreaSeries*>(chart->series().value(0));
+    ASSERT_NE(area, nullptr);
+    const QPointer<QLineSeries> line = area->upperSeries();
+    ASSERT_FALSE(line.isNull());
+    EXPECT_EQ(line->points(), QList<QPointF>({{0, 1.5}, {1, 2}, {2, 0.25}}));
+    chart.reset();
+    EXPECT_TRUE(line.isNull()) << "the line outlived its chart";
 }
 
 TEST(ChartDrawing, LinesAndStepsPutEachValueAtItsCategory)
