@@ -172,7 +172,7 @@ bool HandheldApp::CreateMainWindow(const Device& device)
     if (const std::optional<DevicePath> documents =
             device.MapPath(GetResString(ids::IDS_MY_DOCUMENTS_FOLDER), pathError);
         documents && QDir().mkpath(documents->host)) {
-        SetDocumentsFolder(documents->host);
+        SetDocumentsFolder(documents->host, documents->device);
     }
     m_objects.CreateWorkingRecords();
     // The device keeps no archive.

@@ -30,11 +30,36 @@ QString& SetFolder()
     return folder;
 }
 
+/// The name the set documents folder is shown by; empty when it is shown by its path.
+QString& ShownFolderName()
+{
+    static QString name;
+    return name;
+}
+
 } // namespace
 
-void SetDocumentsFolder(const QString& folder)
+void SetDocumentsFolder(const QString& folder, const QString& shownAs)
 {
     SetFolder() = folder;
+    ShownFolderName() = folder.isEmpty() ? QString() : shownAs;
+}
+
+QString ShownFilePath(const QString& path)
+{
+    const QString& folder = SetFolder();
+    const QString& shownAs = ShownFolderName();
+    if (shownAs.isEmpty() || folder.isEmpty())
+        return path;
+    const QString clean = QDir::cleanPath(path);
+    const QString base = QDir::cleanPath(folder);
+    if (clean == base)
+        return shownAs;
+    if (!clean.startsWith(base + QLatin1Char('/')))
+        return path;
+    QString rest = clean.mid(base.size());
+    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return shownAs + rest;
 }
 
 QString DocumentsFolder()

@@ -25,8 +25,14 @@ inline const QString kChartTemplates = QStringLiteral("ChartTemplates");
 QString DocumentsFolder();
 
 /// Makes `folder` the documents folder (the handheld's: the device's "My Documents"); an empty
-/// text brings back the user's.
-void SetDocumentsFolder(const QString& folder);
+/// text brings back the user's. `shownAs` is the name the user knows it by when that is not its
+/// path (the device's "\My Documents"); empty when it is.
+void SetDocumentsFolder(const QString& folder, const QString& shownAs = {});
+
+/// `path` as the user knows it, for messages: a path inside a documents folder that has a name
+/// of its own is that name followed by the rest of the path in backslashes, as the device writes
+/// paths; any other path is given as it is.
+QString ShownFilePath(const QString& path);
 
 /// The folder "layouts" beside the program, which holds the layouts that come with it.
 QString ProgramLayoutsFolder();

@@ -48,7 +48,7 @@ QString RestoreInvalidText(const QString& path, const QString& reason)
     const QString shownReason =
         reason.isEmpty() ? QString()
                          : FormatText(GetResString(ids::IDS_RESTORE_INVALID_REASON), {reason});
-    return FormatText(GetResString(ids::IDS_RESTORE_INVALID), {path, shownReason});
+    return FormatText(GetResString(ids::IDS_RESTORE_INVALID), {ShownFilePath(path), shownReason});
 }
 
 QString RestoreFailedText(const QString& path, const QString& reason)
@@ -56,7 +56,7 @@ QString RestoreFailedText(const QString& path, const QString& reason)
     const QString shownReason =
         reason.isEmpty() ? QString()
                          : FormatText(GetResString(ids::IDS_RESTORE_FAILED_REASON), {reason});
-    return FormatText(GetResString(ids::IDS_RESTORE_FAILED), {path, shownReason});
+    return FormatText(GetResString(ids::IDS_RESTORE_FAILED), {ShownFilePath(path), shownReason});
 }
 
 /// The two questions before anything is replaced; true when both were answered Yes.
@@ -65,8 +65,8 @@ bool ConfirmRestore(QWidget* owner, const QString& path, const BackupReadResult&
     static LocaleFormatCache format;
     const SystemTime& created = verified.created;
     const QString date = format.Get().FormatDate(created.wMonth, created.wDay, created.wYear);
-    const QString question =
-        FormatText(GetResString(ids::IDS_RESTORE_CONFIRM), {path, date, verified.records});
+    const QString question = FormatText(GetResString(ids::IDS_RESTORE_CONFIRM),
+                                        {ShownFilePath(path), date, verified.records});
     if (AppMessageBox(owner, question, GetResString(ids::IDS_RESTORE_CONFIRM_CAPTION),
                       MB_YESNO | MB_ICONINFORMATION) != IDYES) {
         return false;
@@ -170,10 +170,12 @@ void OnBackup(BackupCommandHost& host)
         WriteProfileString(BackupSection(), folderEntry, *chosenFolder);
     }
     if (WriteBackup(*manager, *path, host.Owner())) {
-        AppMessageBox(host.Owner(), FormatText(GetResString(ids::IDS_BACKUP_DONE), {*path}),
+        AppMessageBox(host.Owner(),
+                      FormatText(GetResString(ids::IDS_BACKUP_DONE), {ShownFilePath(*path)}),
                       GetResString(ids::IDS_BACKUP_DONE_CAPTION), MB_OK | MB_ICONINFORMATION);
     } else {
-        AppMessageBox(host.Owner(), FormatText(GetResString(ids::IDS_BACKUP_FAILED), {*path}),
+        AppMessageBox(host.Owner(),
+                      FormatText(GetResString(ids::IDS_BACKUP_FAILED), {ShownFilePath(*path)}),
                       GetResString(ids::IDS_BACKUP_ERROR_CAPTION), MB_OK | MB_ICONSTOP);
     }
 }
@@ -203,7 +205,8 @@ void OnRestore(BackupCommandHost& host)
     // database keeps what it held, and the views have nothing new to show until it succeeded.
     QString error;
     if (RestoreBackup(*manager, *path, verified.count, error, owner)) {
-        AppMessageBox(owner, FormatText(GetResString(ids::IDS_RESTORE_DONE), {*path}),
+        AppMessageBox(owner,
+                      FormatText(GetResString(ids::IDS_RESTORE_DONE), {ShownFilePath(*path)}),
                       GetResString(ids::IDS_RESTORE_DONE_CAPTION), MB_OK | MB_ICONINFORMATION);
     } else {
         AppMessageBox(owner, RestoreFailedText(*path, error),

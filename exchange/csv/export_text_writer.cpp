@@ -2,6 +2,7 @@
 
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "exchange/csv/windows_1252.h"
 #include "platform/text_format.h"
@@ -117,8 +118,8 @@ bool CreateExportFile(QWidget* owner, ExportFile& file)
         return true;
     }
     const long code = LastFileErrorCode(file.Device());
-    ShowFileError(owner,
-                  FormatText(GetResString(ids::IDS_CSV_EXPORT_OPEN_FAILED), {file.Target(), code}));
+    ShowFileError(owner, FormatText(GetResString(ids::IDS_CSV_EXPORT_OPEN_FAILED),
+                                    {ShownFilePath(file.Target()), code}));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/csv/import_record_reader.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/windows_1252.h"
@@ -169,7 +170,7 @@ bool OpenImportFile(QWidget* owner, QFile& file, const QString& path, int openFa
         return true;
     }
     const long code = LastFileErrorCode(file);
-    AppMessageBox(owner, FormatText(GetResString(openFailedId), {path, code}),
+    AppMessageBox(owner, FormatText(GetResString(openFailedId), {ShownFilePath(path), code}),
                   GetResString(ids::IDS_HOURLOOM_ERROR_25170), MB_ICONEXCLAMATION);
     return false;
 }

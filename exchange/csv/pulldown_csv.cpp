@@ -6,6 +6,7 @@
 #include "core/records/pulldown_item_record.h"
 #include "core/records/table_names.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/progress_window.h"
 #include "exchange/csv/csv_format_dialog.h"
@@ -190,8 +191,10 @@ void DoMainWndExportPulldowns(QWidget* owner)
     if (!writer.Finish() || !count || !file.Commit(owner)) {
         return;
     }
-    AppMessageBox(owner, FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_EXPORTED), {name, *count}),
-                  GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+    AppMessageBox(
+        owner,
+        FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_EXPORTED), {ShownFilePath(name), *count}),
+        GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
 }
 
 namespace {
@@ -347,11 +350,11 @@ bool ImportPulldownsFromFile(QWidget* owner)
     const ImportResult result = ImportPulldownLines(owner, reader);
     file.close();
     if (!result.failed && !result.cancelled) {
-        AppMessageBox(
-            owner,
-            FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED), {name, result.count}) +
-                result.notice + result.EmptyLineNotice(),
-            GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
+        AppMessageBox(owner,
+                      FormatText(GetResString(ids::IDS_CSV_PULLDOWNS_IMPORTED),
+                                 {ShownFilePath(name), result.count}) +
+                          result.notice + result.EmptyLineNotice(),
+                      GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
     }
     RefreshTerminology();
     return true;

@@ -9,6 +9,7 @@
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
 #include "core/values/value_texts.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/progress_window.h"
 #include "exchange/csv/csv_format_dialog.h"
@@ -288,7 +289,8 @@ bool ImportRecordsFromFile(QWidget* owner, CHourloomDoc& document, int version)
         return true;
     }
     AppMessageBox(owner,
-                  FormatText(GetResString(ids::IDS_CSV_IMPORT_COMPLETED), {name, result.count}) +
+                  FormatText(GetResString(ids::IDS_CSV_IMPORT_COMPLETED),
+                             {ShownFilePath(name), result.count}) +
                       result.EmptyLineNotice(),
                   GetResString(ids::IDS_CSV_HOURLOOM_INFO), MB_ICONINFORMATION);
     return true;

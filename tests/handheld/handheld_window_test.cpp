@@ -365,6 +365,11 @@ TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("Backup Complete"));
     EXPECT_EQ(QFileInfo(chosen).dir().canonicalPath(), QDir(documents).canonicalPath());
+    // The messages name the file as the device writes it, never by its path on the host.
+    const QString shown = QStringLiteral("\\My Documents\\") + QFileInfo(chosen).fileName();
+    EXPECT_TRUE(messages.Requests()[0].text.contains(shown))
+        << messages.Requests()[0].text.toStdString();
+    EXPECT_FALSE(messages.Requests()[0].text.contains(m_device.FileSystemRoot()));
     const QByteArray backup = ReadFile(chosen);
     // Four blocks of the device's three records, their texts UTF-16LE.
     EXPECT_TRUE(backup.contains(QByteArray("A\0c\0m\0e\0", 8)));
@@ -386,6 +391,8 @@ TEST_F(HandheldWindow, BackupAndRestoreUnderItsIdsRoundTripThroughMyDocuments)
     ASSERT_EQ(messages.Requests().size(), 4);
     EXPECT_TRUE(messages.Requests()[1].text.contains(QStringLiteral("Contains: 3 record(s)")))
         << messages.Requests()[1].text.toStdString();
+    EXPECT_TRUE(messages.Requests()[1].text.contains(shown));
+    EXPECT_TRUE(messages.Requests()[3].text.contains(shown));
     EXPECT_EQ(messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
     EXPECT_EQ(ListRows(), 3);
 }

@@ -28,6 +28,7 @@
 #include "tests/support/modal_dialog.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -37,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ protected:
 
     static void ClickOk(QDialog& sheet)
     {
-        sheet.findChild<QToolButton*>(QStringLiteral("ok"))->click();
+        sheet.findChild<QAbstractButton*>(QStringLiteral("ok"))->click();
     }
     static void ClickCancel(RecordSheet& sheet)
     {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 TEST(FileFolders, EachPurposeStartsInTheDocumentsOrItsOwnPlaceAndKeepsItsLastFolder)
 {
     MemoryProfile profile;
@@ -46,4 +48,30 @@ TEST(FileFolders, NothingIsSavedIntoTheProgramsFolders)
     EXPECT_EQ(OpenStartFolder(file_purpose::kLayouts), program) << "opening there is fine";
     EXPECT_EQ(SaveStartFolder(file_purpose::kLayouts), DocumentsFolder());
     EXPECT_EQ(SaveStartFolder(file_purpose::kCharts, ProgramLayoutsFolder()), DocumentsFolder());
+}
+
+TEST(FileFolders, AFileInADocumentsFolderWithANameOfItsOwnIsShownByThatName)
+{
+    const QString host = QStringLiteral("/tmp/device/fs/My Documents");
+    const struct {
+        QString shownAs;
+        QString path;
+        QString shown;
+    } cases[] = {
+        {u"\\My Documents"_s, host + u"/hours.csv"_s, u"\\My Documents\\hours.csv"_s},
+        {u"\\My Documents"_s, host + u"/Work/backup.hlm"_s, u"\\My Documents\\Work\\backup.hlm"_s},
+        {u"\\My Documents"_s, host, u"\\My Documents"_s},
+        // A name that only begins like the folder lies outside it.
+        {u"\\My Documents"_s, host + u" 2/hours.csv"_s, host + u" 2/hours.csv"_s},
+        {u"\\My Documents"_s, u"/home/user/hours.csv"_s, u"/home/user/hours.csv"_s},
+        // A folder shown by its own path leaves every path as it is.
+        {QString(), host + u"/hours.csv"_s, host + u"/hours.csv"_s},
+    };
+    for (const auto& c : cases) {
+        SetDocumentsFolder(host, c.shownAs);
+        EXPECT_EQ(ShownFilePath(c.path), c.shown) << c.path.toStdString();
+    }
+    SetDocumentsFolder({});
+    EXPECT_EQ(ShownFilePath(host + u"/hours.csv"_s), host + u"/hours.csv"_s)
+        << "the user's own documents folder is shown by its path";
 }
