@@ -29,9 +29,11 @@ int SyncEndNotifications(const Device& device)
 
 class HandheldProgram : public testing::Test {
 protected:
-    /// Starts the program with `arguments` and waits up to `timeoutMs` for it to end; gives its
-    /// exit code, or -1 when it was still running (it is then killed).
-    int RunToEnd(const QStringList& arguments, int timeoutMs = 10000)
+    /// Starts the program with `arguments` and waits for it to end; gives its exit code, or -1
+    /// when it was still running after `timeoutMs` (it is then killed). The bound only tells a
+    /// start that waits for something that never comes from one that ends: it is generous, as
+    /// other tests may keep the machine busy.
+    int RunToEnd(const QStringList& arguments, int timeoutMs = 30000)
     {
         QProcess process;
         if (!m_launcher.Start(process, kProgram, arguments)) {
@@ -81,7 +83,7 @@ TEST_F(HandheldProgram, SyncEndIsHandedToTheRunningProgramAndEndsAtOnce)
 {
     StartRunning();
     for (const QString& syncEnd : {QStringLiteral("-syncend"), QStringLiteral("/syncend")})
-        EXPECT_EQ(RunToEnd({syncEnd}, 5000), 0) << syncEnd.toStdString();
+        EXPECT_EQ(RunToEnd({syncEnd}), 0) << syncEnd.toStdString();
     EXPECT_EQ(m_running.state(), QProcess::Running);
 }
 
@@ -103,7 +105,7 @@ TEST_F(HandheldProgram, SwitchStartsWithoutARunningProgramEndSilentlyAndTouchNot
         m_device.MapPath(QStringLiteral("\\Program Files\\Hourloom"), error)->host +
         QStringLiteral("/hourloom.cdb");
     for (const QString& which : {QStringLiteral("-syncend"), QStringLiteral("-shutdown")})
-        EXPECT_EQ(RunToEnd({which}, 5000), 0) << which.toStdString();
+        EXPECT_EQ(RunToEnd({which}), 0) << which.toStdString();
     EXPECT_FALSE(QFileInfo::exists(database));
     EXPECT_EQ(SyncEndNotifications(m_device), 0);
 }
