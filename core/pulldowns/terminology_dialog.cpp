@@ -2,9 +2,11 @@
 
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/pulldowns/terminology_map.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "data_access/data_source_manager.h"
 #include "platform/control_id.h"
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -271,25 +274,47 @@ bool TerminologySetupDlg::Confirm(const QString& text, const QString& caption)
 
 int TerminologySetupDlg::DoModal()
 {
+    // The handheld shows its own full-screen form: the two lists side by side over the preset
+    // buttons, the title strip's ok ending it.
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(kDialogId, m_owner);
+        if (!dialog)
+            return Cancel;
+        QWidget* client = dialog->Client();
+        return Run(*dialog, {ReplaceTemplateControl<QTableWidget>(client, kTimeListId),
+                             ReplaceTemplateControl<QTableWidget>(client, kExpenseListId),
+                             FindCtl<QPushButton>(client, kDefaultButtonId),
+                             FindCtl<QPushButton>(client, kTimeslipsButtonId),
+                             FindCtl<QPushButton>(client, kQuickBooksButtonId)});
+    }
     QDialog dialog(m_owner);
     Ui::TerminologySetupDialog ui;
     ui.setupUi(&dialog);
-    m_dialog = &dialog;
-    m_timeList = ui.timeList;
-    m_expenseList = ui.expenseList;
     dialog.setWindowTitle(GetResString(ids::IDS_TERMINOLOGY_SETUP));
-    SetUpList(m_timeList, ids::IDS_TIME_FIELD);
-    SetUpList(m_expenseList, ids::IDS_EXPENSE_FIELD);
     ui.defaultButton->setText(GetResString(ids::IDS_TERMS_DEFAULT_BUTTON));
     ui.timeslipsButton->setText(GetResString(ids::IDS_TERMS_TIMESLIPS_BUTTON));
     ui.quickBooksButton->setText(GetResString(ids::IDS_TERMS_QUICKBOOKS_BUTTON));
     ui.okButton->setText(GetResString(ids::IDS_TERMS_OK_BUTTON));
     ui.cancelButton->setText(GetResString(ids::IDS_TERMS_CANCEL_BUTTON));
-
     QObject::connect(ui.okButton, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(Ok); });
     QObject::connect(ui.cancelButton, &QPushButton::clicked, &dialog,
                      [&dialog] { dialog.done(Cancel); });
-    QObject::connect(ui.defaultButton, &QPushButton::clicked, &dialog, [this] {
+    return Run(dialog, {ui.timeList, ui.expenseList, ui.defaultButton, ui.timeslipsButton,
+                        ui.quickBooksButton});
+}
+
+int TerminologySetupDlg::Run(QDialog& dialog, const Controls& controls)
+{
+    if (!controls.timeList || !controls.expenseList || !controls.defaultButton ||
+        !controls.timeslipsButton || !controls.quickBooksButton)
+        return Cancel;
+    m_dialog = &dialog;
+    m_timeList = controls.timeList;
+    m_expenseList = controls.expenseList;
+    SetUpList(m_timeList, ids::IDS_TIME_FIELD);
+    SetUpList(m_expenseList, ids::IDS_EXPENSE_FIELD);
+
+    QObject::connect(controls.defaultButton, &QPushButton::clicked, &dialog, [this] {
         if (Confirm(GetResString(ids::IDS_RESET_ALL_TERMINOLOGY_TO_DEFAULT),
                     GetResString(ids::IDS_TERMINOLOGY_RESET))) {
             ResetToDefault();
@@ -300,10 +325,10 @@ int TerminologySetupDlg::DoModal()
             ApplyPreset(presetButtonId);
         }
     };
-    QObject::connect(ui.timeslipsButton, &QPushButton::clicked, &dialog, [offerPreset] {
+    QObject::connect(controls.timeslipsButton, &QPushButton::clicked, &dialog, [offerPreset] {
         offerPreset(kTimeslipsButtonId, ids::IDS_RESET_TERMINOLOGY_TO_TIMESLIPS);
     });
-    QObject::connect(ui.quickBooksButton, &QPushButton::clicked, &dialog, [offerPreset] {
+    QObject::connect(controls.quickBooksButton, &QPushButton::clicked, &dialog, [offerPreset] {
         offerPreset(kQuickBooksButtonId, ids::IDS_RESET_TERMINOLOGY_TO_QUICKBOOKS);
     });
     QObject::connect(m_timeList, &QTableWidget::itemActivated, &dialog,
@@ -312,6 +337,8 @@ int TerminologySetupDlg::DoModal()
                      [this](QTableWidgetItem* item) { EditRow(m_expenseList, true, item->row()); });
 
     Fill();
+    // The handheld form's ok accepts it: 1, as the desktop's OK. Escape and closing the window
+    // count as Cancel.
     const int result = dialog.exec() == Ok ? Ok : Cancel;
     m_dialog = nullptr;
     m_timeList = nullptr;

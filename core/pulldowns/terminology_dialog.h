@@ -8,6 +8,8 @@
 #include <functional>
 
 class PulldownInfoCache;
+class QDialog;
+class QPushButton;
 class QTableWidget;
 class QWidget;
 class TerminologyMap;
@@ -49,6 +51,15 @@ public:
     void ApplyPreset(int presetButtonId);
 
 private:
+    struct Controls {
+        QTableWidget* timeList;
+        QTableWidget* expenseList;
+        QPushButton* defaultButton;
+        QPushButton* timeslipsButton;
+        QPushButton* quickBooksButton;
+    };
+    /// Runs `dialog` (the desktop's form or the handheld's) over its lists and buttons.
+    int Run(QDialog& dialog, const Controls& controls);
     void Fill();
     void EditRow(QTableWidget* list, bool expense, int row);
     void SetTermByLabel(bool expense, Side side, const QString& label, const QString& text);

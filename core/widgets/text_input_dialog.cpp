@@ -1,5 +1,7 @@
 #include "core/widgets/text_input_dialog.h"
 
+#include "core/values/build_variant.h"
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 
 #include <QDialog>
@@ -8,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -89,6 +93,16 @@ TermEditDlg::TermEditDlg(QWidget* owner)
 
 int TermEditDlg::DoModal()
 {
+    // The handheld shows its own full-screen form with the same three edits.
+    if (GetBuildVariant() == BuildVariant::Handheld) {
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(kDialogId, m_owner);
+        if (!dialog)
+            return Cancel;
+        QWidget* client = dialog->Client();
+        return Run(*dialog, FindCtl<QLineEdit>(client, kNameId),
+                   FindCtl<QLineEdit>(client, kDesktopTermId),
+                   FindCtl<QLineEdit>(client, kDeviceTermId));
+    }
     QDialog dialog(m_owner);
     SetCtlId(&dialog, kDialogId);
     dialog.setWindowTitle(QStringLiteral("Edit Term"));
@@ -103,8 +117,19 @@ int TermEditDlg::DoModal()
     form->addRow(QStringLiteral("Assigned Device Term"), device);
     layout->addLayout(form);
     AddButtons(dialog, layout);
+    return Run(dialog, name, desktop, device);
+}
 
-    const int result = Run(dialog);
+int TermEditDlg::Run(QDialog& dialog, QLineEdit* name, QLineEdit* desktop, QLineEdit* device)
+{
+    if (!name || !desktop || !device)
+        return Cancel;
+    name->setText(m_strTermName);
+    name->setReadOnly(true);
+    desktop->setText(m_strDesktopTerm);
+    device->setText(m_strDeviceTerm);
+    // The handheld form's ok accepts it: 1, as the desktop's OK.
+    const int result = ::Run(dialog);
     if (result == Ok) {
         m_strTermName = CutDialogText(name->text());
         m_strDesktopTerm = CutDialogText(desktop->text());

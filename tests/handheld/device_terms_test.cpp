@@ -1,0 +1,178 @@
+// The handheld's terminology dialog and term editor: full-screen forms that store the
+// device terms.
+
+#include "core/config/app_config.h"
+#include "core/document/record_filters.h"
+#include "core/pulldowns/pulldown_cache.h"
+#include "core/pulldowns/terminology_dialog.h"
+#include "core/pulldowns/terminology_map.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+#include "core/values/build_variant.h"
+#include "core/values/clock.h"
+#include "core/widgets/message_box_rules.h"
+#include "core/widgets/template_dialog.h"
+#include "core/widgets/text_input_dialog.h"
+#include "core/widgets/time_picker.h"
+#include "entry/expense/distance_dialog.h"
+#include "entry/expense/expense_record_sheet.h"
+#include "entry/search/expense_search_dialog.h"
+#include "entry/search/time_search_dialog.h"
+#include "entry/templates/record_templates_dialog.h"
+#include "entry/time/time_picker_dialog.h"
+#include "entry/time/time_picker_rules.h"
+#include "entry/time/time_record_sheet.h"
+#include "handheld/handheld_app.h"
+#include "platform/control_id.h"
+#include "platform/resource_library.h"
+#include "resources/command_ids.h"
+#include "resources/ids_handheld.h"
+#include "resources/resource_module.h"
+#include "shell/frame/main_frame.h"
+#include "tests/handheld/handheld_fixture.h"
+#include "tests/support/modal_dialog.h"
+#include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
+#include "tests/support/scratch_config.h"
+#include "tests/support/test_app_object.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace device_terms_test {
+
+using Resources = testsupport::ScopedSlot<&SetResourceModule, &GetResourceModule>;
+
+/// The handheld program's resource library and build variant.
+class HandheldDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.Load(QStringLiteral(HOURLOOM_HOST_PROGRAMS "/handheld")))
+            << m_library.ErrorString().toStdString();
+        m_resources = std::make_unique<Resources>(m_library.Module());
+    }
+
+    /// The title strip's ok; a dialog without one fails the test and is closed.
+    static void ClickOk(QDialog* dialog)
+    {
+        if (auto* ok = dialog->findChild<QToolButton*>(u"ok"_s)) {
+            ok->click();
+            return;
+        }
+        ADD_FAILURE() << "no title strip ok";
+        testsupport::Reject(dialog);
+    }
+    /// Clicks button `id`; a dialog without it fails the test and is closed.
+    static void Click(QDialog* dialog, int id)
+    {
+        if (auto* button = FindCtl<QAbstractButton>(dialog, id)) {
+            button->click();
+            return;
+        }
+        ADD_FAILURE() << "no button " << id;
+        testsupport::Reject(dialog);
+    }
+    static int TemplateOf(QDialog* dialog)
+    {
+        auto* form = dynamic_cast<TemplateDialog*>(dialog);
+        return form ? form->TemplateId() : 0;
+    }
+    /// What a label or a button shows.
+    static QString TextOf(const QWidget* control)
+    {
+        if (const auto* label = qobject_cast<const QLabel*>(control))
+            return label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            return button->text();
+        return u"(no such control)"_s;
+    }
+
+    testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> m_variant{BuildVariant::Handheld};
+    ResourceLibrary m_library;
+    std::unique_ptr<Resources> m_resources;
+    RecordingMessageService m_messages;
+};
+
+/// With a configuration and an application object whose terms the test sets.
+// ---- in the program -----------------------------------------------------------------------------
+
+class DeviceTermsInTheProgram : public HandheldDialogs {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HandheldDialogs::SetUp());
+        m_app = handheldtest::OpenWindowOnDevice(m_device);
+        ASSERT_NE(m_app, nullptr);
+        Frame().show();
+    }
+    void TearDown() override { m_app.reset(); }
+
+    CMainFrame& Frame() const { return *m_app->Frame(); }
+
+    Device m_device = handheldtest::MakeInstalledDevice(u"terms"_s);
+    std::unique_ptr<HandheldApp> m_app;
+};
+
+TEST_F(DeviceTermsInTheProgram, TheTerminologyDialogStoresAnEditedDeviceTerm)
+{
+    QStringList shown;
+    QStringList editShown;
+    int editTemplate = 0;
+    int setupTemplate = 0;
+    m_messages.Answer(IDYES);
+    const testsupport::NextModalDialog setup([&](QDialog* dialog) {
+        setupTemplate = TemplateOf(dialog);
+        auto* time = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kTimeListId);
+        auto* expense = FindCtl<QTableWidget>(dialog, TerminologySetupDlg::kExpenseListId);
+        ASSERT_NE(time, nullptr);
+        ASSERT_NE(expense, nullptr);
+        shown << QString::number(time->rowCount()) << QString::number(expense->rowCount());
+        // Timeslips naming, then the device term of the time client edited.
+        Click(dialog, TerminologySetupDlg::kTimeslipsButtonId);
+        shown << time->item(1, 1)->text() << time->item(1, 2)->text();
+        const testsupport::NextModalDialog edit([&](QDialog* editor) {
+            editTemplate = TemplateOf(editor);
+            for (const int id :
+                 {TermEditDlg::kNameId, TermEditDlg::kDesktopTermId, TermEditDlg::kDeviceTermId})
+                editShown << FindCtl<QLineEdit>(editor, id)->text();
+            FindCtl<QLineEdit>(editor, TermEditDlg::kDeviceTermId)->setText(u"Cust"_s);
+            ClickOk(editor);
+        });
+        emit time->itemActivated(time->item(0, 2));
+        shown << time->item(0, 2)->text();
+        ClickOk(dialog);
+    });
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_TERMINOLOGY));
+    EXPECT_EQ(setupTemplate, TerminologySetupDlg::kDialogId);
+    EXPECT_EQ(editTemplate, TermEditDlg::kDialogId);
+    EXPECT_EQ(shown, (QStringList{u"10"_s, u"12"_s, u"Consultant"_s, u"Cons"_s, u"Cust"_s}));
+    EXPECT_EQ(editShown, (QStringList{u"client"_s, u"Client"_s, u"Client"_s}));
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].caption, u"Terminology Setup"_s);
+
+    // Stored as the first item of the term's list, and in the map the program reads.
+    const PulldownItemList* stored = m_app->GetPulldownCache()->GetList(109);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_FALSE(stored->isEmpty());
+    EXPECT_EQ(stored->first()->GetDisplayText(), u"Cust"_s);
+    const TerminologyMap& terms = *m_app->GetTerminologyMap();
+    EXPECT_EQ(terms.GetTermText(109), u"Cust"_s);
+    EXPECT_EQ(terms.GetTermText(99), u"Client"_s) << "the desktop side was not edited";
+}
+
+} // namespace device_terms_test
