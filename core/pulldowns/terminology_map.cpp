@@ -1,6 +1,7 @@
 #include "core/pulldowns/terminology_map.h"
 
 #include "core/pulldowns/pulldown_cache.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <span>
 #include <utility>
 
 namespace {
@@ -52,50 +54,49 @@ struct DialogTerm {
     int fieldId;
 };
 
-const DialogTerm kDialogTerms[] = {
-    {120, 2067, 99},
-    {120, 2068, 100},
-    {120, 2069, 101},
-    {120, 2070, 102},
-    {120, 1018, 103},
-    {120, 2071, 104},
-    {120, 2072, 105},
-    {120, 1073, 107},
-    {120, 1024, 108},
+/// The desktop program's record and search dialogs.
+const DialogTerm kDesktopDialogTerms[] = {
+    {120, 2067, 99},  {120, 2068, 100}, {120, 2069, 101}, {120, 2070, 102}, {120, 1018, 103},
+    {120, 2071, 104}, {120, 2072, 105}, {120, 1073, 107}, {120, 1024, 108},
 
-    {122, 2067, 99},
-    {122, 2068, 100},
-    {122, 2069, 101},
-    {122, 2070, 102},
-    {122, 2071, 104},
-    {122, 1073, 107},
-    {122, 1024, 108},
+    {122, 2067, 99},  {122, 2068, 100}, {122, 2069, 101}, {122, 2070, 102}, {122, 2071, 104},
+    {122, 1073, 107}, {122, 1024, 108},
 
-    {125, 2067, 119},
-    {125, 2068, 120},
-    {125, 2016, 121},
-    {125, 2073, 122},
-    {125, 2071, 123},
-    {125, 2072, 124},
-    {125, 1073, 126},
-    {125, 1024, 127},
-    {125, 1038, 128},
-    {125, 1022, 129},
+    {125, 2067, 119}, {125, 2068, 120}, {125, 2016, 121}, {125, 2073, 122}, {125, 2071, 123},
+    {125, 2072, 124}, {125, 1073, 126}, {125, 1024, 127}, {125, 1038, 128}, {125, 1022, 129},
     {125, 1025, 130},
 
-    {123, 2067, 119},
-    {123, 2068, 120},
-    {123, 2016, 121},
-    {123, 2073, 122},
-    {123, 2071, 123},
-    {123, 2072, 124},
-    {123, 1073, 126},
-    {123, 1024, 127},
-    {123, 1026, 128},
-    {123, 1022, 129},
+    {123, 2067, 119}, {123, 2068, 120}, {123, 2016, 121}, {123, 2073, 122}, {123, 2071, 123},
+    {123, 2072, 124}, {123, 1073, 126}, {123, 1024, 127}, {123, 1026, 128}, {123, 1022, 129},
     {123, 1025, 130},
+};
 
-    // The handheld's record pages take the device terms: the time record's "Advanced" page...
+/// The handheld program's dialogs take the device terms. Its dialogs are numbered apart from
+/// the desktop's, but for the expense search, 125 in both.
+const DialogTerm kHandheldDialogTerms[] = {
+    // The time search ...
+    {121, 2067, 109},
+    {121, 2068, 110},
+    {121, 2069, 111},
+    {121, 2070, 112},
+    {121, 2071, 114},
+    {121, 1073, 117},
+    {121, 1024, 118},
+
+    // ... and the expense search.
+    {125, 2067, 131},
+    {125, 2068, 132},
+    {125, 2016, 133},
+    {125, 2073, 134},
+    {125, 2071, 135},
+    {125, 2072, 136},
+    {125, 1073, 138},
+    {125, 1024, 139},
+    {125, 1038, 140},
+    {125, 1022, 141},
+    {125, 1025, 142},
+
+    // The time record's "Advanced" page ...
     {280, 2067, 109},
     {280, 2068, 110},
     {280, 2069, 111},
@@ -190,7 +191,9 @@ QString TerminologyMap::GetTermText(int fieldId) const
 
 bool TerminologyMap::ApplyToDialog(QWidget* dialog, int dialogId) const
 {
-    for (const DialogTerm& entry : kDialogTerms) {
+    const bool handheld = GetBuildVariant() == BuildVariant::Handheld;
+    for (const DialogTerm& entry : handheld ? std::span<const DialogTerm>(kHandheldDialogTerms)
+                                            : std::span<const DialogTerm>(kDesktopDialogTerms)) {
         if (entry.dialogId != dialogId) {
             continue;
         }

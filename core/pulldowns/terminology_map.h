@@ -30,9 +30,11 @@ public:
     bool GetTerm(QString& term, int fieldId) const;
     QString GetTermText(int fieldId) const override;
 
-    /// Puts the terms into the captions of the term-bearing controls of record dialog
-    /// `dialogId` (120, 122, 123, 125, the handheld's record pages 280, 282, 283); other
-    /// dialogs are left alone. A device term not assigned leaves its control's text. True.
+    /// Puts the terms into the captions of the term-bearing controls of record or search
+    /// dialog `dialogId` of the running program: the desktop's 120, 122, 123 and 125 with the
+    /// desktop terms, the handheld's searches 121 and 125 and record pages 280, 282 and 283
+    /// with the device terms; other dialogs are left alone. A device term not assigned leaves
+    /// its control's text. True.
     bool ApplyToDialog(QWidget* dialog, int dialogId) const;
 
     /// Sets a term in memory only (the stored form is the pulldown list).

@@ -36,6 +36,7 @@ SearchDialog::SearchDialog(QWidget* parent, int handheldTemplateId)
     : QDialog(parent)
     , m_ui(std::make_unique<Ui::SearchDialog>())
     , m_form(BuildHandheldDialog(handheldTemplateId, this))
+    , m_handheldTemplateId(handheldTemplateId)
 {
     if (!m_form) {
         m_ui->setupUi(this);
@@ -100,9 +101,8 @@ void SearchDialog::Start(SearchDlg& rules, int dialogId)
             [this] { m_rules->OnSave(); });
     connect(FindCtl<QPushButton>(this, FormId(kDelete)), &QPushButton::clicked, this,
             [this] { m_rules->OnDelete(); });
-    // The handheld's labels keep its template's texts: its terms are numbered apart.
-    if (!m_form)
-        ApplyTermsToDialog(this, dialogId);
+    // The handheld's form takes the device terms, which are found by its template's id.
+    ApplyTermsToDialog(this, m_form ? m_handheldTemplateId : dialogId);
     m_rules->OnInitDialog();
 }
 

@@ -60,5 +60,6 @@ private:
 
     std::unique_ptr<Ui::SearchDialog> m_ui;
     QWidget* m_form = nullptr;
+    int m_handheldTemplateId = 0;
     SearchDlg* m_rules = nullptr;
 };

@@ -1,5 +1,5 @@
-// The handheld's terminology dialog and term editor: full-screen forms that store the
-// device terms.
+// The handheld's terms: the terminology dialog and the term editor as full-screen forms, and
+// the device terms on the searches and the record pages.
 
 #include "core/config/app_config.h"
 #include "core/document/record_filters.h"
@@ -109,6 +109,79 @@ protected:
 };
 
 /// With a configuration and an application object whose terms the test sets.
+class HandheldDialogsWithTerms : public HandheldDialogs {
+protected:
+    ScratchConfig m_config;
+    testsupport::TestAppObject m_app;
+};
+
+// ---- the device terms where the handheld shows them ---------------------------------------------
+
+TEST_F(HandheldDialogsWithTerms, TheSearchesAndRecordPagesShowTheDeviceTermOrTheirOwnText)
+{
+    using Open = std::function<QString(int controlId)>;
+    const Open timeSearch = [](int id) {
+        TimeRecordFilter filter;
+        TimeSearchDialog dialog(nullptr, filter);
+        return TextOf(FindCtl(&dialog, id));
+    };
+    const Open expenseSearch = [](int id) {
+        ExpenseRecordFilter filter;
+        ExpenseSearchDialog dialog(nullptr, filter);
+        return TextOf(FindCtl(&dialog, id));
+    };
+    const auto timePage = [](int page) {
+        return Open([page](int id) {
+            CTRecord record;
+            CTRecord picker;
+            CTRecord duration;
+            TimeRecordSheet sheet(nullptr, record, picker, duration, time_dialog::kEdit, false);
+            return sheet.SetActivePage(page) ? TextOf(FindCtl(sheet.Page(page), id)) : QString();
+        });
+    };
+    const auto expensePage = [](int page) {
+        return Open([page](int id) {
+            CERecord record;
+            ExpenseRecordSheet sheet(nullptr, record, expense_dialog::kEdit);
+            return sheet.SetActivePage(page) ? TextOf(FindCtl(sheet.Page(page), id)) : QString();
+        });
+    };
+    const struct {
+        const char* where;
+        Open open;
+        int controlId;
+        int deviceId;
+        int desktopId;
+        const char* ownText; // the template's, shown while the device term is unassigned
+    } cases[] = {
+        {"time search client", timeSearch, 2067, 109, 99, "Client"},
+        {"time search subproject", timeSearch, 2069, 111, 101, "Sub"},
+        {"time search currency", timeSearch, 2071, 114, 104, "Currency"},
+        {"time search billable", timeSearch, 1073, 117, 107, "Billable"},
+        {"time search billed", timeSearch, 1024, 118, 108, "Billed"},
+        {"expense search project", expenseSearch, 2068, 132, 120, "Project"},
+        {"expense search description", expenseSearch, 2016, 133, 121, "Desc"},
+        {"expense search amount", expenseSearch, 2072, 136, 124, "Amount"},
+        {"expense search receipt box", expenseSearch, 1038, 140, 128, "Receipt"},
+        {"expense search reimbursable box", expenseSearch, 1022, 141, 129, "Reimbursable"},
+        {"time page task", timePage(1), 2070, 112, 102, "Task"},
+        {"time page rate", timePage(1), 1018, 113, 103, "Rate"},
+        {"time page amount", timePage(1), 2072, 115, 105, "Amt"},
+        {"expense basic page currency", expensePage(0), 2071, 135, 123, "Ccy"},
+        {"expense page payment", expensePage(1), 2073, 134, 122, "Payment"},
+        {"expense page receipt", expensePage(1), 1026, 140, 128, "Receipt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        m_app.Terms().LoadFromCache(nullptr);
+        // The desktop's term of the same field is never the handheld's.
+        m_app.Terms().SetAssigned(c.desktopId, u"Desktop term"_s);
+        EXPECT_EQ(c.open(c.controlId), QString::fromUtf8(c.ownText));
+        m_app.Terms().SetAssigned(c.deviceId, u"Term %1"_s.arg(c.deviceId));
+        EXPECT_EQ(c.open(c.controlId), u"Term %1"_s.arg(c.deviceId));
+    }
+}
+
 // ---- in the program -----------------------------------------------------------------------------
 
 class DeviceTermsInTheProgram : public HandheldDialogs {
@@ -128,7 +201,7 @@ protected:
     std::unique_ptr<HandheldApp> m_app;
 };
 
-TEST_F(DeviceTermsInTheProgram, TheTerminologyDialogStoresAnEditedDeviceTerm)
+TEST_F(DeviceTermsInTheProgram, TheTerminologyDialogStoresAnEditedDeviceTermThatTheSearchShows)
 {
     QStringList shown;
     QStringList editShown;
@@ -173,6 +246,12 @@ TEST_F(DeviceTermsInTheProgram, TheTerminologyDialogStoresAnEditedDeviceTerm)
     const TerminologyMap& terms = *m_app->GetTerminologyMap();
     EXPECT_EQ(terms.GetTermText(109), u"Cust"_s);
     EXPECT_EQ(terms.GetTermText(99), u"Client"_s) << "the desktop side was not edited";
+
+    TimeRecordFilter filter;
+    TimeSearchDialog search(&Frame(), filter);
+    EXPECT_EQ(TextOf(FindCtl(&search, 2067)), u"Cust"_s);
+    EXPECT_EQ(TextOf(FindCtl(&search, 2068)), u"Cons"_s);
+    EXPECT_EQ(TextOf(FindCtl(&search, 2069)), u"Sub"_s) << "no device term: the template's text";
 }
 
 } // namespace device_terms_test

@@ -5,6 +5,7 @@
 #include "core/records/expense_record.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/text_input_dialog.h"
@@ -18,6 +19,7 @@
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
+#include "tests/support/scoped_slot.h"
 #include "tests/support/source_services_doubles.h"
 #include "tests/support/test_environment.h"
 
@@ -90,30 +92,42 @@ TEST(TerminologyMap, ApplyToDialogRenamesTheTermControlsOfRecordDialogsOnly)
     }
 }
 
-TEST(TerminologyMap, TheHandheldPagesTakeTheDeviceTermsOrKeepTheirOwnTexts)
+TEST(TerminologyMap, TheHandheldsDialogsTakeTheDeviceTermsOrKeepTheirOwnTexts)
 {
     TerminologyMap map;
     map.SetAssigned(99, "Customer");
     map.SetAssigned(109, "Cust");
+    map.SetAssigned(119, "Patron");
     map.SetAssigned(141, "Refund?");
     const struct {
+        BuildVariant program;
         int dialogId;
         int controlId;
         const char* text;
     } cases[] = {
-        {280, 2067, "Cust"},       // device term 109 assigned
-        {280, 2069, "old"},        // 111 unassigned: no default for a device term
-        {283, 2067, "old"},        // 131 unassigned; the desktop's 119 does not count
-        {283, 1022, "Refund?"},    // 141
-        {282, 2072, "old"},        // 136 unassigned
-        {120, 2069, "Subproject"}, // the desktop's own default
+        {BuildVariant::Handheld, 280, 2067, "Cust"},    // device term 109 assigned
+        {BuildVariant::Handheld, 280, 2069, "old"},     // 111 unassigned: no default
+        {BuildVariant::Handheld, 283, 2067, "old"},     // 131 unassigned; 119 does not count
+        {BuildVariant::Handheld, 283, 1022, "Refund?"}, // 141
+        {BuildVariant::Handheld, 282, 2072, "old"},     // 136 unassigned
+        {BuildVariant::Handheld, 121, 2067, "Cust"},    // the time search
+        {BuildVariant::Handheld, 125, 1022, "Refund?"}, // the expense search: 125 on both...
+        {BuildVariant::Handheld, 125, 2067, "old"},
+        {BuildVariant::Desktop, 125, 2067, "Patron"}, // ... with the desktop's terms there
+        {BuildVariant::Desktop, 125, 1022, "Reimbursable"},
+        {BuildVariant::Handheld, 120, 2069, "old"}, // the desktop's dialogs are not the handheld's
+        {BuildVariant::Desktop, 120, 2069, "Subproject"},
+        {BuildVariant::Desktop, 280, 2067, "old"},
+        {BuildVariant::Desktop, 121, 2067, "old"},
     };
     for (const auto& c : cases) {
+        const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> program(c.program);
         QWidget dialog;
         SetCtlId(new QLabel("old", &dialog), c.controlId);
         EXPECT_TRUE(map.ApplyToDialog(&dialog, c.dialogId));
         EXPECT_EQ(FindCtl<QLabel>(&dialog, c.controlId)->text(), c.text)
-            << c.dialogId << ":" << c.controlId;
+            << (c.program == BuildVariant::Handheld ? "handheld " : "desktop ") << c.dialogId << ":"
+            << c.controlId;
     }
 }
 
