@@ -6,6 +6,9 @@
 
 #include <memory>
 
+class QCheckBox;
+class QTreeWidget;
+
 namespace Ui {
 class TemplatesDialog;
 }
@@ -44,6 +47,9 @@ private:
     void InitDialog();
     void Apply();
 
+    /// The desktop's form; null on the handheld.
     std::unique_ptr<Ui::TemplatesDialog> m_ui;
     TemplatesDlgRules m_rules;
+    QTreeWidget* m_list = nullptr;
+    QCheckBox* m_alwaysShow = nullptr;
 };

@@ -20,6 +20,12 @@ inline constexpr int kNew = 3;
 inline constexpr int kEdit = 4;
 inline constexpr int kDelete = 5;
 inline constexpr int kAlwaysShow = 1014;
+/// The same controls in the handheld's form.
+inline constexpr int kHandheldList = 1000;
+inline constexpr int kHandheldNew = 1001;
+inline constexpr int kHandheldEdit = 1002;
+inline constexpr int kHandheldDelete = 1003;
+inline constexpr int kHandheldAlwaysShow = 1010;
 
 enum Kind { kTimeKind = 1, kExpenseKind = 2 };
 

@@ -1,5 +1,6 @@
-// The handheld's terms: the terminology dialog and the term editor as full-screen forms, and
-// the device terms on the searches and the record pages.
+// The handheld's terms and the small dialogs of its record entry: the terminology dialog and
+// the term editor as full-screen forms, the device terms on the searches and the record pages,
+// the time picker of each clock and the record templates dialog.
 
 #include "core/config/app_config.h"
 #include "core/document/record_filters.h"
@@ -182,6 +183,116 @@ TEST_F(HandheldDialogsWithTerms, TheSearchesAndRecordPagesShowTheDeviceTermOrThe
     }
 }
 
+// ---- the time picker ----------------------------------------------------------------------------
+
+TEST_F(HandheldDialogsWithTerms, TheTimePickerIsTheFullScreenFormOfItsClock)
+{
+    using namespace time_picker_ids;
+    enum class End { Ok, Cancel, Clear };
+    const struct {
+        const char* name;
+        bool clock24;
+        QList<int> presses;
+        End end;
+        int templateId;
+        const char* firstHour; // the text of button 1025
+        const char* caption;   // after the presses
+        int result;
+        const char* start; // the scratch start afterwards
+    } cases[] = {
+        {"12-hour: PM, 03, 15, ok",
+         false,
+         {kPm, kFirstHour + 3, kFirstMinute + 3},
+         End::Ok,
+         109,
+         "12",
+         "Start Time: 03:15 PM",
+         TimePickerRules::kOk,
+         "3:15 PM"},
+        {"24-hour: 17, 30, ok",
+         true,
+         {kFirstAfternoonHour + 5, kFirstMinute + 6},
+         End::Ok,
+         131,
+         "00",
+         "Start Time: 17:30",
+         TimePickerRules::kOk,
+         "5:30 PM"},
+        {"24-hour: 00 is 12 AM",
+         true,
+         {kFirstHour, kFirstMinute + 6},
+         End::Ok,
+         131,
+         "00",
+         "Start Time: 00:30",
+         TimePickerRules::kOk,
+         "12:30 AM"},
+        {"12-hour: the corner's cancel",
+         false,
+         {},
+         End::Cancel,
+         109,
+         "12",
+         "Start Time: 09:05 AM",
+         TimePickerRules::kCancel,
+         "9:05 AM"},
+        {"24-hour: clear unsets it",
+         true,
+         {},
+         End::Clear,
+         131,
+         "00",
+         "Start Time: 09:05",
+         TimePickerRules::kOk,
+         "unset"},
+    };
+    SettableClock clock(QDateTime(QDate(2026, 3, 14), QTime(14, 8)));
+    const testsupport::ScopedSlot<&SetClock> pinned(&clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetTimePickerButtonMemory() = {};
+        m_config->m_b24Hour = c.clock24;
+        CTRecord scratch;
+        scratch.SetStartTime(9, 5, false);
+        int templateId = 0;
+        QString firstHour;
+        QString caption;
+        bool timePicker = false;
+        const testsupport::NextModalDialog act([&](QDialog* dialog) {
+            templateId = TemplateOf(dialog);
+            timePicker = FindCtl<TimePicker>(dialog, kPicker) != nullptr;
+            firstHour = TextOf(FindCtl(dialog, kFirstHour));
+            for (const int id : c.presses)
+                Click(dialog, id);
+            caption = dialog->windowTitle();
+            switch (c.end) {
+            case End::Ok:
+                ClickOk(dialog);
+                break;
+            case End::Cancel:
+                Click(dialog, TimePickerRules::kCancel);
+                break;
+            case End::Clear:
+                Click(dialog, kClear);
+                break;
+            }
+        });
+        EXPECT_EQ(TimePickerDlg::StartRecordProc(nullptr, scratch), c.result);
+        EXPECT_EQ(templateId, c.templateId);
+        EXPECT_TRUE(timePicker) << "the template's picker control is the time picker";
+        EXPECT_EQ(firstHour, QString::fromUtf8(c.firstHour));
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        int hour = 0;
+        int minute = 0;
+        bool pm = false;
+        const QString start =
+            scratch.GetStartTime(hour, minute, pm)
+                ? u"%1:%2 %3"_s.arg(hour).arg(minute, 2, 10, QLatin1Char('0')).arg(pm ? "PM" : "AM")
+                : u"unset"_s;
+        EXPECT_EQ(start, QString::fromUtf8(c.start));
+    }
+}
+
 // ---- in the program -----------------------------------------------------------------------------
 
 class DeviceTermsInTheProgram : public HandheldDialogs {
@@ -252,6 +363,59 @@ TEST_F(DeviceTermsInTheProgram, TheTerminologyDialogStoresAnEditedDeviceTermThat
     EXPECT_EQ(TextOf(FindCtl(&search, 2067)), u"Cust"_s);
     EXPECT_EQ(TextOf(FindCtl(&search, 2068)), u"Cons"_s);
     EXPECT_EQ(TextOf(FindCtl(&search, 2069)), u"Sub"_s) << "no device term: the template's text";
+}
+
+TEST_F(DeviceTermsInTheProgram, TheTemplatesDialogRunsOnTheHandheldsIds)
+{
+    using namespace record_templates;
+    struct Seen {
+        int id = 0;
+        QStringList entries;
+        bool alwaysShow = false;
+    } seen;
+    CTRecord* working = m_app->GetWorkingTimeRecord();
+    ASSERT_NE(working, nullptr);
+    working->m_strClient = u"left over"_s;
+    GetAppCfg()->m_bAlwaysShowTemplates = false;
+
+    // Select mode: the box follows the option both ways, a tap on "... blank" applies it.
+    CTemplatesDlg select(&Frame(), kTimeKind, 1);
+    {
+        const testsupport::NextModalDialog act([&](QDialog* dialog) {
+            seen.id = dialog->property(kCtlIdProperty).toInt();
+            auto* list = FindCtl<QTreeWidget>(dialog, kHandheldList);
+            ASSERT_NE(list, nullptr);
+            for (int row = 0; row < list->topLevelItemCount(); ++row)
+                seen.entries << list->topLevelItem(row)->text(0);
+            Click(dialog, kHandheldAlwaysShow);
+            seen.alwaysShow = GetAppCfg()->m_bAlwaysShowTemplates;
+            list->setCurrentItem(list->topLevelItem(0));
+            emit list->itemClicked(list->topLevelItem(0), 0);
+        });
+        EXPECT_EQ(select.DoModal(), 1);
+    }
+    EXPECT_EQ(seen.id, kDialogId);
+    EXPECT_EQ(seen.entries, (QStringList{u"... blank"_s}));
+    EXPECT_TRUE(seen.alwaysShow);
+    EXPECT_TRUE(working->m_strClient.isEmpty());
+    const QDate today = Today();
+    EXPECT_EQ(QDate(working->m_Date.Year(), working->m_Date.Month(), working->m_Date.Day()), today);
+
+    // Manage mode: Delete on "... blank" is refused and keeps it; the title strip's ok ends
+    // with 0.
+    int entriesAfterDelete = 0;
+    CTemplatesDlg manage(&Frame(), kTimeKind, 0);
+    const testsupport::NextModalDialog act([&](QDialog* dialog) {
+        auto* list = FindCtl<QTreeWidget>(dialog, kHandheldList);
+        list->setCurrentItem(list->topLevelItem(0));
+        Click(dialog, kHandheldDelete);
+        entriesAfterDelete = list->topLevelItemCount();
+        ClickOk(dialog);
+    });
+    EXPECT_EQ(manage.DoModal(), 0);
+    EXPECT_EQ(entriesAfterDelete, 1);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].caption, u"Delete..."_s);
 }
 
 } // namespace device_terms_test
