@@ -39,6 +39,17 @@ void LabelControls(QDialog& dialog, const Ui::DistanceDlg& ui)
     SetCtlId(ui.buttons->button(QDialogButtonBox::Cancel), DistanceDlg::Cancel);
 }
 
+/// The handheld form's unit label, which has no id: the label made showing "Miles".
+QLabel* HandheldUnitLabel(const QWidget* client)
+{
+    const QString miles = GetResString(DistancePresenter::UnitLabelId(false));
+    for (QLabel* label : client->findChildren<QLabel*>()) {
+        if (!label->property(kCtlIdProperty).isValid() && label->text() == miles)
+            return label;
+    }
+    return nullptr;
+}
+
 QString ReadControl(const QString& text)
 {
     return CutDialogText(text, DistanceDlg::kMaxChars);
@@ -64,7 +75,7 @@ int DistanceDlg::DoModal()
                    {FindCtl<QLineEdit>(client, kStartReadingId),
                     FindCtl<QLineEdit>(client, kEndReadingId), FindCtl(client, kDescriptionId),
                     FindCtl<DropDownComboBox>(client, kRateId),
-                    FindCtl<DropDownComboBox>(client, kDistanceId), nullptr});
+                    FindCtl<DropDownComboBox>(client, kDistanceId), HandheldUnitLabel(client)});
     }
     QDialog dialog(m_owner);
     Ui::DistanceDlg ui;
@@ -141,9 +152,9 @@ int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
     }
     ui.rateCombo->setEditText(m_strRate);
     ui.distanceCombo->setEditText(distance);
-    const bool metric = config ? config->IsMetric() : format.IsMetric();
     if (ui.unitLabel) {
-        ui.unitLabel->setText(GetResString(DistancePresenter::UnitLabelId(metric)));
+        ui.unitLabel->setText(GetResString(
+            DistancePresenter::UnitLabelId(DistancePresenter::UsesMetricUnits(format))));
     }
 
     return dialog.exec() == QDialog::Accepted ? Ok : Cancel;

@@ -1,5 +1,6 @@
 #include "entry/expense/distance_presenter.h"
 
+#include "core/config/app_config.h"
 #include "resources/string_ids.h"
 
 #include <limits>
@@ -59,6 +60,12 @@ int DistancePresenter::LastEndReadingAfterOk(const QString& end, int current)
 quint32 DistancePresenter::UnitLabelId(bool metric)
 {
     return metric ? ids::IDS_KM : ids::IDS_MILES_25891;
+}
+
+bool DistancePresenter::UsesMetricUnits(const CLocaleFormat& format)
+{
+    const CHLMAppCfg* config = GetAppCfg();
+    return config ? config->IsMetric() : format.IsMetric();
 }
 
 QStringList DistancePresenter::RatePath(const QString& client, const QString& project,

@@ -33,6 +33,9 @@ public:
 
     /// The string-table id of the unit label: "Km" when metric, else "Miles".
     static quint32 UnitLabelId(bool metric);
+    /// Whether the user's distances are in kilometres: the configuration's choice, or that of
+    /// `format` without a configuration.
+    static bool UsesMetricUnits(const CLocaleFormat& format);
 
     /// The values chosen above the rate and the distance in the expense dependency tree.
     static QStringList RatePath(const QString& client, const QString& project,

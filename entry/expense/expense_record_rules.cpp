@@ -39,12 +39,6 @@ bool ConfigFlag(bool CHLMAppCfg::*item)
     return config && config->*item;
 }
 
-bool UsesMetricUnits()
-{
-    const CHLMAppCfg* config = GetAppCfg();
-    return config ? config->IsMetric() : Format().IsMetric();
-}
-
 /// A text of the record after the QuickBooks split: the pair put together when the user changed
 /// it, else the text as it was. A text that is no split pair, or a pair written without the
 /// blanks around "~", reaches the split dialog as two empty or shortened sides; putting those
@@ -104,8 +98,8 @@ void ExpenseRecordDlgRules::InitAmount()
     if (ShowsRecordValues()) {
         ShowDistanceValues();
     }
-    m_view.SetControlText(kUnitLabel,
-                          GetResString(DistancePresenter::UnitLabelId(UsesMetricUnits())));
+    m_view.SetControlText(kUnitLabel, GetResString(DistancePresenter::UnitLabelId(
+                                          DistancePresenter::UsesMetricUnits(Format()))));
 }
 
 void ExpenseRecordDlgRules::InitFields()

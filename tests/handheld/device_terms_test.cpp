@@ -1,6 +1,7 @@
 // The handheld's terms and the small dialogs of its record entry: the terminology dialog and
 // the term editor as full-screen forms, the device terms on the searches and the record pages,
-// the time picker of each clock and the record templates dialog.
+// the time picker of each clock, the record templates dialog, and the distance unit the user
+// chose.
 
 #include "core/config/app_config.h"
 #include "core/document/record_filters.h"
@@ -290,6 +291,37 @@ TEST_F(HandheldDialogsWithTerms, TheTimePickerIsTheFullScreenFormOfItsClock)
                 ? u"%1:%2 %3"_s.arg(hour).arg(minute, 2, 10, QLatin1Char('0')).arg(pm ? "PM" : "AM")
                 : u"unset"_s;
         EXPECT_EQ(start, QString::fromUtf8(c.start));
+    }
+}
+
+// ---- the distance unit --------------------------------------------------------------------------
+
+TEST_F(HandheldDialogsWithTerms, TheDistanceUnitIsTheOneTheUserChose)
+{
+    for (const bool metric : {false, true}) {
+        SCOPED_TRACE(metric ? "metric" : "miles");
+        m_config->m_bMetric = metric;
+        const QString unit = metric ? u"Km"_s : u"Miles"_s;
+
+        CERecord record;
+        ExpenseRecordSheet sheet(nullptr, record, expense_dialog::kNew);
+        ASSERT_TRUE(sheet.SetActivePage(0));
+        EXPECT_EQ(TextOf(FindCtl(sheet.Page(0), 1019)), unit) << "the Basic page";
+
+        // The distance details' unit label has no id: it is the label beside the distance.
+        QStringList labels;
+        DistanceDlg details(nullptr);
+        const testsupport::NextModalDialog look([&](QDialog* dialog) {
+            EXPECT_EQ(TemplateOf(dialog), DistanceDlg::kDialogId);
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (!label->property(kCtlIdProperty).isValid())
+                    labels << label->text();
+            }
+            testsupport::Reject(dialog);
+        });
+        EXPECT_EQ(details.DoModal(), DistanceDlg::Cancel);
+        EXPECT_TRUE(labels.contains(unit)) << labels.join(u", "_s).toStdString();
+        EXPECT_EQ(labels.contains(metric ? u"Miles"_s : u"Km"_s), false);
     }
 }
 
