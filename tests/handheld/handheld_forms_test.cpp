@@ -2,24 +2,34 @@
 // template of the same id, carries that template's control ids, fits the device's client area,
 // and follows the same rules as the desktop's form.
 
+#include "core/config/column_set.h"
 #include "core/document/record_filters.h"
 #include "core/document/report_definition.h"
 #include "core/values/build_variant.h"
 #include "core/widgets/device_file_dialog.h"
+#include "core/widgets/device_input.h"
 #include "core/widgets/edit_menu.h"
 #include "core/widgets/file_folders.h"
 #include "core/widgets/template_dialog.h"
+#include "core/widgets/text_input_dialog.h"
 #include "entry/expense/quickbooks_transaction_dialog.h"
+#include "entry/pulldowns/pulldown_content_dialog.h"
+#include "entry/pulldowns/pulldown_dep_dialog.h"
 #include "entry/search/expense_search_dialog.h"
 #include "entry/search/time_search_dialog.h"
+#include "entry/shared/pulldown_picker_dialog.h"
 #include "exchange/csv/csv_format_dialog.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/exchange_file_prompts.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "platform/control_id.h"
+#include "platform/memory_status.h"
 #include "platform/resource_library.h"
 #include "reporting/options/report_options_sheet.h"
 #include "resources/resource_module.h"
+#include "shell/commands/about_box.h"
+#include "shell/options/column_chooser.h"
+#include "shell/options/option_dialogs.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
@@ -27,6 +37,7 @@
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -276,6 +287,16 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
          }},
         {126, TemplateControlIds(126), [] { RunImportFormatDialog(nullptr); }},
         {device_files::kOpenDialogId, openIds, [&name] { PromptOpenFileName(nullptr, name); }},
+        {267, TemplateControlIds(267),
+         [&config] {
+             AutoSaveOptionsDlg dlg(nullptr, *config, nullptr);
+             dlg.DoModal();
+         }},
+        {128, TemplateControlIds(128),
+         [&config] {
+             ColumnOptionsDlg dlg(nullptr, *config->GetColSet(), ColumnChooser::kListTime);
+             dlg.DoModal();
+         }},
         {device_files::kSaveDialogId, saveIds,
          [&name] { PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), "csv"); }},
     };
@@ -318,6 +339,24 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
         EXPECT_LE(page->width(), kDeviceClientArea.width());
         EXPECT_LE(page->height(), kDeviceClientArea.height());
         ExpectForm(page, page, pages[i], TemplateControlIds(pages[i]));
+    }
+
+    // The Options sheet's two pages and the pulldown content sheet's first.
+    const struct {
+        int id;
+        int index;
+        std::function<std::unique_ptr<PropertySheet>()> open;
+    } sheets[] = {
+        {129, 0, [&config] { return CreateOptionsSheet(nullptr, *config); }},
+        {224, 1, [&config] { return CreateOptionsSheet(nullptr, *config); }},
+    };
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.id);
+        const std::unique_ptr<PropertySheet> sheet = s.open();
+        EXPECT_EQ(sheet->size(), QSize(kDeviceClientArea.width(),
+                                       kDeviceTitleHeight + kDeviceClientArea.height()));
+        ASSERT_TRUE(sheet->SetActivePage(s.index));
+        ExpectForm(sheet->Page(s.index), sheet->Page(s.index), s.id, TemplateControlIds(s.id));
     }
 }
 
@@ -642,5 +681,194 @@ TEST_F(HandheldSearch, TheExpenseSearchsBoxesFollowTheirFirstBoxAndReachTheFilte
     EXPECT_EQ(filter.m_nBilled, kFilterFlagSet);
     EXPECT_EQ(filter.m_nReimbursed, kFilterFlagAny);
 }
+
+// ---- options -----------------------------------------------------------------------------------
+
+/// A check box of a handheld options form and the item it must show and store, written out here
+/// so that a swapped row in the program's tables shows.
+struct DeviceBinding {
+    int control;
+    bool CHLMAppCfg::*item;
+};
+
+TEST_F(HandheldForms, OptionPagesBindTheirOwnControlsAndLeaveTheDesktopsItemsAlone)
+{
+    const struct {
+        int page;
+        QList<DeviceBinding> checks;
+    } pages[] = {
+        {0,
+         {{1041, &CHLMAppCfg::m_bConfirmDuplicate},
+          {1042, &CHLMAppCfg::m_bConfirmDelete},
+          {1043, &CHLMAppCfg::m_bConfirmMark},
+          {1045, &CHLMAppCfg::m_bConfirmAddPulldownItem},
+          {1046, &CHLMAppCfg::m_bConfirmDeletePulldownItem}}},
+        {1,
+         {{2028, &CHLMAppCfg::m_bPrefillStartOdometer},
+          {2036, &CHLMAppCfg::m_bDurationMovesEnd},
+          {2037, &CHLMAppCfg::m_bStopPreviousTimer},
+          {2038, &CHLMAppCfg::m_bRefreshAfterSync}}},
+    };
+    for (const auto& page : pages) {
+        for (const DeviceBinding& row : page.checks) {
+            SCOPED_TRACE(row.control);
+            ScratchConfig config;
+            for (const DeviceBinding& other : page.checks)
+                (*config).*other.item = &other == &row;
+            // Items the handheld's pages do not show: OK must not touch them.
+            config->m_bMinimizeToTray = true;
+            config->m_bQBTwoDigitYear = true;
+            config->m_bQBDateMDY = true;
+            config->m_strUserName = QStringLiteral("pat");
+            const std::unique_ptr<PropertySheet> sheet = CreateOptionsSheet(nullptr, *config);
+            ASSERT_TRUE(sheet->SetActivePage(page.page));
+            PropertyPage* form = sheet->Page(page.page);
+            for (const DeviceBinding& other : page.checks)
+                EXPECT_EQ(FindCtl<QCheckBox>(form, other.control)->isChecked(), &other == &row)
+                    << other.control;
+            FindCtl<QCheckBox>(form, row.control)->click();
+            const DeviceBinding& next =
+                page.checks[(&row - page.checks.data() + 1) % page.checks.size()];
+            FindCtl<QCheckBox>(form, next.control)->click();
+            ASSERT_TRUE(sheet->PressOk());
+            for (const DeviceBinding& other : page.checks)
+                EXPECT_EQ((*config).*other.item, &other == &next) << other.control;
+            EXPECT_TRUE(config->m_bMinimizeToTray);
+            EXPECT_TRUE(config->m_bQBTwoDigitYear);
+            EXPECT_TRUE(config->m_bQBDateMDY);
+            EXPECT_EQ(config->m_strUserName, QStringLiteral("pat"));
+        }
+    }
+}
+
+TEST_F(HandheldForms, OptionCombosWeekStartTimeSpanAndRoundingUseTheHandheldsIds)
+{
+    ScratchConfig config;
+    config->m_nFirstDayOfWeek = 1;
+    config->m_nTimeDisplayFormat = 0;
+    config->m_nStartRoundMode = 0;
+    config->m_nDurationRoundMode = 32;
+    config->m_nDurationRoundMinutes = 15;
+    const std::unique_ptr<PropertySheet> sheet = CreateOptionsSheet(nullptr, *config);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    PropertyPage* basic = sheet->Page(0);
+    auto* week = FindCtl<QComboBox>(basic, 1024);
+    EXPECT_EQ(week->count(), 7);
+    EXPECT_EQ(week->currentText(), QStringLiteral("Mon"));
+    week->setCurrentIndex(3);
+
+    // Each rounding combo with its minutes edit: start 1004/1007, end 1005/2016, duration
+    // 1006/2017.
+    const struct {
+        int combo;
+        int edit;
+        int CHLMAppCfg::*mode;
+        int CHLMAppCfg::*minutes;
+    } rounding[] = {
+        {1004, 1007, &CHLMAppCfg::m_nStartRoundMode, &CHLMAppCfg::m_nStartRoundMinutes},
+        {1005, 2016, &CHLMAppCfg::m_nEndRoundMode, &CHLMAppCfg::m_nEndRoundMinutes},
+        {1006, 2017, &CHLMAppCfg::m_nDurationRoundMode, &CHLMAppCfg::m_nDurationRoundMinutes},
+    };
+    EXPECT_FALSE(FindCtl<QLineEdit>(basic, 1007)->isEnabled());
+    EXPECT_EQ(FindCtl<QLineEdit>(basic, 2017)->text(), QStringLiteral("15"));
+    for (const auto& r : rounding) {
+        SCOPED_TRACE(r.combo);
+        auto* combo = FindCtl<QComboBox>(basic, r.combo);
+        auto* edit = FindCtl<QLineEdit>(basic, r.edit);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        EXPECT_TRUE(edit->isEnabled());
+        edit->setText(QStringLiteral("45"));
+        emit combo->activated(1);
+        // Stored at once, clamped, and shown clamped.
+        EXPECT_EQ((*config).*r.mode, 16);
+        EXPECT_EQ((*config).*r.minutes, 30);
+        EXPECT_EQ(edit->text(), QStringLiteral("30"));
+    }
+    auto* duration = FindCtl<QComboBox>(basic, 1006);
+    duration->setCurrentIndex(0);
+    emit duration->activated(0);
+    EXPECT_FALSE(FindCtl<QLineEdit>(basic, 2017)->isEnabled());
+    EXPECT_TRUE(FindCtl<QLineEdit>(basic, 2017)->text().isEmpty());
+
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    auto* span = FindCtl<QComboBox>(sheet->Page(1), 1009);
+    EXPECT_EQ(span->count(), 2);
+    EXPECT_EQ(span->currentText(), QStringLiteral("Decimal"));
+    span->setCurrentIndex(1);
+    ASSERT_TRUE(sheet->PressOk());
+    EXPECT_EQ(config->m_nFirstDayOfWeek, 3);
+    EXPECT_EQ(config->m_nTimeDisplayFormat, 1);
+    EXPECT_EQ(config->m_nDurationRoundMode, 0);
+    EXPECT_EQ(config->m_nDurationRoundMinutes, 0);
+    EXPECT_EQ(config->m_nStartRoundMode, 16);
+}
+
+TEST_F(HandheldForms, AutoSaveLabelsItsBoxesWithTermsAndStoresOnlyOnOk)
+{
+    ScratchConfig config;
+    config->m_bMetric = true;
+    config->m_bAutoAddTimeClient = false;
+    config->m_bAutoAddDistance = false;
+    m_app.Terms().SetAssigned(99, QStringLiteral("Customer"));
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        AutoSaveOptionsDlg dialog(nullptr, *config, &m_app.Terms());
+        EXPECT_EQ(FindCtl<QCheckBox>(&dialog, 1041)->text(), QStringLiteral("Customer"));
+        EXPECT_EQ(FindCtl<QCheckBox>(&dialog, 1054)->text(), QStringLiteral("Km"));
+        const testsupport::NextModalDialog next([ok](QDialog* shown) {
+            FindCtl<QCheckBox>(shown, 1041)->click();
+            FindCtl<QCheckBox>(shown, 1054)->click();
+            if (ok)
+                PressOk(shown);
+            else
+                FindCtl<QPushButton>(shown, 2)->click();
+        });
+        EXPECT_EQ(dialog.DoModal(), ok ? 1 : 2);
+        EXPECT_EQ(config->m_bAutoAddTimeClient, ok);
+        EXPECT_EQ(config->m_bAutoAddDistance, ok);
+    }
+}
+
+TEST_F(HandheldForms, ColumnOptionsMoveColumnsWithTheTemplatesButtons)
+{
+    ScratchConfig config;
+    RecordingMessageService messages;
+    CColSet& columns = *config->GetColSet();
+    ColumnOptionsDlg dialog(nullptr, columns, ColumnChooser::kListTime);
+    auto* shown = FindCtl<QListWidget>(&dialog, 1048);
+    auto* hidden = FindCtl<QListWidget>(&dialog, 1006);
+    const int shownBefore = shown->count();
+    ASSERT_GT(shownBefore, 1);
+    const QString first = shown->item(0)->text();
+    // No selection: the right section's message, nothing moves.
+    shown->setCurrentRow(-1);
+    FindCtl<QPushButton>(&dialog, 1004)->click();
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(shown->count(), shownBefore);
+    shown->setCurrentRow(0);
+    FindCtl<QPushButton>(&dialog, 1004)->click();
+    EXPECT_EQ(shown->count(), shownBefore - 1);
+    ASSERT_FALSE(hidden->findItems(first, Qt::MatchExactly).isEmpty());
+    hidden->setCurrentItem(hidden->findItems(first, Qt::MatchExactly).first());
+    FindCtl<QPushButton>(&dialog, 1046)->click();
+    EXPECT_EQ(shown->count(), shownBefore);
+    const auto rowOf = [shown](const QString& text) {
+        const QList<QListWidgetItem*> found = shown->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : shown->row(found.first());
+    };
+    // Down and up move the selected column and keep it selected.
+    const QString last = shown->item(shownBefore - 1)->text();
+    shown->setCurrentRow(shownBefore - 2);
+    const QString moved = shown->currentItem()->text();
+    FindCtl<QPushButton>(&dialog, 1047)->click();
+    EXPECT_EQ(rowOf(moved), shownBefore - 1);
+    EXPECT_EQ(rowOf(last), shownBefore - 2);
+    EXPECT_EQ(shown->currentRow(), shownBefore - 1);
+    FindCtl<QPushButton>(&dialog, 1007)->click();
+    EXPECT_EQ(rowOf(moved), shownBefore - 2);
+    EXPECT_EQ(shown->currentRow(), shownBefore - 2);
+}
+
 
 } // namespace handheld_forms_test
