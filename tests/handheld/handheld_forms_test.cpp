@@ -287,6 +287,7 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
          }},
         {126, TemplateControlIds(126), [] { RunImportFormatDialog(nullptr); }},
         {device_files::kOpenDialogId, openIds, [&name] { PromptOpenFileName(nullptr, name); }},
+        {105, TemplateControlIds(105), [] { DoMainWndAbout(nullptr); }},
         {267, TemplateControlIds(267),
          [&config] {
              AutoSaveOptionsDlg dlg(nullptr, *config, nullptr);
@@ -868,6 +869,29 @@ TEST_F(HandheldForms, ColumnOptionsMoveColumnsWithTheTemplatesButtons)
     FindCtl<QPushButton>(&dialog, 1007)->click();
     EXPECT_EQ(rowOf(moved), shownBefore - 2);
     EXPECT_EQ(shown->currentRow(), shownBefore - 2);
+}
+
+// ---- about box ---------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, AboutShowsTheVersionInItsOwnControlAndTheMemoryLines)
+{
+    bool shown = false;
+    const testsupport::NextModalDialog next([&shown](QDialog* dialog) {
+        shown = true;
+        EXPECT_EQ(FindCtl<QLabel>(dialog, 1008)->text(), QStringLiteral("8.00.0412"));
+        // The totals do not change while the box is open; the free parts may.
+        const auto lines = AboutMemoryLines(ReadMemoryStatus());
+        for (const auto& [control, text] : lines) {
+            const QString shownText = FindCtl<QLabel>(dialog, control)->text();
+            if (control == 1001 || control == 1004)
+                EXPECT_EQ(shownText, text) << control;
+            else
+                EXPECT_EQ(shownText.section(u':', 0, 0), text.section(u':', 0, 0)) << control;
+        }
+        PressOk(dialog);
+    });
+    EXPECT_EQ(DoMainWndAbout(nullptr), 0);
+    EXPECT_TRUE(shown);
 }
 
 
