@@ -288,6 +288,16 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
         {126, TemplateControlIds(126), [] { RunImportFormatDialog(nullptr); }},
         {device_files::kOpenDialogId, openIds, [&name] { PromptOpenFileName(nullptr, name); }},
         {105, TemplateControlIds(105), [] { DoMainWndAbout(nullptr); }},
+        {216, TemplateControlIds(216),
+         [&name] {
+             TextInputDlg dlg(nullptr, name, &name);
+             dlg.DoModal();
+         }},
+        {261, TemplateControlIds(261),
+         [] {
+             TermEditDlg dlg(nullptr);
+             dlg.DoModal();
+         }},
         {267, TemplateControlIds(267),
          [&config] {
              AutoSaveOptionsDlg dlg(nullptr, *config, nullptr);
@@ -892,6 +902,67 @@ TEST_F(HandheldForms, AboutShowsTheVersionInItsOwnControlAndTheMemoryLines)
     });
     EXPECT_EQ(DoMainWndAbout(nullptr), 0);
     EXPECT_TRUE(shown);
+}
+
+// ---- text input and term edit ------------------------------------------------------------------
+
+TEST_F(HandheldForms, TextInputTakesTheTypedTextOnOkOnlyAndBringsUpTheInputPanel)
+{
+    QWidget screen;
+    InputPanel panel(&screen, nullptr);
+    const struct {
+        const char* title;
+        bool ok;
+        QString typed;
+        QString result;
+        QString caption;
+    } cases[] = {
+        {"", true, QStringLiteral("Globex"), QStringLiteral("Globex"),
+         QStringLiteral("Edit Pulldown Value")},
+        {"New Client", false, QStringLiteral("Globex"), QStringLiteral("before"),
+         QStringLiteral("New Client")},
+        {"", true, QString(), QString(), QStringLiteral("Edit Pulldown Value")},
+        {"", true, QString(1030, u'x'), QString(1023, u'x'), QStringLiteral("Edit Pulldown Value")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        HideInputPanel();
+        QString result = QStringLiteral("before");
+        TextInputDlg dlg(nullptr, QStringLiteral("Acme"), &result);
+        dlg.m_strTitle = QString::fromLatin1(c.title);
+        const testsupport::NextModalDialog next([&c](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), c.caption);
+            auto* edit = FindCtl<QLineEdit>(dialog, TextInputDlg::kEditId);
+            EXPECT_EQ(edit->text(), QStringLiteral("Acme"));
+            QFocusEvent focus(QEvent::FocusIn);
+            QApplication::sendEvent(edit, &focus);
+            EXPECT_TRUE(IsInputPanelUp());
+            edit->setText(c.typed);
+            if (c.ok)
+                PressOk(dialog);
+            else
+                FindCtl<QPushButton>(dialog, 2)->click();
+        });
+        EXPECT_EQ(dlg.DoModal(), c.ok ? TextInputDlg::Ok : TextInputDlg::Cancel);
+        EXPECT_EQ(result, c.result);
+        // The panel goes down with the dialog.
+        EXPECT_FALSE(IsInputPanelUp());
+    }
+
+    TermEditDlg term(nullptr);
+    term.m_strTermName = QStringLiteral("Client");
+    term.m_strDesktopTerm = QStringLiteral("Customer");
+    term.m_strDeviceTerm = QStringLiteral("Cust");
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        EXPECT_TRUE(FindCtl<QLineEdit>(dialog, TermEditDlg::kNameId)->isReadOnly());
+        EXPECT_EQ(FindCtl<QLineEdit>(dialog, TermEditDlg::kDesktopTermId)->text(),
+                  QStringLiteral("Customer"));
+        FindCtl<QLineEdit>(dialog, TermEditDlg::kDeviceTermId)->setText(QStringLiteral("Cli"));
+        PressOk(dialog);
+    });
+    EXPECT_EQ(term.DoModal(), TermEditDlg::Ok);
+    EXPECT_EQ(term.m_strDesktopTerm, QStringLiteral("Customer"));
+    EXPECT_EQ(term.m_strDeviceTerm, QStringLiteral("Cli"));
 }
 
 
