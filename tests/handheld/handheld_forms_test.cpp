@@ -308,6 +308,12 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
              ColumnOptionsDlg dlg(nullptr, *config->GetColSet(), ColumnChooser::kListTime);
              dlg.DoModal();
          }},
+        {269, TemplateControlIds(269),
+         [] {
+             PulldownPickerDlg dlg(nullptr, PulldownPickerDlg::PulldownMode);
+             dlg.SetListId(16);
+             dlg.DoModal();
+         }},
         {device_files::kSaveDialogId, saveIds,
          [&name] { PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), "csv"); }},
     };
@@ -963,6 +969,53 @@ TEST_F(HandheldForms, TextInputTakesTheTypedTextOnOkOnlyAndBringsUpTheInputPanel
     EXPECT_EQ(term.DoModal(), TermEditDlg::Ok);
     EXPECT_EQ(term.m_strDesktopTerm, QStringLiteral("Customer"));
     EXPECT_EQ(term.m_strDeviceTerm, QStringLiteral("Cli"));
+}
+
+// ---- item picker -------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, ThePickerListsInItsTemplatesListWithoutGridLinesAndOnlyATapPicks)
+{
+    m_app.AddItem(16, QStringLiteral("Acme"));
+    m_app.AddItem(16, QStringLiteral("Globex"));
+    const struct {
+        int list;
+        QStringList entries;
+        bool tap; ///< else Enter on the second entry
+        QString picked;
+    } cases[] = {
+        {16, {"... any", "Acme", "Globex"}, true, QStringLiteral("Acme")},
+        {99, {"... any", "yes", "no"}, true, QStringLiteral("yes")},
+        {16, {"... any", "Acme", "Globex"}, false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        PulldownPickerDlg picker(nullptr, PulldownPickerDlg::PulldownMode);
+        picker.SetFieldId(99);
+        picker.SetListId(c.list);
+        const testsupport::NextModalDialog next([&c](QDialog* dialog) {
+            auto* list = FindCtl<QTreeWidget>(dialog, 1007);
+            ASSERT_NE(list, nullptr);
+            QStringList entries;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                entries << list->topLevelItem(i)->text(0);
+            EXPECT_EQ(entries, c.entries);
+            EXPECT_TRUE(list->styleSheet().isEmpty());
+            list->setCurrentItem(list->topLevelItem(1));
+            if (c.tap) {
+                const QRect place = list->visualItemRect(list->topLevelItem(1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+            } else {
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                testsupport::Reject(dialog);
+        });
+        const int result = picker.DoModal();
+        EXPECT_EQ(picker.m_strResult, c.picked);
+        if (c.tap) {
+            EXPECT_EQ(result, PulldownPickerDlg::Ok);
+        }
+    }
 }
 
 
