@@ -366,6 +366,7 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
     } sheets[] = {
         {129, 0, [&config] { return CreateOptionsSheet(nullptr, *config); }},
         {224, 1, [&config] { return CreateOptionsSheet(nullptr, *config); }},
+        {266, 0, [] { return std::make_unique<CPulldownContentSheet>(nullptr); }},
     };
     for (const auto& s : sheets) {
         SCOPED_TRACE(s.id);
@@ -1016,6 +1017,54 @@ TEST_F(HandheldForms, ThePickerListsInItsTemplatesListWithoutGridLinesAndOnlyATa
             EXPECT_EQ(result, PulldownPickerDlg::Ok);
         }
     }
+}
+
+// ---- pulldown content --------------------------------------------------------------------------
+
+TEST_F(HandheldForms, PulldownContentPagesTakeTheHandheldsTermsAndSortTheirLists)
+{
+    ScratchConfig config;
+    RecordingMessageService messages;
+    config->m_bMetric = false;
+    m_app.Terms().SetAssigned(99, QStringLiteral("Customer"));
+    m_app.Terms().SetAssigned(109, QStringLiteral("Cust"));
+    m_app.Terms().SetAssigned(134, QStringLiteral("Paid by"));
+    for (const char* client : {"beta", "Zed", "Alpha"})
+        m_app.AddItem(16, QString::fromLatin1(client));
+    CPulldownContentSheet sheet(nullptr);
+    ASSERT_EQ(sheet.PageCount(), 11);
+    const QStringList titles = {QStringLiteral("Cust"),       QStringLiteral("Project"),
+                                QStringLiteral("Subproject"), QStringLiteral("Task"),
+                                QStringLiteral("Rate"),       QStringLiteral("Expense Description"),
+                                QStringLiteral("Miles"),      QStringLiteral("Distance Rate"),
+                                QStringLiteral("Paid by"),    QStringLiteral("Currency"),
+                                QStringLiteral("Amount")};
+    for (int i = 0; i < sheet.PageCount(); ++i)
+        EXPECT_EQ(sheet.PageTitle(i), titles.at(i)) << i;
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    PulldownListPageWidget* page = sheet.ListPage(0);
+    auto* values = FindCtl<QListWidget>(page, 1005);
+    const auto rows = [values] {
+        QStringList texts;
+        for (int i = 0; i < values->count(); ++i)
+            texts << values->item(i)->text();
+        return texts;
+    };
+    EXPECT_EQ(rows(), QStringList({"Alpha", "beta", "Zed"}));
+    // The rules act on the row shown: Edit on the first row asks about "Alpha", which is last
+    // in the cache's order.
+    values->setCurrentRow(0);
+    QString asked;
+    {
+        const testsupport::NextModalDialog next([&asked](QDialog* dialog) {
+            asked = FindCtl<QLineEdit>(dialog, TextInputDlg::kEditId)->text();
+            FindCtl<QPushButton>(dialog, 2)->click();
+        });
+        FindCtl<QPushButton>(page, 1006)->click();
+    }
+    EXPECT_EQ(asked, QStringLiteral("Alpha"));
+    EXPECT_EQ(rows(), QStringList({"Alpha", "beta", "Zed"}));
+    EXPECT_TRUE(messages.Requests().isEmpty());
 }
 
 
