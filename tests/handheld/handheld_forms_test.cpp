@@ -314,6 +314,11 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
              dlg.SetListId(16);
              dlg.DoModal();
          }},
+        {277, TemplateControlIds(277),
+         [this] {
+             CPulldownDepDlg dlg(nullptr, *m_app.GetPulldownCache(), pulldown_deps::kTimeMode);
+             dlg.exec();
+         }},
         {device_files::kSaveDialogId, saveIds,
          [&name] { PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), "csv"); }},
     };
@@ -1067,5 +1072,46 @@ TEST_F(HandheldForms, PulldownContentPagesTakeTheHandheldsTermsAndSortTheirLists
     EXPECT_TRUE(messages.Requests().isEmpty());
 }
 
+// ---- dependencies ------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, DependenciesRunOnTheTemplatesButtonsWithASortedValueList)
+{
+    RecordingMessageService messages;
+    for (const char* client : {"beta", "Zed", "Alpha"})
+        m_app.AddItem(16, QString::fromLatin1(client));
+    CPulldownDepDlg dialog(nullptr, *m_app.GetPulldownCache(), pulldown_deps::kTimeMode);
+    auto* tree = FindCtl<QTreeWidget>(&dialog, 1025);
+    auto* values = FindCtl<QTreeWidget>(&dialog, 1026);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(values, nullptr);
+    const auto texts = [values] {
+        QStringList shown;
+        for (int i = 0; i < values->topLevelItemCount(); ++i)
+            shown << values->topLevelItem(i)->text(0);
+        return shown;
+    };
+    EXPECT_EQ(texts(), QStringList({"Alpha", "beta", "Zed"}));
+    const auto enabled = [&dialog](int id) {
+        return FindCtl<QPushButton>(&dialog, id)->isEnabled();
+    };
+    // The root selected, no value chosen: add all and new only.
+    const struct {
+        int id;
+        bool atRoot;
+    } buttons[] = {{1002, false}, {1009, true}, {1027, false}, {1003, false}, {1004, false},
+                   {1008, false}, {1005, true}, {1006, false}, {1007, false}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(enabled(b.id), b.atRoot) << b.id;
+    // Choosing "beta" (the second row shown, the first of the editor's) and adding it.
+    values->setCurrentItem(values->topLevelItem(1));
+    EXPECT_TRUE(enabled(1002));
+    EXPECT_TRUE(enabled(1006));
+    FindCtl<QPushButton>(&dialog, 1002)->click();
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("beta"));
+    EXPECT_EQ(texts(), QStringList({"Alpha", "Zed"}));
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_TRUE(messages.Requests().isEmpty());
+}
 
 } // namespace handheld_forms_test
