@@ -66,13 +66,16 @@ const QList<AutoSaveCheck>& AutoSaveChecks()
 const OptionsControls& OptionsPageControls(bool device)
 {
     using C = CHLMAppCfg;
+    // Both programs ask the same confirmation questions.
+    static const QList<OptionCheck> confirmations = {
+        {1041, &C::m_bConfirmDuplicate},
+        {1042, &C::m_bConfirmDelete},
+        {1043, &C::m_bConfirmMark},
+        {1045, &C::m_bConfirmAddPulldownItem},
+        {1046, &C::m_bConfirmDeletePulldownItem},
+    };
     static const OptionsControls desktop = {
-        {{1041, &C::m_bConfirmDuplicate},
-         {1042, &C::m_bConfirmDelete},
-         {1043, &C::m_bConfirmMark},
-         {1045, &C::m_bConfirmAddPulldownItem},
-         {1046, &C::m_bConfirmDeletePulldownItem},
-         {1047, &C::m_bMinimizeToTray}},
+        confirmations + QList<OptionCheck>{{1047, &C::m_bMinimizeToTray}},
         1038,
         {{1048, 1009, &C::m_nStartRoundMode, &C::m_nStartRoundMinutes},
          {1049, 2016, &C::m_nEndRoundMode, &C::m_nEndRoundMinutes},
@@ -88,11 +91,7 @@ const OptionsControls& OptionsPageControls(bool device)
     // The handheld has no tray and no QuickBooks or export user name settings; it refreshes
     // after a synchronisation when asked to.
     static const OptionsControls handheld = {
-        {{1041, &C::m_bConfirmDuplicate},
-         {1042, &C::m_bConfirmDelete},
-         {1043, &C::m_bConfirmMark},
-         {1045, &C::m_bConfirmAddPulldownItem},
-         {1046, &C::m_bConfirmDeletePulldownItem}},
+        confirmations,
         1024,
         {{1004, 1007, &C::m_nStartRoundMode, &C::m_nStartRoundMinutes},
          {1005, 2016, &C::m_nEndRoundMode, &C::m_nEndRoundMinutes},
