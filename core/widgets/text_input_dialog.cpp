@@ -1,17 +1,16 @@
 #include "core/widgets/text_input_dialog.h"
 
-#include "core/values/build_variant.h"
+#include "core/widgets/device_input.h"
 #include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -35,6 +34,23 @@ void AddButtons(QDialog& dialog, QLayout* layout)
                      [&dialog] { dialog.done(TextInputDlg::Cancel); });
     layout->addWidget(buttons);
 }
+
+/// On the handheld, the input panel comes up when `edit` takes the focus.
+class InputPanelOnFocus : public QObject {
+public:
+    explicit InputPanelOnFocus(QWidget* edit)
+        : QObject(edit)
+    {
+        edit->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn && !IsInputPanelUp())
+            ShowInputPanel();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 /// Escape and closing the window count as Cancel.
 int Run(QDialog& dialog)
@@ -70,14 +86,25 @@ TextInputDlg::TextInputDlg(QWidget* owner, const QString& initialText, QString* 
 int TextInputDlg::DoModal()
 {
     QDialog dialog(m_owner);
-    SetCtlId(&dialog, kDialogId);
-    dialog.setWindowTitle(m_strTitle.isEmpty() ? QStringLiteral("Edit Pulldown Value")
-                                               : m_strTitle);
-    auto* layout = new QVBoxLayout(&dialog);
-    QLineEdit* edit = AddEdit(&dialog, kEditId, m_initialText);
-    edit->setMinimumWidth(260);
-    layout->addWidget(edit);
-    AddButtons(dialog, layout);
+    // The handheld's full-screen form: "ok" in its title strip (accepting is OK), its "cancel"
+    // button, the edit menu on its edit and the input panel when the edit takes the focus.
+    QWidget* form = BuildHandheldDialog(kDialogId, &dialog);
+    QLineEdit* edit = nullptr;
+    if (form) {
+        edit = FindCtl<QLineEdit>(form, kEditId);
+        edit->setText(m_initialText);
+        new InputPanelOnFocus(edit);
+    } else {
+        SetCtlId(&dialog, kDialogId);
+        dialog.setWindowTitle(QStringLiteral("Edit Pulldown Value"));
+        auto* layout = new QVBoxLayout(&dialog);
+        edit = AddEdit(&dialog, kEditId, m_initialText);
+        edit->setMinimumWidth(260);
+        layout->addWidget(edit);
+        AddButtons(dialog, layout);
+    }
+    if (!m_strTitle.isEmpty())
+        dialog.setWindowTitle(m_strTitle);
 
     const int result = Run(dialog);
     if (result == Ok && m_result) {
@@ -93,43 +120,34 @@ TermEditDlg::TermEditDlg(QWidget* owner)
 
 int TermEditDlg::DoModal()
 {
-    // The handheld shows its own full-screen form with the same three edits.
-    if (GetBuildVariant() == BuildVariant::Handheld) {
-        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(kDialogId, m_owner);
-        if (!dialog)
-            return Cancel;
-        QWidget* client = dialog->Client();
-        return Run(*dialog, FindCtl<QLineEdit>(client, kNameId),
-                   FindCtl<QLineEdit>(client, kDesktopTermId),
-                   FindCtl<QLineEdit>(client, kDeviceTermId));
-    }
     QDialog dialog(m_owner);
-    SetCtlId(&dialog, kDialogId);
-    dialog.setWindowTitle(QStringLiteral("Edit Term"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    QLineEdit* name = AddEdit(&dialog, kNameId, m_strTermName);
+    QLineEdit* name = nullptr;
+    QLineEdit* desktop = nullptr;
+    QLineEdit* device = nullptr;
+    if (QWidget* form = BuildHandheldDialog(kDialogId, &dialog)) {
+        name = FindCtl<QLineEdit>(form, kNameId);
+        desktop = FindCtl<QLineEdit>(form, kDesktopTermId);
+        device = FindCtl<QLineEdit>(form, kDeviceTermId);
+        name->setText(m_strTermName);
+        desktop->setText(m_strDesktopTerm);
+        device->setText(m_strDeviceTerm);
+    } else {
+        SetCtlId(&dialog, kDialogId);
+        dialog.setWindowTitle(QStringLiteral("Edit Term"));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* fields = new QFormLayout;
+        name = AddEdit(&dialog, kNameId, m_strTermName);
+        desktop = AddEdit(&dialog, kDesktopTermId, m_strDesktopTerm);
+        device = AddEdit(&dialog, kDeviceTermId, m_strDeviceTerm);
+        fields->addRow(QStringLiteral("Field"), name);
+        fields->addRow(QStringLiteral("Assigned Desktop Term"), desktop);
+        fields->addRow(QStringLiteral("Assigned Device Term"), device);
+        layout->addLayout(fields);
+        AddButtons(dialog, layout);
+    }
     name->setReadOnly(true);
-    QLineEdit* desktop = AddEdit(&dialog, kDesktopTermId, m_strDesktopTerm);
-    QLineEdit* device = AddEdit(&dialog, kDeviceTermId, m_strDeviceTerm);
-    form->addRow(QStringLiteral("Field"), name);
-    form->addRow(QStringLiteral("Assigned Desktop Term"), desktop);
-    form->addRow(QStringLiteral("Assigned Device Term"), device);
-    layout->addLayout(form);
-    AddButtons(dialog, layout);
-    return Run(dialog, name, desktop, device);
-}
 
-int TermEditDlg::Run(QDialog& dialog, QLineEdit* name, QLineEdit* desktop, QLineEdit* device)
-{
-    if (!name || !desktop || !device)
-        return Cancel;
-    name->setText(m_strTermName);
-    name->setReadOnly(true);
-    desktop->setText(m_strDesktopTerm);
-    device->setText(m_strDeviceTerm);
-    // The handheld form's ok accepts it: 1, as the desktop's OK.
-    const int result = ::Run(dialog);
+    const int result = Run(dialog);
     if (result == Ok) {
         m_strTermName = CutDialogText(name->text());
         m_strDesktopTerm = CutDialogText(desktop->text());

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QDialog;
-class QLineEdit;
 class QWidget;
 
 /// `text` cut to what the dialogs read back from an edit: its first `maxChars` characters
@@ -52,8 +50,5 @@ public:
     int DoModal();
 
 private:
-    /// Shows the texts in the edits, runs `dialog`, and after OK reads them back.
-    int Run(QDialog& dialog, QLineEdit* name, QLineEdit* desktop, QLineEdit* device);
-
     QWidget* m_owner;
 };

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
 namespace Ui {
 class PulldownListPage;
 } // namespace Ui
@@ -37,6 +41,11 @@ public:
 private:
     std::unique_ptr<Ui::PulldownListPage> m_ui;
     PulldownListEditPage m_rules;
+    /// The handheld's page: built from its template, its list sorted.
+    bool m_sorted = false;
+    QLineEdit* m_newValue = nullptr;
+    QListWidget* m_values = nullptr;
+    QPushButton* m_addButton = nullptr;
 };
 
 /// The sheet; a page is built, and its list filled, when it is first shown.

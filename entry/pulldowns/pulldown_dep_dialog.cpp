@@ -6,6 +6,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/message_box.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "platform/control_id.h"
@@ -20,6 +21,9 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -44,61 +48,87 @@ CPulldownDepDlg::CPulldownDepDlg(QWidget* owner, PulldownInfoCache& cache, int m
     , m_ui(std::make_unique<Ui::PulldownDepDialog>())
 {
     using namespace pulldown_deps;
-    m_ui->setupUi(this);
-    setWindowTitle(GetResString(ids::IDS_DEPENDENCIES));
-    setMinimumSize(kMinWidth, kMinHeight);
-    SetCtlId(this, kDialogTemplate);
-    SetCtlId(m_ui->tree, kTree);
-    SetCtlId(m_ui->values, kValues);
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Ok), 1);
+    using Operation = void (PulldownDepEditor::*)();
+    // Each command: its button on the desktop, its control on the handheld, what it runs.
     const struct {
-        QPushButton* button;
+        QPushButton* Ui::PulldownDepDialog::*button;
         int id;
-        void (PulldownDepEditor::*operation)();
+        int deviceId;
+        Operation operation;
     } commands[] = {
-        {m_ui->addSelected, kAddSelected, &PulldownDepEditor::OnAddSelected},
-        {m_ui->addAll, kAddAll, &PulldownDepEditor::OnAddAll},
-        {m_ui->removeNode, kRemoveNode, &PulldownDepEditor::OnRemoveNode},
-        {m_ui->editTreeValue, kEditTreeValue, &PulldownDepEditor::OnEditTreeValue},
-        {m_ui->deleteTreeValue, kDeleteTreeValue, &PulldownDepEditor::OnDeleteTreeValue},
-        {m_ui->expandAll, kExpandAll, &PulldownDepEditor::OnExpandAll},
-        {m_ui->newValue, kNewValue, &PulldownDepEditor::OnNewValue},
-        {m_ui->editListValue, kEditListValue, &PulldownDepEditor::OnEditListValue},
-        {m_ui->deleteListValue, kDeleteListValue, &PulldownDepEditor::OnDeleteListValue},
+        {&Ui::PulldownDepDialog::addSelected, kAddSelected, 1002,
+         &PulldownDepEditor::OnAddSelected},
+        {&Ui::PulldownDepDialog::addAll, kAddAll, 1009, &PulldownDepEditor::OnAddAll},
+        {&Ui::PulldownDepDialog::removeNode, kRemoveNode, 1027, &PulldownDepEditor::OnRemoveNode},
+        {&Ui::PulldownDepDialog::editTreeValue, kEditTreeValue, 1003,
+         &PulldownDepEditor::OnEditTreeValue},
+        {&Ui::PulldownDepDialog::deleteTreeValue, kDeleteTreeValue, 1004,
+         &PulldownDepEditor::OnDeleteTreeValue},
+        {&Ui::PulldownDepDialog::expandAll, kExpandAll, 1008, &PulldownDepEditor::OnExpandAll},
+        {&Ui::PulldownDepDialog::newValue, kNewValue, 1005, &PulldownDepEditor::OnNewValue},
+        {&Ui::PulldownDepDialog::editListValue, kEditListValue, 1006,
+         &PulldownDepEditor::OnEditListValue},
+        {&Ui::PulldownDepDialog::deleteListValue, kDeleteListValue, 1007,
+         &PulldownDepEditor::OnDeleteListValue},
     };
+    // The handheld's full-screen form: its template's controls, "ok" in its title strip, no
+    // resizing or kept position, the tree's own background, its value list sorted.
+    QWidget* form = BuildHandheldDialog(kDeviceDialogTemplate, this);
+    m_device = form != nullptr;
+    if (m_device) {
+        m_tree = FindCtl<QTreeWidget>(form, kDeviceTree);
+        m_values = FindCtl<QTreeWidget>(form, kDeviceValues);
+        m_tree->setHeaderHidden(true);
+    } else {
+        m_ui->setupUi(this);
+        setWindowTitle(GetResString(ids::IDS_DEPENDENCIES));
+        setMinimumSize(kMinWidth, kMinHeight);
+        SetCtlId(this, kDialogTemplate);
+        m_tree = m_ui->tree;
+        m_values = m_ui->values;
+        SetCtlId(m_tree, kTree);
+        SetCtlId(m_values, kValues);
+        SetCtlId(m_ui->buttons->button(QDialogButtonBox::Ok), 1);
+        connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        QPalette palette = m_tree->palette();
+        palette.setColor(QPalette::Base, QColor(250, 250, 250));
+        m_tree->setPalette(palette);
+    }
     for (const auto& command : commands) {
-        SetCtlId(command.button, command.id);
-        connect(command.button, &QPushButton::clicked, this,
+        QPushButton* button =
+            m_device ? FindCtl<QPushButton>(form, command.deviceId) : m_ui.get()->*command.button;
+        if (!m_device)
+            SetCtlId(button, command.id);
+        m_commands.insert(button, command.id);
+        connect(button, &QPushButton::clicked, this,
                 [this, operation = command.operation] { Run(operation); });
     }
-    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    QPalette palette = m_ui->tree->palette();
-    palette.setColor(QPalette::Base, QColor(250, 250, 250));
-    m_ui->tree->setPalette(palette);
-    connect(m_ui->tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         m_rules->Select(m_nodes.value(item));
-        m_ui->tree->scrollToItem(item);
+        m_tree->scrollToItem(item);
         FillValues();
         UpdateButtons();
     });
-    connect(m_ui->tree, &QTreeWidget::itemExpanded, this,
+    connect(m_tree, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem* item) { m_rules->SetExpanded(m_nodes.value(item), true); });
-    connect(m_ui->tree, &QTreeWidget::itemCollapsed, this,
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { m_rules->SetExpanded(m_nodes.value(item), false); });
-    connect(m_ui->values, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        m_rules->SelectValue(item ? m_ui->values->indexOfTopLevelItem(item) : -1);
+    connect(m_values, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int row = item ? m_values->indexOfTopLevelItem(item) : -1;
+        m_rules->SelectValue(row < 0 ? -1 : m_valueOrder.value(row, -1));
         UpdateButtons();
     });
 
-    const QList<QPixmap> images =
-        CreateImageListFromBitmap(ids::IDB_DEPENDENCY_IMAGES, 16, 16, 2, QColor(0, 255, 0));
+    const QList<QPixmap> images = CreateImageListFromBitmap(
+        m_device ? kDeviceImagesBitmap : ids::IDB_DEPENDENCY_IMAGES, 16, 16, 2, QColor(0, 255, 0));
     m_rootIcon = DependencyIcon(images, kRootImage, kSelectedRootImage);
     m_nodeIcon = DependencyIcon(images, kValueImage, kSelectedValueImage);
     m_valueIcon = DependencyIcon(images, kListedValueImage, kListedValueImage);
 
     m_rules = std::make_unique<PulldownDepEditor>(*this, cache, mode);
     Refresh();
-    RestorePosition();
+    if (!m_device)
+        RestorePosition();
 }
 
 CPulldownDepDlg::~CPulldownDepDlg() = default;
@@ -119,17 +149,17 @@ void CPulldownDepDlg::Run(void (PulldownDepEditor::*operation)())
 void CPulldownDepDlg::Refresh()
 {
     {
-        const QSignalBlocker blocker(m_ui->tree);
-        m_ui->tree->clear();
+        const QSignalBlocker blocker(m_tree);
+        m_tree->clear();
         m_nodes.clear();
         auto* root = new QTreeWidgetItem(QStringList{m_rules->Root().text});
         root->setIcon(0, m_rootIcon);
-        m_ui->tree->addTopLevelItem(root);
+        m_tree->addTopLevelItem(root);
         FillTree(root, m_rules->Root());
     }
     for (auto it = m_nodes.cbegin(); it != m_nodes.cend(); ++it) {
         if (it.value() == m_rules->Selected()) {
-            m_ui->tree->scrollToItem(it.key());
+            m_tree->scrollToItem(it.key());
         }
     }
     FillValues();
@@ -146,45 +176,54 @@ void CPulldownDepDlg::FillTree(QTreeWidgetItem* item, const DepNode& node)
     }
     item->setExpanded(node.expanded);
     if (&node == m_rules->Selected()) {
-        m_ui->tree->setCurrentItem(item);
+        m_tree->setCurrentItem(item);
     }
 }
 
 void CPulldownDepDlg::FillValues()
 {
-    const QSignalBlocker blocker(m_ui->values);
-    m_ui->values->clear();
-    m_ui->values->setHeaderLabels({m_rules->ValuesHeading()});
-    for (const DepValue& value : m_rules->Values()) {
-        auto* item = new QTreeWidgetItem(QStringList{value.text});
-        item->setIcon(0, m_valueIcon);
-        m_ui->values->addTopLevelItem(item);
+    const QSignalBlocker blocker(m_values);
+    m_values->clear();
+    m_values->setHeaderLabels({m_rules->ValuesHeading()});
+    const QVector<DepValue>& values = m_rules->Values();
+    m_valueOrder.resize(values.size());
+    std::iota(m_valueOrder.begin(), m_valueOrder.end(), 0);
+    // The handheld's value list sorts its entries.
+    if (m_device) {
+        std::stable_sort(m_valueOrder.begin(), m_valueOrder.end(), [&values](int a, int b) {
+            return pulldown_deps::SiblingLess(values[a].text, values[b].text);
+        });
     }
-    if (QTreeWidgetItem* selected = m_ui->values->topLevelItem(m_rules->SelectedValue())) {
-        m_ui->values->setCurrentItem(selected);
+    for (const int index : std::as_const(m_valueOrder)) {
+        auto* item = new QTreeWidgetItem(QStringList{values[index].text});
+        item->setIcon(0, m_valueIcon);
+        m_values->addTopLevelItem(item);
+    }
+    const int selected = static_cast<int>(m_valueOrder.indexOf(m_rules->SelectedValue()));
+    if (QTreeWidgetItem* item = m_values->topLevelItem(selected)) {
+        m_values->setCurrentItem(item);
     }
 }
 
 void CPulldownDepDlg::UpdateButtons()
 {
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        const QVariant id = button->property(kCtlIdProperty);
-        if (id.isValid() && id.toInt() != 1) {
-            button->setEnabled(m_rules->IsEnabled(id.toInt()));
-        }
+    for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
+        it.key()->setEnabled(m_rules->IsEnabled(it.value()));
     }
 }
 
 void CPulldownDepDlg::accept()
 {
-    SavePosition();
+    if (!m_device)
+        SavePosition();
     m_rules->Accept();
     QDialog::accept();
 }
 
 void CPulldownDepDlg::reject()
 {
-    SavePosition();
+    if (!m_device)
+        SavePosition();
     QDialog::reject();
 }
 

@@ -8,9 +8,12 @@
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
+#include <QVector>
 
 #include <memory>
 
+class QPushButton;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -29,6 +32,11 @@ public:
     static constexpr int kSelectedValueImage = 2;
     static constexpr int kRootImage = 4;
     static constexpr int kSelectedRootImage = 6;
+    /// The handheld's form: its template, tree, value list and images.
+    static constexpr int kDeviceDialogTemplate = 277;
+    static constexpr int kDeviceTree = 1025;
+    static constexpr int kDeviceValues = 1026;
+    static constexpr int kDeviceImagesBitmap = 271;
 
     CPulldownDepDlg(QWidget* owner, PulldownInfoCache& cache, int mode);
     ~CPulldownDepDlg() override;
@@ -55,6 +63,14 @@ private:
 
     std::unique_ptr<Ui::PulldownDepDialog> m_ui;
     std::unique_ptr<PulldownDepEditor> m_rules;
+    /// Built from the handheld's template.
+    bool m_device = false;
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidget* m_values = nullptr;
+    /// The editor's command of each button.
+    QHash<QPushButton*, int> m_commands;
+    /// The editor's index of the value shown in each row of the value list.
+    QVector<int> m_valueOrder;
     QHash<QTreeWidgetItem*, const DepNode*> m_nodes;
     QIcon m_rootIcon;
     QIcon m_nodeIcon;

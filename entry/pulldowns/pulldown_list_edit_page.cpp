@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/document/app_object.h"
 #include "core/pulldowns/pulldown_cache.h"
+#include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "entry/pulldowns/pulldown_list_titles.h"
@@ -33,9 +34,11 @@ bool AskDeletion(QWidget* owner, const QString& text)
 
 QVector<pulldown_content::Page> pulldown_content::Pages()
 {
+    // The handheld titles its pages with the user's handheld terms.
+    const bool deviceTerms = GetBuildVariant() == BuildVariant::Handheld;
     QVector<Page> pages;
     for (const int listId : {16, 17, 32, 33, 34, 68, 69, 70, 71, 72, 73}) {
-        pages.append({listId, PulldownListTitle(listId)});
+        pages.append({listId, PulldownListTitle(listId, deviceTerms)});
     }
     return pages;
 }

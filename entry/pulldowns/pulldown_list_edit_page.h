@@ -29,7 +29,8 @@ struct Page {
     QString title;
 };
 
-/// The eleven pages in sheet order with their titles as they are to be shown now.
+/// The eleven pages in sheet order with their titles as they are to be shown now (on the
+/// handheld, with its terms).
 QVector<Page> Pages();
 
 } // namespace pulldown_content

@@ -5,5 +5,6 @@
 
 #include <QString>
 
-/// The title of a pulldown list; empty for a list the editors do not show.
-QString PulldownListTitle(int listId);
+/// The title of a pulldown list; empty for a list the editors do not show. `deviceTerms` takes
+/// the user's handheld terms (the handheld's pulldown content pages) in place of the desktop's.
+QString PulldownListTitle(int listId, bool deviceTerms = false);

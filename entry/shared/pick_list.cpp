@@ -19,9 +19,10 @@ void ShowGridLines(QTreeWidget* list)
     list->setStyleSheet(QString::fromLatin1(kGridLines));
 }
 
-void SetUpPickList(QTreeWidget* list, bool trackSelect)
+void SetUpPickList(QTreeWidget* list, bool trackSelect, bool gridLines)
 {
-    ShowGridLines(list);
+    if (gridLines)
+        ShowGridLines(list);
     if (!trackSelect)
         return;
     list->setMouseTracking(true);

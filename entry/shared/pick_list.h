@@ -6,6 +6,6 @@ class QTreeWidget;
 void ShowGridLines(QTreeWidget* list);
 
 /// Gives `list` the look and feel of the program's pick lists: rows separated by grid lines
-/// and, with `trackSelect`, the row under the mouse made the current one, so that the click
-/// that follows picks what the user points at.
-void SetUpPickList(QTreeWidget* list, bool trackSelect);
+/// (unless `gridLines` is false, as on the handheld) and, with `trackSelect`, the row under the
+/// mouse made the current one, so that the click that follows picks what the user points at.
+void SetUpPickList(QTreeWidget* list, bool trackSelect, bool gridLines = true);

@@ -3,6 +3,7 @@
 #include "core/document/app_object.h"
 #include "core/pulldowns/terminology_map.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/text_input_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "entry/shared/pick_list.h"
@@ -37,24 +38,31 @@ PulldownPickerDlg::PulldownPickerDlg(QWidget* parent, int mode)
     , m_ui(std::make_unique<Ui::PulldownPickerDlg>())
     , m_nMode(mode)
 {
-    m_ui->setupUi(this);
-    SetCtlId(this, kDialogId);
-    SetCtlId(m_ui->pickList, kListId);
-    SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), Cancel);
-    setWindowTitle(GetResString(ids::IDS_ITEM_PICKER));
-    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancel); });
+    if (QWidget* form = BuildHandheldDialog(kDeviceDialogId, this)) {
+        // Its "cancel" button and closing end the dialog as Cancel does.
+        m_device = true;
+        m_list = FindCtl<QTreeWidget>(form, kDeviceListId);
+    } else {
+        m_ui->setupUi(this);
+        SetCtlId(this, kDialogId);
+        SetCtlId(m_ui->pickList, kListId);
+        SetCtlId(m_ui->buttons->button(QDialogButtonBox::Cancel), Cancel);
+        setWindowTitle(GetResString(ids::IDS_ITEM_PICKER));
+        connect(m_ui->buttons, &QDialogButtonBox::rejected, this, [this] { done(Cancel); });
+        m_list = m_ui->pickList;
+    }
 
-    QTreeWidget* list = m_ui->pickList;
-    SetUpPickList(list, true);
-    connect(list, &QTreeWidget::itemClicked, this, [this] { ChooseSelected(); });
-    list->installEventFilter(this);
+    SetUpPickList(m_list, true, !m_device);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { ChooseSelected(); });
+    if (!m_device)
+        m_list->installEventFilter(this);
 }
 
 PulldownPickerDlg::~PulldownPickerDlg() = default;
 
 QTreeWidget* PulldownPickerDlg::List() const
 {
-    return m_ui->pickList;
+    return m_list;
 }
 
 int PulldownPickerDlg::DoModal()
@@ -65,7 +73,7 @@ int PulldownPickerDlg::DoModal()
 
 void PulldownPickerDlg::SetHeading(const QString& heading, bool titleTheDialog)
 {
-    QTreeWidget* list = m_ui->pickList;
+    QTreeWidget* list = m_list;
     list->setHeaderLabels({heading});
     if (titleTheDialog) {
         setWindowTitle(heading + GetResString(ids::IDS_PICKER_TITLE_SUFFIX));
@@ -76,7 +84,7 @@ void PulldownPickerDlg::SetHeading(const QString& heading, bool titleTheDialog)
 
 void PulldownPickerDlg::InitDialog()
 {
-    QTreeWidget* list = m_ui->pickList;
+    QTreeWidget* list = m_list;
     list->clear();
     if (m_nMode != PulldownMode) {
         SetHeading(m_strTitle, true);
@@ -93,8 +101,8 @@ void PulldownPickerDlg::InitDialog()
         FillPickerList(list, m_nListId);
     }
 
-    const QList<QPixmap> images =
-        CreateImageListFromBitmap(kImagesBitmapId, 16, 16, 2, QColor(0, 255, 0));
+    const QList<QPixmap> images = CreateImageListFromBitmap(
+        m_device ? kDeviceImagesBitmapId : kImagesBitmapId, 16, 16, 2, QColor(0, 255, 0));
     const int image = m_nMode != PulldownMode ? 1 : 0;
     if (image < images.size()) {
         const QIcon icon(images.at(image));
@@ -111,7 +119,7 @@ void PulldownPickerDlg::InitDialog()
 
 void PulldownPickerDlg::ChooseSelected()
 {
-    const QList<QTreeWidgetItem*> selected = m_ui->pickList->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
     if (selected.size() != 1) {
         return;
     }
@@ -122,9 +130,9 @@ void PulldownPickerDlg::ChooseSelected()
 bool PulldownPickerDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // Key presses reach the list only while it has the keyboard focus.
-    if (watched == m_ui->pickList && event->type() == QEvent::KeyPress) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_ui->pickList->currentItem()) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_list->currentItem()) {
             ChooseSelected();
             return true;
         }

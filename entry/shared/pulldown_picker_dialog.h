@@ -17,7 +17,8 @@ class PulldownPickerDlg;
 /// "yes", "no" for a flag code), titled with the user's term of a field; in string-list mode
 /// the names a caller supplies, titled with the caller's text. One click on an entry, or Enter
 /// on the list, picks it; the result text then holds it and the dialog ends with 1. Cancel and
-/// Escape end with 2. Callers treat an empty result as no choice.
+/// Escape end with 2. Callers treat an empty result as no choice. The handheld's form fills
+/// the screen, draws no grid lines and takes no Enter; its "ok" ends with 1 and no result.
 class PulldownPickerDlg : public QDialog {
     Q_OBJECT
 
@@ -25,6 +26,10 @@ public:
     static constexpr int kDialogId = 165;
     static constexpr int kListId = 1017;
     static constexpr int kImagesBitmapId = 285;
+    /// The handheld's form: its template, list and images.
+    static constexpr int kDeviceDialogId = 269;
+    static constexpr int kDeviceListId = 1007;
+    static constexpr int kDeviceImagesBitmapId = 1007;
     /// Longest result text read from the list.
     static constexpr int kMaxResultChars = 512;
     enum Result { Ok = 1, Cancel = 2 };
@@ -63,6 +68,8 @@ private:
     void SetHeading(const QString& heading, bool titleTheDialog);
 
     std::unique_ptr<Ui::PulldownPickerDlg> m_ui;
+    QTreeWidget* m_list = nullptr;
+    bool m_device = false;
     int m_nFieldId = 0;
     int m_nListId = 0;
     int m_nMode;

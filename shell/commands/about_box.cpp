@@ -1,6 +1,7 @@
 #include "shell/commands/about_box.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "platform/memory_status.h"
 #include "platform/text_format.h"
@@ -15,7 +16,10 @@ namespace {
 constexpr int kMajorVersion = 8;
 constexpr int kMinorVersion = 0;
 constexpr int kBuildNumber = 412;
+constexpr int kDialogId = 105;
 constexpr int kVersionControl = 1010;
+/// The handheld's box shows the version in a control of its own.
+constexpr int kDeviceVersionControl = 1008;
 constexpr quint64 kKilobyte = 1024;
 
 /// "<size>KB (<free part>%)", or without the share when the total is 0.
@@ -56,9 +60,14 @@ QList<std::pair<int, QString>> AboutMemoryLines(const MemoryStatus& status)
 int DoMainWndAbout(QWidget* owner)
 {
     QDialog dialog(owner);
-    Ui::AboutBox ui;
-    ui.setupUi(&dialog);
-    FindCtl<QLabel>(&dialog, kVersionControl)->setText(GetVersionText());
+    // The handheld's full-screen box: its template's texts, "ok" in its title strip.
+    const bool device = BuildHandheldDialog(kDialogId, &dialog) != nullptr;
+    if (!device) {
+        Ui::AboutBox ui;
+        ui.setupUi(&dialog);
+    }
+    FindCtl<QLabel>(&dialog, device ? kDeviceVersionControl : kVersionControl)
+        ->setText(GetVersionText());
     for (const auto& [control, text] : AboutMemoryLines(ReadMemoryStatus()))
         FindCtl<QLabel>(&dialog, control)->setText(text);
     dialog.exec();

@@ -19,5 +19,6 @@ QString GetVersionText();
 /// total as a whole percentage, and no percentage when the total is 0.
 QList<std::pair<int, QString>> AboutMemoryLines(const MemoryStatus& status);
 
-/// Shows the About box over `owner` with the memory figures of now; 0.
+/// Shows the About box over `owner` with the memory figures of now (on the handheld, full
+/// screen from its own template); 0.
 int DoMainWndAbout(QWidget* owner);

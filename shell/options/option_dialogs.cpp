@@ -4,6 +4,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
+#include "core/widgets/template_dialog.h"
 #include "core/widgets/window_helpers.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
@@ -15,7 +16,12 @@
 #include "ui_options_basic_page.h"
 
 #include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -48,9 +54,12 @@ AutoSaveOptionsDlg::AutoSaveOptionsDlg(QWidget* owner, CHLMAppCfg& config,
     , m_ui(std::make_unique<Ui::AutoSaveOptionsDialog>())
     , m_config(config)
 {
-    m_ui->setupUi(this);
-    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // The handheld's form has the same check boxes; "ok" in its title strip accepts it.
+    if (!BuildHandheldDialog(kDialogId, this)) {
+        m_ui->setupUi(this);
+        connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
     for (const AutoSaveCheck& check : AutoSaveChecks()) {
         auto* box = FindCtl<QCheckBox>(this, check.control);
         box->setText(AutoSaveLabel(check, terms, m_config.m_bMetric));
@@ -78,26 +87,32 @@ OptionsBasicPage::OptionsBasicPage(CHLMAppCfg& config, QWidget* parent)
     : PropertyPage(parent)
     , m_ui(std::make_unique<Ui::OptionsBasicPage>())
     , m_config(config)
+    , m_device(BuildHandheldPage(kDialogId, this))
+    , m_controls(OptionsPageControls(m_device))
 {
     using namespace ids;
-    m_ui->setupUi(this);
-    m_ui->confirmGroup->setTitle(GetResString(IDS_CONFIRMATION_DIALOGS));
-    m_ui->roundingGroup->setTitle(GetResString(IDS_ROUNDING));
-    const std::pair<QCheckBox*, int> labels[] = {
-        {m_ui->confirmCopyCheck, IDS_CONFIRM_COPY},
-        {m_ui->confirmDeleteCheck, IDS_CONFIRM_DELETE},
-        {m_ui->confirmMarkCheck, IDS_CONFIRM_MARK},
-        {m_ui->confirmAddItemCheck, IDS_CONFIRM_ADD_PULLDOWN_ITEM},
-        {m_ui->confirmDeleteItemCheck, IDS_CONFIRM_DELETE_PULLDOWN_ITEM}};
-    for (const auto& [box, text] : labels)
-        box->setText(GetResString(text));
+    // The handheld's page carries its texts in its template.
+    if (!m_device) {
+        m_ui->setupUi(this);
+        m_ui->confirmGroup->setTitle(GetResString(IDS_CONFIRMATION_DIALOGS));
+        m_ui->roundingGroup->setTitle(GetResString(IDS_ROUNDING));
+        const std::pair<QCheckBox*, int> labels[] = {
+            {m_ui->confirmCopyCheck, IDS_CONFIRM_COPY},
+            {m_ui->confirmDeleteCheck, IDS_CONFIRM_DELETE},
+            {m_ui->confirmMarkCheck, IDS_CONFIRM_MARK},
+            {m_ui->confirmAddItemCheck, IDS_CONFIRM_ADD_PULLDOWN_ITEM},
+            {m_ui->confirmDeleteItemCheck, IDS_CONFIRM_DELETE_PULLDOWN_ITEM}};
+        for (const auto& [box, text] : labels)
+            box->setText(GetResString(text));
+    }
+    auto* weekStart = FindCtl<QComboBox>(this, m_controls.weekStart);
     for (int day = 0; day < kDaysInWeek; ++day)
-        m_ui->weekStartCombo->addItem(GetResString(IDS_SUN + day));
+        weekStart->addItem(GetResString(IDS_SUN + day));
 
-    ShowChecks(this, BasicPageChecks(), m_config);
+    ShowChecks(this, m_controls.basicChecks, m_config);
     const int week = m_config.m_nFirstDayOfWeek;
-    m_ui->weekStartCombo->setCurrentIndex(week >= 0 && week < kDaysInWeek ? week : -1);
-    for (const RoundingSetting& setting : RoundingSettings()) {
+    weekStart->setCurrentIndex(week >= 0 && week < kDaysInWeek ? week : -1);
+    for (const RoundingSetting& setting : m_controls.rounding) {
         auto* combo = FindCtl<QComboBox>(this, setting.combo);
         combo->addItems(RoundModeTexts());
         ShowRounding(setting);
@@ -130,10 +145,10 @@ void OptionsBasicPage::ReadRounding(const RoundingSetting& setting)
 
 bool OptionsBasicPage::OnApply()
 {
-    ReadChecks(this, BasicPageChecks(), m_config);
-    m_config.m_nFirstDayOfWeek =
-        StoredComboIndex(m_ui->weekStartCombo->currentIndex(), kDaysInWeek);
-    for (const RoundingSetting& setting : RoundingSettings())
+    ReadChecks(this, m_controls.basicChecks, m_config);
+    m_config.m_nFirstDayOfWeek = StoredComboIndex(
+        FindCtl<QComboBox>(this, m_controls.weekStart)->currentIndex(), kDaysInWeek);
+    for (const RoundingSetting& setting : m_controls.rounding)
         ReadRounding(setting);
     return true;
 }
@@ -142,25 +157,30 @@ OptionsAdvancedPage::OptionsAdvancedPage(CHLMAppCfg& config, QWidget* parent)
     : PropertyPage(parent)
     , m_ui(std::make_unique<Ui::OptionsAdvancedPage>())
     , m_config(config)
+    , m_device(BuildHandheldPage(kDialogId, this))
+    , m_controls(OptionsPageControls(m_device))
 {
-    m_ui->setupUi(this);
-    m_ui->timeDisplayCombo->addItems(
+    if (!m_device)
+        m_ui->setupUi(this);
+    auto* timeDisplay = FindCtl<QComboBox>(this, m_controls.timeDisplay);
+    timeDisplay->addItems(
         {GetResString(ids::IDS_TIME_DISPLAY_DECIMAL), GetResString(ids::IDS_TIME_DISPLAY_HHMM)});
-    ShowChecks(this, AdvancedPageChecks(), m_config);
-    m_ui->userNameEdit->setText(UserNameForEdit(m_config.m_strUserName));
+    ShowChecks(this, m_controls.advancedChecks, m_config);
+    if (auto* userName = FindCtl<QLineEdit>(this, m_controls.userName))
+        userName->setText(UserNameForEdit(m_config.m_strUserName));
     const int format = m_config.m_nTimeDisplayFormat;
-    m_ui->timeDisplayCombo->setCurrentIndex(format >= 0 && format < kTimeDisplayFormats ? format
-                                                                                        : -1);
+    timeDisplay->setCurrentIndex(format >= 0 && format < kTimeDisplayFormats ? format : -1);
 }
 
 OptionsAdvancedPage::~OptionsAdvancedPage() = default;
 
 bool OptionsAdvancedPage::OnApply()
 {
-    ReadChecks(this, AdvancedPageChecks(), m_config);
-    m_config.m_strUserName = UserNameFromEdit(m_ui->userNameEdit->text());
-    m_config.m_nTimeDisplayFormat =
-        StoredComboIndex(m_ui->timeDisplayCombo->currentIndex(), kTimeDisplayFormats);
+    ReadChecks(this, m_controls.advancedChecks, m_config);
+    if (const auto* userName = FindCtl<QLineEdit>(this, m_controls.userName))
+        m_config.m_strUserName = UserNameFromEdit(userName->text());
+    m_config.m_nTimeDisplayFormat = StoredComboIndex(
+        FindCtl<QComboBox>(this, m_controls.timeDisplay)->currentIndex(), kTimeDisplayFormats);
     return true;
 }
 
@@ -179,15 +199,24 @@ ColumnOptionsDlg::ColumnOptionsDlg(QWidget* owner, CColSet& columns, int mode)
     , m_ui(std::make_unique<Ui::ColumnOptionsDialog>())
     , m_chooser(std::make_unique<ColumnChooser>(columns, mode))
 {
-    m_ui->setupUi(this);
+    // The handheld's form has the same lists and buttons; "ok" in its title strip accepts it.
+    if (!BuildHandheldDialog(kDialogId, this)) {
+        m_ui->setupUi(this);
+        connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
     if (const QString caption = m_chooser->Caption(); !caption.isEmpty())
         setWindowTitle(caption);
-    connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_ui->hideButton, &QPushButton::clicked, this, &ColumnOptionsDlg::HideSelected);
-    connect(m_ui->showButton, &QPushButton::clicked, this, &ColumnOptionsDlg::ShowSelected);
-    connect(m_ui->upButton, &QPushButton::clicked, this, [this] { Move(false); });
-    connect(m_ui->downButton, &QPushButton::clicked, this, [this] { Move(true); });
+    m_shownList = FindCtl<QListWidget>(this, kShownListId);
+    m_hiddenList = FindCtl<QListWidget>(this, kHiddenListId);
+    const std::pair<int, std::function<void()>> buttons[] = {
+        {kHideButtonId, [this] { HideSelected(); }},
+        {kShowButtonId, [this] { ShowSelected(); }},
+        {kUpButtonId, [this] { Move(false); }},
+        {kDownButtonId, [this] { Move(true); }},
+    };
+    for (const auto& [id, press] : buttons)
+        connect(FindCtl<QPushButton>(this, id), &QPushButton::clicked, this, press);
     Fill();
 }
 
@@ -200,15 +229,15 @@ int ColumnOptionsDlg::DoModal()
 
 void ColumnOptionsDlg::Fill()
 {
-    m_ui->shownList->clear();
-    m_ui->shownList->addItems(m_chooser->ShownColumns());
-    m_ui->hiddenList->clear();
-    m_ui->hiddenList->addItems(m_chooser->HiddenColumns());
+    m_shownList->clear();
+    m_shownList->addItems(m_chooser->ShownColumns());
+    m_hiddenList->clear();
+    m_hiddenList->addItems(m_chooser->HiddenColumns());
 }
 
 void ColumnOptionsDlg::HideSelected()
 {
-    if (!m_chooser->Hide(m_ui->shownList->currentRow())) {
+    if (!m_chooser->Hide(m_shownList->currentRow())) {
         TellNoSelection(true);
         return;
     }
@@ -217,7 +246,7 @@ void ColumnOptionsDlg::HideSelected()
 
 void ColumnOptionsDlg::ShowSelected()
 {
-    const QListWidgetItem* item = m_ui->hiddenList->currentItem();
+    const QListWidgetItem* item = m_hiddenList->currentItem();
     if (!item || !m_chooser->Show(item->text())) {
         TellNoSelection(false);
         return;
@@ -227,7 +256,7 @@ void ColumnOptionsDlg::ShowSelected()
 
 void ColumnOptionsDlg::Move(bool down)
 {
-    const int row = m_ui->shownList->currentRow();
+    const int row = m_shownList->currentRow();
     const std::optional<int> next = down ? m_chooser->MoveDown(row) : m_chooser->MoveUp(row);
     if (!next) {
         TellNoSelection(true);
@@ -235,7 +264,7 @@ void ColumnOptionsDlg::Move(bool down)
     }
     Fill();
     if (*next >= 0)
-        m_ui->shownList->setCurrentRow(*next);
+        m_shownList->setCurrentRow(*next);
 }
 
 void ColumnOptionsDlg::TellNoSelection(bool right)

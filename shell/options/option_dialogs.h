@@ -13,7 +13,9 @@
 class CColSet;
 class CHLMAppCfg;
 class ColumnChooser;
+class QListWidget;
 class TerminologyMap;
+struct OptionsControls;
 struct RoundingSetting;
 
 namespace Ui {
@@ -41,12 +43,11 @@ private:
     CHLMAppCfg& m_config;
 };
 
-/// Confirmations, tray, week start and rounding. A rounding setting is stored as soon as its
-/// mode is chosen, so it stays even when the sheet is cancelled.
+/// Confirmations, tray, week start and rounding (the handheld's page has no tray). A rounding
+/// setting is stored as soon as its mode is chosen, so it stays even when the sheet is cancelled.
 class OptionsBasicPage : public PropertyPage {
 public:
     static constexpr int kDialogId = 129;
-    static constexpr int kWeekStartId = 1038;
 
     OptionsBasicPage(CHLMAppCfg& config, QWidget* parent);
     ~OptionsBasicPage() override;
@@ -58,14 +59,17 @@ private:
 
     std::unique_ptr<Ui::OptionsBasicPage> m_ui;
     CHLMAppCfg& m_config;
+    /// Built from the handheld's template.
+    bool m_device;
+    const OptionsControls& m_controls;
 };
 
-/// Odometer, duration, timers, QuickBooks dates, the export's user name and the time display.
+/// Odometer, duration, timers, QuickBooks dates, the export's user name and the time display;
+/// on the handheld odometer, duration, timers, the refresh after a synchronisation and the
+/// time display.
 class OptionsAdvancedPage : public PropertyPage {
 public:
     static constexpr int kDialogId = 224;
-    static constexpr int kUserNameId = 2042;
-    static constexpr int kTimeDisplayId = 1012;
 
     OptionsAdvancedPage(CHLMAppCfg& config, QWidget* parent);
     ~OptionsAdvancedPage() override;
@@ -74,6 +78,9 @@ public:
 private:
     std::unique_ptr<Ui::OptionsAdvancedPage> m_ui;
     CHLMAppCfg& m_config;
+    /// Built from the handheld's template.
+    bool m_device;
+    const OptionsControls& m_controls;
 };
 
 /// The "Options" sheet with its Basic and Advanced pages, not yet shown.
@@ -106,4 +113,6 @@ private:
 
     std::unique_ptr<Ui::ColumnOptionsDialog> m_ui;
     std::unique_ptr<ColumnChooser> m_chooser;
+    QListWidget* m_shownList = nullptr;
+    QListWidget* m_hiddenList = nullptr;
 };

@@ -40,31 +40,6 @@ std::optional<long long> ScanInt(const QString& text)
 
 } // namespace
 
-const QList<OptionCheck>& BasicPageChecks()
-{
-    static const QList<OptionCheck> checks = {
-        {1041, &CHLMAppCfg::m_bConfirmDuplicate},
-        {1042, &CHLMAppCfg::m_bConfirmDelete},
-        {1043, &CHLMAppCfg::m_bConfirmMark},
-        {1045, &CHLMAppCfg::m_bConfirmAddPulldownItem},
-        {1046, &CHLMAppCfg::m_bConfirmDeletePulldownItem},
-        {1047, &CHLMAppCfg::m_bMinimizeToTray},
-    };
-    return checks;
-}
-
-const QList<OptionCheck>& AdvancedPageChecks()
-{
-    static const QList<OptionCheck> checks = {
-        {2028, &CHLMAppCfg::m_bPrefillStartOdometer},
-        {2039, &CHLMAppCfg::m_bDurationMovesEnd},
-        {2040, &CHLMAppCfg::m_bStopPreviousTimer},
-        {2036, &CHLMAppCfg::m_bQBTwoDigitYear},
-        {2037, &CHLMAppCfg::m_bQBDateMDY},
-    };
-    return checks;
-}
-
 const QList<AutoSaveCheck>& AutoSaveChecks()
 {
     using namespace ids;
@@ -88,14 +63,47 @@ const QList<AutoSaveCheck>& AutoSaveChecks()
     return checks;
 }
 
-const QList<RoundingSetting>& RoundingSettings()
+const OptionsControls& OptionsPageControls(bool device)
 {
-    static const QList<RoundingSetting> settings = {
-        {1048, 1009, &CHLMAppCfg::m_nStartRoundMode, &CHLMAppCfg::m_nStartRoundMinutes},
-        {1049, 2016, &CHLMAppCfg::m_nEndRoundMode, &CHLMAppCfg::m_nEndRoundMinutes},
-        {1050, 2017, &CHLMAppCfg::m_nDurationRoundMode, &CHLMAppCfg::m_nDurationRoundMinutes},
+    using C = CHLMAppCfg;
+    // Both programs ask the same confirmation questions.
+    static const QList<OptionCheck> confirmations = {
+        {1041, &C::m_bConfirmDuplicate},
+        {1042, &C::m_bConfirmDelete},
+        {1043, &C::m_bConfirmMark},
+        {1045, &C::m_bConfirmAddPulldownItem},
+        {1046, &C::m_bConfirmDeletePulldownItem},
     };
-    return settings;
+    static const OptionsControls desktop = {
+        confirmations + QList<OptionCheck>{{1047, &C::m_bMinimizeToTray}},
+        1038,
+        {{1048, 1009, &C::m_nStartRoundMode, &C::m_nStartRoundMinutes},
+         {1049, 2016, &C::m_nEndRoundMode, &C::m_nEndRoundMinutes},
+         {1050, 2017, &C::m_nDurationRoundMode, &C::m_nDurationRoundMinutes}},
+        {{2028, &C::m_bPrefillStartOdometer},
+         {2039, &C::m_bDurationMovesEnd},
+         {2040, &C::m_bStopPreviousTimer},
+         {2036, &C::m_bQBTwoDigitYear},
+         {2037, &C::m_bQBDateMDY}},
+        1012,
+        2042,
+    };
+    // The handheld has no tray and no QuickBooks or export user name settings; it refreshes
+    // after a synchronisation when asked to.
+    static const OptionsControls handheld = {
+        confirmations,
+        1024,
+        {{1004, 1007, &C::m_nStartRoundMode, &C::m_nStartRoundMinutes},
+         {1005, 2016, &C::m_nEndRoundMode, &C::m_nEndRoundMinutes},
+         {1006, 2017, &C::m_nDurationRoundMode, &C::m_nDurationRoundMinutes}},
+        {{2028, &C::m_bPrefillStartOdometer},
+         {2036, &C::m_bDurationMovesEnd},
+         {2037, &C::m_bStopPreviousTimer},
+         {2038, &C::m_bRefreshAfterSync}},
+        1009,
+        0,
+    };
+    return device ? handheld : desktop;
 }
 
 QString AutoSaveLabel(const AutoSaveCheck& check, const TerminologyMap* terms, bool metric)

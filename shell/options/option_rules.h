@@ -32,10 +32,21 @@ struct RoundingSetting {
     int CHLMAppCfg::*minutes;
 };
 
-const QList<OptionCheck>& BasicPageChecks();
-const QList<OptionCheck>& AdvancedPageChecks();
+/// The Options sheet's controls: the desktop's, or the handheld's (`device`), whose Basic page
+/// has no tray check box and whose Advanced page has its own check boxes, a time span combo in
+/// place of the time display combo and no user name.
+struct OptionsControls {
+    QList<OptionCheck> basicChecks;
+    int weekStart;
+    QList<RoundingSetting> rounding;
+    QList<OptionCheck> advancedChecks;
+    /// The combo of the durations' display, decimal or HH:MM.
+    int timeDisplay;
+    /// The export's user name edit; 0 when the page has none.
+    int userName;
+};
+const OptionsControls& OptionsPageControls(bool device);
 const QList<AutoSaveCheck>& AutoSaveChecks();
-const QList<RoundingSetting>& RoundingSettings();
 
 /// The label of an auto-save check box: the user's term for its field when the cache is there
 /// and a term is assigned, "Km" or "Miles" for the distance, else its default text.

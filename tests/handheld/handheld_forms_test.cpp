@@ -2,24 +2,34 @@
 // template of the same id, carries that template's control ids, fits the device's client area,
 // and follows the same rules as the desktop's form.
 
+#include "core/config/column_set.h"
 #include "core/document/record_filters.h"
 #include "core/document/report_definition.h"
 #include "core/values/build_variant.h"
 #include "core/widgets/device_file_dialog.h"
+#include "core/widgets/device_input.h"
 #include "core/widgets/edit_menu.h"
 #include "core/widgets/file_folders.h"
 #include "core/widgets/template_dialog.h"
+#include "core/widgets/text_input_dialog.h"
 #include "entry/expense/quickbooks_transaction_dialog.h"
+#include "entry/pulldowns/pulldown_content_dialog.h"
+#include "entry/pulldowns/pulldown_dep_dialog.h"
 #include "entry/search/expense_search_dialog.h"
 #include "entry/search/time_search_dialog.h"
+#include "entry/shared/pulldown_picker_dialog.h"
 #include "exchange/csv/csv_format_dialog.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/exchange_file_prompts.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "platform/control_id.h"
+#include "platform/memory_status.h"
 #include "platform/resource_library.h"
 #include "reporting/options/report_options_sheet.h"
 #include "resources/resource_module.h"
+#include "shell/commands/about_box.h"
+#include "shell/options/column_chooser.h"
+#include "shell/options/option_dialogs.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/recording_message_service.h"
@@ -27,6 +37,7 @@
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -276,6 +287,38 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
          }},
         {126, TemplateControlIds(126), [] { RunImportFormatDialog(nullptr); }},
         {device_files::kOpenDialogId, openIds, [&name] { PromptOpenFileName(nullptr, name); }},
+        {105, TemplateControlIds(105), [] { DoMainWndAbout(nullptr); }},
+        {216, TemplateControlIds(216),
+         [&name] {
+             TextInputDlg dlg(nullptr, name, &name);
+             dlg.DoModal();
+         }},
+        {261, TemplateControlIds(261),
+         [] {
+             TermEditDlg dlg(nullptr);
+             dlg.DoModal();
+         }},
+        {267, TemplateControlIds(267),
+         [&config] {
+             AutoSaveOptionsDlg dlg(nullptr, *config, nullptr);
+             dlg.DoModal();
+         }},
+        {128, TemplateControlIds(128),
+         [&config] {
+             ColumnOptionsDlg dlg(nullptr, *config->GetColSet(), ColumnChooser::kListTime);
+             dlg.DoModal();
+         }},
+        {269, TemplateControlIds(269),
+         [] {
+             PulldownPickerDlg dlg(nullptr, PulldownPickerDlg::PulldownMode);
+             dlg.SetListId(16);
+             dlg.DoModal();
+         }},
+        {277, TemplateControlIds(277),
+         [this] {
+             CPulldownDepDlg dlg(nullptr, *m_app.GetPulldownCache(), pulldown_deps::kTimeMode);
+             dlg.exec();
+         }},
         {device_files::kSaveDialogId, saveIds,
          [&name] { PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), "csv"); }},
     };
@@ -318,6 +361,25 @@ TEST_F(HandheldForms, EachOpensFromItsTemplateWithItsIdsAndFitsTheScreen)
         EXPECT_LE(page->width(), kDeviceClientArea.width());
         EXPECT_LE(page->height(), kDeviceClientArea.height());
         ExpectForm(page, page, pages[i], TemplateControlIds(pages[i]));
+    }
+
+    // The Options sheet's two pages and the pulldown content sheet's first.
+    const struct {
+        int id;
+        int index;
+        std::function<std::unique_ptr<PropertySheet>()> open;
+    } sheets[] = {
+        {129, 0, [&config] { return CreateOptionsSheet(nullptr, *config); }},
+        {224, 1, [&config] { return CreateOptionsSheet(nullptr, *config); }},
+        {266, 0, [] { return std::make_unique<CPulldownContentSheet>(nullptr); }},
+    };
+    for (const auto& s : sheets) {
+        SCOPED_TRACE(s.id);
+        const std::unique_ptr<PropertySheet> sheet = s.open();
+        EXPECT_EQ(sheet->size(), QSize(kDeviceClientArea.width(),
+                                       kDeviceTitleHeight + kDeviceClientArea.height()));
+        ASSERT_TRUE(sheet->SetActivePage(s.index));
+        ExpectForm(sheet->Page(s.index), sheet->Page(s.index), s.id, TemplateControlIds(s.id));
     }
 }
 
@@ -641,6 +703,415 @@ TEST_F(HandheldSearch, TheExpenseSearchsBoxesFollowTheirFirstBoxAndReachTheFilte
     EXPECT_EQ(filter.m_nBillable, kFilterFlagSet);
     EXPECT_EQ(filter.m_nBilled, kFilterFlagSet);
     EXPECT_EQ(filter.m_nReimbursed, kFilterFlagAny);
+}
+
+// ---- options -----------------------------------------------------------------------------------
+
+/// A check box of a handheld options form and the item it must show and store, written out here
+/// so that a swapped row in the program's tables shows.
+struct DeviceBinding {
+    int control;
+    bool CHLMAppCfg::*item;
+};
+
+TEST_F(HandheldForms, OptionPagesBindTheirOwnControlsAndLeaveTheDesktopsItemsAlone)
+{
+    const struct {
+        int page;
+        QList<DeviceBinding> checks;
+    } pages[] = {
+        {0,
+         {{1041, &CHLMAppCfg::m_bConfirmDuplicate},
+          {1042, &CHLMAppCfg::m_bConfirmDelete},
+          {1043, &CHLMAppCfg::m_bConfirmMark},
+          {1045, &CHLMAppCfg::m_bConfirmAddPulldownItem},
+          {1046, &CHLMAppCfg::m_bConfirmDeletePulldownItem}}},
+        {1,
+         {{2028, &CHLMAppCfg::m_bPrefillStartOdometer},
+          {2036, &CHLMAppCfg::m_bDurationMovesEnd},
+          {2037, &CHLMAppCfg::m_bStopPreviousTimer},
+          {2038, &CHLMAppCfg::m_bRefreshAfterSync}}},
+    };
+    for (const auto& page : pages) {
+        for (const DeviceBinding& row : page.checks) {
+            SCOPED_TRACE(row.control);
+            ScratchConfig config;
+            for (const DeviceBinding& other : page.checks)
+                (*config).*other.item = &other == &row;
+            // Items the handheld's pages do not show: OK must not touch them.
+            config->m_bMinimizeToTray = true;
+            config->m_bQBTwoDigitYear = true;
+            config->m_bQBDateMDY = true;
+            config->m_strUserName = QStringLiteral("pat");
+            const std::unique_ptr<PropertySheet> sheet = CreateOptionsSheet(nullptr, *config);
+            ASSERT_TRUE(sheet->SetActivePage(page.page));
+            PropertyPage* form = sheet->Page(page.page);
+            for (const DeviceBinding& other : page.checks)
+                EXPECT_EQ(FindCtl<QCheckBox>(form, other.control)->isChecked(), &other == &row)
+                    << other.control;
+            FindCtl<QCheckBox>(form, row.control)->click();
+            const DeviceBinding& next =
+                page.checks[(&row - page.checks.data() + 1) % page.checks.size()];
+            FindCtl<QCheckBox>(form, next.control)->click();
+            ASSERT_TRUE(sheet->PressOk());
+            for (const DeviceBinding& other : page.checks)
+                EXPECT_EQ((*config).*other.item, &other == &next) << other.control;
+            EXPECT_TRUE(config->m_bMinimizeToTray);
+            EXPECT_TRUE(config->m_bQBTwoDigitYear);
+            EXPECT_TRUE(config->m_bQBDateMDY);
+            EXPECT_EQ(config->m_strUserName, QStringLiteral("pat"));
+        }
+    }
+}
+
+TEST_F(HandheldForms, OptionCombosWeekStartTimeSpanAndRoundingUseTheHandheldsIds)
+{
+    ScratchConfig config;
+    config->m_nFirstDayOfWeek = 1;
+    config->m_nTimeDisplayFormat = 0;
+    config->m_nStartRoundMode = 0;
+    config->m_nDurationRoundMode = 32;
+    config->m_nDurationRoundMinutes = 15;
+    const std::unique_ptr<PropertySheet> sheet = CreateOptionsSheet(nullptr, *config);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    PropertyPage* basic = sheet->Page(0);
+    auto* week = FindCtl<QComboBox>(basic, 1024);
+    EXPECT_EQ(week->count(), 7);
+    EXPECT_EQ(week->currentText(), QStringLiteral("Mon"));
+    week->setCurrentIndex(3);
+
+    // Each rounding combo with its minutes edit: start 1004/1007, end 1005/2016, duration
+    // 1006/2017.
+    const struct {
+        int combo;
+        int edit;
+        int CHLMAppCfg::*mode;
+        int CHLMAppCfg::*minutes;
+    } rounding[] = {
+        {1004, 1007, &CHLMAppCfg::m_nStartRoundMode, &CHLMAppCfg::m_nStartRoundMinutes},
+        {1005, 2016, &CHLMAppCfg::m_nEndRoundMode, &CHLMAppCfg::m_nEndRoundMinutes},
+        {1006, 2017, &CHLMAppCfg::m_nDurationRoundMode, &CHLMAppCfg::m_nDurationRoundMinutes},
+    };
+    EXPECT_FALSE(FindCtl<QLineEdit>(basic, 1007)->isEnabled());
+    EXPECT_EQ(FindCtl<QLineEdit>(basic, 2017)->text(), QStringLiteral("15"));
+    for (const auto& r : rounding) {
+        SCOPED_TRACE(r.combo);
+        auto* combo = FindCtl<QComboBox>(basic, r.combo);
+        auto* edit = FindCtl<QLineEdit>(basic, r.edit);
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        EXPECT_TRUE(edit->isEnabled());
+        edit->setText(QStringLiteral("45"));
+        emit combo->activated(1);
+        // Stored at once, clamped, and shown clamped.
+        EXPECT_EQ((*config).*r.mode, 16);
+        EXPECT_EQ((*config).*r.minutes, 30);
+        EXPECT_EQ(edit->text(), QStringLiteral("30"));
+    }
+    auto* duration = FindCtl<QComboBox>(basic, 1006);
+    duration->setCurrentIndex(0);
+    emit duration->activated(0);
+    EXPECT_FALSE(FindCtl<QLineEdit>(basic, 2017)->isEnabled());
+    EXPECT_TRUE(FindCtl<QLineEdit>(basic, 2017)->text().isEmpty());
+
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    auto* span = FindCtl<QComboBox>(sheet->Page(1), 1009);
+    EXPECT_EQ(span->count(), 2);
+    EXPECT_EQ(span->currentText(), QStringLiteral("Decimal"));
+    span->setCurrentIndex(1);
+    ASSERT_TRUE(sheet->PressOk());
+    EXPECT_EQ(config->m_nFirstDayOfWeek, 3);
+    EXPECT_EQ(config->m_nTimeDisplayFormat, 1);
+    EXPECT_EQ(config->m_nDurationRoundMode, 0);
+    EXPECT_EQ(config->m_nDurationRoundMinutes, 0);
+    EXPECT_EQ(config->m_nStartRoundMode, 16);
+}
+
+TEST_F(HandheldForms, AutoSaveLabelsItsBoxesWithTermsAndStoresOnlyOnOk)
+{
+    ScratchConfig config;
+    config->m_bMetric = true;
+    config->m_bAutoAddTimeClient = false;
+    config->m_bAutoAddDistance = false;
+    m_app.Terms().SetAssigned(99, QStringLiteral("Customer"));
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        AutoSaveOptionsDlg dialog(nullptr, *config, &m_app.Terms());
+        EXPECT_EQ(FindCtl<QCheckBox>(&dialog, 1041)->text(), QStringLiteral("Customer"));
+        EXPECT_EQ(FindCtl<QCheckBox>(&dialog, 1054)->text(), QStringLiteral("Km"));
+        const testsupport::NextModalDialog next([ok](QDialog* shown) {
+            FindCtl<QCheckBox>(shown, 1041)->click();
+            FindCtl<QCheckBox>(shown, 1054)->click();
+            if (ok)
+                PressOk(shown);
+            else
+                FindCtl<QPushButton>(shown, 2)->click();
+        });
+        EXPECT_EQ(dialog.DoModal(), ok ? 1 : 2);
+        EXPECT_EQ(config->m_bAutoAddTimeClient, ok);
+        EXPECT_EQ(config->m_bAutoAddDistance, ok);
+    }
+}
+
+TEST_F(HandheldForms, ColumnOptionsMoveColumnsWithTheTemplatesButtons)
+{
+    ScratchConfig config;
+    RecordingMessageService messages;
+    CColSet& columns = *config->GetColSet();
+    ColumnOptionsDlg dialog(nullptr, columns, ColumnChooser::kListTime);
+    auto* shown = FindCtl<QListWidget>(&dialog, 1048);
+    auto* hidden = FindCtl<QListWidget>(&dialog, 1006);
+    const int shownBefore = shown->count();
+    ASSERT_GT(shownBefore, 1);
+    const QString first = shown->item(0)->text();
+    // No selection: the right section's message, nothing moves.
+    shown->setCurrentRow(-1);
+    FindCtl<QPushButton>(&dialog, 1004)->click();
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(shown->count(), shownBefore);
+    shown->setCurrentRow(0);
+    FindCtl<QPushButton>(&dialog, 1004)->click();
+    EXPECT_EQ(shown->count(), shownBefore - 1);
+    ASSERT_FALSE(hidden->findItems(first, Qt::MatchExactly).isEmpty());
+    hidden->setCurrentItem(hidden->findItems(first, Qt::MatchExactly).first());
+    FindCtl<QPushButton>(&dialog, 1046)->click();
+    EXPECT_EQ(shown->count(), shownBefore);
+    const auto rowOf = [shown](const QString& text) {
+        const QList<QListWidgetItem*> found = shown->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : shown->row(found.first());
+    };
+    // Down and up move the selected column and keep it selected.
+    const QString last = shown->item(shownBefore - 1)->text();
+    shown->setCurrentRow(shownBefore - 2);
+    const QString moved = shown->currentItem()->text();
+    FindCtl<QPushButton>(&dialog, 1047)->click();
+    EXPECT_EQ(rowOf(moved), shownBefore - 1);
+    EXPECT_EQ(rowOf(last), shownBefore - 2);
+    EXPECT_EQ(shown->currentRow(), shownBefore - 1);
+    FindCtl<QPushButton>(&dialog, 1007)->click();
+    EXPECT_EQ(rowOf(moved), shownBefore - 2);
+    EXPECT_EQ(shown->currentRow(), shownBefore - 2);
+}
+
+// ---- about box ---------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, AboutShowsTheVersionInItsOwnControlAndTheMemoryLines)
+{
+    bool shown = false;
+    const testsupport::NextModalDialog next([&shown](QDialog* dialog) {
+        shown = true;
+        EXPECT_EQ(FindCtl<QLabel>(dialog, 1008)->text(), QStringLiteral("8.00.0412"));
+        // The totals do not change while the box is open; the free parts may.
+        const auto lines = AboutMemoryLines(ReadMemoryStatus());
+        for (const auto& [control, text] : lines) {
+            const QString shownText = FindCtl<QLabel>(dialog, control)->text();
+            if (control == 1001 || control == 1004)
+                EXPECT_EQ(shownText, text) << control;
+            else
+                EXPECT_EQ(shownText.section(u':', 0, 0), text.section(u':', 0, 0)) << control;
+        }
+        PressOk(dialog);
+    });
+    EXPECT_EQ(DoMainWndAbout(nullptr), 0);
+    EXPECT_TRUE(shown);
+}
+
+// ---- text input and term edit ------------------------------------------------------------------
+
+TEST_F(HandheldForms, TextInputTakesTheTypedTextOnOkOnlyAndBringsUpTheInputPanel)
+{
+    QWidget screen;
+    InputPanel panel(&screen, nullptr);
+    const struct {
+        const char* title;
+        bool ok;
+        QString typed;
+        QString result;
+        QString caption;
+    } cases[] = {
+        {"", true, QStringLiteral("Globex"), QStringLiteral("Globex"),
+         QStringLiteral("Edit Pulldown Value")},
+        {"New Client", false, QStringLiteral("Globex"), QStringLiteral("before"),
+         QStringLiteral("New Client")},
+        {"", true, QString(), QString(), QStringLiteral("Edit Pulldown Value")},
+        {"", true, QString(1030, u'x'), QString(1023, u'x'), QStringLiteral("Edit Pulldown Value")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.size());
+        HideInputPanel();
+        QString result = QStringLiteral("before");
+        TextInputDlg dlg(nullptr, QStringLiteral("Acme"), &result);
+        dlg.m_strTitle = QString::fromLatin1(c.title);
+        const testsupport::NextModalDialog next([&c](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), c.caption);
+            auto* edit = FindCtl<QLineEdit>(dialog, TextInputDlg::kEditId);
+            EXPECT_EQ(edit->text(), QStringLiteral("Acme"));
+            QFocusEvent focus(QEvent::FocusIn);
+            QApplication::sendEvent(edit, &focus);
+            EXPECT_TRUE(IsInputPanelUp());
+            edit->setText(c.typed);
+            if (c.ok)
+                PressOk(dialog);
+            else
+                FindCtl<QPushButton>(dialog, 2)->click();
+        });
+        EXPECT_EQ(dlg.DoModal(), c.ok ? TextInputDlg::Ok : TextInputDlg::Cancel);
+        EXPECT_EQ(result, c.result);
+        // The panel goes down with the dialog.
+        EXPECT_FALSE(IsInputPanelUp());
+    }
+
+    TermEditDlg term(nullptr);
+    term.m_strTermName = QStringLiteral("Client");
+    term.m_strDesktopTerm = QStringLiteral("Customer");
+    term.m_strDeviceTerm = QStringLiteral("Cust");
+    const testsupport::NextModalDialog next([](QDialog* dialog) {
+        EXPECT_TRUE(FindCtl<QLineEdit>(dialog, TermEditDlg::kNameId)->isReadOnly());
+        EXPECT_EQ(FindCtl<QLineEdit>(dialog, TermEditDlg::kDesktopTermId)->text(),
+                  QStringLiteral("Customer"));
+        FindCtl<QLineEdit>(dialog, TermEditDlg::kDeviceTermId)->setText(QStringLiteral("Cli"));
+        PressOk(dialog);
+    });
+    EXPECT_EQ(term.DoModal(), TermEditDlg::Ok);
+    EXPECT_EQ(term.m_strDesktopTerm, QStringLiteral("Customer"));
+    EXPECT_EQ(term.m_strDeviceTerm, QStringLiteral("Cli"));
+}
+
+// ---- item picker -------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, ThePickerListsInItsTemplatesListWithoutGridLinesAndOnlyATapPicks)
+{
+    m_app.AddItem(16, QStringLiteral("Acme"));
+    m_app.AddItem(16, QStringLiteral("Globex"));
+    const struct {
+        int list;
+        QStringList entries;
+        bool tap; ///< else Enter on the second entry
+        QString picked;
+    } cases[] = {
+        {16, {"... any", "Acme", "Globex"}, true, QStringLiteral("Acme")},
+        {99, {"... any", "yes", "no"}, true, QStringLiteral("yes")},
+        {16, {"... any", "Acme", "Globex"}, false, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        PulldownPickerDlg picker(nullptr, PulldownPickerDlg::PulldownMode);
+        picker.SetFieldId(99);
+        picker.SetListId(c.list);
+        const testsupport::NextModalDialog next([&c](QDialog* dialog) {
+            auto* list = FindCtl<QTreeWidget>(dialog, 1007);
+            ASSERT_NE(list, nullptr);
+            QStringList entries;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                entries << list->topLevelItem(i)->text(0);
+            EXPECT_EQ(entries, c.entries);
+            EXPECT_TRUE(list->styleSheet().isEmpty());
+            list->setCurrentItem(list->topLevelItem(1));
+            if (c.tap) {
+                const QRect place = list->visualItemRect(list->topLevelItem(1));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+            } else {
+                QTest::keyClick(list, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                testsupport::Reject(dialog);
+        });
+        const int result = picker.DoModal();
+        EXPECT_EQ(picker.m_strResult, c.picked);
+        if (c.tap) {
+            EXPECT_EQ(result, PulldownPickerDlg::Ok);
+        }
+    }
+}
+
+// ---- pulldown content --------------------------------------------------------------------------
+
+TEST_F(HandheldForms, PulldownContentPagesTakeTheHandheldsTermsAndSortTheirLists)
+{
+    ScratchConfig config;
+    RecordingMessageService messages;
+    config->m_bMetric = false;
+    m_app.Terms().SetAssigned(99, QStringLiteral("Customer"));
+    m_app.Terms().SetAssigned(109, QStringLiteral("Cust"));
+    m_app.Terms().SetAssigned(134, QStringLiteral("Paid by"));
+    for (const char* client : {"beta", "Zed", "Alpha"})
+        m_app.AddItem(16, QString::fromLatin1(client));
+    CPulldownContentSheet sheet(nullptr);
+    ASSERT_EQ(sheet.PageCount(), 11);
+    const QStringList titles = {QStringLiteral("Cust"),       QStringLiteral("Project"),
+                                QStringLiteral("Subproject"), QStringLiteral("Task"),
+                                QStringLiteral("Rate"),       QStringLiteral("Expense Description"),
+                                QStringLiteral("Miles"),      QStringLiteral("Distance Rate"),
+                                QStringLiteral("Paid by"),    QStringLiteral("Currency"),
+                                QStringLiteral("Amount")};
+    for (int i = 0; i < sheet.PageCount(); ++i)
+        EXPECT_EQ(sheet.PageTitle(i), titles.at(i)) << i;
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    PulldownListPageWidget* page = sheet.ListPage(0);
+    auto* values = FindCtl<QListWidget>(page, 1005);
+    const auto rows = [values] {
+        QStringList texts;
+        for (int i = 0; i < values->count(); ++i)
+            texts << values->item(i)->text();
+        return texts;
+    };
+    EXPECT_EQ(rows(), QStringList({"Alpha", "beta", "Zed"}));
+    // The rules act on the row shown: Edit on the first row asks about "Alpha", which is last
+    // in the cache's order.
+    values->setCurrentRow(0);
+    QString asked;
+    {
+        const testsupport::NextModalDialog next([&asked](QDialog* dialog) {
+            asked = FindCtl<QLineEdit>(dialog, TextInputDlg::kEditId)->text();
+            FindCtl<QPushButton>(dialog, 2)->click();
+        });
+        FindCtl<QPushButton>(page, 1006)->click();
+    }
+    EXPECT_EQ(asked, QStringLiteral("Alpha"));
+    EXPECT_EQ(rows(), QStringList({"Alpha", "beta", "Zed"}));
+    EXPECT_TRUE(messages.Requests().isEmpty());
+}
+
+// ---- dependencies ------------------------------------------------------------------------------
+
+TEST_F(HandheldForms, DependenciesRunOnTheTemplatesButtonsWithASortedValueList)
+{
+    RecordingMessageService messages;
+    for (const char* client : {"beta", "Zed", "Alpha"})
+        m_app.AddItem(16, QString::fromLatin1(client));
+    CPulldownDepDlg dialog(nullptr, *m_app.GetPulldownCache(), pulldown_deps::kTimeMode);
+    auto* tree = FindCtl<QTreeWidget>(&dialog, 1025);
+    auto* values = FindCtl<QTreeWidget>(&dialog, 1026);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(values, nullptr);
+    const auto texts = [values] {
+        QStringList shown;
+        for (int i = 0; i < values->topLevelItemCount(); ++i)
+            shown << values->topLevelItem(i)->text(0);
+        return shown;
+    };
+    EXPECT_EQ(texts(), QStringList({"Alpha", "beta", "Zed"}));
+    const auto enabled = [&dialog](int id) {
+        return FindCtl<QPushButton>(&dialog, id)->isEnabled();
+    };
+    // The root selected, no value chosen: add all and new only.
+    const struct {
+        int id;
+        bool atRoot;
+    } buttons[] = {{1002, false}, {1009, true}, {1027, false}, {1003, false}, {1004, false},
+                   {1008, false}, {1005, true}, {1006, false}, {1007, false}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(enabled(b.id), b.atRoot) << b.id;
+    // Choosing "beta" (the second row shown, the first of the editor's) and adding it.
+    values->setCurrentItem(values->topLevelItem(1));
+    EXPECT_TRUE(enabled(1002));
+    EXPECT_TRUE(enabled(1006));
+    FindCtl<QPushButton>(&dialog, 1002)->click();
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("beta"));
+    EXPECT_EQ(texts(), QStringList({"Alpha", "Zed"}));
+    EXPECT_TRUE(dialog.IsModified());
+    EXPECT_TRUE(messages.Requests().isEmpty());
 }
 
 } // namespace handheld_forms_test

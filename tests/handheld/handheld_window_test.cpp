@@ -3,6 +3,7 @@
 
 #include "core/config/app_config.h"
 #include "core/document/document.h"
+#include "core/document/record_query.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/build_variant.h"
@@ -436,6 +437,69 @@ TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandhel
             EXPECT_EQ(dynamic_cast<const CTRecord&>(*r).m_bExported, c.exported) << c.choice;
         }
     }
+}
+
+TEST_F(HandheldWindow, MarksPeriodsAndModesRunUnderTheHandheldsIdsAndDesktopOnlyCommandsAreAbsent)
+{
+    RecordingMessageService messages;
+    Frame().Splitter()->SetActivePane(1);
+    const auto checkAll = [this] {
+        for (int row = 0; row < ListRows(); ++row)
+            Frame().RecordList()->Model().SetChecked(row, true);
+    };
+    // The handheld's mark ids, each with the flags every checked time record has after it.
+    const struct {
+        int command;
+        bool billable;
+        bool billed;
+        bool exported;
+    } marks[] = {{32838, true, false, false},
+                 {40055, true, true, false},
+                 {32841, true, true, true},
+                 {32842, true, true, false}};
+    for (const auto& m : marks) {
+        SCOPED_TRACE(m.command);
+        checkAll();
+        messages.Answer(IDYES);
+        ASSERT_TRUE(Frame().ExecuteCommand(m.command));
+        EXPECT_EQ(messages.UnusedAnswers(), 0);
+        for (const CVORec* r = m_app->Document()->GetCache().GetFirst(); r;
+             r = m_app->Document()->GetCache().GetNext()) {
+            const auto& record = dynamic_cast<const CTRecord&>(*r);
+            EXPECT_EQ(record.m_bBillable, m.billable);
+            EXPECT_EQ(record.m_bBilled, m.billed);
+            EXPECT_EQ(record.m_bExported, m.exported);
+        }
+    }
+    // The expense-only marks stay off in time mode, checked rows or not.
+    checkAll();
+    Frame().UpdateCommandStates();
+    for (const int expenseOnly : {32839, 40058, 32840})
+        EXPECT_FALSE(Frame().CommandAction(expenseOnly)->isEnabled()) << expenseOnly;
+
+    // The QuickNav periods under the handheld's ids.
+    const struct {
+        int command;
+        int period;
+    } periods[] = {{32798, RecordQuery::kToday},
+                   {32799, RecordQuery::kWeek},
+                   {32800, RecordQuery::kTwoWeeks},
+                   {32801, RecordQuery::kMonth},
+                   {32802, RecordQuery::kAll}};
+    for (const auto& p : periods) {
+        ASSERT_TRUE(Frame().ExecuteCommand(p.command)) << p.command;
+        EXPECT_EQ(m_app->Document()->GetTimeFilter().m_nPeriodKind, p.period) << p.command;
+    }
+
+    // Expense and back to time under the shared ids; the archive, move, user, help and data
+    // source commands of the desktop are not there.
+    ASSERT_TRUE(Frame().ExecuteCommand(40012));
+    EXPECT_EQ(g_nRecordKind, kRecordKindExpense);
+    ASSERT_TRUE(Frame().ExecuteCommand(40011));
+    EXPECT_EQ(g_nRecordKind, kRecordKindTime);
+    for (const int desktopOnly : {40134, 40135, 40144, 40102, 40109, 40119})
+        EXPECT_FALSE(Frame().ExecuteCommand(desktopOnly)) << desktopOnly;
+    EXPECT_EQ(g_nRecordSet, kRecordSetActive);
 }
 
 } // namespace
