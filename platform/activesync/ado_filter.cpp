@@ -1,10 +1,12 @@
 #include "platform/activesync/ado_filter.h"
 
 #include "data_access/connection.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/device_database.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/remote_result.h"
+#include "platform/activesync/sqlite_rows.h"
 #include "platform/activesync/sync_engine.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/handheld_instance.h"
@@ -104,30 +106,61 @@ private:
         DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
         if (!builder.Begin())
             return FailBuilder(builder);
+        // An embedded desktop database is read and copied straight through SQLite, each value
+        // going across as SQLite holds it; a server's rows go through the data-access library.
+        sqlite3* direct = SQLiteHandleOf(desktop);
         for (const SyncTable& table : std::as_const(m_tables)) {
             if (!builder.AddTable(table))
                 return FailBuilder(builder);
-            TableWriter& writer = builder.Writer(table);
             SyncRecordTable& recorded =
                 m_record.tables.emplace_back(SyncRecordTable{table.name, table.fields, {}});
-            QString error;
-            const bool copied = ScanTable(
-                desktop, table, m_digester,
-                [&](const QString& key, const QVariant* values, const RowDigest& digest) {
-                    recorded.rows.insert(key, digest);
-                    return writer.Insert(values);
-                },
-                error);
-            if (!copied && !writer.ErrorText().isEmpty())
-                return Fail(rapi::ResultFromError(writer.Error() ? writer.Error()
-                                                                 : rapi::kErrorAccessDenied),
-                            writer.ErrorText());
-            if (!copied)
-                return Fail(rapi::kFail, error);
+            if (!(direct ? CopyDirectly(direct, builder, table, recorded.rows)
+                         : CopyThroughLibrary(desktop, builder, table, recorded.rows)))
+                return false;
         }
         if (!builder.Finish() || !builder.Place())
             return FailBuilder(builder);
         return true;
+    }
+
+    template <typename Writer>
+    bool FailCopy(bool copied, const Writer& writer, const QString& error)
+    {
+        if (!copied && !writer.ErrorText().isEmpty())
+            return Fail(
+                rapi::ResultFromError(writer.Error() ? writer.Error() : rapi::kErrorAccessDenied),
+                writer.ErrorText());
+        return copied || Fail(rapi::kFail, error);
+    }
+
+    bool CopyDirectly(sqlite3* desktop, DeviceDatabaseBuilder& builder, const SyncTable& table,
+                      QHash<QString, RowDigest>& recorded)
+    {
+        SQLiteRowCopier copier(SQLiteHandleOf(builder.Connection()), table, *m_gate);
+        QString error;
+        const bool copied = ScanSQLiteTable(
+            desktop, table, m_digester,
+            [&](const QString& key, sqlite3_stmt* row, const RowDigest& digest) {
+                recorded.insert(key, digest);
+                return copier.Insert(row);
+            },
+            error);
+        return FailCopy(copied, copier, error);
+    }
+
+    bool CopyThroughLibrary(CVOConnection& desktop, DeviceDatabaseBuilder& builder,
+                            const SyncTable& table, QHash<QString, RowDigest>& recorded)
+    {
+        TableWriter& writer = builder.Writer(table);
+        QString error;
+        const bool copied = ScanTable(
+            desktop, table, m_digester,
+            [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+                recorded.insert(key, digest);
+                return writer.Insert(values);
+            },
+            error);
+        return FailCopy(copied, writer, error);
     }
 
     bool FailBuilder(const DeviceDatabaseBuilder& builder)

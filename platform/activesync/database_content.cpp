@@ -1,17 +1,13 @@
 #include "platform/activesync/database_content.h"
 
-#include "data_access/connection.h"
-#include "data_access/sql_dialect.h"
+#include "data_access/sqlite_handle.h"
 
 #include <QByteArray>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -38,38 +34,11 @@ bool DigestFile(sqlite3_file* file, QByteArray& chunk, QByteArray& digests)
     return true;
 }
 
-/// The SQLite handle of `connection`: the one open connection of this thread on its file.
-/// With more than one there is no telling which is the caller's, and none is taken.
-sqlite3* NativeHandle(CVOConnection& connection)
-{
-    const ConnectionSpec spec = connection.Spec();
-    if (!connection.IsOpen() || spec.engine != VOEngine::SQLite || spec.filePath.isEmpty())
-        return nullptr;
-    const QString wanted = QFileInfo(spec.filePath).canonicalFilePath();
-    sqlite3* found = nullptr;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase database = QSqlDatabase::database(name, false);
-        const QVariant native =
-            database.isOpen() && database.driver() ? database.driver()->handle() : QVariant();
-        if (!native.isValid() || std::strcmp(native.typeName(), "sqlite3*") != 0)
-            continue;
-        sqlite3* handle = *static_cast<sqlite3* const*>(native.constData());
-        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
-        if (!file || wanted.isEmpty() ||
-            QFileInfo(QString::fromUtf8(file)).canonicalFilePath() != wanted)
-            continue;
-        if (found)
-            return nullptr;
-        found = handle;
-    }
-    return found;
-}
-
 } // namespace
 
 std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection)
 {
-    sqlite3* db = NativeHandle(connection);
+    sqlite3* db = SQLiteHandleOf(connection);
     if (!db)
         return std::nullopt;
     sqlite3_file* main = nullptr;

@@ -8,9 +8,9 @@
 // back or the file replaced by a copy all change the bytes, unless they are exactly the bytes
 // recorded.
 //
-// The files are read through SQLite's own handles, never opened a second time: closing another
-// descriptor of the file would drop the locks the process holds on it. The handles are those of
-// the one connection this thread has open on the file; with more than one, nothing is taken.
+// The files are read through SQLite's own handles of the connection (data_access's
+// SQLiteHandleOf), never opened a second time: closing another descriptor of the file would
+// drop the locks the process holds on it.
 
 #include "platform/activesync/row_digest.h"
 
@@ -20,7 +20,6 @@ class CVOConnection;
 
 /// The digest of the bytes of the open SQLite database of `connection` (its main file and its
 /// write-ahead log); nothing when the connection is not an SQLite one in write-ahead-log mode
-/// with its log open, another connection of this thread has the file open too, or a file
-/// cannot be read. The caller holds whatever lock makes the bytes
+/// with its log open, or a file cannot be read. The caller holds whatever lock makes the bytes
 /// the ones it reads rows from, or takes the digest before and after and compares.
 std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection);

@@ -166,10 +166,14 @@ bool DeviceDatabaseBuilder::Begin()
         return Fail(rapi::kErrorAccessDenied, reason);
     // Nothing of a file that is not in place yet needs to survive a crash: it is written once,
     // without a journal or a sync at each step, and forced to the disk whole when complete.
+    // A cache that holds the whole new database writes each page once, at the commit, and the
+    // key indexes are sorted in memory.
     CVOConnection& connection = m_new->Connection();
-    if (!connection.Execute(QStringLiteral("PRAGMA journal_mode=OFF")) ||
-        !connection.Execute(QStringLiteral("PRAGMA synchronous=OFF")))
-        return Fail(rapi::kErrorAccessDenied, connection.GetLastErrorInfo());
+    for (const char* setting : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",
+                                "PRAGMA cache_size=-32768", "PRAGMA temp_store=MEMORY"}) {
+        if (!connection.Execute(QString::fromLatin1(setting)))
+            return Fail(rapi::kErrorAccessDenied, connection.GetLastErrorInfo());
+    }
     if (!m_gate.Allow(DeviceWriteKind::Begin, m_newDevicePath))
         return FailFromGate();
     if (!m_new->Connection().BeginTrans())
@@ -179,9 +183,11 @@ bool DeviceDatabaseBuilder::Begin()
 
 bool DeviceDatabaseBuilder::AddTable(const SyncTable& table)
 {
+    // An index filled row by row grows in random order; made after the rows, it is sorted once.
     QString error;
-    if (!CreateDeviceTable(m_new->Connection(), table, m_gate, error))
+    if (!CreateDeviceTable(m_new->Connection(), table, m_gate, error, false))
         return Fail(m_gate.Error() ? m_gate.Error() : DeviceStatementError(error), error);
+    m_tables.append(table);
     m_writers.emplace_back(table.name,
                            std::make_unique<TableWriter>(m_new->Connection(), table, &m_gate));
     return true;
@@ -199,9 +205,14 @@ TableWriter& DeviceDatabaseBuilder::Writer(const SyncTable& table)
 bool DeviceDatabaseBuilder::Finish()
 {
     m_writers.clear();
+    CVOConnection& connection = m_new->Connection();
+    for (const SyncTable& table : std::as_const(m_tables)) {
+        QString error;
+        if (!CreateDeviceKeyIndex(connection, table, m_gate, error))
+            return Fail(m_gate.Error() ? m_gate.Error() : DeviceStatementError(error), error);
+    }
     if (!m_gate.Allow(DeviceWriteKind::Commit, m_newDevicePath))
         return FailFromGate();
-    CVOConnection& connection = m_new->Connection();
     if (!connection.CommitTrans())
         return Fail(DeviceStatementError(connection.GetLastErrorInfo()),
                     connection.GetLastErrorInfo());

@@ -72,10 +72,13 @@ public:
 
     /// Makes the empty file, left by no earlier attempt, and begins its transaction.
     bool Begin();
+    /// Makes `table` without its key index, which Finish adds once the rows are in.
     bool AddTable(const SyncTable& table);
     /// A writer of the rows of `table`, which AddTable made; valid until Finish.
     TableWriter& Writer(const SyncTable& table);
-    /// Commits, closes and forces the file to the disk.
+    /// The new database's connection, for writers of its own; between Begin and Finish.
+    CVOConnection& Connection() { return m_new->Connection(); }
+    /// Makes the tables' key indexes, commits, closes and forces the file to the disk.
     bool Finish();
     /// Puts the new file in place. The old database's companions go first, and the old file is
     /// replaced in one rename, so the place never stands empty. With `asideDevicePath`, the old
@@ -96,6 +99,7 @@ private:
     QString m_newDevicePath;
     DeviceWriteGate& m_gate;
     std::optional<DeviceDatabase> m_new;
+    QList<SyncTable> m_tables;
     std::vector<std::pair<QString, std::unique_ptr<TableWriter>>> m_writers;
     bool m_placed = false;
     quint32 m_error = 0;

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,7 +32,8 @@ void AppendSized(QByteArray& buffer, char tag, const char* data, qsizetype size)
     char* out = buffer.data() + at;
     out[0] = tag;
     qToLittleEndian(static_cast<quint32>(size), out + 1);
-    std::memcpy(out + 5, data, static_cast<size_t>(size));
+    if (size > 0)
+        std::memcpy(out + 5, data, static_cast<size_t>(size));
 }
 
 /// Every integer kind an engine hands over, truth values included, is one number.
@@ -123,6 +126,39 @@ RowDigest Murmur3x64_128(QByteArrayView data)
     return digest;
 }
 
+void RowDigester::AddReal(double number)
+{
+    if (std::isfinite(number) && number == std::trunc(number) &&
+        std::fabs(number) < kExactIntegerLimit) {
+        AppendNumber(m_buffer, kNumber, static_cast<quint64>(static_cast<qint64>(number)));
+        return;
+    }
+    // One form for every NaN, so a NaN read back equals itself.
+    const double canonical = std::isnan(number) ? std::nan("") : number;
+    quint64 bits = 0;
+    std::memcpy(&bits, &canonical, sizeof bits);
+    AppendNumber(m_buffer, kReal, bits);
+}
+
+void RowDigester::AddUtf8(const char* text, qsizetype size)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(text);
+    if (!std::all_of(bytes, bytes + size, [](uchar byte) { return byte < 0x80; })) {
+        const QString decoded = QString::fromUtf8(text, size);
+        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(decoded.utf16()),
+                    decoded.size() * 2);
+        return;
+    }
+    // ASCII: each byte is one UTF-16 code unit, written in place without a text in between.
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + 5 + size * 2);
+    char* out = m_buffer.data() + at;
+    out[0] = kText;
+    qToLittleEndian(static_cast<quint32>(size * 2), out + 1);
+    for (qsizetype i = 0; i < size; ++i)
+        qToLittleEndian(static_cast<quint16>(bytes[i]), out + 5 + i * 2);
+}
+
 void RowDigester::AddValue(const QVariant& value)
 {
     const int type = value.typeId();
@@ -140,20 +176,9 @@ void RowDigester::AddValue(const QVariant& value)
         AppendNumber(m_buffer, kNumber, static_cast<quint64>(qint64{held<int>(value)}));
         return;
     case QMetaType::Float:
-    case QMetaType::Double: {
-        const double number = type == QMetaType::Double ? held<double>(value) : value.toDouble();
-        if (std::isfinite(number) && number == std::trunc(number) &&
-            std::fabs(number) < kExactIntegerLimit) {
-            AppendNumber(m_buffer, kNumber, static_cast<quint64>(static_cast<qint64>(number)));
-            return;
-        }
-        // One form for every NaN, so a NaN read back equals itself.
-        const double canonical = std::isnan(number) ? std::nan("") : number;
-        quint64 bits = 0;
-        std::memcpy(&bits, &canonical, sizeof bits);
-        AppendNumber(m_buffer, kReal, bits);
+    case QMetaType::Double:
+        AddReal(type == QMetaType::Double ? held<double>(value) : value.toDouble());
         return;
-    }
     case QMetaType::QByteArray: {
         const QByteArray& bytes = held<QByteArray>(value);
         AppendSized(m_buffer, kBytes, bytes.constData(), bytes.size());
@@ -182,5 +207,36 @@ RowDigest RowDigester::Digest(const QVariant* values, qsizetype count)
     m_buffer.resize(0);
     for (qsizetype i = 0; i < count; ++i)
         AddValue(values[i]);
+    return Murmur3x64_128(m_buffer);
+}
+
+RowDigest RowDigester::Digest(sqlite3_stmt* row, int count)
+{
+    m_buffer.resize(0);
+    for (int i = 0; i < count; ++i) {
+        // The forms the data-access library reads: integers as 64-bit numbers, reals as
+        // doubles, NULL as NULL, blobs as bytes and texts decoded from UTF-8.
+        sqlite3_value* value = sqlite3_column_value(row, i);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            AppendNumber(m_buffer, kNumber, static_cast<quint64>(sqlite3_value_int64(value)));
+            break;
+        case SQLITE_FLOAT:
+            AddReal(sqlite3_value_double(value));
+            break;
+        case SQLITE_NULL:
+            m_buffer.append(kNull);
+            break;
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            AppendSized(m_buffer, kBytes, bytes, sqlite3_value_bytes(value));
+            break;
+        }
+        default:
+            AddUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                    sqlite3_value_bytes(value));
+            break;
+        }
+    }
     return Murmur3x64_128(m_buffer);
 }

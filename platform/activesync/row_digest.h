@@ -16,6 +16,8 @@
 
 #include <array>
 
+struct sqlite3_stmt;
+
 struct RowDigest {
     std::array<char, 16> bytes{};
 
@@ -27,9 +29,15 @@ struct RowDigest {
 class RowDigester {
 public:
     RowDigest Digest(const QVariant* values, qsizetype count);
+    /// The same digest of the first `count` columns of the current row of an SQLite statement,
+    /// read straight from SQLite: equal to the digest of the values the data-access library
+    /// reads from that row.
+    RowDigest Digest(sqlite3_stmt* row, int count);
 
 private:
     void AddValue(const QVariant& value);
+    void AddReal(double number);
+    void AddUtf8(const char* text, qsizetype size);
 
     QByteArray m_buffer;
 };

@@ -399,7 +399,7 @@ private:
             if (m_result.desktopAsRecorded)
                 plan.desktop = RowsOfRecord(*last);
             else if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild,
-                                    false, expected))
+                                    false, expected, last ? &last->rows : nullptr))
                 return Fail(rapi::kFail, error);
             if (!m_deviceDatabase->IsOpen())
                 continue;
@@ -408,7 +408,8 @@ private:
             } else if (m_rebuild) {
                 Salvage(table, plan.device);
             } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
-                                      plan.device, error, false, false, expected)) {
+                                      plan.device, error, false, false, expected,
+                                      last ? &last->rows : nullptr)) {
                 // A database that cannot be read through is damaged.
                 m_foundDamage = true;
                 m_damage = error;

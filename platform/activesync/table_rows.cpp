@@ -2,7 +2,9 @@
 
 #include "data_access/connection.h"
 #include "data_access/recordset.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/remote_result.h"
+#include "platform/activesync/sqlite_rows.h"
 
 #include <QSet>
 
@@ -106,29 +108,42 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
 
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
                    TableRows& rows, QString& error, bool keepValues, bool keepPartial,
-                   qsizetype expected)
+                   qsizetype expected, const QHash<QString, RowDigest>* known)
 {
     rows = TableRows();
     rows.keys.reserve(expected);
     rows.digests.reserve(expected);
     rows.byKey.reserve(expected);
     const qsizetype count = table.fields.size();
-    const bool read = ScanTable(
-        connection, table, digester,
-        [&](const QString& key, const QVariant* values, const RowDigest& digest) {
-            // One look-up: a key seen before keeps its first row.
-            const qsizetype known = rows.byKey.size();
-            qsizetype& at = rows.byKey[key];
-            if (rows.byKey.size() == known)
-                return true;
-            at = rows.keys.size();
-            rows.keys.append(key);
-            rows.digests.append(digest);
-            if (keepValues)
-                rows.rows.append(QVariantList(values, values + count));
-            return true;
-        },
-        error, &rows.keyless);
+    // Takes a row; false for a key seen before, which keeps its first row.
+    const auto take = [&rows](const QString& key, const RowDigest& digest) {
+        // One look-up for both the question and the place.
+        const qsizetype seen = rows.byKey.size();
+        qsizetype& at = rows.byKey[key];
+        if (rows.byKey.size() == seen)
+            return false;
+        at = rows.keys.size();
+        rows.keys.append(key);
+        rows.digests.append(digest);
+        return true;
+    };
+    sqlite3* direct = keepValues ? nullptr : SQLiteHandleOf(connection);
+    const bool read =
+        direct ? ScanSQLiteTable(
+                     direct, table, digester,
+                     [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
+                         take(key, digest);
+                         return true;
+                     },
+                     error, &rows.keyless, known)
+               : ScanTable(
+                     connection, table, digester,
+                     [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+                         if (take(key, digest) && keepValues)
+                             rows.rows.append(QVariantList(values, values + count));
+                         return true;
+                     },
+                     error, &rows.keyless);
     if (!read && !keepPartial)
         rows = TableRows();
     return read;
@@ -267,15 +282,24 @@ bool TableWriter::Delete(const QString& key)
 }
 
 bool CreateDeviceTable(CVOConnection& connection, const SyncTable& table, DeviceWriteGate& gate,
-                       QString& error)
+                       QString& error, bool withKey)
 {
     QStringList fields;
     for (int i = 0; i < table.fields.size(); ++i)
-        fields.append(i == table.keyField
-                          ? table.fields[i] + QStringLiteral(" NOT NULL PRIMARY KEY")
-                          : table.fields[i]);
+        fields.append(i != table.keyField ? table.fields[i]
+                      : withKey ? table.fields[i] + QStringLiteral(" NOT NULL PRIMARY KEY")
+                                : table.fields[i] + QStringLiteral(" NOT NULL"));
     const QString sql =
         QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, fields.join(QStringLiteral(", ")));
+    return RunDeviceStatement(connection, sql, DeviceWriteKind::CreateTable, table.name, gate,
+                              error);
+}
+
+bool CreateDeviceKeyIndex(CVOConnection& connection, const SyncTable& table, DeviceWriteGate& gate,
+                          QString& error)
+{
+    const QString sql =
+        QStringLiteral("CREATE UNIQUE INDEX %1_KEY ON %1 (%2)").arg(table.name, KeyName(table));
     return RunDeviceStatement(connection, sql, DeviceWriteKind::CreateTable, table.name, gate,
                               error);
 }

@@ -62,10 +62,13 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
 /// Reads the identifiers and digests of every row of `table`, and with `keepValues` the rows
 /// too. False, with the reason in `error`, when the rows cannot all be read; with
 /// `keepPartial` what was read before the failure stays in `rows`. `expected` is how many rows
-/// there are likely to be, room for which is made at once.
+/// there are likely to be, room for which is made at once; identifiers among the keys of
+/// `known` (the last record's) are kept as those keys. Identifiers and digests alone of an
+/// SQLite database are read straight through SQLite (sqlite_rows.h).
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
                    TableRows& rows, QString& error, bool keepValues = false,
-                   bool keepPartial = false, qsizetype expected = 0);
+                   bool keepPartial = false, qsizetype expected = 0,
+                   const QHash<QString, RowDigest>* known = nullptr);
 
 /// Reads the rows of `table` whose identifiers are `keys`, each with its digest. False, with
 /// the reason in `error`, when a row is not there or cannot be read.
@@ -115,9 +118,13 @@ private:
 };
 
 /// Makes `table` on the device: untyped fields, so every value keeps the kind it is written
-/// with, and FLD_GUID the primary key.
+/// with, and FLD_GUID the primary key. Without `withKey` FLD_GUID is only required, for a
+/// table filled first and given its key by CreateDeviceKeyIndex afterwards.
 bool CreateDeviceTable(CVOConnection& connection, const SyncTable& table, DeviceWriteGate& gate,
-                       QString& error);
+                       QString& error, bool withKey = true);
+/// Makes the unique index on FLD_GUID of a table made without its key.
+bool CreateDeviceKeyIndex(CVOConnection& connection, const SyncTable& table, DeviceWriteGate& gate,
+                          QString& error);
 /// Adds the field `field` to the device's `table`.
 bool AddDeviceField(CVOConnection& connection, const SyncTable& table, const QString& field,
                     DeviceWriteGate& gate, QString& error);

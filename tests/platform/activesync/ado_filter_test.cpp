@@ -76,6 +76,12 @@ TEST_P(AdoFilterTest, CopiesTheListedTablesAndFieldsAndRegistersTheCopy)
     EXPECT_EQ(set.GetFieldValue(1).toString(), QStringLiteral("Ann"));
     EXPECT_EQ(set.GetFieldValue(2).toDouble(), 45.5);
     EXPECT_EQ(Snapshot(device, kExpenseTable), DesktopRows(kExpenseTable));
+    // The identifier is each table's key: a second row with one is refused.
+    for (const QString& table : {kTimeTable, kExpenseTable}) {
+        const QString insert = QStringLiteral("INSERT INTO %1 (FLD_GUID) VALUES ('X9')").arg(table);
+        EXPECT_TRUE(connection.Execute(insert)) << table.toStdString();
+        EXPECT_FALSE(connection.Execute(insert)) << table.toStdString();
+    }
 
     PartnershipKeys keys;
     EXPECT_EQ(keys.CurrentPartnership()->deviceId, m_device->Id());

@@ -1,3 +1,4 @@
+#include "data_access/connection.h"
 #include "data_access/data_source_locator.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/required_fields.h"
@@ -562,6 +563,29 @@ TEST_P(SyncEngineTest, SidesWhoseBytesAreThoseRecordedAreNotReadAgain)
     }
     EXPECT_EQ(testenv::fileBytes(RecordFile()), record);
     EXPECT_EQ(testenv::fileBytes(SyncSideMarksFile(RecordFile())), marks);
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncEngineTest, AChangeThroughAConnectionThisProcessKeepsOpenIsSeen)
+{
+    // The desktop program's own connection may stay open in the process that synchronises:
+    // the bytes are still those of the synchronisation's connection, and a change made through
+    // the other one in between is seen.
+    StartWithRows();
+    CVOConnection held(m_desktop);
+    ASSERT_TRUE(held.Connect());
+    ASSERT_TRUE(Sync().Succeeded());
+    const DatabaseSyncResult recorded = Sync();
+    ASSERT_TRUE(recorded.Succeeded()) << recorded.errorText.toStdString();
+    EXPECT_EQ(recorded.desktopAsRecorded, !IsServer());
+    ASSERT_TRUE(held.Execute(
+        QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?").arg(kTimeTable),
+        adOpenForwardOnly, adLockReadOnly, {QStringLiteral("Client 9"), QStringLiteral("T1")}));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_FALSE(result.desktopAsRecorded);
+    EXPECT_EQ(result.counts, (SyncCounts{1, 0, 0, 0, 0}));
+    EXPECT_EQ(Client(DeviceRows(), QStringLiteral("T1")), QStringLiteral("Client 9"));
     ExpectSidesEqual();
 }
 

@@ -1,0 +1,163 @@
+#include "platform/activesync/sqlite_rows.h"
+
+#include "platform/activesync/remote_result.h"
+#include "platform/activesync/table_rows.h"
+
+#include <QStringList>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+/// The identifier in column `at` of the current row, written into `key` (in place when `key`
+/// has room and nothing shares it) as the data-access library reads it; false for NULL.
+bool ReadKey(sqlite3_stmt* row, int at, QString& key)
+{
+    sqlite3_value* value = sqlite3_column_value(row, at);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        key = QVariant(qlonglong(sqlite3_value_int64(value))).toString();
+        return true;
+    case SQLITE_FLOAT:
+        key = QVariant(sqlite3_value_double(value)).toString();
+        return true;
+    case SQLITE_BLOB:
+        key = QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)),
+                                  sqlite3_value_bytes(value)))
+                  .toString();
+        return true;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const qsizetype size = sqlite3_value_bytes(value);
+        if (std::all_of(text, text + size, [](char c) { return static_cast<uchar>(c) < 0x80; }))
+            key = QLatin1StringView(text, size);
+        else
+            key = QString::fromUtf8(text, size);
+        return true;
+    }
+    }
+}
+
+/// Binds `value` to `position` of `to` as it is. Texts and blobs are not copied: they stay
+/// where the reading statement holds them until it steps again, after `to` has run.
+int BindColumn(sqlite3_stmt* to, int position, sqlite3_value* value)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_TEXT:
+        return sqlite3_bind_text(to, position,
+                                 reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                 sqlite3_value_bytes(value), SQLITE_STATIC);
+    case SQLITE_BLOB:
+        // An empty blob has no bytes to point to, and a null pointer would bind NULL.
+        return sqlite3_value_bytes(value) == 0
+                   ? sqlite3_bind_zeroblob(to, position, 0)
+                   : sqlite3_bind_blob(to, position, sqlite3_value_blob(value),
+                                       sqlite3_value_bytes(value), SQLITE_STATIC);
+    default:
+        return sqlite3_bind_value(to, position, value);
+    }
+}
+
+QString SelectFields(const SyncTable& table)
+{
+    return QStringLiteral("SELECT %1 FROM %2")
+        .arg(table.fields.join(QStringLiteral(", ")), table.name);
+}
+
+} // namespace
+
+SQLiteRowStatement::SQLiteRowStatement(sqlite3* db, const QString& sql)
+    : m_db(db)
+{
+    if (db)
+        sqlite3_prepare16_v3(db, sql.utf16(), static_cast<int>(sql.size() * 2), 0, &m_statement,
+                             nullptr);
+}
+
+SQLiteRowStatement::~SQLiteRowStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+QString SQLiteRowStatement::ErrorText() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                : QStringLiteral("The database is not an open SQLite database.");
+}
+
+bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
+                     const SQLiteRowVisitor& visit, QString& error, int* keyless,
+                     const QHash<QString, RowDigest>* known)
+{
+    SQLiteRowStatement select(db, SelectFields(table));
+    if (!select.IsValid()) {
+        error = select.ErrorText();
+        return false;
+    }
+    sqlite3_stmt* row = select.Get();
+    const int count = static_cast<int>(table.fields.size());
+    QString key;
+    for (;;) {
+        const int step = sqlite3_step(row);
+        if (step == SQLITE_DONE)
+            return true;
+        if (step != SQLITE_ROW) {
+            error = select.ErrorText();
+            return false;
+        }
+        if (!ReadKey(row, table.keyField, key)) {
+            if (keyless)
+                ++*keyless;
+            continue;
+        }
+        const QString* handed = &key;
+        if (known) {
+            const auto found = known->constFind(key);
+            if (found != known->constEnd())
+                handed = &found.key();
+        }
+        if (!visit(*handed, row, digester.Digest(row, count))) {
+            error = QStringLiteral("%1: reading was stopped.").arg(table.name);
+            return false;
+        }
+    }
+}
+
+SQLiteRowCopier::SQLiteRowCopier(sqlite3* db, const SyncTable& table, DeviceWriteGate& gate)
+    : m_table(table)
+    , m_gate(gate)
+    , m_insert(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(table.name, table.fields.join(QStringLiteral(", ")),
+                            QStringList(table.fields.size(), QStringLiteral("?")).join(u',')))
+{
+}
+
+bool SQLiteRowCopier::Fail(quint32 error, const QString& text)
+{
+    m_error = error;
+    m_errorText = text;
+    return false;
+}
+
+bool SQLiteRowCopier::Insert(sqlite3_stmt* from)
+{
+    if (!m_insert.IsValid())
+        return Fail(rapi::kErrorAccessDenied, m_insert.ErrorText());
+    if (!m_gate.Allow(DeviceWriteKind::Insert, m_table.name))
+        return Fail(m_gate.Error(), m_gate.ErrorText());
+    sqlite3_stmt* to = m_insert.Get();
+    const int count = static_cast<int>(m_table.fields.size());
+    for (int i = 0; i < count; ++i) {
+        if (BindColumn(to, i + 1, sqlite3_column_value(from, i)) != SQLITE_OK)
+            return Fail(rapi::kErrorAccessDenied, m_insert.ErrorText());
+    }
+    const bool done = sqlite3_step(to) == SQLITE_DONE;
+    const QString text = done ? QString() : m_insert.ErrorText();
+    sqlite3_reset(to);
+    return done || Fail(DeviceStatementError(text), text);
+}
