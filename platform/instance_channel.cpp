@@ -2,7 +2,6 @@
 
 #include "platform/private_files.h"
 
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -119,13 +118,7 @@ bool InstanceChannel::AcquireAfterWait(int timeoutMs)
 
 bool InstanceChannel::IsHeldElsewhere() const
 {
-    // A running instance keeps its lock file; without one there is nothing to test, and no
-    // lock need be written (and forced to the disk) to find that out.
-    if (!QFileInfo::exists(m_lockPath))
-        return false;
-    LockOutcome outcome = LockOutcome::Taken;
-    TakeProcessLock(m_lockPath, 0, outcome);
-    return outcome == LockOutcome::HeldElsewhere;
+    return IsProcessLockHeld(m_lockPath);
 }
 
 bool InstanceChannel::WaitForEnd(int timeoutMs) const
@@ -148,14 +141,11 @@ void InstanceChannel::Release()
 bool InstanceChannel::TakeLock(int waitMs)
 {
     LockOutcome outcome = LockOutcome::Taken;
-    m_lock = TakeProcessLock(m_lockPath, waitMs, outcome);
+    m_lock = TakeProcessLock(m_lockPath, waitMs, outcome, &m_lockProblem);
     if (outcome == LockOutcome::HeldElsewhere)
         return false;
     if (outcome == LockOutcome::Unavailable) {
         // Without a lock the program still starts, only without the single-instance check.
-        m_lockProblem = FolderWriteProblem(QFileInfo(m_lockPath).path());
-        if (m_lockProblem.isEmpty())
-            m_lockProblem = QStringLiteral("the lock file cannot be made");
         m_error =
             QStringLiteral("cannot write the instance lock %1: %2").arg(m_lockPath, m_lockProblem);
         return true;

@@ -1,9 +1,9 @@
 #pragma once
 
 // Keeps a program to one running instance within its scope and lets a later start hand a
-// request to the running one. The first start holds a lock file and listens on a local socket,
-// both in the user's private runtime folder (PrivateRuntimeFolder), never where another user or
-// a device's data could reach:
+// request to the running one. The first start holds an advisory lock on a kept lock file
+// (ProcessLock) and listens on a local socket, both in the user's private runtime folder
+// (PrivateRuntimeFolder), never where another user or a device's data could reach:
 //
 //   scope         lock and socket
 //   session       <runtime>/hourloom/<instance name>.lock, .socket   (the desktop program)
@@ -13,7 +13,6 @@
 // each, which the running instance chose to accept; it acknowledges each with "ok" before it
 // acts on it. Anything else is dropped unanswered, and every exchange is bounded by a timeout.
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +20,7 @@
 #include <optional>
 #include <set>
 
+class ProcessLock;
 class QLocalServer;
 class QLocalSocket;
 
@@ -74,7 +74,7 @@ public:
 
     /// False when another instance of this scope holds the lock. True for the first instance,
     /// which then listens for requests; also true, with the reason in ErrorText, when no lock
-    /// or socket can be made: the program then runs without the single-instance check.
+    /// or socket can be had: the program then runs without the single-instance check.
     bool Acquire();
     /// Waits up to `timeoutMs` for the running instance to free the lock, then takes it as
     /// Acquire does. False when the lock is still held.
@@ -96,8 +96,8 @@ public:
     void Release();
 
     QString ErrorText() const { return m_error; }
-    /// Why the lock file could not be written, in the system's words; empty when it was (or
-    /// when another instance holds it).
+    /// Why the lock file could not be opened or made, in the system's words; empty when it was
+    /// (or when another instance holds it).
     QString LockProblem() const { return m_lockProblem; }
 
     static constexpr int kRequestTimeoutMs = 3000;
@@ -117,6 +117,6 @@ private:
     QString m_error;
     QString m_lockProblem;
     std::set<InstanceRequest> m_accepted{InstanceRequest::Activate};
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
     QLocalServer* m_server = nullptr;
 };

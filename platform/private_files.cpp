@@ -1,35 +1,32 @@
 #include "platform/private_files.h"
 
-#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
-#include <QSysInfo>
-#include <QTemporaryFile>
+#include <QThread>
 
 #include <cerrno>
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-/// Whether the lock file names a running process of this machine. A lock whose file cannot be
-/// read counts as held while it is young: its process may be writing it still.
-bool HeldByRunningProcess(const QLockFile& lock, const QString& path)
+/// How long a wait for a lock sleeps between two tries.
+constexpr unsigned long kLockRetryMs = 2;
+
+/// Whether `descriptor`, locked, is still the file that `path` names: one removed meanwhile
+/// (by an older program that made its lock file and removed it at the end) is taken anew under
+/// the name.
+bool IsStillNamed(int descriptor, const QByteArray& path)
 {
-    qint64 pid = 0;
-    QString host;
-    QString program;
-    if (!lock.getLockInfo(&pid, &host, &program)) {
-        const QDateTime modified = QFileInfo(path).lastModified();
-        return modified.isValid() &&
-               modified.msecsTo(QDateTime::currentDateTime()) < kAbandonedLockMs;
-    }
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
-    return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -62,29 +59,54 @@ QString PrivateRuntimeFolder()
     return folder;
 }
 
-std::unique_ptr<QLockFile> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome)
+ProcessLock::~ProcessLock()
 {
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(kAbandonedLockMs);
-    if (lock->tryLock(waitMs)) {
-        outcome = LockOutcome::Taken;
-        return lock;
-    }
-    // A lock left by a process that ended is replaced through a helper lock file; when the
-    // folder takes no writes (a full disk, a read-only folder) that fails too, and the lock
-    // only looks held.
-    outcome = lock->error() == QLockFile::LockFailedError && HeldByRunningProcess(*lock, path)
-                  ? LockOutcome::HeldElsewhere
-                  : LockOutcome::Unavailable;
-    return nullptr;
+    ::close(m_descriptor);
 }
 
-QString FolderWriteProblem(const QString& folder)
+std::unique_ptr<ProcessLock> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome,
+                                             QString* problem)
 {
-    QTemporaryFile probe(folder + QStringLiteral("/.write-probe-XXXXXX"));
-    if (!probe.open())
-        return probe.errorString();
-    if (probe.write("-", 1) != 1 || !probe.flush())
-        return probe.errorString();
-    return {};
+    const QByteArray name = QFile::encodeName(path);
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const int descriptor = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            outcome = LockOutcome::Unavailable;
+            if (problem)
+                *problem = qt_error_string(errno);
+            return nullptr;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            if (IsStillNamed(descriptor, name)) {
+                outcome = LockOutcome::Taken;
+                return std::make_unique<ProcessLock>(descriptor);
+            }
+            ::close(descriptor);
+            continue;
+        }
+        const int error = errno;
+        ::close(descriptor);
+        if (error != EWOULDBLOCK) {
+            outcome = LockOutcome::Unavailable;
+            if (problem)
+                *problem = qt_error_string(error);
+            return nullptr;
+        }
+        if (deadline.hasExpired()) {
+            outcome = LockOutcome::HeldElsewhere;
+            return nullptr;
+        }
+        QThread::msleep(kLockRetryMs);
+    }
+}
+
+bool IsProcessLockHeld(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor);
+    return held;
 }

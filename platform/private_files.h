@@ -3,7 +3,6 @@
 // Files and folders the program makes for the user alone: folders it creates get mode 0700,
 // files 0600. What exists already keeps its mode: the user may have chosen it.
 
-#include <QLockFile>
 #include <QString>
 
 #include <memory>
@@ -20,24 +19,37 @@ bool MakeFilePrivate(const QString& path);
 /// missing. The runtime folder is the user's own, which Qt checks for owner and mode.
 QString PrivateRuntimeFolder();
 
-/// The stale time to give a lock file (QLockFile) of the program's. A running owner keeps its
-/// lock however long it holds it: the system's lock on the open file guards it. A lock whose
-/// owner ended is taken over at once when it names its owner, and after this many milliseconds
-/// when it does not: a process killed while it was making the file leaves it empty.
-inline constexpr int kAbandonedLockMs = 5000;
-
 enum class LockOutcome {
     Taken,         // this process holds the lock now
     HeldElsewhere, // another running process holds it
-    Unavailable,   // the lock file cannot be made or replaced (no such folder, no right to
-                   // write, a full disk)
+    Unavailable,   // the lock file cannot be opened or made (no such folder, no right to
+                   // write, the name taken by a folder)
 };
 
-/// Takes the lock file at `path` for this process, waiting up to `waitMs` for another holder to
-/// free it; a lock left by a process that ended is taken over (kAbandonedLockMs). The lock is
-/// held as long as the returned object lives; null unless `outcome` is Taken.
-std::unique_ptr<QLockFile> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome);
+/// An advisory lock (flock) on a lock file that is made once and then kept, held as long as the
+/// object lives. Taking it writes nothing that must reach the disk, and the system drops it with
+/// its holder, so a holder that was killed or crashed leaves nothing to wait out or take over.
+/// The lock file is not inherited by programs this process starts.
+class ProcessLock {
+public:
+    explicit ProcessLock(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    ~ProcessLock();
+    ProcessLock(const ProcessLock&) = delete;
+    ProcessLock& operator=(const ProcessLock&) = delete;
 
-/// Why nothing can be written into `folder`, in the system's words ("No space left on device",
-/// "Read-only file system"); empty when a small file can be written there.
-QString FolderWriteProblem(const QString& folder);
+private:
+    int m_descriptor;
+};
+
+/// Takes the lock at `path` for this process, making the lock file (mode 0600) when missing,
+/// and waiting up to `waitMs` for another holder to free it. Null unless `outcome` is Taken;
+/// when it is Unavailable, `problem` (when given) says why in the system's words.
+std::unique_ptr<ProcessLock> TakeProcessLock(const QString& path, int waitMs, LockOutcome& outcome,
+                                             QString* problem = nullptr);
+
+/// Whether a running process holds the lock at `path` now. Makes no file; the test shares the
+/// lock for an instant, which a start that waits for a closing holder rides out.
+bool IsProcessLockHeld(const QString& path);

@@ -3,19 +3,15 @@
 #include "platform/private_files.h"
 #include "platform/registry_store.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,57 +23,6 @@ namespace {
 constexpr qint64 kRacyWindowNs = 2'000'000'000;
 /// How long a write waits for another process that holds the file's lock.
 constexpr int kLockWaitMs = 10000;
-
-/// The writers' turn at a registry file: an advisory lock on "<file>.lock", a file made once
-/// and then kept. Taking it writes nothing that must reach the disk, and the system drops it
-/// with its holder, so a writer that was killed leaves nothing to wait out or take over.
-class WriterLock {
-public:
-    /// Waits up to `waitMs` for the lock of `file`.
-    WriterLock(const QString& file, int waitMs);
-    ~WriterLock()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    WriterLock(const WriterLock&) = delete;
-    WriterLock& operator=(const WriterLock&) = delete;
-
-    bool Held() const { return m_descriptor >= 0; }
-
-private:
-    int m_descriptor = -1;
-};
-
-WriterLock::WriterLock(const QString& file, int waitMs)
-{
-    const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
-    const QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (descriptor < 0)
-            return;
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
-            // The lock counts only while the name still leads to the locked file: one removed
-            // meanwhile (by a writer that made its lock file and removed it at the end) is
-            // taken anew under the name.
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(descriptor, &held) == 0 && ::stat(path.constData(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-                m_descriptor = descriptor;
-                return;
-            }
-            ::close(descriptor);
-            continue;
-        }
-        const int error = errno;
-        ::close(descriptor);
-        if (error != EWOULDBLOCK || deadline.hasExpired())
-            return;
-        QThread::msleep(2);
-    }
-}
 
 qint64 Nanoseconds(const timespec& time)
 {
@@ -231,9 +176,12 @@ RegistryError RegistryFile::Write()
     if (!MakePrivateFolder(QFileInfo(m_path).absolutePath())) {
         error = RegistryError::AccessDenied;
     } else {
-        // Every writer of the file, in this process or another, takes its turn.
-        const WriterLock lock(m_path, kLockWaitMs);
-        error = lock.Held() ? WriteLocked() : RegistryError::AccessDenied;
+        // Every writer of the file, in this process or another, takes its turn at an advisory
+        // lock on "<file>.lock", a file made once and then kept.
+        LockOutcome outcome = LockOutcome::Taken;
+        const std::unique_ptr<ProcessLock> lock =
+            TakeProcessLock(m_path + QStringLiteral(".lock"), kLockWaitMs, outcome);
+        error = lock ? WriteLocked() : RegistryError::AccessDenied;
     }
     m_pending.clear();
     if (error != RegistryError::None)

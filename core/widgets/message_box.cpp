@@ -5,15 +5,21 @@
 #include "core/values/shown_text.h"
 #include "core/widgets/app_window.h"
 #include "core/widgets/check_message_box.h"
+#include "core/widgets/template_dialog.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -38,12 +44,59 @@ QMessageBox::StandardButton toStandardButton(int id)
     }
 }
 
+/// A button of a box on the device is its text with this much room on each side.
+constexpr int kDeviceButtonMargin = 6;
+
+/// `text` with each of its words that is wider than `width` made breakable between any two of
+/// its characters (a path, for one), so that all of it shows in a box of the device's width.
+QString BreakableText(const QString& text, const QFontMetrics& metrics, int width)
+{
+    static const QRegularExpression word(QStringLiteral("[^\\s\\x{200B}]+"));
+    QString breakable;
+    qsizetype done = 0;
+    for (const QRegularExpressionMatch& match : word.globalMatch(text)) {
+        breakable += text.mid(done, match.capturedStart() - done);
+        const QString found = match.captured();
+        if (metrics.horizontalAdvance(found) <= width) {
+            breakable += found;
+        } else {
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                breakable += found[i];
+                if (i + 1 < found.size() && !found[i].isHighSurrogate()) {
+                    breakable += QChar(0x200B); // zero-width space: a place to break the line
+                }
+            }
+        }
+        done = match.capturedEnd();
+    }
+    return breakable + text.mid(done);
+}
+
+/// Where a box on the device goes: over the window of `owner` or the main window, whichever
+/// shows; before either shows, a device screen's width in the middle of the display.
+QRect DeviceScreenArea(const QWidget* owner)
+{
+    for (const QWidget* widget : {owner ? owner->window() : nullptr, GetMainWnd()}) {
+        if (widget && widget->isVisible()) {
+            return widget->frameGeometry();
+        }
+    }
+    const QScreen* screen = QApplication::primaryScreen();
+    const QRect display = screen ? screen->availableGeometry() : QRect();
+    const int width = kDeviceClientArea.width();
+    return {display.x() + std::max(0, (display.width() - width) / 2), display.y(), width,
+            display.height()};
+}
+
 /// The standard message box with its default and Escape buttons set from the type, never
-/// guessed: a Yes/No question, for one, cannot be dismissed without an answer.
+/// guessed: a Yes/No question, for one, cannot be dismissed without an answer. On the device it
+/// keeps within the device's screen, its text wrapped to the width there is, and lies over the
+/// device's window.
 class SystemMessageBox : public QMessageBox {
 public:
     SystemMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
         : QMessageBox(owner)
+        , m_fitsDevice(GetBuildVariant() == BuildVariant::Handheld)
     {
         setWindowTitle(caption);
         // A message that quotes a stored text of any length stays a box that can be answered.
@@ -75,6 +128,17 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // The box sizes itself for the display as it shows and at every layout request.
+        const bool handled = QMessageBox::event(event);
+        if (m_fitsDevice &&
+            (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest)) {
+            FitDeviceScreen();
+        }
+        return handled;
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Cancel) && !m_escapeId) {
@@ -94,6 +158,45 @@ protected:
     }
 
 private:
+    void FitDeviceScreen()
+    {
+        if (!isVisible()) {
+            return;
+        }
+        // The window's frame, from its edges to the box's inside, fits the screen too.
+        const QRect area = DeviceScreenArea(parentWidget());
+        const QSize frame = frameGeometry().size() - size();
+        const int limit = std::min(area.width(), kDeviceClientArea.width()) - frame.width();
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            label->setWordWrap(true);
+        }
+        for (QAbstractButton* button : buttons()) {
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) +
+                                    2 * kDeviceButtonMargin);
+        }
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        layout()->activate();
+        const int boxWidth = std::min(width(), limit);
+        const int boxHeight = layout()->hasHeightForWidth()
+                                  ? layout()->totalHeightForWidth(boxWidth)
+                                  : layout()->totalMinimumSize().height();
+        setFixedSize(boxWidth, boxHeight);
+        move(area.x() + (area.width() - boxWidth - frame.width()) / 2,
+             area.y() + std::max(0, (area.height() - boxHeight - frame.height()) / 2));
+        // Sizing raised a layout request of its own, which would size the box anew.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        if (label) {
+            const QString breakable =
+                BreakableText(label->text(), label->fontMetrics(), label->contentsRect().width());
+            if (breakable != label->text()) {
+                // The box is sized again for the text as it now wraps.
+                label->setText(breakable);
+            }
+        }
+    }
+
     void applyIcon(unsigned type)
     {
         switch (IconOfType(type)) {
@@ -130,6 +233,7 @@ private:
 
     QList<std::pair<QPushButton*, int>> m_buttons;
     int m_escapeId = 0;
+    bool m_fitsDevice;
 };
 
 class WindowMessageService : public MessageService {

@@ -14,7 +14,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <memory>
 
@@ -209,8 +208,8 @@ private:
     /// The record of the copy: both sides hold the desktop's rows.
     SyncRecord m_record;
     RowDigester m_digester;
-    std::unique_ptr<QLockFile> m_syncLock;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<ProcessLock> m_syncLock;
+    std::unique_ptr<ProcessLock> m_instanceLock;
 };
 
 } // namespace

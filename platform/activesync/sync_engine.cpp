@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 #include <memory>
@@ -744,8 +743,8 @@ private:
     DeviceWriteGate m_gate;
     DatabaseSyncResult m_result;
     RowDigester m_digester;
-    std::unique_ptr<QLockFile> m_syncLock;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<ProcessLock> m_syncLock;
+    std::unique_ptr<ProcessLock> m_instanceLock;
     std::optional<SyncRecord> m_record;
     RowDigest m_recordDigest;
     /// The digests of the sides' bytes when the record was made, and now.
@@ -789,13 +788,13 @@ QString DeviceSyncLockFile(const Device& device)
            QStringLiteral(".sync.lock");
 }
 
-std::unique_ptr<QLockFile> LockDeviceForSync(const Device& device)
+std::unique_ptr<ProcessLock> LockDeviceForSync(const Device& device)
 {
     LockOutcome outcome = LockOutcome::Taken;
     return TakeProcessLock(DeviceSyncLockFile(device), kSyncLockWaitMs, outcome);
 }
 
-std::unique_ptr<QLockFile> LockOutHandheldProgram(const Device& device)
+std::unique_ptr<ProcessLock> LockOutHandheldProgram(const Device& device)
 {
     LockOutcome outcome = LockOutcome::Taken;
     return TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);

@@ -34,12 +34,11 @@
 #include "platform/activesync/sync_conflicts.h"
 #include "platform/activesync/table_list.h"
 #include "platform/device/device.h"
+#include "platform/private_files.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <QLockFile>
 
 #include <functional>
 #include <memory>
@@ -113,7 +112,7 @@ DatabaseSyncResult SynchroniseDatabase(const DatabaseSyncRequest& request,
 QString DeviceSyncLockFile(const Device& device);
 /// Takes that lock, waiting at most half a minute for another synchronisation or copy of the
 /// device to end; null when it still runs.
-std::unique_ptr<QLockFile> LockDeviceForSync(const Device& device);
+std::unique_ptr<ProcessLock> LockDeviceForSync(const Device& device);
 /// Takes the handheld program's instance lock of the device, so that the program cannot start
 /// while its database is replaced; null while it runs.
-std::unique_ptr<QLockFile> LockOutHandheldProgram(const Device& device);
+std::unique_ptr<ProcessLock> LockOutHandheldProgram(const Device& device);

@@ -10,7 +10,5 @@ QString HandheldInstanceLockFile(const Device& device)
 
 bool IsHandheldInstanceRunning(const Device& device)
 {
-    LockOutcome outcome = LockOutcome::Taken;
-    TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
-    return outcome == LockOutcome::HeldElsewhere;
+    return IsProcessLockHeld(HandheldInstanceLockFile(device));
 }

@@ -66,6 +66,10 @@ namespace {
 constexpr QRgb kToolbarMaskColor = 0x00FF00;
 #ifdef HOURLOOM_HANDHELD
 constexpr int kToolbarImageSize = 10;
+/// The device's toolbar buttons: its small images with a 3-pixel rim, and narrow separators, so
+/// that a bar of a dozen buttons fits one row of the screen's width.
+constexpr QSize kToolbarButtonPadding(6, 6);
+constexpr int kToolbarSeparatorWidth = 6;
 /// The device's screen, which the window fills.
 constexpr QSize kHandheldScreen(240, 320);
 
@@ -355,20 +359,28 @@ CWrapFixedToolBar* CMainFrame::CreateToolBar(int barId, int resourceId,
     bar->setObjectName(QString::number(barId));
     SetCtlId(bar, barId);
     bar->SetFixedSizeStyle(true);
+#ifdef HOURLOOM_HANDHELD
+    bar->SetMeasures(kToolbarButtonPadding, kToolbarSeparatorWidth);
+#endif
     if (!bar->LoadToolBar(resourceId, [this](int id) { return CommandAction(id); })) {
         delete bar;
         return nullptr;
     }
-    bar->SetImages(CreateToolbarIcons(bitmaps[0], bitmaps[1], bitmaps[2],
-                                      QSize(kToolbarImageSize, kToolbarImageSize), imageCount,
-                                      QColor(kToolbarMaskColor)));
+    QList<QIcon> images = CreateToolbarIcons(bitmaps[0], bitmaps[1], bitmaps[2],
+                                             QSize(kToolbarImageSize, kToolbarImageSize),
+                                             imageCount, QColor(kToolbarMaskColor));
+#ifdef HOURLOOM_HANDHELD
+    // The device's bitmaps have one strip; its toolbar greys a disabled button's image itself.
+    images = WithGreyedDisabledImages(std::move(images));
+#endif
+    bar->SetImages(images);
     return bar;
 }
 
 #ifdef HOURLOOM_HANDHELD
 bool CMainFrame::CreateToolBars()
 {
-    // One strip of images each, in all states: the device draws disabled buttons itself.
+    // One strip of images each, in all states.
     const auto imageCount = [](int bitmapId) {
         const ResourceModule* module = GetResourceModule();
         return module ? module->LoadBitmap(bitmapId).width() / kToolbarImageSize : 0;

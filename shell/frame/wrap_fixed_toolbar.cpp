@@ -6,15 +6,18 @@
 #include "shell/frame/toolbar_painting.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
 namespace {
 
-/// A button is its image with this much room around it.
+/// A button is its image with this much room around it (unless the bar is given other measures).
 constexpr QSize kButtonPadding(7, 6);
 
 /// The gap a separator makes between two groups (and between two rows when a row ends at it).
@@ -53,6 +56,22 @@ QList<QIcon> CreateToolbarIcons(int normalBitmapId, int hotBitmapId, int disable
     return icons;
 }
 
+QList<QIcon> WithGreyedDisabledImages(QList<QIcon> icons)
+{
+    QStyleOption option;
+    option.palette = QApplication::palette();
+    for (QIcon& icon : icons) {
+        const QList<QSize> sizes = icon.availableSizes(QIcon::Normal);
+        if (sizes.isEmpty()) {
+            continue;
+        }
+        const QPixmap normal = icon.pixmap(sizes.first(), QIcon::Normal);
+        icon.addPixmap(QApplication::style()->generatedIconPixmap(QIcon::Disabled, normal, &option),
+                       QIcon::Disabled);
+    }
+    return icons;
+}
+
 WrapToolBarButton::WrapToolBarButton(CWrapFixedToolBar* bar)
     : QToolButton(bar)
     , m_bar(bar)
@@ -79,6 +98,8 @@ void WrapToolBarButton::mousePressEvent(QMouseEvent* event)
 
 CWrapFixedToolBar::CWrapFixedToolBar(QWidget* parent)
     : QWidget(parent)
+    , m_buttonPadding(kButtonPadding)
+    , m_separatorWidth(kSeparatorWidth)
 {
     m_bar.borders = kDefaultBorders;
     setBackgroundRole(QPalette::Button);
@@ -153,6 +174,12 @@ bool CWrapFixedToolBar::RestoreState(const RegistryStore& store, const RegistryP
     }
     SetButtons(*buttons);
     return true;
+}
+
+void CWrapFixedToolBar::SetMeasures(const QSize& buttonPadding, int separatorWidth)
+{
+    m_buttonPadding = buttonPadding;
+    m_separatorWidth = separatorWidth;
 }
 
 void CWrapFixedToolBar::SetImages(const QList<QIcon>& images)
@@ -357,7 +384,7 @@ void CWrapFixedToolBar::AppendItem(const ToolbarButtonInfo& button)
     ToolbarLayoutButton entry;
     if (button.IsSeparator()) {
         entry.kind = ToolbarLayoutButton::Kind::Separator;
-        entry.extent = QSize(kSeparatorWidth, ButtonExtent(false).height());
+        entry.extent = QSize(m_separatorWidth, ButtonExtent(false).height());
     } else {
         item.image = button.image;
         item.dropDown = button.dropDown;
@@ -377,7 +404,7 @@ void CWrapFixedToolBar::AppendItem(const ToolbarButtonInfo& button)
 
 QSize CWrapFixedToolBar::ButtonExtent(bool dropDown) const
 {
-    return m_imageSize + kButtonPadding + QSize(dropDown ? kDropDownArrowWidth : 0, 0);
+    return m_imageSize + m_buttonPadding + QSize(dropDown ? kDropDownArrowWidth : 0, 0);
 }
 
 int CWrapFixedToolBar::IndexOf(const WrapToolBarButton* button) const

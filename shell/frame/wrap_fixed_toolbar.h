@@ -19,6 +19,10 @@ class CWrapFixedToolBar;
 QList<QIcon> CreateToolbarIcons(int normalBitmapId, int hotBitmapId, int disabledBitmapId,
                                 const QSize& imageSize, int imageCount, const QColor& transparent);
 
+/// `icons` with a greyed form of each normal image as its disabled image, for bars whose
+/// bitmaps have no disabled strip: there a disabled button still shows what it is.
+QList<QIcon> WithGreyedDisabledImages(QList<QIcon> icons);
+
 /// A flat button of the toolbar, drawn in the menus' colours. A drop-down button reports a press
 /// on its arrow to the toolbar instead of running its command.
 class WrapToolBarButton : public QToolButton {
@@ -63,6 +67,10 @@ public:
     /// `catalogue`; false (the buttons unchanged) when nothing usable is stored.
     bool RestoreState(const RegistryStore& store, const RegistryPath& key, const QString& valueName,
                       const ToolbarButtons& catalogue);
+
+    /// The room around a button's image and the width of a separator; set before the buttons
+    /// are loaded. The desktop's bars keep the defaults.
+    void SetMeasures(const QSize& buttonPadding, int separatorWidth);
 
     /// The images by image index (see CreateToolbarIcons), drawn in the resource's image size.
     void SetImages(const QList<QIcon>& images);
@@ -151,5 +159,7 @@ private:
     ToolbarLayoutButtons m_layout; ///< one entry per item, with the current wrap marks
     QList<QIcon> m_images;
     QSize m_imageSize{16, 16};
+    QSize m_buttonPadding;
+    int m_separatorWidth;
     ToolbarBarState m_bar;
 };

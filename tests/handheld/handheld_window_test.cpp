@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -229,6 +231,47 @@ TEST_F(HandheldWindow, BarsFirstShowAllButTheirDefaultHiddenButtons)
     EXPECT_EQ(BarCommands(set.Hidden()).size() + set.Visible().size() - main.count(0),
               Frame().SavedToolbarButtons().size() -
                   BarCommands(Frame().SavedToolbarButtons()).count(0));
+}
+
+TEST_F(HandheldWindow, BarsFitOneRowOfTheScreenAndDisabledButtonsShowGreyedImages)
+{
+    int disabled = 0;
+    for (CWrapFixedToolBar* bar : {Frame().MainToolBar(), Frame().QuickNavToolBar()}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->width(), Frame().width());
+        EXPECT_EQ(bar->GetRowCount(), 1);
+        int tallest = 0;
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            const QRect item = bar->GetItemRect(i);
+            tallest = std::max(tallest, item.height());
+            EXPECT_LE(item.right(), bar->width()) << i;
+        }
+        EXPECT_LE(bar->height(), tallest + 4);
+        for (int i = 0; i < bar->GetButtonCount(); ++i) {
+            QToolButton* button = bar->GetButton(i);
+            if (!button || button->isEnabled())
+                continue;
+            ++disabled;
+            // Something of the image shows, greyed: neither the bare face nor its colours.
+            const QImage shot = button->grab().toImage();
+            const QColor face = bar->palette().color(QPalette::Button);
+            int drawn = 0;
+            bool coloured = false;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor pixel = shot.pixelColor(x, y);
+                    if (pixel.rgb() == face.rgb())
+                        continue;
+                    ++drawn;
+                    coloured = coloured || pixel.hsvSaturation() > 40;
+                }
+            }
+            EXPECT_GT(drawn, 4) << "button " << bar->GetItemID(i) << " is blank";
+            EXPECT_FALSE(coloured) << "button " << bar->GetItemID(i) << " is not greyed";
+        }
+    }
+    EXPECT_GT(disabled, 0);
 }
 
 TEST_F(HandheldWindow, AnUnreadableSettingsHiveGivesDefaultsAndIsKeptAsItIs)

@@ -2,6 +2,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/qt_print.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -155,35 +159,67 @@ TEST(InstanceChannel, AStartAfterTheFirstWasKilledIsFirstAgain)
     Stop(later);
 }
 
-TEST(InstanceChannel, ALockThatCannotBeWrittenIsSaidAsSuchNotAsAnInstanceStillClosing)
+TEST(InstanceChannel, ALockThatCannotBeHadIsSaidAsSuchNotAsAnInstanceStillClosing)
 {
-    QProcess earlier;
-    ASSERT_EQ(StartProbe(earlier, {QStringLiteral("device:full-disk")}), QStringLiteral("first"));
-    earlier.kill(); // its lock stays behind, naming a process that has ended
-    earlier.waitForFinished(5000);
-
     const std::unique_ptr<InstanceChannel> channel =
-        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
-    InstanceChannel::Outcome outcome = InstanceChannel::Outcome::StillClosing;
-    {
-        // As on a full disk: files can be made, but nothing written into them.
-        const testsupport::FileSizeLimit full(0);
-        ASSERT_TRUE(full.IsSet());
-        outcome = channel->Start(InstanceRequest::Activate, 300);
-    }
-    EXPECT_EQ(outcome, InstanceChannel::Outcome::First);
-    EXPECT_EQ(channel->LockProblem(), QStringLiteral("File too large"));
+        InstanceChannel::ForDevice(QStringLiteral("no-lock"));
+    // A folder where the lock file belongs: the lock cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(channel->LockPath()));
+    EXPECT_EQ(channel->Start(InstanceRequest::Activate, 300), InstanceChannel::Outcome::First);
+    EXPECT_EQ(channel->LockProblem(), QStringLiteral("Is a directory"));
     EXPECT_EQ(channel->ErrorText(),
-              QStringLiteral("cannot write the instance lock %1: File too large")
+              QStringLiteral("cannot write the instance lock %1: Is a directory")
                   .arg(channel->LockPath()));
     channel->Release();
 
-    // With room again, the lock is taken as usual.
+    // With the name free again, the lock is taken as usual.
+    ASSERT_TRUE(QDir().rmdir(channel->LockPath()));
     const std::unique_ptr<InstanceChannel> later =
-        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
+        InstanceChannel::ForDevice(QStringLiteral("no-lock"));
     EXPECT_EQ(later->Start(InstanceRequest::Activate, 300), InstanceChannel::Outcome::First);
     EXPECT_TRUE(later->LockProblem().isEmpty());
     EXPECT_TRUE(later->ErrorText().isEmpty());
+}
+
+TEST(InstanceChannel, TheLockNeedsNothingWrittenAndHoldsOnAFullDisk)
+{
+    const std::unique_ptr<InstanceChannel> first =
+        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
+    const std::unique_ptr<InstanceChannel> second =
+        InstanceChannel::ForDevice(QStringLiteral("full-disk"));
+    // As on a full disk: files can be made, but nothing written into them.
+    const testsupport::FileSizeLimit full(0);
+    ASSERT_TRUE(full.IsSet());
+    ASSERT_TRUE(first->Acquire());
+    EXPECT_TRUE(first->LockProblem().isEmpty());
+    EXPECT_TRUE(first->ErrorText().isEmpty());
+    EXPECT_TRUE(second->IsHeldElsewhere());
+    EXPECT_FALSE(second->Acquire());
+    first->Release();
+    EXPECT_FALSE(second->IsHeldElsewhere());
+    EXPECT_TRUE(second->Acquire());
+}
+
+TEST(InstanceChannel, StartsMadeAtOnceGiveExactlyOneInstance)
+{
+    constexpr int kStarts = 8;
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        starts.back()->start(QStringLiteral(INSTANCE_CHANNEL_PROBE),
+                             {QStringLiteral("device:at-once"), QStringLiteral("300")});
+    }
+    QStringList said;
+    for (const auto& start : starts)
+        said << NextLine(*start);
+    EXPECT_EQ(said.count(QStringLiteral("first")), 1) << said.join(u' ').toStdString();
+    // The others handed their request over, or found the one instance not yet listening.
+    EXPECT_EQ(said.count(QStringLiteral("handed-over")) +
+                  said.count(QStringLiteral("still-closing")),
+              kStarts - 1)
+        << said.join(u' ').toStdString();
+    for (const auto& start : starts)
+        Stop(*start);
 }
 
 TEST(InstanceChannel, ScopesAreIndependent)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The sync manager runs once per user session. The running manager holds a lock file and
-// listens on a local socket, both in the user's private runtime folder (mode 0700, so no other
+// The sync manager runs once per user session. The running manager holds a lock (ProcessLock)
+// and listens on a local socket, both in the user's private runtime folder (mode 0700, so no other
 // user reaches them); a later start finds the lock taken and hands its request over instead:
 //
 //   "show\n"     bring the manager's window up
@@ -11,13 +11,13 @@
 // The manager answers each request with "ok\n". A request is one line of at most a few bytes;
 // anything else closes the connection unanswered, and every exchange ends within a timeout.
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class ProcessLock;
 class QLocalServer;
 class QLocalSocket;
 
@@ -32,8 +32,8 @@ public:
 
     /// Takes the manager's lock and listens: true when this process is the manager now, false
     /// when another manager runs. Without a usable runtime folder this process is the manager
-    /// without a channel (ErrorText says why). `waitMs` is how long to wait for the lock: a lock
-    /// that a killed manager left before writing its owner is free only after kAbandonedLockMs.
+    /// without a channel (ErrorText says why). `waitMs` is how long to wait for the lock of a
+    /// manager that is ending; one that was killed holds none.
     bool Listen(int waitMs = 0);
     /// Stops listening and frees the lock, so a manager started now goes ahead.
     void Close();
@@ -52,7 +52,7 @@ private:
     void Accept();
     void Answer(QLocalSocket* socket);
 
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<ProcessLock> m_lock;
     QLocalServer* m_server = nullptr;
     QString m_error;
 };

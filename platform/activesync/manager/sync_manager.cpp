@@ -17,8 +17,8 @@ namespace {
 constexpr int kQuitWaitMs = 60000;
 /// How often an open window looks at the device and the keys again.
 constexpr int kRefreshMs = 2000;
-/// How much longer than a lock's abandonment time a manager waits when no manager answered.
-constexpr int kLockMarginMs = 1000;
+/// How long a start waits for a manager that holds the lock but did not answer (it is ending).
+constexpr int kEndingWaitMs = 6000;
 
 /// Hands `mode` to the running manager; false when none answered.
 bool HandOver(ManagerMode mode)
@@ -91,9 +91,8 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
     if (!channel.Listen()) {
         if (HandOver(*mode))
             return 0;
-        // No manager answered: the lock may be one that a killed manager left before it wrote
-        // its owner, which is free once it is old enough. A manager that runs keeps its lock.
-        if (!channel.Listen(kAbandonedLockMs + kLockMarginMs)) {
+        // No manager answered: the one that holds the lock is ending; a killed one holds none.
+        if (!channel.Listen(kEndingWaitMs)) {
             out << "The running sync manager did not answer.\n";
             return 1;
         }

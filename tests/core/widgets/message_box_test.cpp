@@ -10,6 +10,7 @@
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -362,6 +363,72 @@ TEST(MessageBoxWindow, LinesWiderThanTheScreenWrapInsteadOfScrollingSideways)
                                   MB_YESNO | MB_ICONQUESTION, &flag),
               IDYES);
 }
+
+/// A message on the device and whether the device's window shows while it does (messages of
+/// the start-up come before it).
+struct DeviceBoxCase {
+    const char* name;
+    const char* text;
+    unsigned type;
+    bool overWindow;
+};
+
+class DeviceMessageBox : public testing::TestWithParam<DeviceBoxCase> {};
+
+TEST_P(DeviceMessageBox, FitsTheScreenWithItsTextWrappedOverTheWindow)
+{
+    const DeviceBoxCase& c = GetParam();
+    const testsupport::ScopedSlot<&SetBuildVariant, &GetBuildVariant> handheld(
+        BuildVariant::Handheld);
+    QWidget device;
+    device.setGeometry(300, 120, 240, 320);
+    if (c.overWindow) {
+        device.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&device));
+    }
+    const testsupport::NextModalDialog next([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        const QRect shown = box->frameGeometry();
+        EXPECT_LE(shown.width(), 240) << c.name;
+        if (c.overWindow) {
+            EXPECT_TRUE(device.frameGeometry().contains(shown)) << c.name;
+        }
+        // Every line of the text and every button is inside the box.
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << c.name;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << c.name;
+        EXPECT_LE(label->minimumSizeHint().width(), label->width()) << c.name;
+        for (QAbstractButton* button : box->buttons()) {
+            EXPECT_TRUE(box->rect().contains(QRect(button->mapTo(box, QPoint()), button->size())))
+                << c.name << " " << button->text().toStdString();
+        }
+        QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+    });
+    EXPECT_NE(AppMessageBox(&device, QString::fromUtf8(c.text), std::nullopt, c.type), IDCANCEL)
+        << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageBoxWindow, DeviceMessageBox,
+    testing::Values(
+        DeviceBoxCase{"backup",
+                      "Backup operation to the file you selected:\n\n\\My "
+                      "Documents\\backup202612161805.hlm\n\nhas been completed "
+                      "successfully.",
+                      MB_OK | MB_ICONINFORMATION, true},
+        DeviceBoxCase{"import",
+                      "10000 time records were imported from \\My Documents\\time.csv; 3 "
+                      "lines could not be read and were skipped.",
+                      MB_OK | MB_ICONEXCLAMATION, true},
+        DeviceBoxCase{"three_buttons", "The file is busy.", MB_ABORTRETRYIGNORE, true},
+        DeviceBoxCase{"before_the_window",
+                      "Unable to obtain critical application installation information.\n\n"
+                      "Hourloom will now exit. If the problem persists, please reinstall the "
+                      "application.",
+                      MB_OK | MB_ICONEXCLAMATION, false}),
+    [](const testing::TestParamInfo<DeviceBoxCase>& param) { return param.param.name; });
 
 TEST(MessageBoxWindow, ClickedButtonIsTheAnswer)
 {

@@ -22,6 +22,7 @@
 #include "platform/device/handheld_instance.h"
 #include "platform/device/install_location.h"
 #include "platform/instance_channel.h"
+#include "platform/private_files.h"
 #include "platform/registry_store.h"
 #include "resources/string_ids.h"
 #include "tests/platform/activesync/sync_scene.h"
@@ -39,7 +40,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -567,8 +567,10 @@ TEST_P(SyncSetupTest, ARunningHandheldProgramRefusesTheCopyAndTheOldDatabaseStay
     // The program holds its instance and does not answer the request to close: its host
     // program is missing, so the shutdown cannot even start.
     SetDeviceProgramFolder(testenv::scratchDir(QStringLiteral("no-programs")));
-    QLockFile instance(HandheldInstanceLockFile(m_world->device()));
-    ASSERT_TRUE(instance.tryLock());
+    LockOutcome outcome = LockOutcome::Taken;
+    std::unique_ptr<ProcessLock> instance =
+        TakeProcessLock(HandheldInstanceLockFile(m_world->device()), 0, outcome);
+    ASSERT_TRUE(instance);
     CTRecord time;
     time.GenUnique();
     InsertRows(*m_manager, table_names::kTime, {&time});

@@ -5,12 +5,12 @@
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -110,11 +110,13 @@ TEST_P(AdoFilterTest, NothingIsCopiedWhileTheHandheldProgramRuns)
     ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
     const auto before = DeviceRows();
     InsertTime(m_desktop, QStringLiteral("T3"), QStringLiteral("Cy"), 1, 1);
-    QLockFile instance(HandheldInstanceLockFile(*m_device));
-    ASSERT_TRUE(instance.tryLock(0));
+    LockOutcome outcome = LockOutcome::Taken;
+    std::unique_ptr<ProcessLock> instance =
+        TakeProcessLock(HandheldInstanceLockFile(*m_device), 0, outcome);
+    ASSERT_TRUE(instance);
     EXPECT_EQ(Copy(), rapi::kAccessDeniedResult);
     EXPECT_EQ(DeviceRows(), before);
-    instance.unlock();
+    instance.reset();
     EXPECT_EQ(Copy(), rapi::kOk);
     EXPECT_EQ(DeviceRows().size(), 3);
 }

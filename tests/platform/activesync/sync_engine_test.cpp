@@ -4,13 +4,13 @@
 #include "platform/activesync/required_fields.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -396,12 +396,14 @@ TEST_P(SyncEngineTest, RunningHandheldProgramKeepsADamagedDatabaseFromBeingRepla
 {
     StartWithRows();
     QFile::remove(DeviceFile());
-    QLockFile instance(HandheldInstanceLockFile(*m_device));
-    ASSERT_TRUE(instance.tryLock(0));
+    LockOutcome outcome = LockOutcome::Taken;
+    std::unique_ptr<ProcessLock> instance =
+        TakeProcessLock(HandheldInstanceLockFile(*m_device), 0, outcome);
+    ASSERT_TRUE(instance);
     const DatabaseSyncResult result = Sync();
     EXPECT_EQ(result.result, rapi::kAccessDeniedResult);
     EXPECT_FALSE(QFile::exists(DeviceFile()));
-    instance.unlock();
+    instance.reset();
     ASSERT_TRUE(Sync().Succeeded());
     ExpectSidesEqual();
 }

@@ -105,8 +105,8 @@ TEST_P(SyncManagerTest, ARunningDesktopProgramIsAskedToReloadOnceItsRecordsChang
 
 TEST_P(SyncManagerTest, AnEmptyLockOfAKilledManagerIsTakenOverOnceAbandoned)
 {
-    // A manager killed between making its lock and writing its owner leaves an empty lock file
-    // and no one to answer: the next start waits for the lock to count as abandoned and runs.
+    // A killed manager leaves its lock file and no one to answer: the lock went with it, and
+    // the next start runs.
     QFile lock(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock"));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.close();

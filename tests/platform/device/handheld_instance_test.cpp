@@ -1,12 +1,13 @@
 #include "platform/device/handheld_instance.h"
+#include "platform/private_files.h"
 #include "tests/platform/device/device_fixture.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -33,30 +34,37 @@ TEST(HandheldInstance, HeldOnlyWhileAProgramHoldsIt)
 {
     const Device device = devicetest::MakeFactoryDevice(QStringLiteral("instance-held"));
     EXPECT_FALSE(IsHandheldInstanceRunning(device));
-    QLockFile held(HandheldInstanceLockFile(device));
-    ASSERT_TRUE(held.tryLock(0));
+    // Asking makes no lock file.
+    EXPECT_FALSE(QFileInfo::exists(HandheldInstanceLockFile(device)));
+    LockOutcome outcome = LockOutcome::Unavailable;
+    std::unique_ptr<ProcessLock> held =
+        TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome);
+    ASSERT_TRUE(held);
     EXPECT_TRUE(IsHandheldInstanceRunning(device));
-    held.unlock();
+    // Asking leaves the lock with its holder.
+    EXPECT_EQ(TakeProcessLock(HandheldInstanceLockFile(device), 0, outcome), nullptr);
+    EXPECT_EQ(outcome, LockOutcome::HeldElsewhere);
+    held.reset();
     EXPECT_FALSE(IsHandheldInstanceRunning(device));
 }
 
-TEST(HandheldInstance, LockOfAProgramThatEndedWithoutFreeingItIsNotHeld)
+/// What a program that ended without freeing its lock (killed, crashed) may leave behind: a
+/// lock file naming it, an empty one just made, one from an older program. None is held.
+TEST(HandheldInstance, LockFileLeftBehindIsNotHeldWhateverItHolds)
 {
     const Device device = devicetest::MakeFactoryDevice(QStringLiteral("instance-stale"));
-    QFile lock(HandheldInstanceLockFile(device));
-    // What a killed program leaves: its lock file naming a process that no longer runs.
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write("4194303\nHourloomCE\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    EXPECT_FALSE(IsHandheldInstanceRunning(device));
-    // Killed between making the file and writing its name into it: the file says nothing and
-    // is taken over once it is a few seconds old.
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_TRUE(IsHandheldInstanceRunning(device));
-    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                                 QFileDevice::FileModificationTime));
-    lock.close();
-    EXPECT_FALSE(IsHandheldInstanceRunning(device));
+    const QString path = HandheldInstanceLockFile(device);
+    for (const QByteArray& left :
+         {QByteArray("4194303\nHourloomCE\n") + QSysInfo::machineHostName().toUtf8() + "\n",
+          QByteArray(), QByteArray("1\nHourloomCE\nanother-host\n")}) {
+        QFile lock(path);
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(left);
+        lock.close();
+        EXPECT_FALSE(IsHandheldInstanceRunning(device)) << left.constData();
+        LockOutcome outcome = LockOutcome::Unavailable;
+        EXPECT_NE(TakeProcessLock(path, 0, outcome), nullptr) << left.constData();
+    }
 }
 
 } // namespace
