@@ -58,18 +58,18 @@ int RunInApplication(int argc, char** argv)
 
 } // namespace
 
-TimeRecordDatabase::TimeRecordDatabase(bool mixedCaseClients)
+TimeRecordDatabase::TimeRecordDatabase(bool mixedCaseClients, int count)
 {
     file = QDir(dir.path()).filePath(QStringLiteral("bench.mdb"));
     Open(QStringLiteral("Provider=Microsoft.JET.OLEDB.4.0;Data source = %1;").arg(file),
          QStringLiteral("Microsoft Access 2000 (Jet 4.0)"));
-    Fill(mixedCaseClients);
+    Fill(mixedCaseClients, count);
 }
 
 TimeRecordDatabase::TimeRecordDatabase(const QString& serverText)
 {
     Open(serverText, QStringLiteral("Microsoft SQL Server 7.x/2000"));
-    Fill(false);
+    Fill(false, kRecords);
 }
 
 void TimeRecordDatabase::Open(const QString& locator, const QString& type)
@@ -96,9 +96,9 @@ TimeRecordDatabase::~TimeRecordDatabase()
     SetAppDataSrcMgr(nullptr);
 }
 
-void TimeRecordDatabase::Fill(bool mixedCaseClients)
+void TimeRecordDatabase::Fill(bool mixedCaseClients, int count)
 {
-    FillTimeRecords(*manager, kRecords, mixedCaseClients);
+    FillTimeRecords(*manager, count, mixedCaseClients);
 }
 
 void FillTimeRecords(CVOSrcMgr& manager, int count, bool mixedCaseClients)
@@ -205,6 +205,21 @@ TimeRecordDatabase& TimeRecordDatabaseWithArchive()
     if (!archive)
         qFatal("archive table: %s", qPrintable(made.manager->GetLastErrorInfo()));
     return made;
+}
+
+ReportDefinition SummaryByClientAndProject(const CHourloomDoc& doc)
+{
+    ReportDefinition definition;
+    definition.ReportType = ReportDefinition::kSummary;
+    definition.Title = QStringLiteral("All hours");
+    definition.CmpIds = {IdEnum::TimeClient, IdEnum::TimeProject};
+    definition.SumIds = {IdEnum::TimeAmount, IdEnum::EffectiveDuration};
+    definition.SortIds = {ReportSortKey(IdEnum::TimeClient, SortOrderSpec::kAscending),
+                          ReportSortKey(IdEnum::TimeProject, SortOrderSpec::kAscending)};
+    for (const CVORec* record : doc.GetVisibleRecords()) {
+        definition.RecordGuids.append(record->GetId());
+    }
+    return definition;
 }
 
 void RunSql(CVOSrcMgr& manager, const QString& statement)

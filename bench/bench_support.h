@@ -4,6 +4,7 @@
 // SQLite database of stored time records with a document over it.
 
 #include "core/document/document.h"
+#include "core/document/report_definition.h"
 #include "core/values/build_variant.h"
 #include "data_access/data_source_manager.h"
 
@@ -24,12 +25,12 @@ namespace benchsupport {
 inline constexpr int kRecords = 100000;
 inline constexpr int kClients = 200;
 
-/// An SQLite database whose time table holds kRecords records spread over three years and
-/// kClients clients, with subprojects and notes filled, its manager installed as the program's,
-/// and a document over it. With `mixedCaseClients` half the clients are written in capitals, so
-/// a sort by client folds case as it does for users.
+/// An SQLite database whose time table holds `count` (kRecords) records spread over three years
+/// and kClients clients, with subprojects and notes filled, its manager installed as the
+/// program's, and a document over it. With `mixedCaseClients` half the clients are written in
+/// capitals, so a sort by client folds case as it does for users.
 struct TimeRecordDatabase {
-    explicit TimeRecordDatabase(bool mixedCaseClients = false);
+    explicit TimeRecordDatabase(bool mixedCaseClients = false, int count = kRecords);
     /// The same records in a new database on a PostgreSQL server, named by the program's
     /// connection text of it.
     explicit TimeRecordDatabase(const QString& serverText);
@@ -44,7 +45,7 @@ struct TimeRecordDatabase {
 
 private:
     void Open(const QString& locator, const QString& type);
-    void Fill(bool mixedCaseClients);
+    void Fill(bool mixedCaseClients, int count);
 };
 
 /// The time-record database of TimeRecordDatabase made once per program, with the archive
@@ -55,6 +56,10 @@ TimeRecordDatabase& TimeRecordDatabaseWithArchive();
 /// same records in every run, spread over three years and kClients clients, with subprojects and
 /// notes filled (with `mixedCaseClients`, half the clients written in capitals).
 void FillTimeRecords(CVOSrcMgr& manager, int count, bool mixedCaseClients = false);
+
+/// The summary report by client and project, with the amount and effective hours summed, over
+/// every record `doc` shows.
+ReportDefinition SummaryByClientAndProject(const CHourloomDoc& doc);
 
 /// Runs `statement` through `manager`; a statement that fails ends the program with its reason.
 void RunSql(CVOSrcMgr& manager, const QString& statement);

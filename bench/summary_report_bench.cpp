@@ -42,21 +42,6 @@ benchsupport::TimeRecordDatabase& summaryFixture()
     return made;
 }
 
-ReportDefinition summaryByClientAndProject(const CHourloomDoc& doc)
-{
-    ReportDefinition definition;
-    definition.ReportType = ReportDefinition::kSummary;
-    definition.Title = QStringLiteral("All hours");
-    definition.CmpIds = {IdEnum::TimeClient, IdEnum::TimeProject};
-    definition.SumIds = {IdEnum::TimeAmount, IdEnum::EffectiveDuration};
-    definition.SortIds = {ReportSortKey(IdEnum::TimeClient, SortOrderSpec::kAscending),
-                          ReportSortKey(IdEnum::TimeProject, SortOrderSpec::kAscending)};
-    for (const CVORec* record : doc.GetVisibleRecords()) {
-        definition.RecordGuids.append(record->GetId());
-    }
-    return definition;
-}
-
 /// The summary made raw: the records grouped by client and project with their count, amount
 /// and effective minutes summed by SQL, each group written as a row of an HTML table; the
 /// groups written.
@@ -110,7 +95,7 @@ void BM_SummaryAgainstLoad(benchmark::State& state)
     for (auto _ : state) {
         const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
         doc.SetTimeFilter(TimeRecordFilter());
-        const ReportDefinition definition = summaryByClientAndProject(doc);
+        const ReportDefinition definition = benchsupport::SummaryByClientAndProject(doc);
         if (definition.RecordGuids.size() != kRecords) {
             qFatal("visible records: %lld", static_cast<long long>(definition.RecordGuids.size()));
         }
@@ -207,7 +192,7 @@ void BM_HandheldSummaryAgainstDesktop(benchmark::State& state)
     CHourloomDoc& doc = summaryFixture().doc;
     doc.LoadRecords(0, 0);
     doc.SetTimeFilter(TimeRecordFilter());
-    ReportDefinition definition = summaryByClientAndProject(doc);
+    ReportDefinition definition = benchsupport::SummaryByClientAndProject(doc);
     definition.RecordGuids.resize(kHandheldSummaryRecords);
     TimesAgainstBaseline handheld;
     std::vector<double> desktop;

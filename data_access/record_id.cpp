@@ -315,21 +315,82 @@ void CVOIDGen::ShowDrawFailure(int draw) const
     }
 }
 
+namespace {
+
+using PackedId = std::array<quint8, 16>;
+
+constexpr char16_t kHexDigits[] = u"0123456789ABCDEF";
+
+/// The value of an upper-case hexadecimal digit, or -1.
+int hexValue(char16_t code)
+{
+    if (code >= u'0' && code <= u'9') {
+        return code - u'0';
+    }
+    if (code >= u'A' && code <= u'F') {
+        return code - u'A' + 10;
+    }
+    return -1;
+}
+
+/// The bytes of `text` when it is 32 upper-case hexadecimal digits; false for any other text,
+/// which must then be kept as it is to read back whole.
+bool packId(QStringView text, PackedId& packed)
+{
+    if (text.size() != 2 * qsizetype(packed.size())) {
+        return false;
+    }
+    for (size_t i = 0; i < packed.size(); ++i) {
+        const int high = hexValue(text[qsizetype(2 * i)].unicode());
+        const int low = hexValue(text[qsizetype(2 * i + 1)].unicode());
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        packed[i] = static_cast<quint8>(high << 4 | low);
+    }
+    return true;
+}
+
+/// The text of an identifier that is set and empty, one for all of them.
+const std::shared_ptr<const QString>& emptyIdText()
+{
+    static const auto empty = std::make_shared<const QString>();
+    return empty;
+}
+
+void unpackId(const PackedId& packed, char16_t* text)
+{
+    for (const quint8 byte : packed) {
+        *text++ = kHexDigits[byte >> 4];
+        *text++ = kHexDigits[byte & 0x0F];
+    }
+}
+
+} // namespace
+
 CVOId::CVOId() = default;
 
 CVOId::CVOId(const QString& id)
-    : m_set(1)
-    , m_id(id.toUpper())
 {
+    Assign(id.toUpper());
 }
 
 CVOId::CVOId(const CVOId& other)
-    : m_set(1)
-    , m_id(other.m_id)
+    : m_id(other.IsSet() ? other.m_id : decltype(m_id)(emptyIdText()))
 {
 }
 
 CVOId::~CVOId() = default;
+
+void CVOId::Assign(const QString& id)
+{
+    Packed packed;
+    if (packId(id, packed)) {
+        m_id = packed;
+    } else {
+        m_id = std::make_shared<const QString>(id);
+    }
+}
 
 void CVOId::GenUnique()
 {
@@ -348,33 +409,52 @@ void CVOId::GenUnique()
             m_IdGen.PackedStringFromGUID(random, text);
         } while (text.count(u'0') == text.size());
     }
-    m_id = text;
-    m_set = 1;
+    Assign(text);
 }
 
-const QString& CVOId::GetId() const
+QString CVOId::GetId() const
 {
-    return m_id;
+    if (const Packed* packed = std::get_if<Packed>(&m_id)) {
+        QString text(2 * qsizetype(packed->size()), Qt::Uninitialized);
+        unpackId(*packed, reinterpret_cast<char16_t*>(text.data()));
+        return text;
+    }
+    if (const Text* text = std::get_if<Text>(&m_id)) {
+        return **text;
+    }
+    return {};
+}
+
+QStringView CVOId::IdView(IdChars& scratch) const
+{
+    if (const Packed* packed = std::get_if<Packed>(&m_id)) {
+        static_assert(std::tuple_size_v<IdChars> == 2 * std::tuple_size_v<Packed>);
+        unpackId(*packed, scratch.data());
+        return QStringView(scratch.data(), qsizetype(scratch.size()));
+    }
+    if (const Text* text = std::get_if<Text>(&m_id)) {
+        return **text;
+    }
+    return {};
 }
 
 void CVOId::SetId(const QString& id)
 {
     // Stored identifiers are upper-case hexadecimal already; only others need converting.
-    m_id = UpperCaseId(id);
-    m_set = 1;
+    Assign(UpperCaseId(id));
 }
 
 const CVOId& CVOId::operator=(const CVOId& other)
 {
-    m_id = other.m_id;
-    m_set = 1;
+    m_id = other.IsSet() ? other.m_id : decltype(m_id)(emptyIdText());
     return *this;
 }
 
 int CVOId::operator==(const QString& id)
 {
-    if (!m_set) {
+    if (!IsSet()) {
         GenUnique();
     }
-    return QString::compare(m_id, id, Qt::CaseInsensitive);
+    IdChars scratch;
+    return IdView(scratch).compare(id, Qt::CaseInsensitive);
 }

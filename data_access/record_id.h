@@ -3,7 +3,12 @@
 #include "rowmill_export.h"
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <variant>
 
 /// A 16-byte GUID in the Windows layout: Data1, Data2 and Data3 are numbers, Data4 eight bytes.
 struct GUID {
@@ -61,8 +66,15 @@ private:
 ROWMILL_EXPORT QString UpperCaseId(const QString& id);
 
 /// The identifier of a stored record: 32 upper-case hexadecimal digits when generated here.
+///
+/// A loaded table keeps one per record, so an identifier of 32 upper-case hexadecimal digits is
+/// kept as its 16 bytes and made into text when asked for; any other identifier is kept as its
+/// text, whole.
 class ROWMILL_EXPORT CVOId {
 public:
+    /// Room for the text of an identifier kept as bytes (IdView).
+    using IdChars = std::array<char16_t, 32>;
+
     CVOId();
     explicit CVOId(const QString& id);
     /// The copy counts as set even when the source was not.
@@ -72,19 +84,32 @@ public:
     /// Gives the identifier a new generated value. When the generator fails, a random 128-bit
     /// value is used instead, so a stored identifier is never all zeros.
     virtual void GenUnique();
-    virtual const QString& GetId() const;
+    virtual QString GetId() const;
     virtual void SetId(const QString& id);
+    /// The identifier's text without making a string: a view of `scratch`, filled here, or of
+    /// the text kept. It stays valid while `scratch` lives and the identifier is not changed.
+    virtual QStringView IdView(IdChars& scratch) const;
     const CVOId& operator=(const CVOId& other);
     /// 0 when equal without regard to case, else non-zero. An identifier that is not set gets a
     /// generated value first.
     virtual int operator==(const QString& id);
 
-    bool IsSet() const { return m_set != 0; }
+    bool IsSet() const { return !std::holds_alternative<std::monostate>(m_id); }
     static int GetIdLength() { return 32; }
 
     static CVOIDGen m_IdGen;
 
 private:
-    qint32 m_set = 0;
-    QString m_id;
+    /// The 16 bytes of 32 upper-case hexadecimal digits, in the order of the text.
+    using Packed = std::array<quint8, 16>;
+
+    /// Keeps `id`, already upper case, packed when it can be.
+    void Assign(const QString& id);
+
+    /// Any other text, shared by the copies of the identifier; held by address so that the
+    /// bytes of the common kind take all the room.
+    using Text = std::shared_ptr<const QString>;
+
+    /// Not set (the text is empty); the bytes of a hexadecimal identifier; any other text.
+    std::variant<std::monostate, Packed, Text> m_id;
 };

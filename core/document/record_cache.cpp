@@ -6,18 +6,29 @@
 #include <array>
 #include <bit>
 
-size_t RecordIdIndex::SlotFor(const QString& id, size_t hash) const
+namespace {
+
+/// The identifier of a held record, read without making a string.
+QStringView idOf(const CVORec* record, CVOId::IdChars& scratch)
+{
+    return record->IdView(scratch);
+}
+
+} // namespace
+
+size_t RecordIdIndex::SlotFor(QStringView id, size_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     const quint8 tag = TagOf(hash);
     size_t slot = hash & mask;
-    while (m_slots[slot] && (m_tags[slot] != tag || m_slots[slot]->GetId() != id)) {
+    CVOId::IdChars scratch;
+    while (m_slots[slot] && (m_tags[slot] != tag || idOf(m_slots[slot], scratch) != id)) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
-CVORec* RecordIdIndex::Find(const QString& id) const
+CVORec* RecordIdIndex::Find(QStringView id) const
 {
     return m_slots.empty() ? nullptr : m_slots[SlotFor(id, HashOf(id))];
 }
@@ -45,12 +56,6 @@ void RecordIdIndex::FindBatch(const QString* ids, qsizetype count, const CVORec*
             }
         }
         for (qsizetype i = 0; i < n; ++i) {
-            const size_t home = hashes[i] & mask;
-            if (m_slots[home] && m_tags[home] == TagOf(hashes[i])) {
-                __builtin_prefetch(m_slots[home]->GetId().constData());
-            }
-        }
-        for (qsizetype i = 0; i < n; ++i) {
             found[start + i] = m_slots[SlotFor(batch[i], hashes[i])];
         }
     }
@@ -61,10 +66,12 @@ void RecordIdIndex::Rehash(size_t capacity)
     std::vector<CVORec*> old(capacity, nullptr);
     old.swap(m_slots);
     m_tags.assign(capacity, 0);
+    CVOId::IdChars scratch;
     for (CVORec* record : old) {
         if (record) {
-            const size_t hash = HashOf(record->GetId());
-            const size_t slot = SlotFor(record->GetId(), hash);
+            const QStringView id = idOf(record, scratch);
+            const size_t hash = HashOf(id);
+            const size_t slot = SlotFor(id, hash);
             m_slots[slot] = record;
             m_tags[slot] = TagOf(hash);
         }
@@ -85,7 +92,7 @@ void RecordIdIndex::Insert(CVORec* record)
     InsertOrFind(record);
 }
 
-size_t RecordIdIndex::HashOf(const QString& id)
+size_t RecordIdIndex::HashOf(QStringView id)
 {
     return qHash(id);
 }
@@ -102,7 +109,8 @@ void RecordIdIndex::Prefetch(size_t hash) const
 CVORec* RecordIdIndex::InsertOrFind(CVORec* record, size_t hash)
 {
     Reserve(m_count + 1);
-    const size_t slot = SlotFor(record->GetId(), hash);
+    CVOId::IdChars scratch;
+    const size_t slot = SlotFor(idOf(record, scratch), hash);
     if (m_slots[slot]) {
         return m_slots[slot];
     }
@@ -118,7 +126,9 @@ bool RecordIdIndex::Replace(CVORec* record)
         return false;
     }
     // The tag stays: the identifier is the same.
-    const size_t slot = SlotFor(record->GetId(), HashOf(record->GetId()));
+    CVOId::IdChars scratch;
+    const QStringView id = idOf(record, scratch);
+    const size_t slot = SlotFor(id, HashOf(id));
     if (!m_slots[slot]) {
         return false;
     }
@@ -126,7 +136,7 @@ bool RecordIdIndex::Replace(CVORec* record)
     return true;
 }
 
-bool RecordIdIndex::Erase(const QString& id)
+bool RecordIdIndex::Erase(QStringView id)
 {
     if (m_slots.empty()) {
         return false;
@@ -139,10 +149,11 @@ bool RecordIdIndex::Erase(const QString& id)
     m_slots[hole] = nullptr;
     m_tags[hole] = 0;
     --m_count;
+    CVOId::IdChars scratch;
     // Moves later entries of the run back into the hole when their home allows it, so every
     // entry stays reachable from its home without markers of removed ones.
     for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
-        const size_t home = HashOf(m_slots[next]->GetId()) & mask;
+        const size_t home = HashOf(idOf(m_slots[next], scratch)) & mask;
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             m_slots[hole] = m_slots[next];
             m_tags[hole] = m_tags[next];
@@ -166,7 +177,7 @@ CRecTableCache::~CRecTableCache()
     RemoveAll();
 }
 
-int CRecTableCache::BucketOf(const QString& id)
+int CRecTableCache::BucketOf(QStringView id)
 {
     quint32 hash = 0;
     for (const QChar ch : id) {
@@ -186,7 +197,7 @@ void CRecTableCache::Reserve(qsizetype count)
     }
 }
 
-CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const CVORec* record)
+CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(QStringView id, const CVORec* record)
 {
     Bucket& bucket = BucketFor(id);
     // Changes mostly concern recent records, which sit at the end.
@@ -197,14 +208,16 @@ CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(const QString& id, const
 
 int CRecTableCache::Add(std::unique_ptr<CVORec> record)
 {
-    const size_t hash = RecordIdIndex::HashOf(record->GetId());
+    CVOId::IdChars scratch;
+    const size_t hash = RecordIdIndex::HashOf(idOf(record.get(), scratch));
     AddHashed(std::move(record), hash);
     return 1;
 }
 
 void CRecTableCache::AddHashed(std::unique_ptr<CVORec> record, size_t hash)
 {
-    const QString& id = record->GetId();
+    CVOId::IdChars scratch;
+    const QStringView id = idOf(record.get(), scratch);
     if (CVORec* held = m_index.InsertOrFind(record.get(), hash)) {
         const auto slot = SlotOf(id, held);
         m_index.Replace(record.get());
@@ -218,10 +231,11 @@ void CRecTableCache::AddBatch(std::unique_ptr<CVORec>* records, qsizetype count)
 {
     m_index.Reserve(m_index.Size() + count);
     std::array<size_t, RecordIdIndex::kLookupBatch> hashes{};
+    CVOId::IdChars scratch;
     for (qsizetype start = 0; start < count; start += RecordIdIndex::kLookupBatch) {
         const qsizetype n = std::min(RecordIdIndex::kLookupBatch, count - start);
         for (qsizetype i = 0; i < n; ++i) {
-            hashes[i] = RecordIdIndex::HashOf(records[start + i]->GetId());
+            hashes[i] = RecordIdIndex::HashOf(idOf(records[start + i].get(), scratch));
             m_index.Prefetch(hashes[i]);
         }
         for (qsizetype i = 0; i < n; ++i) {
@@ -232,7 +246,8 @@ void CRecTableCache::AddBatch(std::unique_ptr<CVORec>* records, qsizetype count)
 
 int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)
 {
-    const QString& id = record->GetId();
+    CVOId::IdChars scratch;
+    const QStringView id = idOf(record.get(), scratch);
     CVORec* held = m_index.Find(id);
     if (!held) {
         return 0;

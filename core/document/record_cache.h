@@ -12,14 +12,14 @@
 /// A hash set of records keyed by their identifiers, open addressing with linear probing. A
 /// slot is one pointer: the key is the record's own identifier, so an entry costs 8 bytes at
 /// most three-quarters load instead of a node with a copy of the key. Beside each slot a byte
-/// holds seven bits of its identifier's hash, so a probe reads a record (two cache misses, the
-/// record and its identifier's characters) only when those bits match.
+/// holds seven bits of its identifier's hash, so a probe reads a record (a cache miss; a
+/// generated identifier is kept inside the record) only when those bits match.
 class RecordIdIndex {
 public:
-    CVORec* Find(const QString& id) const;
+    CVORec* Find(QStringView id) const;
     /// `found[i]` = Find(`ids[i]`) for each of `count` identifiers. The identifiers are taken
     /// kLookupBatch at a time: their hashes first, then the memory each probe will read (slot,
-    /// tag, record, identifier characters) is requested for all of them before any is compared,
+    /// tag, record) is requested for all of them before any is compared,
     /// so the cache misses of one identifier overlap those of the others.
     void FindBatch(const QString* ids, qsizetype count, const CVORec** found) const;
     static constexpr qsizetype kLookupBatch = 16;
@@ -27,18 +27,22 @@ public:
     void Insert(CVORec* record);
     /// Adds the record when no record of its identifier is there and answers null; otherwise
     /// answers that record and adds nothing. One probe either way.
-    CVORec* InsertOrFind(CVORec* record) { return InsertOrFind(record, HashOf(record->GetId())); }
+    CVORec* InsertOrFind(CVORec* record)
+    {
+        CVOId::IdChars scratch;
+        return InsertOrFind(record, HashOf(record->IdView(scratch)));
+    }
     /// InsertOrFind for a record whose identifier hashes to `hash` (HashOf).
     CVORec* InsertOrFind(CVORec* record, size_t hash);
     /// The hash of an identifier that every probe of the index starts from.
-    static size_t HashOf(const QString& id);
+    static size_t HashOf(QStringView id);
     /// Asks for the memory a probe for `hash` reads first (its home slot and tag), so that the
     /// probes of a batch overlap their cache misses.
     void Prefetch(size_t hash) const;
     /// Puts `record` where the record of the same identifier is; false when there is none.
     bool Replace(CVORec* record);
     /// Removes the record of `id`; false when there is none.
-    bool Erase(const QString& id);
+    bool Erase(QStringView id);
     void Clear();
     void Reserve(qsizetype count);
     qsizetype Size() const { return m_count; }
@@ -47,7 +51,7 @@ private:
     /// The tag of a used slot: the hash's top seven bits, with the high bit set.
     static quint8 TagOf(size_t hash) { return quint8(0x80 | (hash >> (sizeof(size_t) * 8 - 7))); }
     /// The slot holding `id` (whose hash is `hash`), or the empty slot where it would go.
-    size_t SlotFor(const QString& id, size_t hash) const;
+    size_t SlotFor(QStringView id, size_t hash) const;
     void Rehash(size_t capacity);
 
     std::vector<CVORec*> m_slots;
@@ -111,16 +115,16 @@ public:
     RecordTextPool& Texts() { return m_texts; }
 
     /// The bucket of an identifier: a times-33 hash of its characters, modulo 17.
-    static int BucketOf(const QString& id);
+    static int BucketOf(QStringView id);
 
 private:
     using Bucket = std::vector<std::unique_ptr<CVORec>>;
     static constexpr int kBuckets = 17;
 
-    Bucket& BucketFor(const QString& id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    Bucket& BucketFor(QStringView id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
     void AddHashed(std::unique_ptr<CVORec> record, size_t hash);
     /// The slot holding `record` in its bucket.
-    Bucket::iterator SlotOf(const QString& id, const CVORec* record);
+    Bucket::iterator SlotOf(QStringView id, const CVORec* record);
     const CVORec* Current();
 
     /// Declared first so it is destroyed after the records that hold its texts.

@@ -207,7 +207,7 @@ QString CERecord::ReadColumns(Reader& in)
     ReadExpenseFields(in);
     m_strStartMileage = in.Text();
     m_strEndMileage = in.Text();
-    return in.Text();
+    return in.IdText();
 }
 
 // The three column readers a load uses.

@@ -390,6 +390,24 @@ QString RowFieldReader::Text()
     return {};
 }
 
+QString RowFieldReader::IdText()
+{
+    if (const QString* text = heldText(NextValue())) {
+        return *text;
+    }
+    m_failed = true;
+    return {};
+}
+
+RecordNote RowFieldReader::Note()
+{
+    if (const QString* text = heldText(NextValue())) {
+        return RecordNote::Kept(*text, m_texts);
+    }
+    m_failed = true;
+    return {};
+}
+
 QString RowFieldReader::SharedText()
 {
     // The row's text is looked up where it is held: a value the pool has costs one copy.

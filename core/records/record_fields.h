@@ -6,6 +6,7 @@
 // handing its blob to the caller.
 
 #include "core/records/record_blob.h"
+#include "core/records/record_note.h"
 #include "core/values/record_date.h"
 #include "data_access/record_base.h"
 
@@ -112,6 +113,9 @@ public:
     QString Text();
     /// A pick-list text; the same as Text here.
     QString SharedText() { return Text(); }
+    /// A record's identifier; the same as Text here.
+    QString IdText() { return Text(); }
+    RecordNote Note() { return Text(); }
     bool Failed() const { return m_failed; }
 
 private:
@@ -140,6 +144,9 @@ public:
     QString Text();
     /// A pick-list text; the same as Text here.
     QString SharedText() { return Text(); }
+    /// A record's identifier; the same as Text here.
+    QString IdText() { return Text(); }
+    RecordNote Note() { return Text(); }
     bool Failed() const { return m_failed; }
 
 private:
@@ -190,6 +197,10 @@ public:
     float Float();
     QString Text();
     QString SharedText();
+    /// A record's identifier, which the record keeps in a form of its own: never put in `texts`.
+    QString IdText();
+    /// A note, its bytes kept in `texts` when one is given.
+    RecordNote Note();
     bool Failed() const { return m_failed; }
 
 private:

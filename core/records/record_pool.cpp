@@ -130,13 +130,14 @@ void RecordPool::Release(void* object, std::size_t size)
 
 namespace {
 
-/// The bytes of a text of `length` characters as Qt lays it out: header, characters and
-/// terminator, rounded up to the header's alignment so the next text's header is aligned.
-std::size_t textBytes(qsizetype length)
+/// The bytes of an array of `length` elements of `charSize` bytes as Qt lays it out: header,
+/// elements and terminator, rounded up to the header's alignment so the next array's header is
+/// aligned.
+std::size_t textBytes(qsizetype length, std::size_t charSize)
 {
     constexpr std::size_t kAlign = alignof(QArrayData);
     const std::size_t bytes =
-        sizeof(QArrayData) + (static_cast<std::size_t>(length) + 1) * sizeof(char16_t);
+        sizeof(QArrayData) + (static_cast<std::size_t>(length) + 1) * charSize;
     return (bytes + kAlign - 1) / kAlign * kAlign;
 }
 
@@ -174,23 +175,40 @@ QString RecordTextPool::Copy(const QString& text)
     if (length == 0 || length > kLongestText) {
         return text;
     }
-    std::byte* place = Carve(textBytes(length));
-    auto* header = ::new (place) QTypedArrayData<char16_t>;
-    // One reference is the pool's, so the text is never freed to the heap nor written in
-    // place; the other is the returned text's.
-    header->ref_.storeRelaxed(2);
-    header->flags = QArrayData::ArrayOptionDefault;
-    header->alloc = length;
-    auto* characters = reinterpret_cast<char16_t*>(place + sizeof(QArrayData));
-    std::copy_n(reinterpret_cast<const char16_t*>(text.constData()), length, characters);
-    characters[length] = u'\0';
-    return QString(QStringPrivate(header, characters, length));
+    return QString(CopyArray(reinterpret_cast<const char16_t*>(text.constData()), length));
 }
 
-std::byte* RecordTextPool::Carve(std::size_t bytes)
+QByteArray RecordTextPool::Copy(const QByteArray& bytes)
 {
-    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < bytes) {
+    const qsizetype length = bytes.size();
+    if (length == 0 || length > kLongestText) {
+        return bytes;
+    }
+    return QByteArray(CopyArray(bytes.constData(), length));
+}
+
+template <class Char>
+QArrayDataPointer<Char> RecordTextPool::CopyArray(const Char* data, qsizetype count)
+{
+    std::byte* place = Carve(textBytes(count, sizeof(Char)), sizeof(Char));
+    auto* header = ::new (place) QTypedArrayData<Char>;
+    // One reference is the pool's, so the array is never freed to the heap nor written in
+    // place; the other is the returned one's.
+    header->ref_.storeRelaxed(2);
+    header->flags = QArrayData::ArrayOptionDefault;
+    header->alloc = count;
+    auto* elements = reinterpret_cast<Char*>(place + sizeof(QArrayData));
+    std::copy_n(data, count, elements);
+    elements[count] = Char(0);
+    return QArrayDataPointer<Char>(header, elements, count);
+}
+
+std::byte* RecordTextPool::Carve(std::size_t bytes, std::size_t charSize)
+{
+    std::size_t& current = m_current[charSize - 1];
+    if (current == kNoBlock || m_blocks[current].size - m_blocks[current].used < bytes) {
         Block block;
+        block.charSize = charSize;
         if (m_blocks.size() >= kSmallBlocks) {
             block.memory = mapLargeBlock();
             block.mapped = block.memory != nullptr;
@@ -201,9 +219,10 @@ std::byte* RecordTextPool::Carve(std::size_t bytes)
             block.memory = static_cast<std::byte*>(
                 ::operator new(block.size, std::align_val_t(alignof(QArrayData))));
         }
+        current = m_blocks.size();
         m_blocks.push_back(block);
     }
-    Block& block = m_blocks.back();
+    Block& block = m_blocks[current];
     std::byte* place = block.memory + block.used;
     block.used += bytes;
     return place;
@@ -216,7 +235,7 @@ bool RecordTextPool::Unused(const Block& block)
         if (header->ref_.loadRelaxed() != 1) {
             return false;
         }
-        offset += textBytes(header->alloc);
+        offset += textBytes(header->alloc, block.charSize);
     }
     return true;
 }
@@ -242,6 +261,8 @@ void RecordTextPool::Release()
 {
     m_held.insert(m_held.end(), m_blocks.begin(), m_blocks.end());
     m_blocks.clear();
+    m_current[0] = kNoBlock;
+    m_current[1] = kNoBlock;
     FreeUnused(m_held);
     FreeUnused(Orphans());
 }

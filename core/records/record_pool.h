@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -57,10 +58,11 @@ private:
     std::size_t m_live = 0;
 };
 
-/// Storage for the texts that loaded records hold alone (identifiers, notes), carved one after
-/// another from blocks instead of one heap allocation each.
+/// Storage for the texts that loaded records hold alone (notes, other long texts), carved one
+/// after another from blocks instead of one heap allocation each.
 ///
-/// Each text is laid out as Qt lays out a text of its own (header, characters, terminator), and
+/// Each text (or byte array) is laid out as Qt lays out one of its own (header, characters,
+/// terminator), texts and byte arrays in blocks of their own, and
 /// the pool keeps one reference to each: a record, or any copy taken from it, shares the text as
 /// it would share any other, and a change to it copies it first, so the pool's bytes are never
 /// written after the text is made and never handed to the heap. `Release` gives back the blocks
@@ -78,6 +80,8 @@ public:
     /// A text equal to `text` kept in the pool's blocks; an empty or very long text is
     /// returned as it is.
     QString Copy(const QString& text);
+    /// The same for bytes.
+    QByteArray Copy(const QByteArray& bytes);
     /// Gives back every block that no text is held from any more; the pool then starts anew.
     void Release();
 
@@ -92,6 +96,7 @@ private:
         std::byte* memory = nullptr;
         std::size_t size = 0;
         std::size_t used = 0;
+        std::size_t charSize = 0; ///< 2 for a block of texts, 1 for one of byte arrays
         bool mapped = false;
     };
     static constexpr std::size_t kSmallBlockBytes = 64 * 1024;
@@ -99,7 +104,11 @@ private:
     /// Longer texts are left to the heap: a block holds many texts.
     static constexpr qsizetype kLongestText = 2048;
 
-    std::byte* Carve(std::size_t bytes);
+    /// Room for `bytes` in the current block of arrays of `charSize`-byte elements.
+    std::byte* Carve(std::size_t bytes, std::size_t charSize);
+    /// Copies `count` elements into the pool laid out as Qt lays out an array of its own.
+    template <class Char>
+    QArrayDataPointer<Char> CopyArray(const Char* data, qsizetype count);
     /// True when the pool's own is the only reference left to every text of the block.
     static bool Unused(const Block& block);
     static void FreeBlock(const Block& block);
@@ -110,4 +119,7 @@ private:
 
     std::vector<Block> m_blocks;
     std::vector<Block> m_held;
+    static constexpr std::size_t kNoBlock = ~std::size_t(0);
+    /// Per element size (1, 2): the block of m_blocks carved from now, or none.
+    std::size_t m_current[2] = {kNoBlock, kNoBlock};
 };

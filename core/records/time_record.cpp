@@ -239,8 +239,8 @@ QString CTRecord::ReadColumns(Reader& in)
     m_bExported = in.Flag();
     readSpans(in, m_Spans);
     ReadDateFields(in, m_Date);
-    m_strNote = in.Text();
-    return in.Text();
+    m_strNote = in.Note();
+    return in.IdText();
 }
 
 // The three column readers a load uses.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/column_record.h"
+#include "core/records/record_note.h"
 #include "core/values/record_date.h"
 #include "core/values/record_times.h"
 #include "core/values/time_span.h"
@@ -107,12 +108,9 @@ public:
     QString m_strSubproject;
     QString m_strTask;
     QString m_strCurrency;
+    RecordNote m_strNote;
     float m_fAmount = kNoMoney;
     float m_fRate = kNoMoney;
-    bool m_bBillable = false;
-    bool m_bBilled = false;
-    bool m_bExported = false;
-    QString m_strNote;
 
 private:
     /// A time of day on the 12-hour clock; hour kUnsetHour when not set.
@@ -151,9 +149,18 @@ private:
     void MoveEndFromStart();
     void MoveStartFromEnd();
 
-    bool m_bAmountDerived = false;
-    bool m_bRateDerived = false;
     CTRecordSpans m_Spans;
     ClockTime m_start;
     ClockTime m_end;
+
+public:
+    // The flags last, where they fill what the fields above leave to alignment: a loaded
+    // table keeps a record per row.
+    bool m_bBillable = false;
+    bool m_bBilled = false;
+    bool m_bExported = false;
+
+private:
+    bool m_bAmountDerived = false;
+    bool m_bRateDerived = false;
 };

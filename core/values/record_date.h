@@ -6,7 +6,8 @@
 /// parts are -1 and the text is empty; there is no calendar check (February 30 is kept).
 ///
 /// The text is made when the date is set and kept with it. Records of one date share that
-/// text: it is formatted once per date and locale and handed out as a shared copy.
+/// text: it is formatted once per date and locale and kept for the program's life, so a date
+/// holds only where it is.
 class CRecordDate {
 public:
     /// Flags of `FormatText`.
@@ -23,15 +24,18 @@ public:
     int Month() const { return m_nMonth; }
     int Day() const { return m_nDay; }
     int Year() const { return m_nYear; }
-    const QString& Text() const { return m_strText; }
+    const QString& Text() const { return *m_text; }
 
     /// The date for exports and reports: by `MonthDayYear` in that fixed form, by `ShortYear`
     /// alone in the locale's form with a two-digit year, otherwise the display text.
     QString FormatText(int flags) const;
 
 private:
+    /// The empty text of a date that is not set.
+    static const QString& NoText();
+
+    const QString* m_text = &NoText();
     int m_nMonth = -1;
     int m_nDay = -1;
     int m_nYear = -1;
-    QString m_strText;
 };

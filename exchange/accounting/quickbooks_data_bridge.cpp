@@ -140,7 +140,7 @@ TimeActivity TimeActivityOf(const CTRecord& record)
         activity.minutes = effective.Minutes();
     }
     activity.project = record.m_strSubproject;
-    activity.note = record.m_strNote.left(kIifNoteLength);
+    activity.note = record.m_strNote.Text().left(kIifNoteLength);
     activity.billable = record.m_bBillable;
     activity.billed = record.m_bBilled;
     return activity;

@@ -226,7 +226,9 @@ int ParseTimeRecordLine(QStringView line, CTRecord& record, int version,
     record.m_bBillable = IsYes(f[next + 7]);
     record.m_bBilled = IsYes(f[next + 8]);
     if (f.size() == fieldCount) {
-        AssignFieldText(record.m_strNote, f[next + 9]);
+        QString note;
+        AssignFieldText(note, f[next + 9]);
+        record.m_strNote = note;
     }
     return 0;
 }
@@ -314,12 +316,13 @@ bool AllFit(CVORec& record, std::initializer_list<ColumnText> texts)
 
 bool TextsFitTheirColumns(CTRecord& record)
 {
+    const QString note = record.m_strNote;
     return AllFit(record, {{ids::IDS_FLD_CLIENT, record.m_strClient},
                            {ids::IDS_FLD_PROJECT, record.m_strProject},
                            {ids::IDS_FLD_SUBPROJECT, record.m_strSubproject},
                            {ids::IDS_FLD_TASK, record.m_strTask},
                            {ids::IDS_FLD_CURRENCY, record.m_strCurrency},
-                           {ids::IDS_FLD_NOTE, record.m_strNote}});
+                           {ids::IDS_FLD_NOTE, note}});
 }
 
 bool TextsFitTheirColumns(CERecord& record)

@@ -101,7 +101,8 @@ QList<AdvancedReportField> TimeRecordReportFields(const CTRecord* r)
         {Term(145),
          value([](const CTRecord& t) { return BooleanValue(t.m_bExported); }, kFieldBoolean),
          kFieldBoolean},
-        {Term(106), value([](const CTRecord& t) { return t.m_strNote; }, kFieldText), kFieldText},
+        {Term(106), value([](const CTRecord& t) { return t.m_strNote.Text(); }, kFieldText),
+         kFieldText},
     };
 }
 

@@ -11,16 +11,17 @@
 #include "shell/record_list/record_list_cells.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-const QString* NoteOf(const CVORec& record)
+std::optional<QString> NoteOf(const CVORec& record)
 {
     if (const auto* time = dynamic_cast<const CTRecord*>(&record))
-        return &time->m_strNote;
+        return time->m_strNote.Text();
     if (const auto* expense = dynamic_cast<const CERecord*>(&record))
-        return &expense->m_strNote;
-    return nullptr;
+        return expense->m_strNote;
+    return std::nullopt;
 }
 
 RecordCellFormatter CurrentFormatter()
@@ -85,7 +86,7 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
         return {};
     // A stored text of any length is cut for the cell: the view measures what it is given.
     if (role == NoteRole) {
-        const QString* note = NoteOf(*record);
+        const std::optional<QString> note = NoteOf(*record);
         return note ? QVariant(ShownText(*note)) : QVariant();
     }
     const RecordCellFormatter cells = CurrentFormatter();

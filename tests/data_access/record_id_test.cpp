@@ -233,6 +233,12 @@ TEST(RecordId, SetIdStoresTheUpperCaseForm)
     } cases[] = {
         {u"0123456789ABCDEF0123456789ABCDEF"_qs, u"0123456789ABCDEF0123456789ABCDEF"_qs},
         {u"0123456789abcdef0123456789ABCDEz"_qs, u"0123456789ABCDEF0123456789ABCDEZ"_qs},
+        // Beside 32 hexadecimal digits: one digit fewer or more, a letter past F, a sign.
+        {u"0123456789ABCDEF0123456789ABCDE"_qs, u"0123456789ABCDEF0123456789ABCDE"_qs},
+        {u"0123456789abcdef0123456789ABCDEF0"_qs, u"0123456789ABCDEF0123456789ABCDEF0"_qs},
+        {u"G123456789ABCDEF0123456789ABCDEF"_qs, u"G123456789ABCDEF0123456789ABCDEF"_qs},
+        {u"0123456789ABCDEF0123456789ABCDE/"_qs, u"0123456789ABCDEF0123456789ABCDE/"_qs},
+        {u"FFFFFFFFFFFFFFFF0000000000000000"_qs, u"FFFFFFFFFFFFFFFF0000000000000000"_qs},
         {u"AB-\u00e9\u00df"_qs, u"AB-\u00c9SS"_qs},
         {u"AB_{}"_qs, u"AB_{}"_qs},
         {QString(), QString()},
@@ -251,6 +257,14 @@ TEST(RecordId, SetIdStoresTheUpperCaseForm)
         CVOId id;
         id.SetId(given);
         EXPECT_EQ(id.GetId(), stored) << given.toStdString();
+        CVOId::IdChars scratch;
+        EXPECT_EQ(id.IdView(scratch), stored) << given.toStdString();
+        const CVOId copy(id);
+        CVOId assigned(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        assigned = id;
+        EXPECT_EQ(copy.GetId(), stored) << given.toStdString();
+        EXPECT_EQ(assigned.GetId(), stored) << given.toStdString();
+        EXPECT_EQ(CVOId(given).GetId(), given.toUpper()) << given.toStdString();
     }
 }
 

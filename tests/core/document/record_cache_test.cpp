@@ -1,6 +1,8 @@
 #include "core/document/record_cache.h"
 #include "tests/support/qt_print.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,7 +16,8 @@ public:
     {
     }
     ~KeyedRecord() override { ++*m_destroyed; }
-    const QString& GetId() const override { return m_key; }
+    QString GetId() const override { return m_key; }
+    QStringView IdView(IdChars&) const override { return m_key; }
 
 private:
     QString m_key;
@@ -57,8 +60,8 @@ protected:
 TEST_F(RecordCacheTest, BucketIsATimes33HashModulo17)
 {
     EXPECT_EQ(CRecTableCache::BucketOf(QString()), 0);
-    EXPECT_EQ(CRecTableCache::BucketOf("A"), 65 % 17);
-    EXPECT_EQ(CRecTableCache::BucketOf("AB"), (65 * 33 + 66) % 17);
+    EXPECT_EQ(CRecTableCache::BucketOf(u"A"), 65 % 17);
+    EXPECT_EQ(CRecTableCache::BucketOf(u"AB"), (65 * 33 + 66) % 17);
     // The hash wraps in 32 bits on long identifiers.
     quint32 hash = 0;
     const QString id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");

@@ -118,6 +118,31 @@ TEST(RecordTextPool, CopiesAreEqualTextsThatChangeOnlyByCopyingThemselvesOut)
     EXPECT_FALSE(pool.Copy(QStringLiteral("")).isNull());
 }
 
+TEST(RecordTextPool, TextsAndByteArraysSideBySideStayWholeAndGoBackWhenLetGo)
+{
+    RecordTextPool pool;
+    std::vector<QString> texts;
+    std::vector<QByteArray> bytes;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(pool.Copy(QStringLiteral("text %1").arg(i)));
+        bytes.push_back(pool.Copy(QByteArray("bytes ") + QByteArray::number(i * 7)));
+    }
+    for (int i = 0; i < 3000; i += 101) {
+        EXPECT_EQ(texts[size_t(i)], QStringLiteral("text %1").arg(i));
+        EXPECT_EQ(bytes[size_t(i)], QByteArray("bytes ") + QByteArray::number(i * 7));
+        EXPECT_EQ(bytes[size_t(i)].constData()[bytes[size_t(i)].size()], '\0');
+    }
+    EXPECT_TRUE(pool.Copy(QByteArray()).isEmpty());
+
+    // A byte array held past the release keeps its own block, and that block alone.
+    const QByteArray kept = bytes.back();
+    texts.clear();
+    bytes.clear();
+    pool.Release();
+    EXPECT_EQ(pool.HeldBlockCount(), 1u);
+    EXPECT_EQ(kept, QByteArray("bytes ") + QByteArray::number(2999 * 7));
+}
+
 TEST(RecordTextPool, AReleasedBlockStaysWhileATextOfItIsHeldAndGoesAtALaterRelease)
 {
     RecordTextPool pool;

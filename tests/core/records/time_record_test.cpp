@@ -1,3 +1,4 @@
+#include "core/records/record_pool.h"
 #include "core/records/time_record.h"
 #include "core/values/value_texts.h"
 #include "data_access/record_base.h"
@@ -550,6 +551,40 @@ TEST(TimeRecordBlob, RoundTripsSetAndUnsetRecords)
         recordtest::ExpectSameTimeRecord(copy, original, false);
         EXPECT_FALSE(copy.IsSet()); // the identifier is not in the blob
         EXPECT_FALSE(copy.IsAmountDerived());
+    }
+}
+
+TEST(TimeRecordNote, EveryNoteReadsBackWholeFromTheRecordItsCopiesAndItsBlob)
+{
+    const char16_t loneHigh[] = {u'a', 0xD83D, u'b'};
+    const char16_t loneLow[] = {u'a', 0xDE00};
+    const char16_t withNul[] = {u'a', 0, u'b', 0};
+    const QString notes[] = {
+        QString(),
+        QStringLiteral("Call 17: agreed the next steps"),
+        QStringLiteral(u"ÿ first, été, 東京, 😀 pair"),
+        QString(reinterpret_cast<const QChar*>(loneHigh), 3),
+        QString(reinterpret_cast<const QChar*>(loneLow), 2),
+        QString(reinterpret_cast<const QChar*>(withNul), 4),
+        QString(3000, u'n') + QStringLiteral(u"é end"),
+    };
+    RecordTextPool pool;
+    for (const QString& note : notes) {
+        CTRecord record;
+        record.m_strNote = note;
+        EXPECT_EQ(record.m_strNote.Text(), note) << note.toStdString();
+        EXPECT_EQ(record.m_strNote.size(), note.size());
+        EXPECT_EQ(record.m_strNote.isEmpty(), note.isEmpty());
+        const CTRecord copy = record;
+        EXPECT_EQ(QString(copy.m_strNote), note);
+        EXPECT_EQ(RecordNote::Kept(note, &pool).Text(), note);
+
+        // A blob writes its texts as UTF-8, which holds no half of a pair.
+        if (note.isValidUtf16()) {
+            CTRecord back;
+            ASSERT_TRUE(recordtest::DeserializeBytes(back, recordtest::SerializeToBytes(record)));
+            EXPECT_EQ(back.m_strNote.Text(), note) << note.toStdString();
+        }
     }
 }
 
