@@ -534,6 +534,32 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
     return WriteDescription(locatorText, typeName) ? 1 : 0;
 }
 
+VOKeptConnection::VOKeptConnection(const CVOLocator& locator)
+    : m_locator(locator)
+    , m_connection(std::make_unique<CVOConnection>(m_locator))
+{
+    m_connection->Connect();
+}
+
+VOKeptConnection::~VOKeptConnection() = default;
+
+bool VOKeptConnection::IsOpen() const
+{
+    return m_connection->IsOpen() == 1;
+}
+
+std::unique_ptr<VOKeptConnection> CVOSrcMgr::KeepConnected() const
+{
+    if (!m_locator) {
+        return nullptr;
+    }
+    auto kept = std::make_unique<VOKeptConnection>(*m_locator);
+    if (!kept->IsOpen()) {
+        return nullptr;
+    }
+    return kept;
+}
+
 VOLocatorADODbType CVOSrcMgr::GetDbType() const
 {
     return m_locator ? m_locator->GetDbType() : eADODbUnset;

@@ -20,6 +20,24 @@ class VOPasswordVault;
 class VOSessionPasswords;
 struct _VORECCOL;
 
+/// A connection of its own to a manager's database, held open while the object lives and used
+/// by no one: the short-lived connections of many steps (the existence questions, the sets of a
+/// manager that is not connected) then open on a database that is already open, and SQLite
+/// keeps its log and shared memory for them instead of making and removing them at each step.
+class ROWMILL_EXPORT VOKeptConnection {
+public:
+    explicit VOKeptConnection(const CVOLocator& locator);
+    ~VOKeptConnection();
+    VOKeptConnection(const VOKeptConnection&) = delete;
+    VOKeptConnection& operator=(const VOKeptConnection&) = delete;
+
+    bool IsOpen() const;
+
+private:
+    CVOLocator m_locator;
+    std::unique_ptr<CVOConnection> m_connection;
+};
+
 /// The one object through which a program uses its database. It describes the data source (from
 /// two profile entries, or the default SQLite file "<module name>.mdb" in the user's data
 /// folder), makes sure the database exists, creates tables from record schemas, and reads and
@@ -124,6 +142,9 @@ public:
     const QString& GetLastErrorInfo() const { return m_lastErrorText; }
     CVORecordset* GetActiveSet() const { return m_activeSet.get(); }
     CVOConnection* GetConnection() const { return m_connection.get(); }
+    /// A connection of its own to the database set up, held while the result lives; none
+    /// before set-up or when the database cannot be opened.
+    std::unique_ptr<VOKeptConnection> KeepConnected() const;
     VOLocatorADODbType GetDbType() const;
     QString GetDbName() const;
     /// The connection text in use with its password masked; empty before set-up.

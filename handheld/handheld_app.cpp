@@ -6,6 +6,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/file_folders.h"
+#include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_restore.h"
 #include "exchange/csv/post_export_dialog.h"
 #include "handheld/handheld_startup.h"
@@ -125,7 +126,9 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
         return 0;
     }
     QString message;
-    if (!OpenDeviceDataSource(m_srcMgr, *m_device, *install.installFolder, message)) {
+    // One connection held through the rest of the start, while the window loads its records.
+    std::unique_ptr<VOKeptConnection> kept;
+    if (!OpenDeviceDataSource(m_srcMgr, *m_device, *install.installFolder, message, &kept)) {
         if (!message.isEmpty())
             ShowMessage(message, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079));
         return 0;

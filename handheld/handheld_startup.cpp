@@ -99,7 +99,7 @@ InstallCheck CheckInstallLocation(const InstallLocation& location, const QString
 }
 
 bool OpenDeviceDataSource(CVOSrcMgr& manager, const Device& device, const QString& installFolder,
-                          QString& message)
+                          QString& message, std::unique_ptr<VOKeptConnection>* kept)
 {
     message.clear();
     if (!MissingDatabaseProvider(device).isEmpty()) {
@@ -121,6 +121,10 @@ bool OpenDeviceDataSource(CVOSrcMgr& manager, const Device& device, const QStrin
     auto source = CVOSrcMgr::eActionUndetermined;
     if (manager.InitDataSrc(disposition, source) != 1)
         return false;
+    // Held from here, the connection spares the table checks below and the caller's next
+    // steps each setting up and tearing down the database's log; without it they still work.
+    if (kept)
+        *kept = manager.KeepConnected();
     // Each of the four tables is made when missing, so a database that lost one still opens
     // with it empty rather than failing at the first use of that table.
     using namespace table_names;

@@ -12,9 +12,11 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 
 class CVOSrcMgr;
+class VOKeptConnection;
 class InstanceChannel;
 
 enum class HandheldSwitch { None, Shutdown, SyncEnd, RegAdoSync };
@@ -60,9 +62,11 @@ InstallCheck CheckInstallLocation(const InstallLocation& location, const QString
 /// its time, expense, pulldown and dependency tables when missing and making any of those
 /// tables that is missing. No question and no retry: false ends the start, after the
 /// data-access library has reported why, or after message 23636 when the database provider
-/// is not registered on the device (`message` then holds it, shown by the caller).
+/// is not registered on the device (`message` then holds it, shown by the caller). With
+/// `kept`, a connection of its own to the database is opened first and handed back, for the
+/// caller to hold while its next steps use the database.
 bool OpenDeviceDataSource(CVOSrcMgr& manager, const Device& device, const QString& installFolder,
-                          QString& message);
+                          QString& message, std::unique_ptr<VOKeptConnection>* kept = nullptr);
 
 /// Registers the end-of-sync notification that runs `modulePath` with "-syncend" after each
 /// synchronisation, first clearing every notification with that command line (left by an

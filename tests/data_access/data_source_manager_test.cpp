@@ -62,6 +62,34 @@ TEST(SourceManagerStart, EmptyProfileCreatesTheDefaultFileAndWritesBothEntries)
     EXPECT_EQ(disposition, CVOSrcMgr::eActionExisting);
 }
 
+TEST(SourceManagerStart, AKeptConnectionHoldsTheDatabaseOpenOnlyWhileItLives)
+{
+    ManagerWorld world;
+    auto manager = world.Make(QStringLiteral("keptconnection"));
+    EXPECT_EQ(manager->KeepConnected(), nullptr) << "nothing to connect to before the set-up";
+    Disposition disposition = CVOSrcMgr::eActionUndetermined;
+    Disposition source = CVOSrcMgr::eActionUndetermined;
+    ASSERT_EQ(manager->InitDataSrc(disposition, source), 1);
+    const QString log = manager->GetDbName() + QStringLiteral("-wal");
+    {
+        const std::unique_ptr<VOKeptConnection> kept = manager->KeepConnected();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kept->IsOpen());
+        // A step on a short-lived connection leaves the database's log to the kept one.
+        int exists = -1;
+        ASSERT_EQ(manager->GetConnection()->TableExists(QStringLiteral("Missing"), exists), 1);
+        EXPECT_EQ(exists, 0);
+        EXPECT_TRUE(QFile::exists(log));
+    }
+    EXPECT_FALSE(QFile::exists(log)) << "the last connection to close removes the log";
+
+    QFile damaged(manager->GetDbName());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+    EXPECT_EQ(manager->KeepConnected(), nullptr) << "a file that is not a database";
+}
+
 TEST(SourceManagerStart, OneMissingEntryMeansTheDefaultsForBoth)
 {
     const QString elsewhere =
