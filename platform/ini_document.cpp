@@ -1,5 +1,7 @@
 #include "platform/ini_document.h"
 
+#include <algorithm>
+
 namespace {
 
 // The general section holds the entries that stand before any section header.
@@ -61,7 +63,10 @@ bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line)
                     ++i;
             }
         } else if (c == '"') {
-            inQuotes = !inQuotes;
+            // Only a value is quoted: a quote in a section header or a key (a damaged file; the
+            // settings write none there) stays on its line, as it does when written back.
+            if (line.equals >= 0 && data[line.start] != '[')
+                inQuotes = !inQuotes;
         } else if (c == ';') {
             if (i == line.start + 1) {
                 while (i < size && !IsLineEnd(data[i]))
@@ -158,6 +163,76 @@ bool IsTypedForm(const QString& text)
     return false;
 }
 
+/// Cuts the escapes of nothing that end `text`: a backslash at its end, or an escaped line end
+/// whose line the text's end cut off (a value ends so only on the file's last line; a key ends
+/// so before an "=" that such an escape moved to the next line). Written back before another
+/// line or an "=", either would escape it. True when there were any; `inQuotes` says whether
+/// the rest ends inside quotes.
+bool CutEmptyEscapes(QByteArray& text, bool& inQuotes)
+{
+    bool cut = false;
+    for (;;) {
+        inQuotes = false;
+        qsizetype lastEmptyEscape = -1;
+        for (qsizetype i = 0; i < text.size();) {
+            const char c = text[i++];
+            if (c == '\\') {
+                const qsizetype escape = i - 1;
+                const bool empty = i == text.size() || IsLineEnd(text[i]);
+                if (i < text.size()) {
+                    const char escaped = text[i++];
+                    if (i < text.size() && IsLineEnd(escaped) && IsLineEnd(text[i]) &&
+                        text[i] != escaped)
+                        ++i;
+                }
+                lastEmptyEscape = empty && i == text.size() ? escape : -1;
+            } else if (c == '"') {
+                inQuotes = !inQuotes;
+            }
+        }
+        if (lastEmptyEscape < 0)
+            return cut;
+        text.truncate(lastEmptyEscape);
+        cut = true;
+    }
+}
+
+/// The value as written before another line: without escapes of nothing at its end, and with
+/// open quotes closed, so that it takes no other line along and reads the same. Spaces before
+/// a cut escape, which it kept in the value, are kept by an empty quoted text.
+QByteArray ClosedValue(const QByteArray& value)
+{
+    QByteArray kept = value;
+    bool inQuotes = false;
+    const bool cut = CutEmptyEscapes(kept, inQuotes);
+    if (inQuotes)
+        kept += '"';
+    else if (cut && !kept.isEmpty() && IsSpace(kept.back()))
+        kept += "\"\"";
+    return kept;
+}
+
+/// The key as kept: without escapes of nothing at its end, which written back would escape its
+/// "=".
+QString KeptKey(QByteArrayView key)
+{
+    QByteArray kept = key.toByteArray();
+    bool inQuotes = false;
+    // Spaces the cut bares are trimmed as the key's own are, which may bare another escape.
+    while (CutEmptyEscapes(kept, inQuotes))
+        kept = Trimmed(kept).toByteArray();
+    return QString::fromUtf8(kept);
+}
+
+/// True when the code unit at `i` is half of a surrogate pair whose other half is missing.
+bool IsLoneSurrogate(const QString& text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
 void AppendEscaped(const QString& text, QByteArray& out)
 {
     bool needsQuotes = false;
@@ -209,10 +284,16 @@ void AppendEscaped(const QString& text, QByteArray& out)
                 escapeNextIfDigit = true;
             } else if (c < 0x80) {
                 out += static_cast<char>(c);
+            } else if (IsLoneSurrogate(text, i)) {
+                // Half a surrogate pair has no UTF-8 form; escaped, it reads back as it was,
+                // here and in QSettings.
+                out += "\\x" + QByteArray::number(c, 16);
+                escapeNextIfDigit = true;
             } else {
                 // A whole run at once, so a surrogate pair stays one character.
                 qsizetype end = i + 1;
-                while (end < text.size() && text[end].unicode() >= 0x80)
+                while (end < text.size() && text[end].unicode() >= 0x80 &&
+                       !IsLoneSurrogate(text, end))
                     ++end;
                 out += QStringView(text).sliced(i, end - i).toUtf8();
                 i = end - 1;
@@ -263,8 +344,13 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
         if (++entries > limits.maxEntries)
             return std::nullopt;
         const qsizetype equals = line.equals - line.start;
-        const QString key = QString::fromUtf8(Trimmed(text.first(equals)));
-        document.m_sections[section].insert(key, Trimmed(text.sliced(equals + 1)).toByteArray());
+        const QString key = KeptKey(Trimmed(text.first(equals)));
+        // A value open at the file's end (its quotes or an escape cut off) is kept as it was
+        // read, so the cut stays visible to whoever reads it; an escape of nothing before a
+        // blank or comment line is closed, as it reads.
+        const QByteArray value = Trimmed(text.sliced(equals + 1)).toByteArray();
+        const bool last = Trimmed(data.sliced(pos)).isEmpty();
+        document.m_sections[section].insert(key, last ? value : ClosedValue(value));
         readable = true;
     }
     // Only stray lines: this is no settings file at all, and it is not to be written over.
@@ -278,16 +364,39 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
 
 QByteArray IniDocument::Serialize() const
 {
-    QByteArray out;
+    // A value that ends open (in quotes or in an escape of nothing) is written on the file's
+    // last line, as it was read, where it joins no other line; any further one is closed.
+    auto openSection = m_sections.cend();
+    Section::const_iterator openEntry;
     for (auto section = m_sections.cbegin(); section != m_sections.cend(); ++section) {
+        openEntry = std::find_if(section->cbegin(), section->cend(),
+                                 [](const QByteArray& raw) { return ClosedValue(raw) != raw; });
+        if (openEntry != section->cend()) {
+            openSection = section;
+            break;
+        }
+    }
+    QByteArray out;
+    const auto append = [&](auto section) {
         if (section->isEmpty())
-            continue;
+            return;
         if (!out.isEmpty())
             out += '\n';
         out += '[' + section.key().toUtf8() + "]\n";
-        for (auto entry = section->cbegin(); entry != section->cend(); ++entry)
-            out += entry.key().toUtf8() + '=' + entry.value() + '\n';
+        const bool holdsOpen = section == openSection;
+        for (auto entry = section->cbegin(); entry != section->cend(); ++entry) {
+            if (!holdsOpen || entry != openEntry)
+                out += entry.key().toUtf8() + '=' + ClosedValue(entry.value()) + '\n';
+        }
+        if (holdsOpen)
+            out += openEntry.key().toUtf8() + '=' + openEntry.value() + '\n';
+    };
+    for (auto section = m_sections.cbegin(); section != m_sections.cend(); ++section) {
+        if (section != openSection)
+            append(section);
     }
+    if (openSection != m_sections.cend())
+        append(openSection);
     return out;
 }
 

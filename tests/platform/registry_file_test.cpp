@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 
 #include <fcntl.h>
@@ -83,6 +84,144 @@ TEST(IniDocument, TextsRoundTripBetweenQSettingsAndTheDocument)
     ASSERT_EQ(settings.status(), QSettings::NoError);
     for (qsizetype i = 0; i < kAwkwardTexts.size(); ++i) {
         EXPECT_EQ(settings.value(QStringLiteral("root.sec/v%1").arg(i)), kAwkwardTexts[i]) << i;
+    }
+}
+
+// A quote in a section header or a key opens no quoted text, so it never takes the lines after
+// it along, neither when read nor when written back.
+TEST(IniDocument, AQuoteInASectionNameOrKeyStaysOnItsLine)
+{
+    IniDocument::ParseError error = IniDocument::ParseError::None;
+    const auto read =
+        IniDocument::Parse(QByteArray("[s=\"x]\na\"b=1\nc=2\n\n[t]\nd=\"q\"\n"), {}, error);
+    ASSERT_TRUE(read);
+    const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+    ASSERT_TRUE(again);
+    for (const auto& document : {read, again}) {
+        EXPECT_EQ(document->EntryNames("s=\"x"), (QStringList{"a\"b", "c"}));
+        EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("s=\"x", "c")), QStringLiteral("2"));
+        EXPECT_EQ(IniDocument::DecodeValue(*document->RawValue("t", "d")), QStringLiteral("q"));
+    }
+}
+
+// The file's last line may end inside quotes or in a backslash that escapes nothing (a cut
+// write). Written back with other entries and sections after it in order, it joins none of
+// them and is kept as it was read, so whoever reads it still sees the cut.
+TEST(IniDocument, AnOpenEndOfTheFileJoinsNoLineWhenWrittenBack)
+{
+    struct Case {
+        const char* last;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a=C:\\\\Data\\\\\\", QStringLiteral("C:\\Data\\")},
+        {"a=x \\", QStringLiteral("x ")},
+        {"a=\\x41\\", QStringLiteral("A")},
+        {"a=two\\\\", QStringLiteral("two\\")},
+        {"a=\"open, quote\n", QStringLiteral("open, quote")},
+        {"a=\"x \\", QStringLiteral("x ")},
+        {"a=\"x\\\"", QStringLiteral("x\"")},
+        {"a=C:\\\n\\", QStringLiteral("C:")},
+        {"a=y \\\r\n\\", QStringLiteral("y ")},
+    };
+    for (const Case& c : cases) {
+        IniDocument::ParseError error = IniDocument::ParseError::None;
+        auto read = IniDocument::Parse(QByteArray("[s]\nb=1\n") + c.last, {}, error);
+        ASSERT_TRUE(read) << c.last;
+        EXPECT_EQ(IniDocument::DecodeValue(*read->RawValue("s", "a")), c.text) << c.last;
+        const QByteArray raw = *read->RawValue("s", "a");
+        read->SetValue(QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("3"));
+        read->SetValue(QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("4"));
+        const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+        ASSERT_TRUE(again) << c.last;
+        EXPECT_EQ(again->EntryNames("s"), (QStringList{"a", "b", "c"})) << c.last;
+        EXPECT_EQ(*again->RawValue("s", "a"), raw) << c.last;
+        EXPECT_EQ(IniDocument::DecodeValue(*again->RawValue("s", "a")), c.text) << c.last;
+        EXPECT_EQ(IniDocument::DecodeValue(*again->RawValue("s", "b")), QStringLiteral("1"));
+        EXPECT_EQ(IniDocument::DecodeValue(*again->RawValue("s", "c")), QStringLiteral("3"));
+        ASSERT_TRUE(again->RawValue("t", "d")) << c.last;
+        EXPECT_EQ(IniDocument::DecodeValue(*again->RawValue("t", "d")), QStringLiteral("4"));
+    }
+    // An escape of nothing also ends a value before a blank or comment line; only the file's
+    // last line stays open, so every value reads back as it was read.
+    const struct {
+        const char* file;
+        const char* a;
+    } closedBefore[] = {{"[s]\na=x\\\n;c\nb=y\\", "x"}, {"[s]\na=x \\\n\n[t]\nb=\"y", "x "}};
+    for (const auto& c : closedBefore) {
+        IniDocument::ParseError error = IniDocument::ParseError::None;
+        const auto read = IniDocument::Parse(QByteArray(c.file), {}, error);
+        ASSERT_TRUE(read) << c.file;
+        const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+        ASSERT_TRUE(again) << c.file;
+        EXPECT_EQ(again->SectionsWithPrefix({}), read->SectionsWithPrefix({})) << c.file;
+        for (const QString& section : read->SectionsWithPrefix({})) {
+            EXPECT_EQ(again->EntryNames(section), read->EntryNames(section)) << c.file;
+            for (const QString& entry : read->EntryNames(section)) {
+                ASSERT_TRUE(again->RawValue(section, entry)) << c.file;
+                EXPECT_EQ(*again->RawValue(section, entry), *read->RawValue(section, entry))
+                    << c.file;
+            }
+        }
+        EXPECT_EQ(IniDocument::DecodeValue(*again->RawValue("s", "a")), QString::fromLatin1(c.a))
+            << c.file;
+    }
+    // Only one line can be last: a second open value (moved with its key) is closed instead,
+    // reading the same.
+    {
+        IniDocument::ParseError error = IniDocument::ParseError::None;
+        auto read = IniDocument::Parse(QByteArray("[s]\na=\"cut\n"), {}, error);
+        ASSERT_TRUE(read);
+        read->SetRawValue(QStringLiteral("r"), QStringLiteral("m"), "y \\");
+        read->SetRawValue(QStringLiteral("t"), QStringLiteral("m"), "\"q");
+        const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+        ASSERT_TRUE(again);
+        const struct {
+            const char* section;
+            const char* entry;
+            const char* text;
+        } entries[] = {{"r", "m", "y "}, {"s", "a", "cut"}, {"t", "m", "q"}};
+        for (const auto& e : entries) {
+            EXPECT_EQ(again->EntryNames(QString::fromLatin1(e.section)).size(), 1) << e.section;
+            const QByteArray* value =
+                again->RawValue(QString::fromLatin1(e.section), QString::fromLatin1(e.entry));
+            ASSERT_TRUE(value) << e.section;
+            EXPECT_EQ(IniDocument::DecodeValue(*value), QString::fromLatin1(e.text)) << e.section;
+        }
+    }
+    // A key whose "=" an escaped line end moved to the next line keeps no escape that would
+    // hide the "=" when written back.
+    for (const char* file : {"[s]\nk\\\r=v\nb=1\n", "[s]\nk\\\t\\\r=v\nb=1\n"}) {
+        IniDocument::ParseError error = IniDocument::ParseError::None;
+        const auto key = IniDocument::Parse(QByteArray(file), {}, error);
+        ASSERT_TRUE(key);
+        const auto keyAgain = IniDocument::Parse(key->Serialize(), {}, error);
+        ASSERT_TRUE(keyAgain);
+        EXPECT_EQ(keyAgain->EntryNames("s"), (QStringList{"b", "k"})) << file;
+        EXPECT_EQ(IniDocument::DecodeValue(*keyAgain->RawValue("s", "k")), QStringLiteral("v"));
+    }
+}
+
+// Half a surrogate pair (read from an escape in a damaged or hand-edited file) has no UTF-8
+// form: it is written as an escape, which this reader and QSettings read back as it was.
+TEST(IniDocument, HalfASurrogatePairIsWrittenAsAnEscape)
+{
+    const QString texts[] = {
+        QString(QChar(0xde2d)) + QStringLiteral("e2d"),
+        QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("1 \u00e9"),
+        QString(QChar(0xdc00)) + QStringLiteral("\U0001F600") + QChar(0xd800),
+    };
+    const QString path =
+        testenv::scratchDir(QStringLiteral("ini-surrogates")) + QStringLiteral("/surrogates.ini");
+    IniDocument document;
+    for (qsizetype i = 0; i < std::ssize(texts); ++i) {
+        EXPECT_EQ(IniDocument::DecodeValue(IniDocument::EncodeValue(texts[i])), texts[i]) << i;
+        document.SetValue(QStringLiteral("s"), QStringLiteral("v%1").arg(i), texts[i]);
+    }
+    WriteBytes(path, document.Serialize());
+    const QSettings settings(path, QSettings::IniFormat);
+    for (qsizetype i = 0; i < std::ssize(texts); ++i) {
+        EXPECT_EQ(settings.value(QStringLiteral("s/v%1").arg(i)).toString(), texts[i]) << i;
     }
 }
 
