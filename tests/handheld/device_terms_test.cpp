@@ -91,8 +91,12 @@ protected:
     }
     static int TemplateOf(QDialog* dialog)
     {
-        auto* form = dynamic_cast<TemplateDialog*>(dialog);
-        return form ? form->TemplateId() : 0;
+        if (auto* form = dynamic_cast<TemplateDialog*>(dialog))
+            return form->TemplateId();
+        // A device form built into a plain dialog carries its template's id and a title strip.
+        if (dialog->findChild<QWidget*>(u"titleStrip"_s))
+            return dialog->property(kCtlIdProperty).toInt();
+        return 0;
     }
     /// What a label or a button shows.
     static QString TextOf(const QWidget* control)
