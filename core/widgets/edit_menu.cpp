@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -68,6 +69,18 @@ public:
             m_plain->setPlainText(text);
             QTextCursor cursor = m_plain->textCursor();
             cursor.setPosition(std::min(caret, static_cast<int>(text.size())));
+            m_plain->setTextCursor(cursor);
+        }
+    }
+
+    void Select(int start, int end)
+    {
+        if (m_line) {
+            m_line->setSelection(start, end - start);
+        } else if (m_plain) {
+            QTextCursor cursor = m_plain->textCursor();
+            cursor.setPosition(start);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
             m_plain->setTextCursor(cursor);
         }
     }
@@ -168,8 +181,21 @@ bool CEditMenuHook::Attach(QWidget* dialog)
         // The held field shows this menu in place of its own.
         FieldOf(watched)->setContextMenuPolicy(Qt::NoContextMenu);
         auto* hold = new TapAndHold(watched);
-        connect(hold, &TapAndHold::held, this,
-                [watched](const QPoint& point) { ShowMenu(FieldOf(watched), point); });
+        // The press that starts a hold moves the caret and drops the selection; a hold inside
+        // the selected text gets it back, so that Cut and Copy act on it.
+        auto selection = std::make_shared<std::pair<int, int>>();
+        connect(hold, &TapAndHold::pressed, this,
+                [watched, selection] { *selection = Field(FieldOf(watched)).Selection(); });
+        connect(hold, &TapAndHold::held, this, [watched, selection](const QPoint& point) {
+            Field field(FieldOf(watched));
+            const auto [start, end] = *selection;
+            const auto [caret, caretEnd] = field.Selection();
+            if (start < end && caret == caretEnd && caret >= start && caret <= end &&
+                end <= field.Text().size())
+                field.Select(start, end);
+            *selection = {};
+            ShowMenu(FieldOf(watched), point);
+        });
         m_fields.append(FieldOf(watched));
         m_watchers.append(hold);
     }

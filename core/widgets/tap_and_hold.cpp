@@ -30,6 +30,7 @@ bool TapAndHold::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton) {
             m_pressPoint = mouse->globalPosition().toPoint();
             m_timer.start();
+            emit pressed();
         }
         break;
     }

@@ -21,6 +21,8 @@ public:
     explicit TapAndHold(QWidget* target);
 
 signals:
+    /// A press with the left button, before the target sees it.
+    void pressed();
     /// A tap-and-hold at `globalPoint`.
     void held(const QPoint& globalPoint);
 

@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,74 @@ TEST_F(EditMenu, AttachesToEveryEditFieldOfADialogAndDetachesFromThemAll)
     EXPECT_EQ(first->contextMenuPolicy(), Qt::DefaultContextMenu);
     EXPECT_FALSE(hook.IsAttached());
     EXPECT_TRUE(dialog.findChildren<TapAndHold*>().isEmpty());
+}
+
+TEST_F(EditMenu, AHoldInsideTheSelectionKeepsItForCutAndCopy)
+{
+    struct Case {
+        const char* what;
+        bool plain;
+        int selectFrom, selectTo;
+        bool pressAtEnd;
+        bool copyEnabled;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"line, all selected", false, 0, 9, false, true, QStringLiteral("Acme Corp")},
+        {"line, hold after the selection", false, 0, 4, true, false, QString()},
+        {"note, all selected", true, 0, 9, false, true, QStringLiteral("Acme Corp")},
+        {"note, hold after the selection", true, 0, 4, true, false, QString()},
+    };
+    for (const Case& c : cases) {
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* line = new QLineEdit(QStringLiteral("Acme Corp"), &dialog);
+        auto* note = new QPlainTextEdit(QStringLiteral("Acme Corp"), &dialog);
+        layout->addWidget(line);
+        layout->addWidget(note);
+        dialog.show();
+        CEditMenuHook hook;
+        ASSERT_TRUE(hook.Attach(&dialog));
+        QWidget* pressed = c.plain ? note->viewport() : static_cast<QWidget*>(line);
+        if (c.plain) {
+            QTextCursor cursor = note->textCursor();
+            cursor.setPosition(c.selectFrom);
+            cursor.setPosition(c.selectTo, QTextCursor::KeepAnchor);
+            note->setTextCursor(cursor);
+        } else {
+            line->setSelection(c.selectFrom, c.selectTo - c.selectFrom);
+        }
+
+        // The menu is modal: read it while it is up, then close it.
+        bool shown = false;
+        bool copyEnabled = false;
+        QString selected;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction* action : menu->actions()) {
+                if (action->data().toInt() == ids::ID_EDIT_FIELD_COPY)
+                    copyEnabled = action->isEnabled();
+            }
+            selected = c.plain ? note->textCursor().selectedText() : line->selectedText();
+            shown = true;
+            watch.stop();
+            menu->close();
+        });
+        watch.start();
+        // A point on the first letters, or past the end of the text.
+        const QPoint point = c.pressAtEnd
+                                 ? QPoint(pressed->width() - 4, c.plain ? 8 : pressed->height() / 2)
+                                 : QPoint(c.plain ? 10 : 8, c.plain ? 8 : pressed->height() / 2);
+        QTest::mousePress(pressed, Qt::LeftButton, {}, point);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown; }, 3000)) << c.what;
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, point);
+        EXPECT_EQ(copyEnabled, c.copyEnabled) << c.what;
+        EXPECT_EQ(selected, c.selected) << c.what;
+    }
 }
 
 TEST_F(EditMenu, AComboBoxsEditShowsTheLargerFontWhileFocused)
