@@ -264,11 +264,25 @@ std::unique_ptr<QMenu> CEditMenuHook::CreateMenu(QWidget* field)
     return menu;
 }
 
+QPoint CEditMenuHook::MenuPoint(const QWidget* field, const QMenu& menu, const QPoint& globalPoint)
+{
+    // The menu opens at the held point but stays on the device's screen, the field's window.
+    const QWidget* window = field ? field->window() : nullptr;
+    if (!window)
+        return globalPoint;
+    const QRect screen(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QSize size = menu.sizeHint();
+    QPoint point = globalPoint;
+    point.setX(std::max(screen.left(), std::min(point.x(), screen.right() + 1 - size.width())));
+    point.setY(std::max(screen.top(), std::min(point.y(), screen.bottom() + 1 - size.height())));
+    return point;
+}
+
 void CEditMenuHook::ShowMenu(QWidget* field, const QPoint& globalPoint)
 {
     const std::unique_ptr<QMenu> menu = CreateMenu(field);
     QPointer<QWidget> target = field;
-    if (QAction* chosen = menu->exec(globalPoint); chosen && target)
+    if (QAction* chosen = menu->exec(MenuPoint(field, *menu, globalPoint)); chosen && target)
         Execute(target, chosen->data().toInt());
 }
 

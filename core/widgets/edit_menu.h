@@ -73,6 +73,9 @@ public:
     static std::unique_ptr<QMenu> CreateMenu(QWidget* field);
     /// Shows the menu at `globalPoint` and carries out the chosen item.
     static void ShowMenu(QWidget* field, const QPoint& globalPoint);
+    /// Where the menu for `field` held at `globalPoint` opens: there, moved back inside the
+    /// field's window where it would reach past its edges.
+    static QPoint MenuPoint(const QWidget* field, const QMenu& menu, const QPoint& globalPoint);
     /// Carries out command `commandId` of the menu on `field`; false for another id.
     static bool Execute(QWidget* field, int commandId);
 

@@ -237,6 +237,27 @@ TEST_F(EditMenu, AHoldInsideTheSelectionKeepsItForCutAndCopy)
     }
 }
 
+TEST_F(EditMenu, TheMenuOpensAtTheHeldPointButStaysOnTheDevicesScreen)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 240, 320);
+    auto* line = new QLineEdit(QStringLiteral("Acme"), &window);
+    window.show();
+    const std::unique_ptr<QMenu> menu = CEditMenuHook::CreateMenu(line);
+    const QSize size = menu->sizeHint();
+    ASSERT_LT(size.width(), 240);
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const struct {
+        QPoint held, opens;
+    } cases[] = {
+        {origin + QPoint(10, 10), origin + QPoint(10, 10)},
+        {origin + QPoint(230, 310), origin + QPoint(240 - size.width(), 320 - size.height())},
+        {origin + QPoint(-30, 5), origin + QPoint(0, 5)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CEditMenuHook::MenuPoint(line, *menu, c.held), c.opens) << c.held.x();
+}
+
 TEST_F(EditMenu, AComboBoxsEditShowsTheLargerFontWhileFocused)
 {
     QDialog dialog;
