@@ -20,6 +20,8 @@ class CVOConnection;
 
 /// The digest of the bytes of the open SQLite database of `connection` (its main file and its
 /// write-ahead log); nothing when the connection is not an SQLite one in write-ahead-log mode
-/// with its log open, or a file cannot be read. The caller holds whatever lock makes the bytes
-/// the ones it reads rows from, or takes the digest before and after and compares.
+/// with its log open, or a file cannot be read. The caller holds the database's write lock
+/// while it takes the digest and reads the rows: a reader's lock alone does not do, since
+/// another connection's commit writes its rows into the log before it shows them to readers,
+/// so the bytes can hold a commit the read does not see.
 std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection);

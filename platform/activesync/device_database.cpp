@@ -272,20 +272,20 @@ bool DeviceDatabaseBuilder::Place(const std::optional<QString>& asideDevicePath)
     return true;
 }
 
-// ---- DeviceTransaction ------------------------------------------------------------------------
+// ---- WriteLockTransaction ---------------------------------------------------------------------
 
-DeviceTransaction::DeviceTransaction(CVOConnection& connection)
+WriteLockTransaction::WriteLockTransaction(CVOConnection& connection)
     : m_connection(connection)
 {
 }
 
-DeviceTransaction::~DeviceTransaction()
+WriteLockTransaction::~WriteLockTransaction()
 {
     if (m_active)
         m_connection.Execute(QStringLiteral("ROLLBACK"));
 }
 
-bool DeviceTransaction::Begin(QString& error)
+bool WriteLockTransaction::Begin(QString& error)
 {
     if (!m_connection.Execute(QStringLiteral("BEGIN IMMEDIATE"))) {
         error = m_connection.GetLastErrorInfo();
@@ -295,7 +295,7 @@ bool DeviceTransaction::Begin(QString& error)
     return true;
 }
 
-bool DeviceTransaction::Commit(QString& error)
+bool WriteLockTransaction::Commit(QString& error)
 {
     if (!m_connection.Execute(QStringLiteral("COMMIT"))) {
         error = m_connection.GetLastErrorInfo();

@@ -106,15 +106,16 @@ private:
     QString m_errorText;
 };
 
-/// A transaction on the device that holds the database's write lock from its start, so the
-/// handheld program cannot change a row between its reading and its writing; rolled back
-/// unless committed.
-class DeviceTransaction {
+/// A transaction on an SQLite database that holds its write lock from its start, so no other
+/// program can change a row between its reading and its writing, nor be half-way through a
+/// commit of its own (its rows in the log, not yet shown to readers) while the bytes are
+/// digested (database_content.h); rolled back unless committed.
+class WriteLockTransaction {
 public:
-    explicit DeviceTransaction(CVOConnection& connection);
-    ~DeviceTransaction();
-    DeviceTransaction(const DeviceTransaction&) = delete;
-    DeviceTransaction& operator=(const DeviceTransaction&) = delete;
+    explicit WriteLockTransaction(CVOConnection& connection);
+    ~WriteLockTransaction();
+    WriteLockTransaction(const WriteLockTransaction&) = delete;
+    WriteLockTransaction& operator=(const WriteLockTransaction&) = delete;
 
     bool Begin(QString& error);
     bool Commit(QString& error);

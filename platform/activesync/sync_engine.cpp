@@ -1,6 +1,7 @@
 #include "platform/activesync/sync_engine.h"
 
 #include "data_access/connection.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/database_content.h"
 #include "platform/activesync/device_database.h"
 #include "platform/activesync/durable_file.h"
@@ -207,18 +208,6 @@ private:
                                        });
     }
 
-    /// The digest of the desktop's bytes as its transaction reads them: taken before the
-    /// transaction's first read and after it, and only when both agree, so no change made by
-    /// another connection in between is taken for the state that was read.
-    void MarkDesktop(const std::optional<RowDigest>& before)
-    {
-        if (!before || !m_desktop->Execute(QStringLiteral("PRAGMA main.schema_version")))
-            return;
-        const std::optional<RowDigest> after = DatabaseContentDigest(*m_desktop);
-        if (after == before)
-            m_marks.desktop = after;
-    }
-
     bool OpenDesktop()
     {
         Step(QStringLiteral("Reading the desktop database..."));
@@ -238,11 +227,19 @@ private:
                 return Fail(rapi::kFail, QStringLiteral("The desktop table %1 has no field %2.")
                                              .arg(table.name, shape->missingFields.join(u',')));
         }
-        const std::optional<RowDigest> before = DatabaseContentDigest(*m_desktop);
-        m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
-        if (!m_desktopTransaction->IsActive())
-            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
-        MarkDesktop(before);
+        if (!SQLiteHandleOf(*m_desktop)) {
+            m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
+            return m_desktopTransaction->IsActive() ||
+                   Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        }
+        // The embedded database's write lock is held from here to the end: no commit of
+        // another program is half-way (its rows in the log, not yet shown to readers) while
+        // the bytes are digested, so the digest is of the very rows that are read.
+        m_desktopLocked = std::make_unique<WriteLockTransaction>(*m_desktop);
+        QString error;
+        if (!m_desktopLocked->Begin(error))
+            return Fail(rapi::kFail, error);
+        m_marks.desktop = DatabaseContentDigest(*m_desktop);
         return true;
     }
 
@@ -287,7 +284,7 @@ private:
         CVOConnection& connection = m_deviceDatabase->Connection();
         if (!m_gate.Allow(DeviceWriteKind::Begin, m_request.deviceDatabase))
             return FailFromGate();
-        m_deviceTransaction = std::make_unique<DeviceTransaction>(connection);
+        m_deviceTransaction = std::make_unique<WriteLockTransaction>(connection);
         QString error;
         if (!m_deviceTransaction->Begin(error))
             return Fail(rapi::kAccessDeniedResult, error);
@@ -691,8 +688,9 @@ private:
             if (!Apply(writer, plan.desktopChanges, plan.fromDevice))
                 return Fail(rapi::kFail, writer.ErrorText());
         }
-        if (!m_desktopTransaction->Commit())
-            return Fail(rapi::kFail, m_desktop->GetLastErrorInfo());
+        QString error;
+        if (m_desktopLocked ? !m_desktopLocked->Commit(error) : !m_desktopTransaction->Commit())
+            return Fail(rapi::kFail, m_desktopLocked ? error : m_desktop->GetLastErrorInfo());
         m_result.desktopChanged =
             std::any_of(m_plans.cbegin(), m_plans.cend(),
                         [](const TablePlan& plan) { return !plan.desktopChanges.isEmpty(); });
@@ -751,9 +749,12 @@ private:
     SyncSideMarks m_lastMarks;
     SyncSideMarks m_marks;
     std::unique_ptr<CVOConnection> m_desktop;
+    /// The desktop's transaction: one that holds the write lock on the embedded engine, a
+    /// plain one on a server.
+    std::unique_ptr<WriteLockTransaction> m_desktopLocked;
     std::unique_ptr<VOTransaction> m_desktopTransaction;
     std::optional<DeviceDatabase> m_deviceDatabase;
-    std::unique_ptr<DeviceTransaction> m_deviceTransaction;
+    std::unique_ptr<WriteLockTransaction> m_deviceTransaction;
     bool m_rebuild = false;
     bool m_damaged = false;
     bool m_deviceAltered = false;

@@ -1,5 +1,6 @@
 #include "data_access/connection.h"
 #include "data_access/data_source_locator.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/required_fields.h"
 #include "platform/activesync/sync_record.h"
@@ -15,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -661,6 +668,162 @@ TEST_P(SyncEngineTest, EveryWayASideChangesAfterItsBytesWereRecordedIsSeen)
         EXPECT_EQ(Client(DesktopRows(), c.id), c.client);
         ExpectSidesEqual();
         EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+    }
+}
+
+/// A writer of an SQLite database whose next commit stops once its rows are in the write-ahead
+/// log and forced to the disk, before readers are told of them: the log's bytes then already
+/// hold a commit that a transaction begun at that moment does not read. The commit goes on
+/// when Finish() is called, or by itself after a while, so that a reader waiting for the
+/// write lock is not kept waiting past its patience. One at a time.
+class HaltedCommit {
+public:
+    explicit HaltedCommit(const QString& file)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_busy_timeout(m_db, 5000) != SQLITE_OK ||
+            sqlite3_exec(m_db, "PRAGMA synchronous=FULL; SELECT count(*) FROM sqlite_master",
+                         nullptr, nullptr, nullptr) != SQLITE_OK ||
+            sqlite3_file_control(m_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &m_log) != SQLITE_OK ||
+            !m_log || !m_log->pMethods) {
+            m_log = nullptr;
+            return;
+        }
+        // The log's own methods, but for the forcing to the disk, which a commit does after
+        // writing its rows and before telling readers (and, starting the log again, after
+        // writing its header alone).
+        s_original = *m_log->pMethods;
+        m_halting = s_original;
+        m_halting.xWrite = &NotingWrite;
+        m_halting.xSync = &HaltingSync;
+        m_log->pMethods = &m_halting;
+    }
+
+    ~HaltedCommit()
+    {
+        Finish();
+        if (m_log)
+            m_log->pMethods = &s_original;
+        sqlite3_close(m_db);
+    }
+
+    HaltedCommit(const HaltedCommit&) = delete;
+    HaltedCommit& operator=(const HaltedCommit&) = delete;
+
+    /// Runs `sql` on a thread of its own; true once its commit has stopped.
+    bool Start(const QString& sql)
+    {
+        if (!m_log)
+            return false;
+        m_sql = sql.toUtf8();
+        std::unique_lock lock(s_mutex);
+        s_armed = true;
+        s_rowsWritten = false;
+        s_halted = false;
+        s_released = false;
+        m_thread = std::thread([this] {
+            m_result = sqlite3_exec(m_db, m_sql.constData(), nullptr, nullptr, nullptr);
+        });
+        return s_changed.wait_for(lock, std::chrono::seconds(30), [] { return s_halted; });
+    }
+
+    /// Lets the commit go on and waits until it is done; true when it succeeded.
+    bool Finish()
+    {
+        {
+            const std::lock_guard lock(s_mutex);
+            s_released = true;
+        }
+        s_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_result == SQLITE_OK;
+    }
+
+private:
+    static int NotingWrite(sqlite3_file* file, const void* data, int size, sqlite3_int64 at)
+    {
+        // Past the log's header of 32 bytes are the rows.
+        if (at >= 32) {
+            const std::lock_guard lock(s_mutex);
+            s_rowsWritten = true;
+        }
+        return s_original.xWrite(file, data, size, at);
+    }
+
+    static int HaltingSync(sqlite3_file* file, int flags)
+    {
+        const int result = s_original.xSync(file, flags);
+        std::unique_lock lock(s_mutex);
+        if (s_armed && s_rowsWritten) {
+            s_armed = false;
+            s_halted = true;
+            s_changed.notify_all();
+            s_changed.wait_for(lock, std::chrono::milliseconds(1500), [] { return s_released; });
+        }
+        return result;
+    }
+
+    static inline sqlite3_io_methods s_original{};
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_changed;
+    static inline bool s_armed = false;
+    static inline bool s_rowsWritten = false;
+    static inline bool s_halted = false;
+    static inline bool s_released = false;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_file* m_log = nullptr;
+    sqlite3_io_methods m_halting{};
+    QByteArray m_sql;
+    std::thread m_thread;
+    int m_result = SQLITE_ERROR;
+};
+
+/// The file of an SQLite database's locator.
+QString FileOf(const CVOLocator& locator)
+{
+    CVOLocator copy = locator;
+    CVOConnection connection(copy);
+    if (!connection.Connect())
+        return QString();
+    sqlite3* db = SQLiteHandleOf(connection);
+    return db ? QString::fromUtf8(sqlite3_db_filename(db, "main")) : QString();
+}
+
+TEST_P(SyncEngineTest, ACommitLandingWhileASideIsReadIsSynchronisedByTheNextRun)
+{
+    if (IsServer())
+        GTEST_SKIP() << "only the embedded desktop database has bytes of its own to mark";
+    for (const bool onDevice : {false, true}) {
+        SCOPED_TRACE(onDevice ? "device" : "desktop");
+        SetUp();
+        StartWithRows();
+        ASSERT_TRUE(Sync().Succeeded());
+        // The program of the side keeps its connection open, as a running program does, so
+        // the side's bytes stay as they are between synchronisations.
+        HaltedCommit writer(FileOf(onDevice ? DeviceLocator(*m_device) : m_desktop));
+        ASSERT_TRUE(Sync().Succeeded());
+        const DatabaseSyncResult recorded = Sync();
+        ASSERT_TRUE(recorded.Succeeded());
+        ASSERT_TRUE(onDevice ? recorded.deviceAsRecorded : recorded.desktopAsRecorded);
+
+        ASSERT_TRUE(writer.Start(
+            QStringLiteral("UPDATE %1 SET FLD_CLIENT = 'Client 9' WHERE FLD_GUID = 'T1'")
+                .arg(kTimeTable)));
+        // The commit is let through once both sides were read.
+        const DatabaseSyncResult during = Sync({}, [&writer](const QString& step) {
+            if (step.startsWith(QStringLiteral("Comparing"))) {
+                EXPECT_TRUE(writer.Finish());
+            }
+        });
+        ASSERT_TRUE(during.Succeeded()) << during.errorText.toStdString();
+        EXPECT_TRUE(writer.Finish());
+        ASSERT_TRUE(Sync().Succeeded());
+        EXPECT_EQ(Client(DesktopRows(), QStringLiteral("T1")), QStringLiteral("Client 9"));
+        EXPECT_EQ(Client(DeviceRows(), QStringLiteral("T1")), QStringLiteral("Client 9"));
+        ExpectSidesEqual();
     }
 }
 

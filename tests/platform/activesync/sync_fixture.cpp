@@ -103,7 +103,8 @@ void SyncTest::SetUpPartnership()
     ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
 }
 
-DatabaseSyncResult SyncTest::Sync(const DeviceWriteHook& hook)
+DatabaseSyncResult SyncTest::Sync(const DeviceWriteHook& hook,
+                                  const std::function<void(const QString&)>& progress)
 {
     const DatabaseSyncRequest request{*m_device,
                                       kDeviceDatabase,
@@ -111,7 +112,7 @@ DatabaseSyncResult SyncTest::Sync(const DeviceWriteHook& hook)
                                       m_desktop,
                                       MaskLocatorPassword(m_desktop.GetLocator()),
                                       SyncRecordFile(m_device->Id(), kDeviceDatabase)};
-    const SyncOptions options{&m_sink, hook, {}};
+    const SyncOptions options{&m_sink, hook, progress};
     return SynchroniseDatabase(request, options);
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -58,8 +59,10 @@ protected:
 
     /// Copies the desktop database onto the device and registers it, as the set-up does.
     void SetUpPartnership();
-    /// Synchronises the device database with the desktop database.
-    DatabaseSyncResult Sync(const DeviceWriteHook& hook = {});
+    /// Synchronises the device database with the desktop database; `progress` is told each
+    /// step as it begins.
+    DatabaseSyncResult Sync(const DeviceWriteHook& hook = {},
+                            const std::function<void(const QString&)>& progress = {});
     /// The test fails when the two sides differ.
     void ExpectSidesEqual();
 
