@@ -59,3 +59,9 @@ std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection)
         return std::nullopt;
     return Murmur3x64_128(digests);
 }
+
+void KeepLogOnClose(CVOConnection& connection)
+{
+    if (sqlite3* db = SQLiteHandleOf(connection))
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}

@@ -25,3 +25,9 @@ class CVOConnection;
 /// another connection's commit writes its rows into the log before it shows them to readers,
 /// so the bytes can hold a commit the read does not see.
 std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection);
+
+/// Makes the open SQLite connection of `connection` leave the write-ahead log as it is when it
+/// closes, instead of copying it into the main file as the last connection to close does: the
+/// rows are as safe in the log, and the bytes stay those that were digested, so the next
+/// synchronisation can find them unchanged. Nothing for another engine.
+void KeepLogOnClose(CVOConnection& connection);

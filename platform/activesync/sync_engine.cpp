@@ -235,6 +235,7 @@ private:
         // The embedded database's write lock is held from here to the end: no commit of
         // another program is half-way (its rows in the log, not yet shown to readers) while
         // the bytes are digested, so the digest is of the very rows that are read.
+        KeepLogOnClose(*m_desktop);
         m_desktopLocked = std::make_unique<WriteLockTransaction>(*m_desktop);
         QString error;
         if (!m_desktopLocked->Begin(error))
@@ -284,6 +285,7 @@ private:
         CVOConnection& connection = m_deviceDatabase->Connection();
         if (!m_gate.Allow(DeviceWriteKind::Begin, m_request.deviceDatabase))
             return FailFromGate();
+        KeepLogOnClose(connection);
         m_deviceTransaction = std::make_unique<WriteLockTransaction>(connection);
         QString error;
         if (!m_deviceTransaction->Begin(error))
@@ -429,8 +431,7 @@ private:
     {
         Step(QStringLiteral("Comparing the records..."));
         for (TablePlan& plan : m_plans) {
-            const SyncRecordTable* last =
-                m_record ? m_record->FindTable(plan.table->name) : nullptr;
+            SyncRecordTable* last = m_record ? m_record->FindTable(plan.table->name) : nullptr;
             if (last && last->fields != plan.table->fields)
                 last = nullptr;
             if (!last)
@@ -442,16 +443,20 @@ private:
         }
     }
 
-    void PlanTable(TablePlan& plan, const SyncRecordTable* last)
+    void PlanTable(TablePlan& plan, SyncRecordTable* last)
     {
-        // The record of this table afterwards starts as the last one: only rows that end
-        // otherwise change it.
-        plan.after = last ? *last : SyncRecordTable{plan.table->name, plan.table->fields, {}};
-        const auto lastDigest = [last](const QString& key) -> std::optional<RowDigest> {
-            if (!last)
+        // The record of this table afterwards is the last one's rows, taken over (they are not
+        // needed again) and changed only where rows end otherwise. A row's last digest is read
+        // before its own change, and no row's change touches another's.
+        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, {}};
+        if (last)
+            plan.after.rows = std::move(last->rows);
+        const QHash<QString, RowDigest>* lastRows = last ? &plan.after.rows : nullptr;
+        const auto lastDigest = [lastRows](const QString& key) -> std::optional<RowDigest> {
+            if (!lastRows)
                 return std::nullopt;
-            const auto found = last->rows.constFind(key);
-            return found == last->rows.constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
+            const auto found = lastRows->constFind(key);
+            return found == lastRows->constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
         };
         for (qsizetype at = 0; at < plan.desktop.keys.size(); ++at) {
             const QString& key = plan.desktop.keys[at];

@@ -200,7 +200,9 @@ std::optional<SyncRecord> ReadSyncRecord(const QString& path, SyncRecordStatus& 
         status = SyncRecordStatus::Unreadable;
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(kMaxSyncRecordSize + 1);
+    // A record is replaced whole, never written in place, so the open file keeps the size
+    // checked above; reading it whole makes room for that size alone.
+    const QByteArray bytes = file.readAll();
     auto record = ParseSyncRecord(bytes);
     status = record ? SyncRecordStatus::Read : SyncRecordStatus::Damaged;
     if (record && digest)

@@ -41,6 +41,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 /// Records over this size are refused unread.
 inline constexpr qint64 kMaxSyncRecordSize = 512LL * 1024 * 1024;
@@ -62,6 +63,10 @@ struct SyncRecord {
 
     /// The table named `name` (without regard to case); null when there is none.
     const SyncRecordTable* FindTable(const QString& name) const;
+    SyncRecordTable* FindTable(const QString& name)
+    {
+        return const_cast<SyncRecordTable*>(std::as_const(*this).FindTable(name));
+    }
     bool operator==(const SyncRecord&) const = default;
 };
 
