@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -382,36 +384,69 @@ private:
             covered && m_marks.desktop && m_marks.desktop == m_lastMarks.desktop;
         m_result.deviceAsRecorded = covered && m_deviceDatabase->IsOpen() && m_marks.device &&
                                     m_marks.device == m_lastMarks.device;
-        m_plans.resize(m_request.tables.size());
-        for (qsizetype i = 0; i < m_request.tables.size(); ++i) {
-            const SyncTable& table = m_request.tables[i];
-            TablePlan& plan = m_plans[i];
-            plan.table = &table;
-            if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
-                continue;
-            const SyncRecordTable* last = m_record ? m_record->FindTable(table.name) : nullptr;
-            // Each side is likely to hold about the rows it held last time.
-            const qsizetype expected = last ? last->rows.size() : 0;
-            QString error;
+        const qsizetype count = m_request.tables.size();
+        m_plans.resize(count);
+        QList<const SyncRecordTable*> lasts(count, nullptr);
+        for (qsizetype i = 0; i < count; ++i) {
+            m_plans[i].table = &m_request.tables[i];
+            lasts[i] = m_record ? m_record->FindTable(m_request.tables[i].name) : nullptr;
+        }
+        if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
+            return true;
+        // Each side is likely to hold about the rows it held last time, and the identifiers
+        // found in the record are kept as its keys.
+        const auto expected = [&lasts](qsizetype i) {
+            return lasts.at(i) ? lasts.at(i)->rows.size() : 0;
+        };
+        const auto known = [&lasts](qsizetype i) {
+            return lasts.at(i) ? &lasts.at(i)->rows : nullptr;
+        };
+        // A device database read through is read straight through SQLite on a thread of its
+        // own while the desktop's rows are read: the two connections share nothing, neither
+        // is touched by the other thread meanwhile, and the record is only looked at.
+        TablePlan* plans = m_plans.data();
+        sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild && !m_result.deviceAsRecorded
+                              ? SQLiteHandleOf(m_deviceDatabase->Connection())
+                              : nullptr;
+        std::vector<QString> deviceErrors(count);
+        std::jthread deviceReader;
+        if (device) {
+            deviceReader = std::jthread([&] {
+                RowDigester digester;
+                for (qsizetype i = 0; i < count; ++i) {
+                    if (!ReadSQLiteTableRows(device, *plans[i].table, digester, plans[i].device,
+                                             deviceErrors[i], expected(i), known(i)))
+                        break;
+                }
+            });
+        }
+        bool desktopRead = true;
+        QString error;
+        for (qsizetype i = 0; desktopRead && i < count; ++i) {
             // A device made anew gets every row, so the rows are kept as they are read.
             if (m_result.desktopAsRecorded)
-                plan.desktop = RowsOfRecord(*last);
-            else if (!ReadTableRows(*m_desktop, table, m_digester, plan.desktop, error, m_rebuild,
-                                    false, expected, last ? &last->rows : nullptr))
-                return Fail(rapi::kFail, error);
-            if (!m_deviceDatabase->IsOpen())
-                continue;
+                plans[i].desktop = RowsOfRecord(*lasts.at(i));
+            else
+                desktopRead =
+                    ReadTableRows(*m_desktop, *plans[i].table, m_digester, plans[i].desktop, error,
+                                  m_rebuild, false, expected(i), known(i));
+        }
+        if (deviceReader.joinable())
+            deviceReader.join();
+        if (!desktopRead)
+            return Fail(rapi::kFail, error);
+        if (!m_deviceDatabase->IsOpen())
+            return true;
+        for (qsizetype i = 0; i < count; ++i) {
             if (m_result.deviceAsRecorded) {
-                plan.device = RowsOfRecord(*last);
+                plans[i].device = RowsOfRecord(*lasts.at(i));
             } else if (m_rebuild) {
-                Salvage(table, plan.device);
-            } else if (!ReadTableRows(m_deviceDatabase->Connection(), table, m_digester,
-                                      plan.device, error, false, false, expected,
-                                      last ? &last->rows : nullptr)) {
+                Salvage(*plans[i].table, plans[i].device);
+            } else if (!deviceErrors[i].isEmpty()) {
                 // A database that cannot be read through is damaged.
                 m_foundDamage = true;
-                m_damage = error;
-                return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), error);
+                m_damage = deviceErrors[i];
+                return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), deviceErrors[i]);
             }
         }
         return true;

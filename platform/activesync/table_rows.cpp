@@ -106,17 +106,17 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
     return true;
 }
 
-bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
-                   TableRows& rows, QString& error, bool keepValues, bool keepPartial,
-                   qsizetype expected, const QHash<QString, RowDigest>* known)
+namespace {
+
+/// Prepares `rows` for reading and gives the function that takes a row into them: false for a
+/// key seen before, which keeps its first row.
+auto RowTaker(TableRows& rows, qsizetype expected)
 {
     rows = TableRows();
     rows.keys.reserve(expected);
     rows.digests.reserve(expected);
     rows.byKey.reserve(expected);
-    const qsizetype count = table.fields.size();
-    // Takes a row; false for a key seen before, which keeps its first row.
-    const auto take = [&rows](const QString& key, const RowDigest& digest) {
+    return [&rows](const QString& key, const RowDigest& digest) {
         // One look-up for both the question and the place.
         const qsizetype seen = rows.byKey.size();
         qsizetype& at = rows.byKey[key];
@@ -127,23 +127,45 @@ bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigeste
         rows.digests.append(digest);
         return true;
     };
-    sqlite3* direct = keepValues ? nullptr : SQLiteHandleOf(connection);
-    const bool read =
-        direct ? ScanSQLiteTable(
-                     direct, table, digester,
-                     [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
-                         take(key, digest);
-                         return true;
-                     },
-                     error, &rows.keyless, known)
-               : ScanTable(
-                     connection, table, digester,
-                     [&](const QString& key, const QVariant* values, const RowDigest& digest) {
-                         if (take(key, digest) && keepValues)
-                             rows.rows.append(QVariantList(values, values + count));
-                         return true;
-                     },
-                     error, &rows.keyless);
+}
+
+} // namespace
+
+bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& digester,
+                         TableRows& rows, QString& error, qsizetype expected,
+                         const QHash<QString, RowDigest>* known)
+{
+    const auto take = RowTaker(rows, expected);
+    const bool read = ScanSQLiteTable(
+        db, table, digester,
+        [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
+            take(key, digest);
+            return true;
+        },
+        error, &rows.keyless, known);
+    if (!read)
+        rows = TableRows();
+    return read;
+}
+
+bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
+                   TableRows& rows, QString& error, bool keepValues, bool keepPartial,
+                   qsizetype expected, const QHash<QString, RowDigest>* known)
+{
+    if (!keepValues && !keepPartial) {
+        if (sqlite3* direct = SQLiteHandleOf(connection))
+            return ReadSQLiteTableRows(direct, table, digester, rows, error, expected, known);
+    }
+    const auto take = RowTaker(rows, expected);
+    const qsizetype count = table.fields.size();
+    const bool read = ScanTable(
+        connection, table, digester,
+        [&](const QString& key, const QVariant* values, const RowDigest& digest) {
+            if (take(key, digest) && keepValues)
+                rows.rows.append(QVariantList(values, values + count));
+            return true;
+        },
+        error, &rows.keyless);
     if (!read && !keepPartial)
         rows = TableRows();
     return read;

@@ -21,6 +21,7 @@
 
 class CVOConnection;
 class CVORecordset;
+struct sqlite3;
 
 /// The rows of one table as one side holds them: each identifier with its row's digest, found
 /// by identifier, and the rows' values when they were asked for.
@@ -69,6 +70,13 @@ bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigeste
                    TableRows& rows, QString& error, bool keepValues = false,
                    bool keepPartial = false, qsizetype expected = 0,
                    const QHash<QString, RowDigest>* known = nullptr);
+
+/// ReadTableRows of identifiers and digests alone, straight through the handle of an SQLite
+/// database. It touches nothing of the data-access library, so it may run on a thread of its
+/// own while no other thread uses the handle.
+bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& digester,
+                         TableRows& rows, QString& error, qsizetype expected = 0,
+                         const QHash<QString, RowDigest>* known = nullptr);
 
 /// Reads the rows of `table` whose identifiers are `keys`, each with its digest. False, with
 /// the reason in `error`, when a row is not there or cannot be read.
