@@ -4,17 +4,26 @@
 // `--records=N` gives another size (a smaller one keeps `make bench` short). The goal is
 // linear cost: each path may cost at most 1.05 times the sizes' ratio, 10.5 times at
 // 1,000,000.
+//
+// Beside them, the month filter made raw at both sizes: plain rows of a record's size, one after
+// another as a load lays records out, visited in the order the document's cache visits its
+// records (its buckets, each newest first) and kept when their date falls in the month. A pass
+// of the small size stays in the processor's caches where the large one cannot, so the raw
+// pass's own large-to-small ratio shows what this machine's memory adds to a linear pass.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/record_filters.h"
 #include "core/records/data_source_mixin.h"
+#include "core/records/time_record.h"
 #include "reporting/html/summary_report.h"
 
 #include <QByteArray>
+#include <QDate>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +45,62 @@ struct Costs {
     double monthFilter = 0;
     double summary = 0;
 };
+
+/// A row of the raw month filter: a date where a record has it, in a row of a record's size.
+struct RawRow {
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    char rest[sizeof(CTRecord) - 3 * sizeof(int)] = {};
+};
+
+/// `count` raw rows with dates spread over three years as the stored records' are, and the
+/// order a pass visits them in: seventeen buckets by a hash of the row, each newest first.
+struct RawTable {
+    explicit RawTable(int count)
+        : rows(static_cast<size_t>(count))
+    {
+        quint32 seed = 12345;
+        std::array<std::vector<const RawRow*>, 17> buckets;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const QDate date = QDate(2002, 1, 1).addDays((seed >> 8) % (3 * 365));
+            rows[i].month = date.month();
+            rows[i].day = date.day();
+            rows[i].year = date.year();
+            buckets[(seed >> 4) % buckets.size()].push_back(&rows[i]);
+        }
+        for (const std::vector<const RawRow*>& bucket : buckets) {
+            visit.insert(visit.end(), bucket.rbegin(), bucket.rend());
+        }
+    }
+
+    std::vector<RawRow> rows;
+    std::vector<const RawRow*> visit;
+};
+
+/// The raw month filter's milliseconds: the rows' addresses gathered in visiting order, each row
+/// asked for a few ahead, the rows of May 2003 collected.
+double RawMonthFilter(const RawTable& table)
+{
+    std::vector<const RawRow*> kept;
+    const double ms = MillisecondsOf([&] {
+        const std::vector<const RawRow*> rows(table.visit.begin(), table.visit.end());
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i + kAhead < rows.size()) {
+                __builtin_prefetch(rows[i + kAhead]);
+            }
+            if (rows[i]->month == 5 && rows[i]->year == 2003) {
+                kept.push_back(rows[i]);
+            }
+        }
+    });
+    if (kept.empty() || kept.size() == table.rows.size()) {
+        qFatal("the raw month filter kept none or all");
+    }
+    return ms;
+}
 
 /// Loads the table of `made` into its document, narrows it to the pinned clock's month and
 /// back, and runs the summary over every record.
@@ -77,18 +142,26 @@ void BM_ScaleAgainstTheSmallTable(benchmark::State& state)
     benchsupport::TimesAgainstBaseline load;
     benchsupport::TimesAgainstBaseline month;
     benchsupport::TimesAgainstBaseline summary;
+    const RawTable rawSmall(kRecords);
+    const RawTable rawLarge(g_largeRecords);
+    std::vector<double> rawMonth;
     for (auto _ : state) {
         const Costs base = measure(small, kRecords);
+        const double rawBase = RawMonthFilter(rawSmall);
         const Costs scaled = measure(large, g_largeRecords);
+        const double rawScaled = RawMonthFilter(rawLarge);
         load.Add(scaled.load, base.load);
         month.Add(scaled.monthFilter, base.monthFilter);
         summary.Add(scaled.summary, base.summary);
+        rawMonth.push_back(rawScaled / rawBase);
         state.SetIterationTime((scaled.load + scaled.summary + scaled.monthFilter) / 1000);
     }
     state.counters["records"] = g_largeRecords;
     load.Report(state, "load", "load_100k", goal);
     month.Report(state, "month_filter", "month_filter_100k", goal);
     summary.Report(state, "summary", "summary_100k", goal);
+    // The raw pass has no goal: its ratio is the machine's, read beside the month filter's.
+    state.counters["month_filter_raw/month_filter_raw_100k"] = benchsupport::Median(rawMonth);
     SetAppDataSrcMgr(nullptr);
 }
 

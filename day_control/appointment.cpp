@@ -9,6 +9,12 @@ bool CAppointment::Overlaps(const CAppointment& other) const
 
 CAppointment* AppointmentList::AddToHead(std::unique_ptr<CAppointment> appointment)
 {
+    m_fullDay += appointment->fullDay ? 1 : 0;
+    return LinkAtHead(std::move(appointment));
+}
+
+CAppointment* AppointmentList::LinkAtHead(std::unique_ptr<CAppointment> appointment)
+{
     CAppointment* added = appointment.get();
     if (m_head) {
         m_head->m_previous = added;
@@ -30,7 +36,7 @@ void AppointmentList::BringToFront(CAppointment* appointment)
     if (previous->m_next) {
         previous->m_next->m_previous = previous;
     }
-    AddToHead(std::move(owned));
+    LinkAtHead(std::move(owned));
 }
 
 void AppointmentList::Clear()
@@ -39,15 +45,7 @@ void AppointmentList::Clear()
     while (current) {
         current = std::move(current->m_next);
     }
-}
-
-int AppointmentList::CountFullDay() const
-{
-    int count = 0;
-    for (const CAppointment* a = Head(); a; a = a->Next()) {
-        count += a->fullDay ? 1 : 0;
-    }
-    return count;
+    m_fullDay = 0;
 }
 
 } // namespace slatecal

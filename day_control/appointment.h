@@ -74,10 +74,16 @@ public:
     void BringToFront(CAppointment* appointment);
     /// Frees every appointment, one after the other (no recursion down the list).
     void Clear();
-    int CountFullDay() const;
+    /// The full-day appointments of the list, counted as they are added: the window lays out
+    /// its strip by this count after every addition, and a day may hold very many.
+    int CountFullDay() const { return m_fullDay; }
 
 private:
+    /// Links an appointment in as the new head, counted already.
+    CAppointment* LinkAtHead(std::unique_ptr<CAppointment> appointment);
+
     std::unique_ptr<CAppointment> m_head;
+    int m_fullDay = 0;
 };
 
 } // namespace slatecal

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -61,6 +62,18 @@ QStringView EntityOf(char16_t ch)
         return u"&quot;";
     default:
         return {};
+    }
+}
+
+/// The tags of the chosen styles, bold, underline and italic in that order.
+void AppendStyles(QString& out, bool bold, bool underline, bool italic,
+                  const std::array<QStringView, 3>& tags)
+{
+    const std::array<bool, 3> chosen = {bold, underline, italic};
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (chosen[i]) {
+            out += tags[i];
+        }
     }
 }
 
@@ -127,30 +140,32 @@ void CHTMLReportBuffer::EndCell()
 void CHTMLReportBuffer::WriteFontText(const QString& text, const QString& face, int size, bool bold,
                                       bool underline, bool italic, quint32 color)
 {
-    Text() += u"<font face=\"";
-    Text() += face;
-    Text() += u"\" color=\"";
-    AppendColor(Text(), color);
-    Text() += u"\" size=\"";
-    AppendDecimal(Text(), size);
-    Text() += u"\">";
-    const auto styles = [&](QStringView b, QStringView u, QStringView i) {
-        if (bold) {
-            Text() += b;
-        }
-        if (underline) {
-            Text() += u;
-        }
-        if (italic) {
-            Text() += i;
-        }
-    };
-    styles(u"<b>", u"<u>", u"<i>");
-    AppendEscaped(Text(), text);
+    BeginFont(face, size, bold, underline, italic, color);
+    WriteEscaped(text);
+    EndFont(bold, underline, italic);
+}
+
+void CHTMLReportBuffer::BeginFont(const QString& face, int size, bool bold, bool underline,
+                                  bool italic, quint32 color)
+{
+    QString& out = Text();
+    out += u"<font face=\"";
+    out += face;
+    out += u"\" color=\"";
+    AppendColor(out, color);
+    out += u"\" size=\"";
+    AppendDecimal(out, size);
+    out += u"\">";
+    AppendStyles(out, bold, underline, italic, {u"<b>", u"<u>", u"<i>"});
+}
+
+void CHTMLReportBuffer::EndFont(bool bold, bool underline, bool italic)
+{
+    QString& out = Text();
     // The closing tags follow the order of the opening ones, as the report pages have always
     // been written.
-    styles(u"</b>", u"</u>", u"</i>");
-    Text() += u"</font>";
+    AppendStyles(out, bold, underline, italic, {u"</b>", u"</u>", u"</i>"});
+    out += u"</font>";
 }
 
 void CHTMLReportBuffer::WriteBreaks(int count)

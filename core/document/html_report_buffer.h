@@ -18,6 +18,11 @@ public:
         m_strHtml.clear();
         m_page.clear();
     }
+    /// Makes room for the html text to grow to `length` characters, so a long page is written
+    /// without being moved as it grows.
+    void Reserve(qsizetype length) { Text().reserve(length); }
+    /// The length of the html text in characters.
+    qsizetype Length() { return Text().size(); }
 
     // Tag writers: each appends its markup to the html text. Numbers are written in decimal,
     // colours through ColorText.
@@ -31,9 +36,18 @@ public:
     void BeginCell(int width, const QString& align, bool percent, quint32 color);
     void EndCell();
     /// The text with the HTML special characters replaced by entities, inside a font tag and
-    /// the chosen style tags.
+    /// the chosen style tags: BeginFont, WriteEscaped and EndFont.
     void WriteFontText(const QString& text, const QString& face, int size, bool bold,
                        bool underline, bool italic, quint32 color);
+    /// The font tag and the chosen style tags that open a text.
+    void BeginFont(const QString& face, int size, bool bold, bool underline, bool italic,
+                   quint32 color);
+    /// The closing style tags, in the order of the opening ones, and the font's.
+    void EndFont(bool bold, bool underline, bool italic);
+    /// The text with the HTML special characters replaced by entities.
+    void WriteEscaped(QStringView text) { AppendEscaped(Text(), text); }
+    /// Markup appended as it is, such as pieces a page repeats, made once by the writers above.
+    void WriteMarkup(QStringView markup) { Text() += markup; }
     void WriteBreaks(int count);
     /// A horizontal rule as the bottom border of an empty block; `points` is the thickness.
     void WriteRule(const QString& points);

@@ -39,37 +39,62 @@ std::vector<qint64> DenseRanks(const std::vector<std::u32string>& folded);
 /// greater both ways and so has no place in an order.
 std::optional<qint64> FloatOrdinal(float value);
 
-/// Each record's text as its rank among the distinct folded texts. Texts repeat (clients,
-/// projects and tasks come from short lists), so each distinct text is folded once, and a text
-/// that shares its storage with the record before is not even looked up.
+/// The groups of texts already seen, by where their characters lie. Texts read by a load share
+/// their storage (clients, projects and tasks come from short lists), so a text is mostly found
+/// by its address without being hashed; a text with storage of its own takes a slot too.
+class TextGroupsByAddress {
+public:
+    /// The group of a text at this address and of this length seen before; null if none.
+    const qint64* Find(const QString& text) const
+    {
+        const Seen& slot = m_slots[SlotOf(text.constData())];
+        return slot.data == text.constData() && slot.size == text.size() ? &slot.group : nullptr;
+    }
+    void Remember(const QString& text, qint64 group)
+    {
+        m_slots[SlotOf(text.constData())] = {text.constData(), text.size(), group};
+    }
+
+private:
+    struct Seen {
+        const QChar* data = nullptr;
+        qsizetype size = -1;
+        qint64 group = 0;
+    };
+    static constexpr int kSlotBits = 10;
+    static size_t SlotOf(const QChar* data)
+    {
+        // Fibonacci hashing: the top bits of the address times 2^64 / golden ratio.
+        return (reinterpret_cast<quintptr>(data) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits);
+    }
+    std::vector<Seen> m_slots = std::vector<Seen>(size_t(1) << kSlotBits);
+};
+
+/// Each record's text as its rank among the distinct folded texts. Each distinct text is
+/// folded once, and a text whose storage was seen before is not even looked up.
 template <class Record, class Field>
 Ordinals TextRanks(const std::vector<const Record*>& records, Field field)
 {
     QHash<QString, qint64> groupOfText;
+    TextGroupsByAddress seen;
     std::vector<std::u32string> folded;
     Ordinals values(records.size());
-    const QChar* lastData = nullptr;
-    qsizetype lastSize = -1;
-    qint64 lastGroup = 0;
     for (size_t i = 0; i < records.size(); ++i) {
         if (i + kPrefetchAhead < records.size()) {
             Prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
         }
-        if (i + kPrefetchAhead / 2 < records.size()) {
-            Prefetch(std::invoke(field, *records[i + kPrefetchAhead / 2]).constData());
-        }
         const QString& text = std::invoke(field, *records[i]);
-        if (text.constData() != lastData || text.size() != lastSize) {
-            QHash<QString, qint64>::const_iterator found = groupOfText.constFind(text);
-            if (found == groupOfText.constEnd()) {
-                found = groupOfText.insert(text, qint64(folded.size()));
-                folded.push_back(FoldText(text));
-            }
-            lastData = text.constData();
-            lastSize = text.size();
-            lastGroup = *found;
+        if (const qint64* group = seen.Find(text)) {
+            values[i] = *group;
+            continue;
         }
-        values[i] = lastGroup;
+        QHash<QString, qint64>::const_iterator found = groupOfText.constFind(text);
+        if (found == groupOfText.constEnd()) {
+            found = groupOfText.insert(text, qint64(folded.size()));
+            folded.push_back(FoldText(text));
+        }
+        seen.Remember(text, *found);
+        values[i] = *found;
     }
     const std::vector<qint64> rank = DenseRanks(folded);
     for (qint64& value : values) {

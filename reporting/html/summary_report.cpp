@@ -15,6 +15,8 @@
 #include "reporting/html/summary_schema.h"
 #include "resources/string_ids.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <memory>
 
@@ -24,82 +26,124 @@ constexpr quint32 kWhite = 0xFFFFFF;
 constexpr quint32 kBlack = 0;
 constexpr int kFontSize = 2;
 
-/// The page's writers with the summary's fonts and cell colours.
-class SummaryPageWriter {
-public:
-    explicit SummaryPageWriter(CHTMLReportBuffer& buffer)
-        : m_buffer(buffer)
-        , m_valueFace(GetResString(ids::IDS_REPORT_VALUE_FACE))
-    {
-    }
-
-    void Value(const QString& text)
-    {
-        m_buffer.WriteFontText(text, m_valueFace, kFontSize, false, false, false, kBlack);
-    }
-    void LabelCell(int width, const QString& align, const QString& text)
-    {
-        m_buffer.BeginCell(width, align, true, kWhite);
-        WriteReportLabel(m_buffer, text, true);
-        m_buffer.EndCell();
-    }
-    void ValueCell(int width, const QString& align, const QString& text)
-    {
-        m_buffer.BeginCell(width, align, true, kWhite);
-        Value(text);
-        m_buffer.EndCell();
-    }
-
-    void GroupTable(const SummaryResult& result, int width);
-    void TotalTable(const SummaryResult& result, int width);
-
-private:
-    CHTMLReportBuffer& m_buffer;
-    QString m_valueFace;
-    LocaleFormatCache m_numbers;
-};
-
 const QString kLeft = QStringLiteral("left");
 const QString kRight = QStringLiteral("right");
 
-void SummaryPageWriter::GroupTable(const SummaryResult& result, int width)
+/// The page's writers with the summary's fonts and cell colours, for tables of cells of one
+/// width.
+class SummaryPageWriter {
+public:
+    SummaryPageWriter(CHTMLReportBuffer& buffer, int width);
+
+    void GroupTable(const SummaryResult& result);
+    void TotalTable(const SummaryResult& result);
+
+private:
+    void LabelCell(const QString& align, const QString& text)
+    {
+        m_buffer.BeginCell(m_width, align, true, kWhite);
+        WriteReportLabel(m_buffer, text, true);
+        m_buffer.EndCell();
+    }
+    /// A value cell: the markup around its text is the same in every row, so it is written
+    /// once and copied into each cell.
+    void ValueCell(const QString& start, const QString& text)
+    {
+        m_buffer.WriteMarkup(start);
+        m_buffer.WriteEscaped(text);
+        m_buffer.WriteMarkup(m_valueEnd);
+    }
+    QString ValueStart(const QString& align) const;
+    QString ValueEnd() const;
+
+    CHTMLReportBuffer& m_buffer;
+    int m_width;
+    QString m_valueFace;
+    QString m_leftValue;
+    QString m_rightValue;
+    QString m_valueEnd;
+    LocaleFormatCache m_numbers;
+};
+
+SummaryPageWriter::SummaryPageWriter(CHTMLReportBuffer& buffer, int width)
+    : m_buffer(buffer)
+    , m_width(width)
+    , m_valueFace(GetResString(ids::IDS_REPORT_VALUE_FACE))
+    , m_leftValue(ValueStart(kLeft))
+    , m_rightValue(ValueStart(kRight))
+    , m_valueEnd(ValueEnd())
+{
+}
+
+QString SummaryPageWriter::ValueStart(const QString& align) const
+{
+    CHTMLReportBuffer piece;
+    piece.BeginCell(m_width, align, true, kWhite);
+    piece.BeginFont(m_valueFace, kFontSize, false, false, false, kBlack);
+    return piece.Html();
+}
+
+QString SummaryPageWriter::ValueEnd() const
+{
+    CHTMLReportBuffer piece;
+    piece.EndFont(false, false, false);
+    piece.EndCell();
+    return piece.Html();
+}
+
+/// Room for a table of `rows` rows whose first, just written, took `firstRow` characters, and
+/// for what follows it: rows differ only in their values, and a little more room than the
+/// estimate keeps the text from being moved for a row longer than the first.
+qsizetype TableRoom(qsizetype firstRow, qsizetype rows)
+{
+    constexpr qsizetype kPageEnd = 4096;
+    return firstRow * rows + firstRow * rows / 8 + kPageEnd;
+}
+
+void SummaryPageWriter::GroupTable(const SummaryResult& result)
 {
     const SumItem& first = result.groups.first();
     m_buffer.BeginTable(100, kWhite);
     m_buffer.BeginRow(kWhite);
     for (const SumCmpSchemaItem& key : first.keys) {
-        LabelCell(width, kLeft, GetReportColumnCaption(key.id));
+        LabelCell(kLeft, GetReportColumnCaption(key.id));
     }
     for (const SumSumSchemaItem& sum : first.sums) {
-        LabelCell(width, kRight, GetReportColumnCaption(sum.id));
+        LabelCell(kRight, GetReportColumnCaption(sum.id));
     }
     m_buffer.EndRow();
     const CLocaleFormat& numbers = m_numbers.Get();
-    for (const SumItem& group : result.groups) {
+    for (qsizetype row = 0; row < result.groups.size(); ++row) {
+        const qsizetype rowStart = m_buffer.Length();
+        const SumItem& group = result.groups[row];
         m_buffer.BeginRow(kWhite);
         for (const SumCmpSchemaItem& key : group.keys) {
-            ValueCell(width, kLeft, key.text);
+            ValueCell(m_leftValue, key.text);
         }
         for (const SumSumSchemaItem& sum : group.sums) {
-            ValueCell(width, kRight, numbers.FormatDouble(sum.value));
+            ValueCell(m_rightValue, numbers.FormatDouble(sum.value));
         }
         m_buffer.EndRow();
+        if (row == 0) {
+            m_buffer.Reserve(m_buffer.Length() +
+                             TableRoom(m_buffer.Length() - rowStart, result.groups.size() - 1));
+        }
     }
     m_buffer.EndTable();
 }
 
-void SummaryPageWriter::TotalTable(const SummaryResult& result, int width)
+void SummaryPageWriter::TotalTable(const SummaryResult& result)
 {
     const CLocaleFormat& numbers = m_numbers.Get();
     m_buffer.BeginTable(100, kWhite);
     m_buffer.BeginRow(kWhite);
-    LabelCell(width, kLeft, GetResString(ids::IDS_REPORT_TOTAL));
+    LabelCell(kLeft, GetResString(ids::IDS_REPORT_TOTAL));
     for (qsizetype i = 1; i < result.groups.first().keys.size(); ++i) {
-        m_buffer.BeginCell(width, kLeft, true, kWhite);
+        m_buffer.BeginCell(m_width, kLeft, true, kWhite);
         m_buffer.EndCell();
     }
     for (const MasterSumSchemaItem& total : result.ComputeTotals()) {
-        ValueCell(width, kRight, numbers.FormatDouble(total.total));
+        ValueCell(m_rightValue, numbers.FormatDouble(total.total));
     }
     m_buffer.EndRow();
     m_buffer.EndTable();
@@ -114,6 +158,51 @@ void PrefetchRecord(const CVORec* record)
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + 64);
 }
+
+/// Adds the records' rows to a summary. A row whose key columns are texts its record holds is
+/// first tried on the group before, compared where the texts lie; a row is made whole only
+/// when it goes elsewhere.
+class SummaryRows {
+public:
+    SummaryRows(const ReportDefinition& definition, SummaryResult& result)
+        : m_keyIds(definition.CmpIds)
+        , m_sumIds(definition.SumIds)
+        , m_result(result)
+        , m_keyTexts(definition.CmpIds.size())
+    {
+    }
+
+    template <class Record, class KeyField, class SetSums, class BuildItem>
+    void Add(const Record& record, KeyField keyField, SetSums setSums, BuildItem buildItem)
+    {
+        if (KeyTextsInPlace(record, keyField)) {
+            setSums(m_values, m_sumIds, record);
+            if (m_result.AddToLastGroup(m_keyIds, m_keyTexts.constData(), m_values)) {
+                return;
+            }
+        }
+        m_result.AddToSummary(buildItem(m_keyIds, m_sumIds, record));
+    }
+
+private:
+    template <class Record, class KeyField>
+    bool KeyTextsInPlace(const Record& record, KeyField keyField)
+    {
+        for (qsizetype i = 0; i < m_keyIds.size(); ++i) {
+            m_keyTexts[i] = keyField(m_keyIds[i], record);
+            if (!m_keyTexts[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const CReportIdCol& m_keyIds;
+    const CReportIdCol& m_sumIds;
+    SummaryResult& m_result;
+    QVarLengthArray<const QString*, 4> m_keyTexts;
+    SumItem m_values;
+};
 
 } // namespace
 
@@ -134,6 +223,7 @@ bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& def
                       SummaryResult& result, ProgressWindow* progress)
 {
     ProgressPump pump(progress);
+    SummaryRows rows(definition, result);
     for (qsizetype i = 0; i < records.size(); ++i) {
         const CVORec* record = records[i];
         if (progress) {
@@ -149,11 +239,11 @@ bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& def
             PrefetchRecord(records[i + kRecordsAhead]);
         }
         if (record->GetRuntimeClass() == &CTRecord::classCTRecord) {
-            result.AddToSummary(BuildTimeSumItem(definition.CmpIds, definition.SumIds,
-                                                 static_cast<const CTRecord&>(*record)));
+            rows.Add(static_cast<const CTRecord&>(*record), &TimeKeyField, &SetTimeSumValues,
+                     &BuildTimeSumItem);
         } else {
-            result.AddToSummary(BuildExpenseSumItem(definition.CmpIds, definition.SumIds,
-                                                    static_cast<const CERecord&>(*record)));
+            rows.Add(static_cast<const CERecord&>(*record), &ExpenseKeyField, &SetExpenseSumValues,
+                     &BuildExpenseSumItem);
         }
     }
     return true;
@@ -201,16 +291,15 @@ int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
 
 int WriteSummaryReportHtml(CHTMLReportBuffer& buffer, const SummaryResult& result)
 {
-    SummaryPageWriter page(buffer);
     const ReportPageTexts texts{result.Title, result.Header, result.Footer};
     WriteReportPageStart(buffer, texts);
     if (!result.groups.isEmpty()) {
         const SumItem& first = result.groups.first();
         const qsizetype columns = first.keys.size() + first.sums.size();
-        const int width = static_cast<int>(100 / std::max<qsizetype>(columns, 1));
-        page.GroupTable(result, width);
+        SummaryPageWriter page(buffer, static_cast<int>(100 / std::max<qsizetype>(columns, 1)));
+        page.GroupTable(result);
         buffer.WriteBreaks(1);
-        page.TotalTable(result, width);
+        page.TotalTable(result);
     }
     WriteReportPageEnd(buffer, texts);
     return 1;

@@ -52,6 +52,16 @@ QString FieldTerm(IdEnum id)
     return term;
 }
 
+template <class Record, class SumValue>
+void SetSumValues(SumItem& item, const CReportIdCol& sumIds, const Record& record,
+                  SumValue sumValue)
+{
+    item.sums.resize(sumIds.size());
+    for (qsizetype i = 0; i < sumIds.size(); ++i) {
+        item.sums[i] = {sumIds[i], static_cast<double>(sumValue(sumIds[i], record))};
+    }
+}
+
 template <class Record, class KeyText, class SumValue>
 SumItem BuildSumItem(const CReportIdCol& keyIds, const CReportIdCol& sumIds, const Record& record,
                      KeyText keyText, SumValue sumValue)
@@ -61,10 +71,7 @@ SumItem BuildSumItem(const CReportIdCol& keyIds, const CReportIdCol& sumIds, con
     for (const IdEnum id : keyIds) {
         item.keys.append({id, keyText(id, record)});
     }
-    item.sums.reserve(sumIds.size());
-    for (const IdEnum id : sumIds) {
-        item.sums.append({id, static_cast<double>(sumValue(id, record))});
-    }
+    SetSumValues(item, sumIds, record, sumValue);
     return item;
 }
 
@@ -127,13 +134,40 @@ bool SummaryResult::AddToSummary(const SumItem& item)
         m_last = groups.size() - 1;
         return true;
     }
-    for (SumSumSchemaItem& sum : group->sums) {
+    return AddSums(*group, item);
+}
+
+bool SummaryResult::AddSums(SumItem& group, const SumItem& item)
+{
+    for (SumSumSchemaItem& sum : group.sums) {
         double value = 0.0;
         if (!item.FindSum(value, sum.id)) {
             return false;
         }
         sum.value += value;
     }
+    return true;
+}
+
+bool SummaryResult::AddToLastGroup(const CReportIdCol& keyIds, const QString* const* keyTexts,
+                                   const SumItem& values)
+{
+    // The test FindGroup makes first, on the row's key ids and texts where they lie.
+    UpdateIndex();
+    if (!m_uniformKeys || m_last >= groups.size()) {
+        return false;
+    }
+    const QList<SumCmpSchemaItem>& firstKeys = groups.first().keys;
+    const QList<SumCmpSchemaItem>& lastKeys = groups[m_last].keys;
+    if (firstKeys.size() != keyIds.size() || lastKeys.size() != keyIds.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < keyIds.size(); ++i) {
+        if (firstKeys[i].id != keyIds[i] || lastKeys[i].text != *keyTexts[i]) {
+            return false;
+        }
+    }
+    AddSums(groups[m_last], values);
     return true;
 }
 
@@ -210,21 +244,60 @@ SumItem BuildExpenseSumItem(const CReportIdCol& keyIds, const CReportIdCol& sumI
     return BuildSumItem(keyIds, sumIds, record, &ExpenseKeyText, &ExpenseSumValue);
 }
 
-QString TimeKeyText(IdEnum id, const CTRecord& record)
+void SetTimeSumValues(SumItem& item, const CReportIdCol& sumIds, const CTRecord& record)
+{
+    SetSumValues(item, sumIds, record, &TimeSumValue);
+}
+
+void SetExpenseSumValues(SumItem& item, const CReportIdCol& sumIds, const CERecord& record)
+{
+    SetSumValues(item, sumIds, record, &ExpenseSumValue);
+}
+
+const QString* TimeKeyField(IdEnum id, const CTRecord& record)
 {
     switch (id) {
     case IdEnum::TimeClient:
-        return record.m_strClient;
+        return &record.m_strClient;
     case IdEnum::TimeProject:
-        return record.m_strProject;
+        return &record.m_strProject;
     case IdEnum::TimeSubproject:
-        return record.m_strSubproject;
+        return &record.m_strSubproject;
     case IdEnum::TimeTask:
-        return record.m_strTask;
+        return &record.m_strTask;
+    case IdEnum::TimeCurrency:
+        return &record.m_strCurrency;
+    default:
+        return nullptr;
+    }
+}
+
+const QString* ExpenseKeyField(IdEnum id, const CERecord& record)
+{
+    switch (id) {
+    case IdEnum::ExpenseClient:
+        return &record.m_strClient;
+    case IdEnum::ExpenseProject:
+        return &record.m_strProject;
+    case IdEnum::ExpenseDescription:
+        return &record.m_strDescription;
+    case IdEnum::ExpensePayment:
+        return &record.m_strPayment;
+    case IdEnum::ExpenseCurrency:
+        return &record.m_strCurrency;
+    default:
+        return nullptr;
+    }
+}
+
+QString TimeKeyText(IdEnum id, const CTRecord& record)
+{
+    if (const QString* field = TimeKeyField(id, record)) {
+        return *field;
+    }
+    switch (id) {
     case IdEnum::TimeRate:
         return record.GetRateText();
-    case IdEnum::TimeCurrency:
-        return record.m_strCurrency;
     case IdEnum::TimeAmount:
         return record.GetAmountText();
     case IdEnum::TimeBillable:
@@ -246,17 +319,10 @@ QString TimeKeyText(IdEnum id, const CTRecord& record)
 
 QString ExpenseKeyText(IdEnum id, const CERecord& record)
 {
+    if (const QString* field = ExpenseKeyField(id, record)) {
+        return *field;
+    }
     switch (id) {
-    case IdEnum::ExpenseClient:
-        return record.m_strClient;
-    case IdEnum::ExpenseProject:
-        return record.m_strProject;
-    case IdEnum::ExpenseDescription:
-        return record.m_strDescription;
-    case IdEnum::ExpensePayment:
-        return record.m_strPayment;
-    case IdEnum::ExpenseCurrency:
-        return record.m_strCurrency;
     case IdEnum::Date:
         return record.m_Date.Text();
     case IdEnum::ExpenseBillable:

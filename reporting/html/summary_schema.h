@@ -61,6 +61,12 @@ public:
     /// group. False when that group has a value id the item lacks: the values before it were
     /// added.
     bool AddToSummary(const SumItem& item);
+    /// What AddToSummary does with the item of key ids `keyIds`, key texts `keyTexts` (one per
+    /// id) and the values of `values` (its keys unused) when the group the item before went to
+    /// takes it; false, with nothing added, otherwise. Rows sorted by their keys mostly go
+    /// there, so most rows are added without being made into an item.
+    bool AddToLastGroup(const CReportIdCol& keyIds, const QString* const* keyTexts,
+                        const SumItem& values);
     /// Per value position of the first group, the sum over all groups in group order; empty
     /// without groups.
     QList<MasterSumSchemaItem> ComputeTotals() const;
@@ -68,6 +74,9 @@ public:
 private:
     /// The group that takes the item: the first whose keys equal it.
     SumItem* FindGroup(const SumItem& item);
+    /// Adds the item's value of each of the group's value ids; false at the first the item
+    /// lacks, the values before it added.
+    static bool AddSums(SumItem& group, const SumItem& item);
     /// Brings the index of key texts up to the groups held now.
     void UpdateIndex();
 
@@ -92,6 +101,15 @@ SumItem BuildExpenseSumItem(const CReportIdCol& keyIds, const CReportIdCol& sumI
 QString TimeKeyText(IdEnum id, const CTRecord& record);
 /// The text an expense record shows for a key column; empty for ids that are no expense key.
 QString ExpenseKeyText(IdEnum id, const CERecord& record);
+/// The text a time record holds for a key column (client, project, subproject, task,
+/// currency), read in place; null for the other ids, whose texts are made from values.
+const QString* TimeKeyField(IdEnum id, const CTRecord& record);
+/// The same for an expense record (client, project, description, payment, currency).
+const QString* ExpenseKeyField(IdEnum id, const CERecord& record);
+/// Sets the values of `item` to those a time record gives for the sum ids, in list order.
+void SetTimeSumValues(SumItem& item, const CReportIdCol& sumIds, const CTRecord& record);
+/// The same for an expense record.
+void SetExpenseSumValues(SumItem& item, const CReportIdCol& sumIds, const CERecord& record);
 /// The number a time record adds to a sum column; 0 for unset values and other ids.
 float TimeSumValue(IdEnum id, const CTRecord& record);
 /// The number an expense record adds to a sum column; 0 for unset or negative amounts, for a

@@ -266,14 +266,18 @@ TEST(AppointmentList, NewestFirstAndBringToFront)
 TEST(AppointmentList, CountsFullDayAndClearsALongListWithoutRecursion)
 {
     AppointmentList list;
+    CAppointment* firstFullDay = nullptr;
     for (int i = 0; i < 200000; ++i) {
         if (i % 2 == 0) {
-            addFullDay(list, QStringLiteral("F"));
+            CAppointment* added = addFullDay(list, QStringLiteral("F"));
+            firstFullDay = firstFullDay ? firstFullDay : added;
         } else {
             addTimed(list, QStringLiteral("T"), k9_00, k10_30);
         }
     }
     EXPECT_EQ(list.CountFullDay(), 100000);
+    list.BringToFront(firstFullDay);
+    EXPECT_EQ(list.CountFullDay(), 100000) << "bringing one to the front adds none";
     list.Clear();
     EXPECT_TRUE(list.IsEmpty());
     EXPECT_EQ(list.CountFullDay(), 0);

@@ -569,6 +569,32 @@ TEST(RecordKeyedSort, SortsOnlyTheGivenRangeLikeThePairwiseSort)
     EXPECT_EQ(names(keyed), names(pairwise));
 }
 
+TEST(RecordKeyedSort, TextsSharingStorageRankByTheirCharacters)
+{
+    // Loaded records share the storage of equal texts; a text must still rank by what it
+    // says, whether it shares its storage, has its own, or starts where a longer one does.
+    static const char16_t kChars[] = u"Betamax";
+    const QString shared = "Alpha";
+    const QString clients[] = {shared,
+                               QString::fromRawData(reinterpret_cast<const QChar*>(kChars), 7),
+                               "alpha",
+                               QString::fromRawData(reinterpret_cast<const QChar*>(kChars), 4),
+                               shared,
+                               "BETA",
+                               QString::fromUtf8("Alpha"),
+                               QString::fromRawData(reinterpret_cast<const QChar*>(kChars), 4),
+                               shared,
+                               ""};
+    std::deque<CTRecord> records;
+    for (const QString& client : clients) {
+        CTRecord& record = records.emplace_back();
+        record.m_strNote = QString::number(records.size());
+        record.m_strClient = client;
+    }
+    expectKeyedOrderIsPairwiseOrder<CTRecordComparator>(
+        pointersTo(records), everyColumnBothWays({sortcol::kTimeClient}));
+}
+
 /// Expense records with ties, texts equal but for case and empty values; `miles` gives the
 /// distances.
 template <size_t N>

@@ -1,13 +1,16 @@
 #include "reporting/html/summary_schema.h"
 
+#include "core/document/report_definition.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
+#include "reporting/html/summary_report.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 
 namespace summaryschematest {
@@ -97,6 +100,70 @@ TEST(SummaryGrouping, AMergedItemLackingAValueIdStopsThereKeepingWhatWasAdded)
     ASSERT_EQ(result.groups.size(), 1);
     EXPECT_DOUBLE_EQ(result.groups[0].sums[0].value, 5.0);
     EXPECT_DOUBLE_EQ(result.groups[0].sums[1].value, 2.0);
+}
+
+/// Each group as its key texts and values, in group order.
+QStringList GroupLines(const SummaryResult& result)
+{
+    QStringList lines;
+    for (const SumItem& group : result.groups) {
+        QStringList parts;
+        for (const SumCmpSchemaItem& key : group.keys) {
+            parts << key.text;
+        }
+        for (const SumSumSchemaItem& sum : group.sums) {
+            parts << QString::number(sum.value);
+        }
+        lines << parts.join(u'|');
+    }
+    return lines;
+}
+
+TEST(SummaryGrouping, RecordsGroupAsTheirWholeRowsDoForEveryKindOfKeyList)
+{
+    // Rows are compared with the group before where their records hold the key texts; the
+    // groups must be those the rows made whole give. Equal texts with storage of their own,
+    // texts differing in case and a group met again after another all occur.
+    const QString acme = "Acme";
+    const struct {
+        QString client;
+        const char* project;
+        float amount;
+        int day;
+    } rows[] = {{acme, "P1", 1, 1},
+                {acme, "P1", 2, 1},
+                {"ACME", "P1", 4, 1},
+                {acme, "P1", 8, 2},
+                {QString::fromUtf8("Acme"), "P1", 16, 2},
+                {acme, "P2", 32, 2},
+                {"Beta", "P2", 64, 1}};
+    std::deque<CTRecord> records;
+    SortableRecCol pointers;
+    for (const auto& row : rows) {
+        CTRecord& record = records.emplace_back(TimeRecord(row.client, row.amount));
+        record.m_strProject = row.project;
+        record.m_Date.Set(5, row.day, 2003);
+        record.SetDurationSpan(0, 30);
+        pointers.append(&record);
+    }
+    const CReportIdCol sums = {IdEnum::TimeAmount, IdEnum::Duration};
+    const CReportIdCol keyLists[] = {kByClient,
+                                     {IdEnum::TimeClient, IdEnum::TimeProject},
+                                     {IdEnum::TimeProject, IdEnum::TimeClient},
+                                     {IdEnum::TimeClient, IdEnum::Date},
+                                     {IdEnum::Date}};
+    for (const CReportIdCol& keys : keyLists) {
+        ReportDefinition definition;
+        definition.CmpIds = keys;
+        definition.SumIds = sums;
+        SummaryResult summarized;
+        ASSERT_TRUE(SummarizeRecords(pointers, definition, summarized, nullptr));
+        SummaryResult whole;
+        for (const CTRecord& record : records) {
+            whole.AddToSummary(BuildTimeSumItem(keys, sums, record));
+        }
+        EXPECT_EQ(GroupLines(summarized), GroupLines(whole)) << keys.size() << " keys";
+    }
 }
 
 TEST(SummaryTotals, NoGroupsGiveNoTotals)
