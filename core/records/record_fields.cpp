@@ -154,8 +154,7 @@ void RecordFieldWriter::Write(const QVariant& value)
         const _VORECCOL& column = m_schema[m_column];
         if (column.pszName == nullptr) {
             m_ok = false;
-        } else if (m_column < m_set->GetFieldCount() &&
-                   m_set->GetFieldName(m_column) == QLatin1StringView(column.pszName)) {
+        } else if (m_set->FieldIsNamed(m_column, QLatin1StringView(column.pszName))) {
             // A table made from the schema has its columns in the schema's order, so the
             // column is found without a name to look up for every value of every row.
             m_ok = m_set->SetFieldValue(m_column, value) == 1;
