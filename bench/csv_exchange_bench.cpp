@@ -3,8 +3,8 @@
 // against a scan of the time table through the SQLite C API plus writing the same text to a
 // file. Import: that file read into the empty archive table under a silent progress window,
 // against the same rows inserted through one prepared SQLite statement in one transaction, and
-// against the sqlite3 shell's `.import` of the same file into a new table of a database of its
-// own (the table made from the file's header row; the shell's start is inside its timing).
+// against the sqlite3 shell's `.import` of the same file into an empty table of a database of its
+// own, made before each repetition as the program's is (the shell's start is inside its timing).
 // Pulldown import: 50,000 new values from their CSV file, against the same item rows inserted
 // the same way. The handheld's export of 10,000 of the records against the same baseline of as
 // many rows.
@@ -197,18 +197,47 @@ void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vect
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-/// The sqlite3 shell's `.import` of the CSV file at `path` into a new table of a new database
-/// at `database`; the rows the table then holds.
+/// A new database at `database` set up as the program's (write-ahead log, full sync), holding an
+/// empty table for the shell's import of a record file whose header has `fields` fields: one
+/// column per field of a record line (the empty one after its trailing delimiter included, so
+/// that no line is reported), not null as the program's columns are. The program's table has
+/// one index, its key of 32 characters in no particular order; the file holds no key, so the
+/// note column, whose texts are as long and as scattered, carries the index here.
+void MakeShellDatabase(const QString& database, int fields)
+{
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(database + QLatin1String(suffix));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(database).constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    QByteArray create = "CREATE TABLE imported (";
+    for (int column = 1; column <= fields + 1; ++column) {
+        create += "c" + QByteArray::number(column) +
+                  (column == fields ? " TEXT NOT NULL" : " VARCHAR(255) NOT NULL");
+        create += column <= fields ? "," : ")";
+    }
+    const QByteArray index =
+        "CREATE INDEX imported_note ON imported (c" + QByteArray::number(fields) + ")";
+    for (const QByteArray& sql : {QByteArray("PRAGMA journal_mode=WAL"), create, index}) {
+        if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
+    }
+    sqlite3_close(db);
+}
+
+/// The sqlite3 shell's `.import` of the CSV file at `path`, its header line skipped, into the
+/// table MakeShellDatabase made at `database`; the rows the table then holds.
 qint64 ShellImport(const QString& path, const QString& database)
 {
-    QFile::remove(database);
     QProcess shell;
     shell.start(QStringLiteral("sqlite3"),
                 {QStringLiteral("-batch"), QStringLiteral("-bail"), database,
-                 QStringLiteral(".import --csv \"%1\" imported").arg(path)});
+                 QStringLiteral(".import --csv --skip 1 \"%1\" imported").arg(path)});
     if (!shell.waitForFinished(-1) || shell.exitStatus() != QProcess::NormalExit ||
         shell.exitCode() != 0)
         qFatal("sqlite3 .import: %s", shell.readAllStandardError().constData());
+    if (!shell.readAllStandardError().isEmpty())
+        qFatal("sqlite3 .import reported problems");
     sqlite3* db = OpenRaw(database);
     sqlite3_stmt* count = nullptr;
     sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM imported", -1, &count, nullptr);
@@ -280,6 +309,9 @@ void BM_HandheldExportAgainstScanAndWrite(benchmark::State& state)
     ExportAgainstScanAndWrite(state, 10000, 2.0);
 }
 
+/// Fields of a time record line of the file, the header's.
+constexpr int kTimeCsvFields = 15;
+
 void BM_ImportAgainstPreparedInserts(benchmark::State& state)
 {
     benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
@@ -319,6 +351,7 @@ void BM_ImportAgainstPreparedInserts(benchmark::State& state)
             qFatal("imported %d records", imported);
         sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
         const double insertMs = MillisecondsOf([&] { RawInsert(raw, copy, rows, columns); });
+        MakeShellDatabase(shellDatabase, kTimeCsvFields);
         qint64 shellRows = 0;
         const double shellMs =
             MillisecondsOf([&] { shellRows = ShellImport(path, shellDatabase); });

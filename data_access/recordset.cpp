@@ -309,6 +309,11 @@ const QString& CVORecordset::GetFieldName(int index)
     return d->nameText;
 }
 
+bool CVORecordset::FieldIsNamed(int index, QLatin1StringView name) const
+{
+    return index >= 0 && index < d->names.size() && d->names.at(index) == name;
+}
+
 const QVariant& CVORecordset::GetFieldValue(int index)
 {
     // The usual case first: a value of the current row, handed out as it is held.

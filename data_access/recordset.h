@@ -85,6 +85,8 @@ public:
     long GetFieldCount() const;
     /// The field's name; a null text when there is no such field.
     const QString& GetFieldName(int index);
+    /// True when the field exists and has exactly this name; nothing is recorded otherwise.
+    bool FieldIsNamed(int index, QLatin1StringView name) const;
     /// The field's value in the current row, valid until the next value read. Without such a
     /// field, the integer 0; without a current row, the text "Empty".
     const QVariant& GetFieldValue(int index);

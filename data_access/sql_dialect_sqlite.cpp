@@ -66,6 +66,9 @@ int bindValue(sqlite3_stmt* statement, int position, const QVariant& value)
         return sqlite3_bind_int(statement, position, held<bool>(value) ? 1 : 0);
     case QMetaType::Double:
         return sqlite3_bind_double(statement, position, held<double>(value));
+    case QMetaType::Float:
+        // The number itself: its text would be the same number, written and read back.
+        return sqlite3_bind_double(statement, position, held<float>(value));
     case QMetaType::UInt:
         return sqlite3_bind_int64(statement, position, held<uint>(value));
     case QMetaType::LongLong:

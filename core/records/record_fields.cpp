@@ -152,8 +152,15 @@ void RecordFieldWriter::Write(const QVariant& value)
 {
     if (m_ok) {
         const _VORECCOL& column = m_schema[m_column];
-        m_ok =
-            column.pszName && m_set->SetFieldValue(QString::fromUtf8(column.pszName), value) == 1;
+        if (column.pszName == nullptr) {
+            m_ok = false;
+        } else if (m_set->FieldIsNamed(m_column, QLatin1StringView(column.pszName))) {
+            // A table made from the schema has its columns in the schema's order, so the
+            // column is found without a name to look up for every value of every row.
+            m_ok = m_set->SetFieldValue(m_column, value) == 1;
+        } else {
+            m_ok = m_set->SetFieldValue(QString::fromUtf8(column.pszName), value) == 1;
+        }
     }
     ++m_column;
 }

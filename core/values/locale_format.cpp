@@ -5,6 +5,8 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kDefaultDigits = 2;
@@ -58,6 +60,10 @@ CLocaleFormat::CLocaleFormat(const LocaleInfoValues& values)
     m_cDateSeparator = firstCharOr(values.dateSeparator, u'/');
     m_nDigits = digitsOf(values.digits);
     m_strFloatFormat = FormatText(GetResString(ids::IDS_F_23370), {m_nDigits});
+    m_bPlainFixed = m_strFloatFormat == QStringLiteral("%.%1f").arg(m_nDigits);
+    const QString& number = GetResString(ids::IDS_FMT_23477);
+    m_strDateScanFormat = FormatText(GetResString(ids::IDS_C_C),
+                                     {number, m_cDateSeparator, number, m_cDateSeparator, number});
 }
 
 int CLocaleFormat::ScanFloat(QStringView text, float& value) const
@@ -98,7 +104,17 @@ QString CLocaleFormat::FormatFloat(float value) const
 
 QString CLocaleFormat::FormatDouble(double value) const
 {
-    QString text = FormatText(m_strFloatFormat, {value});
+    // The usual format, a plain "%.Nf", is filled as FormatText fills it without reading the
+    // format again for every number: the digits of the magnitude, a minus before a negative.
+    QString text;
+    if (m_bPlainFixed) {
+        text = QString::number(std::abs(value), 'f', m_nDigits);
+        if (std::signbit(value) && value != 0.0) {
+            text.prepend(u'-');
+        }
+    } else {
+        text = FormatText(m_strFloatFormat, {value});
+    }
     if (!m_bDotDecimal) {
         text.replace(u'.', m_cDecimal);
     }
@@ -124,11 +140,8 @@ QString CLocaleFormat::FormatDate(int month, int day, int year) const
 
 int CLocaleFormat::ParseDate(QStringView text, SystemTime& out) const
 {
-    const QString& number = GetResString(ids::IDS_FMT_23477);
-    const QString format = FormatText(GetResString(ids::IDS_C_C),
-                                      {number, m_cDateSeparator, number, m_cDateSeparator, number});
     std::vector<ScannedValue> scanned;
-    if (ScanText(text, format, scanned) < 3) {
+    if (ScanText(text, m_strDateScanFormat, scanned) < 3) {
         return 0;
     }
     const int a = std::get<qint32>(scanned[0]);

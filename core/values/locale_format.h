@@ -53,6 +53,8 @@ private:
     QChar m_cDateSeparator = u'/';
     int m_nDigits = 2;
     QString m_strFloatFormat;
+    bool m_bPlainFixed = false;  ///< m_strFloatFormat is "%.Nf" with N m_nDigits
+    QString m_strDateScanFormat; ///< three numbers with the date separator between them
     bool m_bMetric = false;
 };
 

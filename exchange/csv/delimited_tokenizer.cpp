@@ -105,7 +105,8 @@ QString FormulaGuarded(const QString& text)
 QString QualifierDoubled(const QString& value, const CsvFormatSettings& settings)
 {
     const QString& q = settings.Qualifier;
-    if (q.isEmpty() || !value.contains(q)) {
+    // Most values hold no qualifier; a one-character one is looked for as a character.
+    if (q.isEmpty() || (q.size() == 1 ? !value.contains(q.front()) : !value.contains(q))) {
         return value;
     }
     QString doubled = value;

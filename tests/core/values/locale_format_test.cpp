@@ -1,4 +1,5 @@
 #include "core/values/locale_format.h"
+#include "platform/text_format.h"
 #include "tests/core/test_locales.h"
 #include "tests/support/qt_print.h"
 
@@ -109,6 +110,21 @@ TEST(LocaleFormat, FormatsNumbersInBothLocales)
               QStringLiteral("-0.13"));
     EXPECT_EQ(CLocaleFormat(testlocale::UnitedStates()->Read()).FormatFloat(2.25f),
               QStringLiteral("2.25"));
+}
+
+TEST(LocaleFormat, NumbersReadAsTheirFormatFillsThem)
+{
+    // Signs of values that round to zero, halves, and magnitudes beyond the digits.
+    const double values[] = {0.0, -0.0, -0.001, 0.125, 2.675, -1234.5, 1.0e10, 7.0};
+    for (const char16_t* digits : {u"0", u"2", u"6"}) {
+        LocaleInfoValues locale;
+        locale.digits = QString::fromUtf16(digits);
+        const CLocaleFormat format(locale);
+        for (const double value : values) {
+            EXPECT_EQ(format.FormatDouble(value), FormatText(format.FloatFormat(), {value}))
+                << value << " with " << format.Digits() << " digits";
+        }
+    }
 }
 
 TEST(LocaleFormat, FormatsDatesInEachOrder)
