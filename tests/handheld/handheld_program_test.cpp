@@ -7,12 +7,22 @@
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/eventually.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// A hundred starts at once share the machine's cores; under AddressSanitizer each start and its
+// leak check at exit cost many times more, so the burst gets one longer deadline there. A start
+// that never ends still fails it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kBurstDeadlineMs = 900'000;
+#else
+constexpr int kBurstDeadlineMs = 60'000;
+#endif
 
 using handheldtest::kProgram;
 using testenv::Eventually;
@@ -119,8 +129,9 @@ TEST_F(HandheldProgram, AHundredSyncEndStartsInABurstAllEndAndLoseNothing)
         starts.push_back(std::make_unique<QProcess>());
         ASSERT_TRUE(m_launcher.Start(*starts.back(), kProgram, {QStringLiteral("-syncend")}));
     }
+    const QDeadlineTimer burst(kBurstDeadlineMs);
     for (const auto& start : starts) {
-        EXPECT_TRUE(start->waitForFinished(30000));
+        EXPECT_TRUE(start->waitForFinished(static_cast<int>(burst.remainingTime())));
         EXPECT_EQ(start->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(start->exitCode(), 0);
     }
