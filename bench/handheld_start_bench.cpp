@@ -186,6 +186,14 @@ void BM_HandheldStartAgainstDocumentLoad(benchmark::State& state)
     Devices devices;
     TimesAgainstBaseline starts;
     TimesAgainstBaseline switchStarts;
+    // One round of both paths before the measured ones, so that every measured round finds the
+    // database, the program's texts and its settings warm: the first load reads the records
+    // cold, and the first start is the device's first one, which writes its settings.
+    {
+        double unmeasured = 0;
+        DocumentLoad(*devices.measured);
+        NormalStart(*devices.measured, unmeasured).reset();
+    }
     for (auto _ : state) {
         const double load = DocumentLoad(*devices.measured);
         double start = 0;

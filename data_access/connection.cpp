@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <optional>
+
 CVOConnection::CVOConnection(CVOLocator& locator)
     : m_locator(&locator)
 {
@@ -44,6 +46,11 @@ int CVOConnection::Connect()
 int CVOConnection::IsOpen() const
 {
     return m_handle && m_handle->IsOpen() ? 1 : 0;
+}
+
+void CVOConnection::Disconnect()
+{
+    m_handle.reset();
 }
 
 std::weak_ptr<SqlConnectionHandle> CVOConnection::Handle() const
@@ -94,21 +101,29 @@ int CVOConnection::TableExists(const QString& table, int& exists)
         ProcessErrors(VOErrorReport{vo_hr::kInvalidArg, {}, reason});
         return 0;
     }
-    CVOConnection probe(*m_locator);
-    if (!probe.Connect()) {
-        CopyErrorFrom(probe);
-        return 0;
+    // Asked on this connection only where a failed statement leaves an open transaction
+    // alone: a server aborts the whole transaction at the first error.
+    std::optional<CVOConnection> probe;
+    if (!IsOpen() || m_handle->Dialect().Engine() != VOEngine::SQLite) {
+        probe.emplace(*m_locator);
+        if (!probe->Connect()) {
+            CopyErrorFrom(*probe);
+            return 0;
+        }
     }
+    CVOConnection& asked = probe ? *probe : *this;
     const QString sql = FormatText(RowmillString(ids::IDS_SELECT_FROM_23216), {*name});
-    if (probe.Execute(sql, adOpenForwardOnly, adLockReadOnly)) {
+    if (asked.Execute(sql, adOpenForwardOnly, adLockReadOnly)) {
         exists = 1;
         return 1;
     }
-    if (probe.GetLastError() == vo_hr::kNoSuchTable) {
+    if (asked.GetLastError() == vo_hr::kNoSuchTable) {
         exists = 0;
         return 1;
     }
-    CopyErrorFrom(probe);
+    if (probe) {
+        CopyErrorFrom(*probe);
+    }
     return 0;
 }
 

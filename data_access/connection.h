@@ -32,6 +32,8 @@ public:
     /// Connects with the connection text (closing first when open); 1 or 0.
     int Connect();
     int IsOpen() const;
+    /// Closes the connection when open; sets still holding it find it gone.
+    void Disconnect();
     /// Runs a statement on a short-lived set; statements without rows succeed too.
     int Execute(const QString& sql, CursorTypeEnum cursor = adOpenForwardOnly,
                 LockTypeEnum lock = adLockReadOnly, const QVariantList& values = {});
@@ -42,7 +44,8 @@ public:
     /// be told (an unreachable server). Records nothing.
     int DataSrcMissing() const;
     /// 1 with `exists` 1 or 0 when the question could be answered; 0 when the database cannot
-    /// be opened or the name is not a valid table name (`exists` untouched).
+    /// be opened or the name is not a valid table name (`exists` untouched). Asked on this
+    /// connection when it is an open SQLite one, else on a short-lived one.
     int TableExists(const QString& table, int& exists);
     /// Creates the described database; never replaces an existing one.
     int CreateDataSrc();

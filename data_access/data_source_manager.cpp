@@ -534,30 +534,46 @@ int CVOSrcMgr::SetNewDataSrc(int withDialog)
     return WriteDescription(locatorText, typeName) ? 1 : 0;
 }
 
-VOKeptConnection::VOKeptConnection(const CVOLocator& locator)
-    : m_locator(locator)
-    , m_connection(std::make_unique<CVOConnection>(m_locator))
+VOKeptConnection::VOKeptConnection(CVOSrcMgr& manager)
+    : m_manager(manager)
 {
-    m_connection->Connect();
 }
 
-VOKeptConnection::~VOKeptConnection() = default;
+VOKeptConnection::~VOKeptConnection()
+{
+    m_manager.ReleaseKeptConnection();
+}
 
 bool VOKeptConnection::IsOpen() const
 {
-    return m_connection->IsOpen() == 1;
+    return m_manager.m_connection && m_manager.m_connection->IsOpen() == 1;
 }
 
-std::unique_ptr<VOKeptConnection> CVOSrcMgr::KeepConnected() const
+std::unique_ptr<VOKeptConnection> CVOSrcMgr::KeepConnected()
 {
-    if (!m_locator) {
+    if (!m_connection || m_connectionKept || m_connection->IsOpen()) {
         return nullptr;
     }
-    auto kept = std::make_unique<VOKeptConnection>(*m_locator);
-    if (!kept->IsOpen()) {
+    // A set opened before runs on a connection of its own; the ones opened from now on share
+    // the kept one.
+    m_activeSet.reset();
+    if (!m_connection->Connect()) {
         return nullptr;
     }
-    return kept;
+    m_connectionKept = true;
+    return std::make_unique<VOKeptConnection>(*this);
+}
+
+void CVOSrcMgr::ReleaseKeptConnection()
+{
+    if (!m_connectionKept) {
+        return;
+    }
+    m_connectionKept = false;
+    m_activeSet.reset();
+    if (m_connection) {
+        m_connection->Disconnect();
+    }
 }
 
 VOLocatorADODbType CVOSrcMgr::GetDbType() const

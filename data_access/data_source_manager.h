@@ -11,6 +11,7 @@
 #include <memory>
 
 class CVORec;
+class CVOSrcMgr;
 class DbConfigurationDlg;
 class QWidget;
 class VOFilePrompts;
@@ -20,13 +21,14 @@ class VOPasswordVault;
 class VOSessionPasswords;
 struct _VORECCOL;
 
-/// A connection of its own to a manager's database, held open while the object lives and used
-/// by no one: the short-lived connections of many steps (the existence questions, the sets of a
-/// manager that is not connected) then open on a database that is already open, and SQLite
-/// keeps its log and shared memory for them instead of making and removing them at each step.
+/// The manager's own connection, held open while the object lives: the manager's sets and its
+/// table questions run on that one connection instead of each opening the database anew, and
+/// SQLite keeps its log and shared memory for the whole time. When the object ends, the
+/// manager's active set closes with the connection, and later steps open their own short-lived
+/// connections again. It does not outlive its manager.
 class ROWMILL_EXPORT VOKeptConnection {
 public:
-    explicit VOKeptConnection(const CVOLocator& locator);
+    explicit VOKeptConnection(CVOSrcMgr& manager);
     ~VOKeptConnection();
     VOKeptConnection(const VOKeptConnection&) = delete;
     VOKeptConnection& operator=(const VOKeptConnection&) = delete;
@@ -34,8 +36,7 @@ public:
     bool IsOpen() const;
 
 private:
-    CVOLocator m_locator;
-    std::unique_ptr<CVOConnection> m_connection;
+    CVOSrcMgr& m_manager;
 };
 
 /// The one object through which a program uses its database. It describes the data source (from
@@ -142,9 +143,9 @@ public:
     const QString& GetLastErrorInfo() const { return m_lastErrorText; }
     CVORecordset* GetActiveSet() const { return m_activeSet.get(); }
     CVOConnection* GetConnection() const { return m_connection.get(); }
-    /// A connection of its own to the database set up, held while the result lives; none
-    /// before set-up or when the database cannot be opened.
-    std::unique_ptr<VOKeptConnection> KeepConnected() const;
+    /// The manager's connection to the database set up, held while the result lives; none
+    /// before set-up, when the database cannot be opened, or when a connection is held already.
+    std::unique_ptr<VOKeptConnection> KeepConnected();
     VOLocatorADODbType GetDbType() const;
     QString GetDbName() const;
     /// The connection text in use with its password masked; empty before set-up.
@@ -165,6 +166,8 @@ protected:
                          bool unique);
 
 private:
+    friend class VOKeptConnection;
+
     /// A description the user chose.
     struct ChosenSource {
         QString locatorText;
@@ -213,6 +216,8 @@ private:
     QString ProtectPassword(const QString& text);
     /// Stores the description in the profile; a failure is reported through the sink.
     bool WriteDescription(const QString& locatorText, const QString& typeName);
+    /// The end of a kept connection: the active set closes before the connection it runs on.
+    void ReleaseKeptConnection();
 
     VOMessageSink& Messages() const;
     VOPasswordVault& Vault() const;
@@ -238,6 +243,7 @@ private:
     VOFilePrompts* m_filePrompts = nullptr;
     QWidget* m_owner = nullptr;
     bool m_createMissingStored = true;
+    bool m_connectionKept = false;
     bool m_dataSrcMissing = false;
     /// The table the active set was opened on for keyed changes; empty for any other opening.
     QString m_keyedTable;

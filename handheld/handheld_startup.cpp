@@ -121,8 +121,8 @@ bool OpenDeviceDataSource(CVOSrcMgr& manager, const Device& device, const QStrin
     auto source = CVOSrcMgr::eActionUndetermined;
     if (manager.InitDataSrc(disposition, source) != 1)
         return false;
-    // Held from here, the connection spares the table checks below and the caller's next
-    // steps each setting up and tearing down the database's log; without it they still work.
+    // From here the table checks below and the caller's next steps run on one connection
+    // instead of each opening the database anew; without it they still work.
     if (kept)
         *kept = manager.KeepConnected();
     // Each of the four tables is made when missing, so a database that lost one still opens

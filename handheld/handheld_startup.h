@@ -63,7 +63,7 @@ InstallCheck CheckInstallLocation(const InstallLocation& location, const QString
 /// tables that is missing. No question and no retry: false ends the start, after the
 /// data-access library has reported why, or after message 23636 when the database provider
 /// is not registered on the device (`message` then holds it, shown by the caller). With
-/// `kept`, a connection of its own to the database is opened first and handed back, for the
+/// `kept`, the manager's connection is kept open from the set-up on and handed back, for the
 /// caller to hold while its next steps use the database.
 bool OpenDeviceDataSource(CVOSrcMgr& manager, const Device& device, const QString& installFolder,
                           QString& message, std::unique_ptr<VOKeptConnection>* kept = nullptr);

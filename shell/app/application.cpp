@@ -133,7 +133,8 @@ bool CHourloomApp::AcquireInstance()
     const InstanceChannel::Outcome outcome =
         m_instance->Start(InstanceRequest::Activate, kClosingWaitMs);
     if (outcome == InstanceChannel::Outcome::First && !m_instance->LockProblem().isEmpty()) {
-        // A full disk or a read-only folder is said as such, never as a running instance.
+        // The lock is said to be unwritable with the system's own reason, never taken for a
+        // running instance.
         AppMessageBox(nullptr,
                       FormatText(GetResString(ids::IDS_INSTANCE_LOCK_NOT_WRITTEN),
                                  {QDir::toNativeSeparators(m_instance->LockPath()),

@@ -62,7 +62,7 @@ TEST(SourceManagerStart, EmptyProfileCreatesTheDefaultFileAndWritesBothEntries)
     EXPECT_EQ(disposition, CVOSrcMgr::eActionExisting);
 }
 
-TEST(SourceManagerStart, AKeptConnectionHoldsTheDatabaseOpenOnlyWhileItLives)
+TEST(SourceManagerStart, AKeptConnectionCarriesTheManagersStepsOnlyWhileItLives)
 {
     ManagerWorld world;
     auto manager = world.Make(QStringLiteral("keptconnection"));
@@ -71,17 +71,27 @@ TEST(SourceManagerStart, AKeptConnectionHoldsTheDatabaseOpenOnlyWhileItLives)
     Disposition source = CVOSrcMgr::eActionUndetermined;
     ASSERT_EQ(manager->InitDataSrc(disposition, source), 1);
     const QString log = manager->GetDbName() + QStringLiteral("-wal");
+    // A temporary table lives only on the connection that made it, so a set finds it only
+    // when it runs on that same connection.
+    const QString scratch = QStringLiteral("SELECT * FROM temp.Scratch");
     {
         const std::unique_ptr<VOKeptConnection> kept = manager->KeepConnected();
         ASSERT_NE(kept, nullptr);
         EXPECT_TRUE(kept->IsOpen());
-        // A step on a short-lived connection leaves the database's log to the kept one.
+        EXPECT_EQ(manager->KeepConnected(), nullptr) << "one kept connection at a time";
+        ASSERT_EQ(
+            manager->GetConnection()->Execute(QStringLiteral("CREATE TEMP TABLE Scratch (a)")), 1);
+        EXPECT_EQ(manager->Query(scratch, 0), 1) << qPrintable(manager->GetLastErrorInfo());
         int exists = -1;
         ASSERT_EQ(manager->GetConnection()->TableExists(QStringLiteral("Missing"), exists), 1);
         EXPECT_EQ(exists, 0);
         EXPECT_TRUE(QFile::exists(log));
+        // The active set is left open on the kept connection when it ends.
+        ASSERT_EQ(manager->Query(QStringLiteral("SELECT 1"), 0), 1);
     }
-    EXPECT_FALSE(QFile::exists(log)) << "the last connection to close removes the log";
+    EXPECT_FALSE(QFile::exists(log)) << "the active set closed with the connection, the last one";
+    EXPECT_EQ(manager->Query(scratch, 0), 0) << "later sets run on connections of their own";
+    EXPECT_EQ(manager->Query(QStringLiteral("SELECT 1"), 0), 1);
 
     QFile damaged(manager->GetDbName());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));

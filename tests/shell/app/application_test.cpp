@@ -6,6 +6,7 @@
 #include "core/records/table_names.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/message_box_rules.h"
+#include "platform/instance_channel.h"
 #include "platform/registry_profile.h"
 #include "resources/command_ids.h"
 #include "resources/string_ids.h"
@@ -154,6 +155,24 @@ TEST_F(StartupTest, ASettingsFileOfTensOfMegabytesIsRefusedWithAMessageAndKept)
     if (app)
         Close(app);
     EXPECT_EQ(QFileInfo(settings).size(), size);
+}
+
+TEST_F(StartupTest, AnUnwritableInstanceLockIsSaidWithTheSystemsReasonAndTheStartGoesOn)
+{
+    // A folder where the lock file belongs: the lock cannot be made, for no lack of space.
+    const QString lock =
+        InstanceChannel::ForSession(QString::fromLatin1(kDesktopInstanceName))->LockPath();
+    ASSERT_TRUE(QDir().mkpath(lock));
+    auto app = Start();
+    ASSERT_NE(app, nullptr) << "the start goes on without the single-instance check";
+    ASSERT_FALSE(m_messages.Requests().isEmpty());
+    const QString text = m_messages.Requests()[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(lock))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The system said: Is a directory.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("space"))) << text.toStdString();
+    Close(app);
+    QDir().rmdir(lock);
 }
 
 TEST_F(StartupTest, SavedBarStateNamingAMissingBarIsIgnored)
