@@ -143,6 +143,8 @@ void MD5Transform(unsigned int state[4], const unsigned int block[16])
     std::uint32_t c = state[2];
     std::uint32_t d = state[3];
 
+    // Unrolled whole, the round's function, word and shift of each step are constants.
+#pragma GCC unroll 64
     for (int step = 0; step < 64; ++step) {
         const int round = step / 16;
         std::uint32_t f = 0;
