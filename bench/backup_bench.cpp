@@ -20,6 +20,8 @@
 
 #include <variant>
 
+#include <unistd.h>
+
 namespace {
 
 using benchsupport::HandheldVariant;
@@ -188,6 +190,11 @@ RawTables ScanAndWrite(const QString& file, const QString& out, bool keep)
         raw.names << name;
         raw.columns << columns;
         raw.values << values;
+    }
+    // The backup forces its file to the disk before it takes the place of an older one; so does
+    // its peer.
+    if (!target.flush() || ::fdatasync(target.handle()) != 0) {
+        qFatal("cannot force %s to the disk", qPrintable(out));
     }
     target.close();
     sqlite3_close(db);
