@@ -38,6 +38,29 @@ bool containsLowerCased(const QString& value, const QString& needle)
     return false;
 }
 
+/// Whether two texts are equal but for case, as QString::compare without case finds them: texts
+/// of ASCII characters (as most are) are compared character by character, lower-cased as they
+/// are read; any other pair is left to Qt's case folding.
+bool equalsIgnoringCase(const QString& value, const QString& criterion)
+{
+    const qsizetype length = value.size();
+    if (length != criterion.size()) {
+        return value.compare(criterion, Qt::CaseInsensitive) == 0;
+    }
+    const char16_t* left = QStringView(value).utf16();
+    const char16_t* right = QStringView(criterion).utf16();
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (qsizetype i = 0; i < length; ++i) {
+        if (left[i] >= 0x80 || right[i] >= 0x80) {
+            return value.compare(criterion, Qt::CaseInsensitive) == 0;
+        }
+        if (lower(left[i]) != lower(right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 constexpr int kDaysPerWeek = 7;
 
 /// The date text in the locale's form; empty when a part of the date is missing.
@@ -281,8 +304,7 @@ bool RecordQuery::TextMismatch(const QString& criterion, const QString& folded,
                                const QString& value) const
 {
     if (m_bMatchExact) {
-        return value.compare(criterion, m_bMatchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) !=
-               0;
+        return m_bMatchCase ? value != criterion : !equalsIgnoringCase(value, criterion);
     }
     if (m_bMatchCase) {
         return !value.contains(criterion);

@@ -382,6 +382,17 @@ TEST_F(RecordQueryTest, TextMatchingUnderTheTwoFlags)
         {0, 0, "cafe", "Le CAF\u00c9", true},
         {0, 0, "\u00e9", "CAF\u00c9 17", false},
         {0, 0, "17", "CAF\u00c9 17", false},
+        // Whole texts without regard to case: ASCII compared as read, others folded.
+        {1, 0, "client 17 ltd", "CLIENT 17 LTD", false},
+        {1, 0, "client 17 ltd", "Client 18 Ltd", true},
+        {1, 0, "client 17 ltd", "Client 17 Lt", true},
+        {1, 0, "{", "[", true},
+        {1, 0, "`", "@", true},
+        {1, 0, "", "", false},
+        {1, 0, "caf\u00e9 17", "CAF\u00c9 17", false},
+        {1, 0, "cafe 17", "CAF\u00c9 17", true},
+        {1, 0, "CAF\u00c9 18", "caf\u00e9 17", true},
+        {1, 0, "stra\u00dfe", "STRASSE", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message()
