@@ -31,11 +31,19 @@ void CollectMatches(CRecTableCache& cache, const Matcher& matcher, const Take& t
 {
     // The records lie all over the heap, so a pass over them mostly waits on memory. Their
     // pointers are gathered first, and each record is asked for a few places ahead of the one
-    // being matched: its start (the class) and its date, which every filter reads.
+    // being matched: its start (the class) and its date, which every filter reads. A filter
+    // narrowed to dates gathers only the records the cache's column of days puts in its range,
+    // so the others are never read.
     std::vector<const CVORec*> records;
-    records.reserve(static_cast<size_t>(cache.GetCount()));
-    for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
-        records.push_back(record);
+    qint64 firstDay = 0;
+    qint64 lastDay = 0;
+    if (matcher.Dates().DayNumbers(firstDay, lastDay)) {
+        cache.CollectDated(firstDay, lastDay, records);
+    } else {
+        records.reserve(static_cast<size_t>(cache.GetCount()));
+        for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
+            records.push_back(record);
+        }
     }
     constexpr size_t kAhead = 8;
     std::ptrdiff_t dateOffset = 0;

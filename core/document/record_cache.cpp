@@ -1,10 +1,15 @@
 #include "core/document/record_cache.h"
 
+#include "core/document/record_query.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <typeinfo>
 
 namespace {
 
@@ -195,6 +200,68 @@ void CRecTableCache::Reserve(qsizetype count)
     for (Bucket& bucket : m_buckets) {
         bucket.reserve(perBucket);
     }
+    for (DayColumn& days : m_days) {
+        days.reserve(perBucket);
+    }
+}
+
+qint32 CRecTableCache::DayOf(const CVORec* record)
+{
+    const CRecordDate* date = nullptr;
+    if (typeid(*record) == typeid(CTRecord)) {
+        date = &static_cast<const CTRecord*>(record)->m_Date;
+    } else if (typeid(*record) == typeid(CERecord)) {
+        date = &static_cast<const CERecord*>(record)->m_Date;
+    } else if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+        date = &time->m_Date;
+    } else if (const auto* expense = dynamic_cast<const CERecord*>(record)) {
+        date = &expense->m_Date;
+    }
+    if (!date) {
+        return kNoDay;
+    }
+    const qint64 day = RecordQuery::DateBounds::DayNumber(date->Month(), date->Day(), date->Year());
+    return day > kNoDay && day <= std::numeric_limits<qint32>::max() ? qint32(day) : kNoDay;
+}
+
+void CRecTableCache::UpdateDay(const CVORec* record)
+{
+    CVOId::IdChars scratch;
+    const QStringView id = idOf(record, scratch);
+    const auto slot = SlotOf(id, record);
+    DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = DayOf(record);
+}
+
+void CRecTableCache::CollectDated(qint64 first, qint64 last,
+                                  std::vector<const CVORec*>& records) const
+{
+    // Ends beyond what the column holds are brought inside it: no held number lies past them.
+    // kNoDay lies below every end so brought in, and is taken by its own test.
+    const auto low =
+        qint32(std::clamp<qint64>(first, qint64(kNoDay) + 1, std::numeric_limits<qint32>::max()));
+    const auto high =
+        qint32(std::clamp<qint64>(last, qint64(kNoDay) + 1, std::numeric_limits<qint32>::max()));
+    if (first > last) {
+        for (size_t b = 0; b < kBuckets; ++b) {
+            for (size_t i = m_days[b].size(); i-- > 0;) {
+                if (m_days[b][i] == kNoDay) {
+                    records.push_back(m_buckets[b][i].get());
+                }
+            }
+        }
+        return;
+    }
+    // One unsigned comparison per entry: a day below `low` wraps around past the span.
+    const auto span = quint32(high) - quint32(low);
+    for (size_t b = 0; b < kBuckets; ++b) {
+        const qint32* days = m_days[b].data();
+        const std::unique_ptr<CVORec>* held = m_buckets[b].data();
+        for (size_t i = m_days[b].size(); i-- > 0;) {
+            if (quint32(days[i]) - quint32(low) <= span || days[i] == kNoDay) {
+                records.push_back(held[i].get());
+            }
+        }
+    }
 }
 
 CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(QStringView id, const CVORec* record)
@@ -218,13 +285,16 @@ void CRecTableCache::AddHashed(std::unique_ptr<CVORec> record, size_t hash)
 {
     CVOId::IdChars scratch;
     const QStringView id = idOf(record.get(), scratch);
+    const qint32 day = DayOf(record.get());
     if (CVORec* held = m_index.InsertOrFind(record.get(), hash)) {
         const auto slot = SlotOf(id, held);
+        DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = day;
         m_index.Replace(record.get());
         *slot = std::move(record);
         return;
     }
     BucketFor(id).push_back(std::move(record));
+    DaysFor(id).push_back(day);
 }
 
 void CRecTableCache::AddBatch(std::unique_ptr<CVORec>* records, qsizetype count)
@@ -253,6 +323,7 @@ int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)
         return 0;
     }
     const auto slot = SlotOf(id, held);
+    DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = DayOf(record.get());
     m_index.Replace(record.get());
     *slot = std::move(record);
     return 1;
@@ -265,6 +336,8 @@ int CRecTableCache::Remove(const QString& id)
         return 0;
     }
     const auto slot = SlotOf(id, held);
+    DayColumn& days = DaysFor(id);
+    days.erase(days.begin() + (slot - BucketFor(id).begin()));
     m_index.Erase(id);
     BucketFor(id).erase(slot);
     return 1;
@@ -317,6 +390,10 @@ void CRecTableCache::RemoveAll()
     for (Bucket& bucket : m_buckets) {
         bucket.clear();
         bucket.shrink_to_fit();
+    }
+    for (DayColumn& days : m_days) {
+        days.clear();
+        days.shrink_to_fit();
     }
     m_cursorBucket = kBuckets;
     m_cursorLeft = 0;

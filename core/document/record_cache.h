@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,10 @@ private:
 /// from identifier to record so they stay fast however many records are loaded.
 ///
 /// Each bucket is an array in the order of adding, walked from its end; an entry costs a
-/// pointer there and a slot in the identifier index.
+/// pointer there and a slot in the identifier index. Beside each bucket a column holds the
+/// day number of each of its records' dates (RecordQuery::DateBounds::DayNumber), in the same
+/// places, so a pass that narrows by date reads four bytes per record in order instead of each
+/// record where it lies; a record changes only through the cache, which keeps the column in step.
 class CRecTableCache {
 public:
     CRecTableCache() = default;
@@ -94,8 +98,18 @@ public:
     /// `found[i]` = Lookup(`ids[i]`) for each of `count` identifiers, faster than one by one
     /// for many (RecordIdIndex::FindBatch).
     void LookupBatch(const QString* ids, qsizetype count, const CVORec** found) const;
-    /// Lookup for changing the cached record in place, which keeps its place everywhere.
-    CVORec* LookupToChange(const QString& id) { return m_index.Find(id); }
+    /// Runs `change` on the cached `record` (as Lookup gives it), which keeps its place
+    /// everywhere.
+    template <class Change>
+    void ChangeInPlace(const CVORec* record, const Change& change)
+    {
+        const qint32 day = DayOf(record);
+        // The cache owns its records; only here may one change in place.
+        change(*const_cast<CVORec*>(record));
+        if (DayOf(record) != day) {
+            UpdateDay(record);
+        }
+    }
     int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }
 
     /// The first record in iteration order, or null when empty; then each next one, or null
@@ -108,6 +122,11 @@ public:
 
     qsizetype GetCount() const { return m_index.Size(); }
 
+    /// Appends to `records`, in iteration order, each record whose date's day number lies in
+    /// first..last and each record whose date has none the column can hold (those are left to
+    /// the caller's test of the whole date): a superset of the records dated in that range.
+    void CollectDated(qint64 first, qint64 last, std::vector<const CVORec*>& records) const;
+
     /// Makes room for `count` records, so a load of that many grows nothing.
     void Reserve(qsizetype count);
 
@@ -119,9 +138,19 @@ public:
 
 private:
     using Bucket = std::vector<std::unique_ptr<CVORec>>;
+    /// Per entry of a bucket, in its places: its record's day number, or kNoDay.
+    using DayColumn = std::vector<qint32>;
     static constexpr int kBuckets = 17;
+    /// The column's value for a record whose date has no day number of 32 bits, or a record
+    /// of a class without a date: every pass by date takes it.
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+
+    static qint32 DayOf(const CVORec* record);
+    /// Brings the column's value for the cached `record` up to its date.
+    void UpdateDay(const CVORec* record);
 
     Bucket& BucketFor(QStringView id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    DayColumn& DaysFor(QStringView id) { return m_days[static_cast<size_t>(BucketOf(id))]; }
     void AddHashed(std::unique_ptr<CVORec> record, size_t hash);
     /// The slot holding `record` in its bucket.
     Bucket::iterator SlotOf(QStringView id, const CVORec* record);
@@ -130,6 +159,7 @@ private:
     /// Declared first so it is destroyed after the records that hold its texts.
     RecordTextPool m_texts;
     std::array<Bucket, kBuckets> m_buckets;
+    std::array<DayColumn, kBuckets> m_days;
     RecordIdIndex m_index;
     int m_cursorBucket = kBuckets;
     /// Entries of the cursor's bucket not yet visited, counted from its start.

@@ -84,6 +84,8 @@ class TimeRecordMatcher {
 public:
     explicit TimeRecordMatcher(const TimeRecordFilter& filter);
     bool Matches(const CTRecord& record) const;
+    /// The date range every record it matches lies in.
+    const RecordQuery::DateBounds& Dates() const { return m_dates; }
 
 private:
     const TimeRecordFilter& m_filter;
@@ -98,6 +100,7 @@ class ExpenseRecordMatcher {
 public:
     explicit ExpenseRecordMatcher(const ExpenseRecordFilter& filter);
     bool Matches(const CERecord& record) const;
+    const RecordQuery::DateBounds& Dates() const { return m_dates; }
 
 private:
     const ExpenseRecordFilter& m_filter;
