@@ -208,10 +208,13 @@ void CRecTableCache::Reserve(qsizetype count)
 qint32 CRecTableCache::DayOf(const CVORec* record)
 {
     const CRecordDate* date = nullptr;
+    DatedClass kind = kOtherClass;
     if (typeid(*record) == typeid(CTRecord)) {
         date = &static_cast<const CTRecord*>(record)->m_Date;
+        kind = kTimeClass;
     } else if (typeid(*record) == typeid(CERecord)) {
         date = &static_cast<const CERecord*>(record)->m_Date;
+        kind = kExpenseClass;
     } else if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
         date = &time->m_Date;
     } else if (const auto* expense = dynamic_cast<const CERecord*>(record)) {
@@ -221,7 +224,8 @@ qint32 CRecTableCache::DayOf(const CVORec* record)
         return kNoDay;
     }
     const qint64 day = RecordQuery::DateBounds::DayNumber(date->Month(), date->Day(), date->Year());
-    return day > kNoDay && day <= std::numeric_limits<qint32>::max() ? qint32(day) : kNoDay;
+    const qint64 entry = day * kClassSpan + kind;
+    return entry > kNoDay && entry <= std::numeric_limits<qint32>::max() ? qint32(entry) : kNoDay;
 }
 
 void CRecTableCache::UpdateDay(const CVORec* record)
@@ -230,38 +234,6 @@ void CRecTableCache::UpdateDay(const CVORec* record)
     const QStringView id = idOf(record, scratch);
     const auto slot = SlotOf(id, record);
     DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = DayOf(record);
-}
-
-void CRecTableCache::CollectDated(qint64 first, qint64 last,
-                                  std::vector<const CVORec*>& records) const
-{
-    // Ends beyond what the column holds are brought inside it: no held number lies past them.
-    // kNoDay lies below every end so brought in, and is taken by its own test.
-    const auto low =
-        qint32(std::clamp<qint64>(first, qint64(kNoDay) + 1, std::numeric_limits<qint32>::max()));
-    const auto high =
-        qint32(std::clamp<qint64>(last, qint64(kNoDay) + 1, std::numeric_limits<qint32>::max()));
-    if (first > last) {
-        for (size_t b = 0; b < kBuckets; ++b) {
-            for (size_t i = m_days[b].size(); i-- > 0;) {
-                if (m_days[b][i] == kNoDay) {
-                    records.push_back(m_buckets[b][i].get());
-                }
-            }
-        }
-        return;
-    }
-    // One unsigned comparison per entry: a day below `low` wraps around past the span.
-    const auto span = quint32(high) - quint32(low);
-    for (size_t b = 0; b < kBuckets; ++b) {
-        const qint32* days = m_days[b].data();
-        const std::unique_ptr<CVORec>* held = m_buckets[b].data();
-        for (size_t i = m_days[b].size(); i-- > 0;) {
-            if (quint32(days[i]) - quint32(low) <= span || days[i] == kNoDay) {
-                records.push_back(held[i].get());
-            }
-        }
-    }
 }
 
 CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(QStringView id, const CVORec* record)

@@ -420,10 +420,16 @@ TEST_P(DocumentTest, AMonthFilterFollowsEveryChangeOfARecordsDate)
     Load();
     TimeRecordFilter month;
     month.SetPeriod(RecordQuery::kMonth);
+    TimeRecordFilter unbilled = month;
+    unbilled.m_nBilled = kFilterFlagClear;
     // The month's records as the filter shows them, and as reading every cached record in the
-    // cache's order finds them: the same records in the same order.
+    // cache's order finds them: the same records in the same order. None is billed, so a flag
+    // criterion beside the dates changes nothing.
     const auto shown = [&](const char* step) {
+        m_doc.SetTimeFilter(unbilled);
+        const QStringList alsoUnbilled = VisibleClients();
         m_doc.SetTimeFilter(month);
+        EXPECT_EQ(VisibleClients(), alsoUnbilled) << step;
         QStringList read;
         CRecTableCache& cache = m_doc.GetCache();
         for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {

@@ -333,7 +333,16 @@ protected:
             qint64 last = 0;
             ASSERT_TRUE(range.DayNumbers(first, last));
             std::vector<const CVORec*> gathered;
-            cache.CollectDated(first, last, gathered);
+            cache.ForEachDated(first, last, [&](const CVORec* r, CRecTableCache::DatedClass kind) {
+                gathered.push_back(r);
+                // A record of a class the column names is dated in the range for sure.
+                if (kind != CRecTableCache::kOtherClass) {
+                    EXPECT_TRUE(contained(r)) << step << ": " << r->GetId().toStdString();
+                    EXPECT_EQ(kind, dynamic_cast<const CTRecord*>(r)
+                                        ? CRecTableCache::kTimeClass
+                                        : CRecTableCache::kExpenseClass);
+                }
+            });
             std::vector<const CVORec*> narrowed;
             for (const CVORec* r : gathered) {
                 if (contained(r)) {
