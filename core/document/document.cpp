@@ -6,6 +6,7 @@
 #include "core/records/time_record.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -24,18 +25,49 @@ const Record* AsRecord(const CVORec* record)
     return dynamic_cast<const Record*>(record);
 }
 
+/// The class the cache's column of days names for `Record`.
+template <class Record>
+constexpr CRecTableCache::DatedClass kDatedClass =
+    std::is_same_v<Record, CTRecord> ? CRecTableCache::kTimeClass : CRecTableCache::kExpenseClass;
+
 /// Hands every cached `Record` the matcher accepts to `take`, in the cache's order; the filter
 /// is read once for the whole pass.
 template <class Record, class Matcher, class Take>
 void CollectMatches(CRecTableCache& cache, const Matcher& matcher, const Take& take)
 {
-    // The records lie all over the heap, so a pass over them mostly waits on memory. Their
-    // pointers are gathered first, and each record is asked for a few places ahead of the one
-    // being matched: its start (the class) and its date, which every filter reads.
+    // The records lie all over the heap, so a pass over them mostly waits on memory. A filter
+    // narrowed to dates reads the cache's column of days first: the records outside the range
+    // are never read, and when the range is the filter's only criterion, a record the column
+    // names of `Record`'s class and places in the range matches without being read either.
     std::vector<const CVORec*> records;
-    records.reserve(static_cast<size_t>(cache.GetCount()));
-    for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
-        records.push_back(record);
+    qint64 firstDay = 0;
+    qint64 lastDay = 0;
+    const bool byDays = matcher.Dates().DayNumbers(firstDay, lastDay);
+    if (byDays && matcher.DatesAlone()) {
+        cache.ForEachDated(firstDay, lastDay,
+                           [&](const CVORec* record, CRecTableCache::DatedClass kind) {
+                               if (kind == kDatedClass<Record>) {
+                                   take(record);
+                               } else if (kind == CRecTableCache::kOtherClass) {
+                                   const Record* typed = AsRecord<Record>(record);
+                                   if (typed && matcher.Matches(*typed)) {
+                                       take(record);
+                                   }
+                               }
+                           });
+        return;
+    }
+    // Otherwise the pointers of the records to read are gathered first, and each record is
+    // asked for a few places ahead of the one being matched: its start (the class) and its
+    // date, which every filter reads.
+    if (byDays) {
+        cache.ForEachDated(firstDay, lastDay,
+                           [&records](const CVORec* record, auto) { records.push_back(record); });
+    } else {
+        records.reserve(static_cast<size_t>(cache.GetCount()));
+        for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
+            records.push_back(record);
+        }
     }
     constexpr size_t kAhead = 8;
     std::ptrdiff_t dateOffset = 0;

@@ -146,10 +146,10 @@ qsizetype CHourloomDoc::SaveColumnsBatch(const QStringList& ids, const QStringLi
                                          const std::function<void(CVORec&)>& change, int notify)
 {
     QStringList keys;
-    std::vector<CVORec*> cached;
+    std::vector<const CVORec*> cached;
     for (const QString& id : ids) {
         QString key = Key(id);
-        CVORec* record = m_cache.LookupToChange(key);
+        const CVORec* record = m_cache.Lookup(key);
         if (!record) {
             break;
         }
@@ -172,9 +172,9 @@ qsizetype CHourloomDoc::SaveColumnsBatch(const QStringList& ids, const QStringLi
     // The records keep their places in the cache and the visible list: only their fields
     // change, so neither needs a pass.
     for (qsizetype i = 0; i < stored; ++i) {
-        CVORec& record = *cached[static_cast<size_t>(i)];
-        change(record);
-        Announce(notify, HINT_RECORDS_CHANGED, record.GetId());
+        const CVORec* record = cached[static_cast<size_t>(i)];
+        m_cache.ChangeInPlace(record, change);
+        Announce(notify, HINT_RECORDS_CHANGED, record->GetId());
     }
     return stored;
 }

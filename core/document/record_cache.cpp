@@ -1,10 +1,15 @@
 #include "core/document/record_cache.h"
 
+#include "core/document/record_query.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
+
 #include <QHash>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <typeinfo>
 
 namespace {
 
@@ -195,6 +200,40 @@ void CRecTableCache::Reserve(qsizetype count)
     for (Bucket& bucket : m_buckets) {
         bucket.reserve(perBucket);
     }
+    for (DayColumn& days : m_days) {
+        days.reserve(perBucket);
+    }
+}
+
+qint32 CRecTableCache::DayOf(const CVORec* record)
+{
+    const CRecordDate* date = nullptr;
+    DatedClass kind = kOtherClass;
+    if (typeid(*record) == typeid(CTRecord)) {
+        date = &static_cast<const CTRecord*>(record)->m_Date;
+        kind = kTimeClass;
+    } else if (typeid(*record) == typeid(CERecord)) {
+        date = &static_cast<const CERecord*>(record)->m_Date;
+        kind = kExpenseClass;
+    } else if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+        date = &time->m_Date;
+    } else if (const auto* expense = dynamic_cast<const CERecord*>(record)) {
+        date = &expense->m_Date;
+    }
+    if (!date) {
+        return kNoDay;
+    }
+    const qint64 day = RecordQuery::DateBounds::DayNumber(date->Month(), date->Day(), date->Year());
+    const qint64 entry = day * kClassSpan + kind;
+    return entry > kNoDay && entry <= std::numeric_limits<qint32>::max() ? qint32(entry) : kNoDay;
+}
+
+void CRecTableCache::UpdateDay(const CVORec* record)
+{
+    CVOId::IdChars scratch;
+    const QStringView id = idOf(record, scratch);
+    const auto slot = SlotOf(id, record);
+    DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = DayOf(record);
 }
 
 CRecTableCache::Bucket::iterator CRecTableCache::SlotOf(QStringView id, const CVORec* record)
@@ -218,13 +257,16 @@ void CRecTableCache::AddHashed(std::unique_ptr<CVORec> record, size_t hash)
 {
     CVOId::IdChars scratch;
     const QStringView id = idOf(record.get(), scratch);
+    const qint32 day = DayOf(record.get());
     if (CVORec* held = m_index.InsertOrFind(record.get(), hash)) {
         const auto slot = SlotOf(id, held);
+        DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = day;
         m_index.Replace(record.get());
         *slot = std::move(record);
         return;
     }
     BucketFor(id).push_back(std::move(record));
+    DaysFor(id).push_back(day);
 }
 
 void CRecTableCache::AddBatch(std::unique_ptr<CVORec>* records, qsizetype count)
@@ -253,6 +295,7 @@ int CRecTableCache::Replace(std::unique_ptr<CVORec>& record)
         return 0;
     }
     const auto slot = SlotOf(id, held);
+    DaysFor(id)[static_cast<size_t>(slot - BucketFor(id).begin())] = DayOf(record.get());
     m_index.Replace(record.get());
     *slot = std::move(record);
     return 1;
@@ -265,6 +308,8 @@ int CRecTableCache::Remove(const QString& id)
         return 0;
     }
     const auto slot = SlotOf(id, held);
+    DayColumn& days = DaysFor(id);
+    days.erase(days.begin() + (slot - BucketFor(id).begin()));
     m_index.Erase(id);
     BucketFor(id).erase(slot);
     return 1;
@@ -317,6 +362,10 @@ void CRecTableCache::RemoveAll()
     for (Bucket& bucket : m_buckets) {
         bucket.clear();
         bucket.shrink_to_fit();
+    }
+    for (DayColumn& days : m_days) {
+        days.clear();
+        days.shrink_to_fit();
     }
     m_cursorBucket = kBuckets;
     m_cursorLeft = 0;

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -67,7 +69,11 @@ private:
 /// from identifier to record so they stay fast however many records are loaded.
 ///
 /// Each bucket is an array in the order of adding, walked from its end; an entry costs a
-/// pointer there and a slot in the identifier index.
+/// pointer there and a slot in the identifier index. Beside each bucket a column holds, in the
+/// same places, the day number of each of its records' dates (RecordQuery::DateBounds::DayNumber)
+/// and its class, so a pass that narrows by date reads four bytes per record in order instead of
+/// each record where it lies; a record changes only through the cache, which keeps the column in
+/// step.
 class CRecTableCache {
 public:
     CRecTableCache() = default;
@@ -94,8 +100,18 @@ public:
     /// `found[i]` = Lookup(`ids[i]`) for each of `count` identifiers, faster than one by one
     /// for many (RecordIdIndex::FindBatch).
     void LookupBatch(const QString* ids, qsizetype count, const CVORec** found) const;
-    /// Lookup for changing the cached record in place, which keeps its place everywhere.
-    CVORec* LookupToChange(const QString& id) { return m_index.Find(id); }
+    /// Runs `change` on the cached `record` (as Lookup gives it), which keeps its place
+    /// everywhere.
+    template <class Change>
+    void ChangeInPlace(const CVORec* record, const Change& change)
+    {
+        const qint32 day = DayOf(record);
+        // The cache owns its records; only here may one change in place.
+        change(*const_cast<CVORec*>(record));
+        if (DayOf(record) != day) {
+            UpdateDay(record);
+        }
+    }
     int Contains(const QString& id) const { return m_index.Find(id) ? 1 : 0; }
 
     /// The first record in iteration order, or null when empty; then each next one, or null
@@ -108,6 +124,41 @@ public:
 
     qsizetype GetCount() const { return m_index.Size(); }
 
+    /// The classes the column tells apart; any other class, or a record whose date has no day
+    /// number the column can hold, is kOtherClass.
+    enum DatedClass { kOtherClass = 0, kTimeClass = 1, kExpenseClass = 2 };
+
+    /// Hands `take` (record, DatedClass), in iteration order, each record whose date's day
+    /// number lies in first..last and each of kOtherClass, whose date the caller reads itself:
+    /// a superset of the records dated in that range, where a record of a named class is
+    /// dated in it for sure. `take` changes nothing in the cache.
+    template <class Take>
+    void ForEachDated(qint64 first, qint64 last, const Take& take) const
+    {
+        if (first > last) {
+            ForEachOfOtherClass(take);
+            return;
+        }
+        // Ends beyond what the column holds are brought inside it: no held entry lies past them.
+        const auto low = qint32(std::clamp<qint64>(first * kClassSpan, qint64(kNoDay) + 1,
+                                                   std::numeric_limits<qint32>::max()));
+        const auto high =
+            qint32(std::clamp<qint64>(last * kClassSpan + kClassSpan - 1, qint64(kNoDay) + 1,
+                                      std::numeric_limits<qint32>::max()));
+        // One unsigned comparison per entry: an entry below `low` wraps around past the span.
+        const auto span = quint32(high) - quint32(low);
+        for (size_t b = 0; b < kBuckets; ++b) {
+            const qint32* days = m_days[b].data();
+            const std::unique_ptr<CVORec>* held = m_buckets[b].data();
+            for (size_t i = m_days[b].size(); i-- > 0;) {
+                const auto kind = DatedClass(days[i] & (kClassSpan - 1));
+                if (quint32(days[i]) - quint32(low) <= span || kind == kOtherClass) {
+                    take(held[i].get(), kind);
+                }
+            }
+        }
+    }
+
     /// Makes room for `count` records, so a load of that many grows nothing.
     void Reserve(qsizetype count);
 
@@ -119,9 +170,33 @@ public:
 
 private:
     using Bucket = std::vector<std::unique_ptr<CVORec>>;
+    /// Per entry of a bucket, in its places: its record's day number times kClassSpan plus its
+    /// DatedClass, or kNoDay.
+    using DayColumn = std::vector<qint32>;
     static constexpr int kBuckets = 17;
+    static constexpr qint32 kClassSpan = 4;
+    /// The column's value for a record whose date has no day number the column can hold, or a
+    /// record of a class without a date: of kOtherClass, so every pass by date takes it.
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+
+    /// The column's value for a record.
+    static qint32 DayOf(const CVORec* record);
+    template <class Take>
+    void ForEachOfOtherClass(const Take& take) const
+    {
+        for (size_t b = 0; b < kBuckets; ++b) {
+            for (size_t i = m_days[b].size(); i-- > 0;) {
+                if ((m_days[b][i] & (kClassSpan - 1)) == kOtherClass) {
+                    take(m_buckets[b][i].get(), kOtherClass);
+                }
+            }
+        }
+    }
+    /// Brings the column's value for the cached `record` up to its date.
+    void UpdateDay(const CVORec* record);
 
     Bucket& BucketFor(QStringView id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
+    DayColumn& DaysFor(QStringView id) { return m_days[static_cast<size_t>(BucketOf(id))]; }
     void AddHashed(std::unique_ptr<CVORec> record, size_t hash);
     /// The slot holding `record` in its bucket.
     Bucket::iterator SlotOf(QStringView id, const CVORec* record);
@@ -130,6 +205,7 @@ private:
     /// Declared first so it is destroyed after the records that hold its texts.
     RecordTextPool m_texts;
     std::array<Bucket, kBuckets> m_buckets;
+    std::array<DayColumn, kBuckets> m_days;
     RecordIdIndex m_index;
     int m_cursorBucket = kBuckets;
     /// Entries of the cursor's bucket not yet visited, counted from its start.

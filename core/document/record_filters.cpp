@@ -138,6 +138,13 @@ bool TimeRecordMatcher::Matches(const CTRecord& record) const
                        {filter.m_nExported, record.m_bExported}});
 }
 
+bool TimeRecordMatcher::DatesAlone() const
+{
+    const TimeRecordFilter& filter = m_filter;
+    return !m_anyText && filter.m_nBillable == kFilterFlagAny &&
+           filter.m_nBilled == kFilterFlagAny && filter.m_nExported == kFilterFlagAny;
+}
+
 ExpenseRecordFilter::ExpenseRecordFilter()
 {
     Reset();
@@ -216,4 +223,17 @@ bool ExpenseRecordMatcher::Matches(const CERecord& record) const
                        {filter.m_nReimbursed, record.m_bReimbursed},
                        {filter.m_nReceipt, record.m_bReceipt},
                        {filter.m_nExported, record.m_bExported}});
+}
+
+bool ExpenseRecordMatcher::DatesAlone() const
+{
+    const ExpenseRecordFilter& filter = m_filter;
+    for (const int flag :
+         {filter.m_nDistance, filter.m_nBillable, filter.m_nBilled, filter.m_nReimbursable,
+          filter.m_nReimbursed, filter.m_nReceipt, filter.m_nExported}) {
+        if (flag != kFilterFlagAny) {
+            return false;
+        }
+    }
+    return !m_anyText && filter.m_fAmount == ExpenseRecordFilter::kAnyAmount;
 }

@@ -84,6 +84,11 @@ class TimeRecordMatcher {
 public:
     explicit TimeRecordMatcher(const TimeRecordFilter& filter);
     bool Matches(const CTRecord& record) const;
+    /// The date range every record it matches lies in.
+    const RecordQuery::DateBounds& Dates() const { return m_dates; }
+    /// True when the date range is all that can keep a time record out: every text and flag
+    /// criterion is "any".
+    bool DatesAlone() const;
 
 private:
     const TimeRecordFilter& m_filter;
@@ -98,6 +103,8 @@ class ExpenseRecordMatcher {
 public:
     explicit ExpenseRecordMatcher(const ExpenseRecordFilter& filter);
     bool Matches(const CERecord& record) const;
+    const RecordQuery::DateBounds& Dates() const { return m_dates; }
+    bool DatesAlone() const;
 
 private:
     const ExpenseRecordFilter& m_filter;

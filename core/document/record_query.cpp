@@ -356,6 +356,36 @@ bool RecordQuery::DateBounds::Contains(int month, int day, int year) const
     return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
 }
 
+namespace {
+
+/// A normalised date value as a number of its year, month and day in that order of weight; false
+/// when its month or day lies outside what the number keeps apart.
+bool packedDate(const CDateTimeValue& date, qint64& number)
+{
+    if (date.Month() < 0 || date.Month() > 15 || date.Day() < 0 || date.Day() > 31) {
+        return false;
+    }
+    number = qint64(date.Year()) * 512 + date.Month() * 32 + date.Day();
+    return true;
+}
+
+} // namespace
+
+qint64 RecordQuery::DateBounds::DayNumber(int month, int day, int year)
+{
+    CDateTimeValue date;
+    date.SetDate(month, day, year);
+    qint64 number = 0;
+    // A set date has a month of 1..12 and a day of 1..31, a cleared one zeros.
+    packedDate(date, number);
+    return number;
+}
+
+bool RecordQuery::DateBounds::DayNumbers(qint64& first, qint64& last) const
+{
+    return byDate && packedDate(from, first) && packedDate(to, last);
+}
+
 bool RecordQuery::DateInRange(int month, int day, int year) const
 {
     return ReadDateBounds().Contains(month, day, year);

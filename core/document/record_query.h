@@ -60,6 +60,14 @@ public:
         CDateTimeValue to;
         /// DateInRange against these ends.
         bool Contains(int month, int day, int year) const;
+        /// The ends as DayNumber gives them, so that a date whose number lies outside
+        /// first..last is not contained; false when the range does not apply or an end has no
+        /// such number.
+        bool DayNumbers(qint64& first, qint64& last) const;
+        /// A record's date (month, day, year) as a number in the order Contains compares dates:
+        /// the parts normalised as a date value normalises them (a month or day out of range
+        /// clears the date), then by year, month and day.
+        static qint64 DayNumber(int month, int day, int year);
     };
     DateBounds ReadDateBounds() const;
 

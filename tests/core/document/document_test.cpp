@@ -10,6 +10,7 @@
 #include "data_access/recordset.h"
 #include "platform/registry_profile.h"
 #include "resources/string_ids.h"
+#include "tests/core/test_locales.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
@@ -407,6 +408,64 @@ TEST_P(DocumentTest, FailedStoresLeaveCacheVisibleListAndDatabaseAgreeing)
     EXPECT_EQ(m_doc.GetCache().GetCount(), 2);
     EXPECT_EQ(m_doc.GetVisibleRecords().size(), 2);
     EXPECT_EQ(m_messages.Requests().size(), 4);
+}
+
+TEST_P(DocumentTest, AMonthFilterFollowsEveryChangeOfARecordsDate)
+{
+    testlocale::ScopedLocale locale{testlocale::UnitedStates()};
+    testlocale::ScopedClock clock{QDateTime(QDate(2026, 5, 20), QTime(9, 0))};
+    const QStringList stored = Store(3);
+    const CTRecord april = Time(QStringLiteral("April"), 4);
+    ASSERT_EQ(m_doc.AddRecord(april, 0, 0, 0), 1);
+    Load();
+    TimeRecordFilter month;
+    month.SetPeriod(RecordQuery::kMonth);
+    TimeRecordFilter unbilled = month;
+    unbilled.m_nBilled = kFilterFlagClear;
+    // The month's records as the filter shows them, and as reading every cached record in the
+    // cache's order finds them: the same records in the same order. None is billed, so a flag
+    // criterion beside the dates changes nothing.
+    const auto shown = [&](const char* step) {
+        m_doc.SetTimeFilter(unbilled);
+        const QStringList alsoUnbilled = VisibleClients();
+        m_doc.SetTimeFilter(month);
+        EXPECT_EQ(VisibleClients(), alsoUnbilled) << step;
+        QStringList read;
+        CRecTableCache& cache = m_doc.GetCache();
+        for (const CVORec* record = cache.GetFirst(); record; record = cache.GetNext()) {
+            if (month.Matches(*static_cast<const CTRecord*>(record))) {
+                read << static_cast<const CTRecord*>(record)->m_strClient;
+            }
+        }
+        EXPECT_EQ(VisibleClients(), read) << step;
+        QStringList clients = VisibleClients();
+        std::sort(clients.begin(), clients.end());
+        return clients;
+    };
+    EXPECT_EQ(shown("loaded"), (QStringList{"C0", "C1", "C2"}));
+
+    CTRecord june = *static_cast<const CTRecord*>(m_doc.FindRecord(stored[1]));
+    june.m_Date.Set(6, 1, 2026);
+    ASSERT_EQ(m_doc.SaveRecord(june, stored[1], 1, 0, 1), 1);
+    EXPECT_EQ(shown("saved"), (QStringList{"C0", "C2"}));
+
+    // A change of the date columns stored in place, as marking stores its flags.
+    const QStringList dateColumns = {GetResString(ids::IDS_FLD_DATE_MONTH),
+                                     GetResString(ids::IDS_FLD_DATE_DAY),
+                                     GetResString(ids::IDS_FLD_DATE_YEAR)};
+    ASSERT_EQ(m_doc.SaveColumnsBatch(
+                  {april.GetId(), stored[2]}, dateColumns, {5, 2, 2026},
+                  [](CVORec& record) { static_cast<CTRecord&>(record).m_Date.Set(5, 2, 2026); }, 1),
+              2);
+    EXPECT_EQ(shown("changed in place"), (QStringList{"April", "C0", "C2"}));
+
+    ASSERT_EQ(m_doc.DeleteRecord(0, stored[0], 1), 1);
+    EXPECT_EQ(shown("deleted"), (QStringList{"April", "C2"}));
+    ASSERT_EQ(m_doc.MoveRecordToArchive(0, stored[2], 1, 0, 1), 1);
+    EXPECT_EQ(shown("archived"), QStringList{"April"});
+    Load();
+    EXPECT_EQ(shown("reloaded"), QStringList{"April"});
+    ExpectAgreement();
 }
 
 TEST_P(DocumentTest, ArchiveTableMissingMakesTheMoveFailWithoutLosingTheRecord)

@@ -1,4 +1,7 @@
 #include "core/document/record_cache.h"
+#include "core/document/record_query.h"
+#include "core/records/expense_record.h"
+#include "core/records/time_record.h"
 #include "tests/support/qt_print.h"
 
 #include <QStringList>
@@ -250,6 +253,165 @@ TEST_F(RecordCacheTest, RemoveAllAndDestructionFreeEveryRecord)
         scoped.Add(make("X"));
     }
     EXPECT_EQ(destroyed, 5);
+}
+
+/// The date of a time or expense record; none for other records.
+const CRecordDate* dateOf(const CVORec* record)
+{
+    if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+        return &time->m_Date;
+    }
+    if (const auto* expense = dynamic_cast<const CERecord*>(record)) {
+        return &expense->m_Date;
+    }
+    return nullptr;
+}
+
+RecordQuery::DateBounds bounds(int fromMonth, int fromDay, int fromYear, int toMonth, int toDay,
+                               int toYear)
+{
+    RecordQuery::DateBounds range;
+    range.byDate = true;
+    range.from.SetDate(fromMonth, fromDay, fromYear);
+    range.to.SetDate(toMonth, toDay, toYear);
+    return range;
+}
+
+/// A dated record of the kind `expense` tells.
+std::unique_ptr<CVORec> dated(bool expense, int month, int day, int year)
+{
+    if (expense) {
+        auto record = std::make_unique<CERecord>();
+        record->GenUnique();
+        record->m_Date.Set(month, day, year);
+        return record;
+    }
+    auto record = std::make_unique<CTRecord>();
+    record->GenUnique();
+    record->m_Date.Set(month, day, year);
+    return record;
+}
+
+/// A copy of a cached time or expense record with another date.
+std::unique_ptr<CVORec> redated(const CVORec* record, int month, int day, int year)
+{
+    std::unique_ptr<CVORec> copy;
+    if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+        copy = std::make_unique<CTRecord>(*time);
+    } else {
+        copy = std::make_unique<CERecord>(*dynamic_cast<const CERecord*>(record));
+    }
+    const_cast<CRecordDate*>(dateOf(copy.get()))->Set(month, day, year);
+    return copy;
+}
+
+class DatedCacheTest : public RecordCacheTest {
+protected:
+    /// The records a range contains, in iteration order: found by reading every record, and
+    /// among those the column of days gathers; both must be the same, and the column must
+    /// leave out the dated records far from the range.
+    void expectNarrowedAsRead(const char* step)
+    {
+        const std::array<RecordQuery::DateBounds, 4> ranges = {
+            bounds(5, 1, 2003, 5, 31, 2003),  // a month
+            bounds(5, 14, 2003, 5, 14, 2003), // a day
+            bounds(12, 1, 2002, 2, 28, 2003), // across a new year
+            bounds(6, 1, 2003, 5, 1, 2003),   // ends the wrong way round: nothing
+        };
+        for (const RecordQuery::DateBounds& range : ranges) {
+            const auto contained = [&range](const CVORec* record) {
+                const CRecordDate* date = dateOf(record);
+                return date && range.Contains(date->Month(), date->Day(), date->Year());
+            };
+            std::vector<const CVORec*> read;
+            for (const CVORec* r = cache.GetFirst(); r; r = cache.GetNext()) {
+                if (contained(r)) {
+                    read.push_back(r);
+                }
+            }
+            qint64 first = 0;
+            qint64 last = 0;
+            ASSERT_TRUE(range.DayNumbers(first, last));
+            std::vector<const CVORec*> gathered;
+            cache.ForEachDated(first, last, [&](const CVORec* r, CRecTableCache::DatedClass kind) {
+                gathered.push_back(r);
+                // A record of a class the column names is dated in the range for sure.
+                if (kind != CRecTableCache::kOtherClass) {
+                    EXPECT_TRUE(contained(r)) << step << ": " << r->GetId().toStdString();
+                    EXPECT_EQ(kind, dynamic_cast<const CTRecord*>(r)
+                                        ? CRecTableCache::kTimeClass
+                                        : CRecTableCache::kExpenseClass);
+                }
+            });
+            std::vector<const CVORec*> narrowed;
+            for (const CVORec* r : gathered) {
+                if (contained(r)) {
+                    narrowed.push_back(r);
+                }
+                const CRecordDate* date = dateOf(r);
+                EXPECT_FALSE(date && date->Year() > 1990 && date->Year() < 2010 && !contained(r))
+                    << step << ": gathered " << r->GetId().toStdString();
+            }
+            EXPECT_EQ(narrowed, read) << step << ", from " << range.from.Month() << "/"
+                                      << range.from.Day() << "/" << range.from.Year();
+        }
+    }
+};
+
+TEST_F(DatedCacheTest, NarrowingByDaysFindsWhatReadingEveryRecordFindsThroughEveryChange)
+{
+    // Time and expense records over three years, several to a bucket, with the dates a day
+    // number must order as the filters compare them: a two-digit year, a day past its month's
+    // end, unset parts, a month out of range, a year too large for the column, no date at all.
+    std::vector<const CVORec*> held;
+    const auto add = [&](std::unique_ptr<CVORec> record) {
+        held.push_back(record.get());
+        cache.Add(std::move(record));
+    };
+    for (int i = 0; i < 300; ++i) {
+        add(dated(i % 4 == 0, 1 + i % 12, 1 + (i * 7) % 31, 2002 + i % 3));
+    }
+    add(dated(false, 5, 14, 3));
+    add(dated(false, 4, 31, 2003));
+    add(std::make_unique<CTRecord>());
+    add(dated(true, 13, 14, 2003));
+    add(dated(false, 5, 14, 9000000));
+    add(make("UNDATED"));
+    expectNarrowedAsRead("added");
+
+    // Added again under its identifier, replaced, changed in place: each date moves into or
+    // out of the ranges.
+    cache.Add(redated(held[1], 5, 20, 2003));
+    auto replacement = redated(held[2], 5, 14, 2003);
+    ASSERT_EQ(cache.Replace(replacement), 1);
+    auto outOfRange = redated(held[5], 7, 1, 2004);
+    const QString movedOut = outOfRange->GetId();
+    ASSERT_EQ(cache.Replace(outOfRange), 1);
+    cache.ChangeInPlace(
+        held[10], [](CVORec& record) { static_cast<CTRecord&>(record).m_Date.Set(5, 31, 2003); });
+    cache.ChangeInPlace(held[11], [](CVORec& record) {
+        static_cast<CTRecord&>(record).m_strClient = QStringLiteral("Renamed");
+    });
+    cache.ChangeInPlace(cache.Lookup(movedOut), [](CVORec& record) {
+        static_cast<CTRecord&>(record).m_Date.Set(1, 5, 2003);
+    });
+    expectNarrowedAsRead("changed");
+
+    // Removed from the middle and both ends of buckets, then a batch added.
+    for (size_t i : {size_t(0), size_t(3), size_t(150), size_t(299), size_t(301)}) {
+        ASSERT_EQ(cache.Remove(held[i]->GetId()), 1) << i;
+    }
+    std::vector<std::unique_ptr<CVORec>> batch;
+    for (int i = 0; i < 40; ++i) {
+        batch.push_back(dated(i % 2 == 0, 5, 1 + i % 31, 2003));
+    }
+    batch.push_back(redated(cache.Lookup(held[20]->GetId()), 5, 2, 2003));
+    cache.AddBatch(batch.data(), qsizetype(batch.size()));
+    expectNarrowedAsRead("removed and added");
+
+    cache.RemoveAll();
+    add(dated(false, 5, 14, 2003));
+    expectNarrowedAsRead("emptied and added");
 }
 
 } // namespace
