@@ -15,7 +15,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,7 +98,9 @@ private:
         return true;
     }
 
-    /// Streams the desktop's rows into the new device database, taking their digests for the
+    using RowsOfRecord = QHash<QString, RowDigest>;
+
+    /// Copies the desktop's rows into the new device database, taking their digests for the
     /// record on the way.
     bool Copy()
     {
@@ -105,21 +111,110 @@ private:
         DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
         if (!builder.Begin())
             return FailBuilder(builder);
+        for (const SyncTable& table : std::as_const(m_tables))
+            m_record.tables.append(SyncRecordTable{table.name, table.fields, {}});
         // An embedded desktop database is read and copied straight through SQLite, each value
         // going across as SQLite holds it; a server's rows go through the data-access library.
         sqlite3* direct = SQLiteHandleOf(desktop);
-        for (const SyncTable& table : std::as_const(m_tables)) {
-            if (!builder.AddTable(table))
+        if (!direct)
+            return CopyEachTable(builder, [&](const SyncTable& table, RowsOfRecord& recorded) {
+                return CopyThroughLibrary(desktop, builder, table, recorded);
+            });
+        // Under the desktop's write lock no other program's commit can come between two reads
+        // of it, so the rows copied and the rows digested are the same rows even when they are
+        // read through two connections at once. A desktop that cannot be locked (a read-only
+        // file) is read once, each row copied and digested in turn.
+        WriteLockTransaction locked(desktop);
+        QString lockError;
+        if (!locked.Begin(lockError))
+            return CopyEachTable(builder, [&](const SyncTable& table, RowsOfRecord& recorded) {
+                return CopyDirectly(direct, builder, table, recorded);
+            });
+        return CopyInBulk(direct, builder);
+    }
+
+    template <typename CopyTable>
+    bool CopyEachTable(DeviceDatabaseBuilder& builder, const CopyTable& copy)
+    {
+        for (qsizetype i = 0; i < m_tables.size(); ++i) {
+            if (!builder.AddTable(m_tables[i]))
                 return FailBuilder(builder);
-            SyncRecordTable& recorded =
-                m_record.tables.emplace_back(SyncRecordTable{table.name, table.fields, {}});
-            if (!(direct ? CopyDirectly(direct, builder, table, recorded.rows)
-                         : CopyThroughLibrary(desktop, builder, table, recorded.rows)))
+            if (!copy(m_tables[i], m_record.tables[i].rows))
                 return false;
         }
-        if (!builder.Finish() || !builder.Place())
-            return FailBuilder(builder);
+        return (builder.Finish() && builder.Place()) || FailBuilder(builder);
+    }
+
+    /// SQLite copies each table itself, the desktop's file attached to the new database's
+    /// connection, while the rows' digests are taken on a thread of their own through the
+    /// desktop's connection: the two connections share nothing, and the desktop's is not
+    /// touched by this thread meanwhile.
+    bool CopyInBulk(sqlite3* desktop, DeviceDatabaseBuilder& builder)
+    {
+        const qsizetype count = m_tables.size();
+        std::vector<QString> readErrors(static_cast<size_t>(count));
+        RowDigester& digester = m_digester;
+        SyncRecord& record = m_record;
+        const QList<SyncTable>& tables = m_tables;
+        std::jthread digests([&] {
+            for (qsizetype i = 0; i < count; ++i) {
+                RowsOfRecord& rows = record.tables[i].rows;
+                if (!ScanSQLiteTable(
+                        desktop, tables[i], digester,
+                        [&rows](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
+                            rows.insert(key, digest);
+                            return true;
+                        },
+                        readErrors[static_cast<size_t>(i)]))
+                    break;
+            }
+        });
+        const QString source = QString::fromUtf8(sqlite3_db_filename(desktop, "main"));
+        bool copied = AttachDesktop(builder, source);
+        for (qsizetype i = 0; copied && i < count; ++i)
+            copied = builder.AddTable(m_tables[i]) && CopyTable(builder, m_tables[i]);
+        copied = copied && builder.Finish();
+        digests.join();
+        // A desktop that cannot be read through is the failure, whatever else failed with it.
+        for (const QString& error : readErrors) {
+            if (!error.isEmpty())
+                return Fail(rapi::kFail, error);
+        }
+        if (!copied)
+            return m_errorText.isEmpty() ? FailBuilder(builder) : false;
+        return builder.Place() || FailBuilder(builder);
+    }
+
+    bool AttachDesktop(DeviceDatabaseBuilder& builder, const QString& source)
+    {
+        SQLiteRowStatement attach(SQLiteHandleOf(builder.Connection()),
+                                  QStringLiteral("ATTACH DATABASE ? AS desktop_source"));
+        const QByteArray path = source.toUtf8();
+        if (!attach.IsValid() ||
+            sqlite3_bind_text(attach.Get(), 1, path.constData(), static_cast<int>(path.size()),
+                              SQLITE_STATIC) != SQLITE_OK ||
+            sqlite3_step(attach.Get()) != SQLITE_DONE)
+            return Fail(rapi::kFail, attach.ErrorText());
         return true;
+    }
+
+    /// One statement copies every row of `table` with an identifier, in the order a plain
+    /// reading of the desktop's table gives them (the identifier's index is not used for the
+    /// condition), each value as SQLite holds it.
+    bool CopyTable(DeviceDatabaseBuilder& builder, const SyncTable& table)
+    {
+        if (!m_gate->Allow(DeviceWriteKind::Insert, table.name))
+            return Fail(rapi::ResultFromError(m_gate->Error()), m_gate->ErrorText());
+        const QString fields = table.fields.join(QStringLiteral(", "));
+        SQLiteRowStatement insert(
+            SQLiteHandleOf(builder.Connection()),
+            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM desktop_source.%1 "
+                           "WHERE +%3 IS NOT NULL")
+                .arg(table.name, fields, table.fields.at(table.keyField)));
+        if (insert.IsValid() && sqlite3_step(insert.Get()) == SQLITE_DONE)
+            return true;
+        const QString text = insert.ErrorText();
+        return Fail(rapi::ResultFromError(DeviceStatementError(text)), text);
     }
 
     template <typename Writer>
@@ -133,7 +228,7 @@ private:
     }
 
     bool CopyDirectly(sqlite3* desktop, DeviceDatabaseBuilder& builder, const SyncTable& table,
-                      QHash<QString, RowDigest>& recorded)
+                      RowsOfRecord& recorded)
     {
         SQLiteRowCopier copier(SQLiteHandleOf(builder.Connection()), table, *m_gate);
         QString error;
@@ -148,7 +243,7 @@ private:
     }
 
     bool CopyThroughLibrary(CVOConnection& desktop, DeviceDatabaseBuilder& builder,
-                            const SyncTable& table, QHash<QString, RowDigest>& recorded)
+                            const SyncTable& table, RowsOfRecord& recorded)
     {
         TableWriter& writer = builder.Writer(table);
         QString error;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,33 @@ bool PassesQuickCheck(CVOConnection& connection, QString& reason)
         return true;
     reason = verdict.isEmpty() ? set.GetLastErrorInfo() : verdict;
     return false;
+}
+
+/// Makes the empty database file `path`, the user's alone, already in the write-ahead-log mode
+/// the data-access library opens it in, without a sync: nothing of a file that is not in its
+/// place yet needs to survive a crash, and the library's own making of it would force the
+/// file, its journal and the folder to the disk several times over.
+bool CreateUnsynced(const QString& path, QString& reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        reason = QStringLiteral("cannot create database file %1: %2")
+                     .arg(path,
+                          file.exists() ? QStringLiteral("it already exists") : file.errorString());
+        return false;
+    }
+    file.close();
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    bool made =
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL", nullptr, nullptr,
+                     nullptr) == SQLITE_OK;
+    if (!made)
+        reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+    made = sqlite3_close(db) == SQLITE_OK && made;
+    return made;
 }
 
 } // namespace
@@ -157,19 +186,18 @@ bool DeviceDatabaseBuilder::Begin()
     m_new = DeviceDatabase::At(m_device, m_newDevicePath, mapped);
     if (!m_new)
         return Fail(mapped.error, mapped.text);
-    CVOLocator locator(CVOLocator::AccessLocatorText(m_new->HostPath()), eADODbAccess2000);
-    CVOConnection creator(locator);
-    if (!creator.CreateDataSrc())
-        return Fail(DeviceStatementError(creator.GetLastErrorInfo()), creator.GetLastErrorInfo());
     QString reason;
+    if (!CreateUnsynced(m_new->HostPath(), reason))
+        return Fail(DeviceStatementError(reason), reason);
     if (m_new->Open(reason) != DeviceDatabaseState::Healthy)
         return Fail(rapi::kErrorAccessDenied, reason);
     // Nothing of a file that is not in place yet needs to survive a crash: it is written once,
     // without a journal or a sync at each step, and forced to the disk whole when complete.
     // A cache that holds the whole new database writes each page once, at the commit, and the
-    // key indexes are sorted in memory.
+    // key indexes are sorted in memory. Syncs go first, so that leaving the log mode syncs
+    // nothing either.
     CVOConnection& connection = m_new->Connection();
-    for (const char* setting : {"PRAGMA journal_mode=OFF", "PRAGMA synchronous=OFF",
+    for (const char* setting : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF",
                                 "PRAGMA cache_size=-32768", "PRAGMA temp_store=MEMORY"}) {
         if (!connection.Execute(QString::fromLatin1(setting)))
             return Fail(rapi::kErrorAccessDenied, connection.GetLastErrorInfo());

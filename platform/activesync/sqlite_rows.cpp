@@ -3,6 +3,7 @@
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/table_rows.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QVariant>
 
@@ -126,6 +127,22 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
             return false;
         }
     }
+}
+
+bool PassesQuickCheckAlone(const QString& hostPath)
+{
+    sqlite3* db = nullptr;
+    bool whole = false;
+    if (sqlite3_open_v2(QFile::encodeName(hostPath).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+        SQLiteRowStatement check(db, QStringLiteral("PRAGMA quick_check"));
+        whole =
+            check.IsValid() && sqlite3_step(check.Get()) == SQLITE_ROW &&
+            QLatin1StringView(reinterpret_cast<const char*>(sqlite3_column_text(check.Get(), 0))) ==
+                QLatin1StringView("ok");
+    }
+    sqlite3_close(db);
+    return whole;
 }
 
 SQLiteRowCopier::SQLiteRowCopier(sqlite3* db, const SyncTable& table, DeviceWriteGate& gate)

@@ -52,6 +52,12 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless = nullptr,
                      const QHash<QString, RowDigest>* known = nullptr);
 
+/// SQLite's check of the whole database file at `hostPath` (every page of every table and index
+/// read) through a read-only connection of its own, so that it can run on a thread while
+/// another connection of the same database is used. True when the database was found whole;
+/// false when it was not or could not be checked.
+bool PassesQuickCheckAlone(const QString& hostPath);
+
 /// Adds rows to a table of the listed fields through one prepared statement, each taken from
 /// the current row of a statement reading the same fields in the same order. Each row is a
 /// device write and passes the gate first.

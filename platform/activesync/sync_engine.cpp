@@ -7,6 +7,7 @@
 #include "platform/activesync/durable_file.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/required_fields.h"
+#include "platform/activesync/sqlite_rows.h"
 #include "platform/activesync/sync_merge.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_rows.h"
@@ -408,6 +409,17 @@ private:
         sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild && !m_result.deviceAsRecorded
                               ? SQLiteHandleOf(m_deviceDatabase->Connection())
                               : nullptr;
+        // SQLite's check of the whole device database, due before its first change, is made
+        // meanwhile on a connection of its own: this run's connection holds the write lock and
+        // has written nothing, so the other sees the same database. A database it does not find
+        // whole is checked again the usual way, which tells why.
+        bool deviceWhole = false;
+        std::jthread wholeChecker;
+        if (device && !m_checkedWhole) {
+            wholeChecker = std::jthread([&deviceWhole, path = m_deviceDatabase->HostPath()] {
+                deviceWhole = PassesQuickCheckAlone(path);
+            });
+        }
         std::vector<QString> deviceErrors(count);
         std::jthread deviceReader;
         if (device) {
@@ -433,6 +445,9 @@ private:
         }
         if (deviceReader.joinable())
             deviceReader.join();
+        if (wholeChecker.joinable())
+            wholeChecker.join();
+        m_checkedWhole = m_checkedWhole || deviceWhole;
         if (!desktopRead)
             return Fail(rapi::kFail, error);
         if (!m_deviceDatabase->IsOpen())

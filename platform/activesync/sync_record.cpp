@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kMagic[] = "HLSYNCR1";
@@ -38,6 +40,18 @@ public:
     }
     void Text(const QString& text)
     {
+        // An identifier is nearly always ASCII, whose UTF-8 is one byte for each code unit:
+        // written in place, without a converted copy made for each row.
+        const auto* units = text.utf16();
+        const qsizetype size = text.size();
+        if (std::all_of(units, units + size, [](auto unit) { return unit < 0x80; })) {
+            Put(static_cast<quint32>(size));
+            const qsizetype at = m_bytes.size();
+            m_bytes.resize(at + size);
+            std::transform(units, units + size, m_bytes.data() + at,
+                           [](auto unit) { return static_cast<char>(unit); });
+            return;
+        }
         const QByteArray utf8 = text.toUtf8();
         Put(static_cast<quint32>(utf8.size()));
         m_bytes.append(utf8);

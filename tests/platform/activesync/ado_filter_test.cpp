@@ -94,6 +94,28 @@ TEST_P(AdoFilterTest, CopiesTheListedTablesAndFieldsAndRegistersTheCopy)
     EXPECT_TRUE(QFile::exists(SyncRecordFile(m_device->Id(), kDeviceDatabase)));
 }
 
+TEST_P(AdoFilterTest, RowsGoInTheOrderTheDesktopHoldsThemNotInTheOrderOfTheirIdentifiers)
+{
+    if (IsServer())
+        GTEST_SKIP() << "a server's table has no order of its own to keep";
+    InsertTime(m_desktop, QStringLiteral("A0"), QStringLiteral("Dee"), 1, 1);
+    ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
+    const auto stored = [](CVOLocator locator) {
+        CVOConnection connection(locator);
+        CVORecordset set(connection);
+        QStringList keys;
+        EXPECT_TRUE(
+            set.Open(QStringLiteral("SELECT FLD_GUID FROM %1 ORDER BY rowid").arg(kTimeTable),
+                     adOpenForwardOnly, adLockReadOnly, adCmdText));
+        for (; !set.IsEOF(); set.MoveNext())
+            keys.append(set.GetFieldValue(0).toString());
+        return keys;
+    };
+    EXPECT_EQ(stored(m_desktop),
+              QStringList({QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("A0")}));
+    EXPECT_EQ(stored(DeviceLocator(*m_device)), stored(m_desktop));
+}
+
 TEST_P(AdoFilterTest, TheCopyIsRecordedAsSynchronised)
 {
     ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();

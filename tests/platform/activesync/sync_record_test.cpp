@@ -126,6 +126,25 @@ TEST(SyncRecordFile, ReadsBackWhatItWrote)
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 
+TEST(SyncRecordFile, TextsAreStoredAsUtf8WithTheirByteLength)
+{
+    SyncRecord record = SampleRecord();
+    record.tables[0].rows.insert(QStringLiteral("Zürich-€1"),
+                                 record.tables[0].rows.value(QStringLiteral("A1")));
+    const QByteArray bytes = SerializeSyncRecord(record);
+    const auto sized = [](const QByteArray& utf8) {
+        QByteArray form(4, '\0');
+        qToLittleEndian(static_cast<quint32>(utf8.size()), form.data());
+        return form + utf8;
+    };
+    EXPECT_TRUE(bytes.contains(sized(QByteArray("Z\xc3\xbcrich-\xe2\x82\xac"
+                                                "1"))));
+    EXPECT_TRUE(bytes.contains(sized(QByteArray("HLM_TIME_HOURLOOM"))));
+    const auto read = ParseSyncRecord(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, record);
+}
+
 TEST(SyncRecordFile, MissingIsToldApartFromDamaged)
 {
     SyncRecordStatus status = SyncRecordStatus::Read;
