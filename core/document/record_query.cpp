@@ -346,16 +346,6 @@ RecordQuery::DateBounds RecordQuery::ReadDateBounds() const
     return bounds;
 }
 
-bool RecordQuery::DateBounds::Contains(int month, int day, int year) const
-{
-    if (!byDate) {
-        return true;
-    }
-    CDateTimeValue date;
-    date.SetDate(month, day, year);
-    return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
-}
-
 namespace {
 
 /// A normalised date value as a number of its year, month and day in that order of weight; false
@@ -373,12 +363,28 @@ bool packedDate(const CDateTimeValue& date, qint64& number)
 
 qint64 RecordQuery::DateBounds::DayNumber(int month, int day, int year)
 {
+    // As a date value takes the parts: a month or day out of range clears the date to zeros, a
+    // short year expands.
+    if (month < 1 || month > 12 || day < 1 || day > 31) {
+        return 0;
+    }
+    return qint64(CDateTimeValue::ExpandYear(year)) * 512 + month * 32 + day;
+}
+
+bool RecordQuery::DateBounds::Contains(int month, int day, int year) const
+{
+    if (!byDate) {
+        return true;
+    }
+    qint64 first = 0;
+    qint64 last = 0;
+    if (DayNumbers(first, last)) {
+        const qint64 number = DayNumber(month, day, year);
+        return number >= first && number <= last;
+    }
     CDateTimeValue date;
     date.SetDate(month, day, year);
-    qint64 number = 0;
-    // A set date has a month of 1..12 and a day of 1..31, a cleared one zeros.
-    packedDate(date, number);
-    return number;
+    return !date.IsEarlierDate(from) && !date.IsLaterDate(to);
 }
 
 bool RecordQuery::DateBounds::DayNumbers(qint64& first, qint64& last) const

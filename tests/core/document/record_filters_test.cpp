@@ -91,8 +91,19 @@ TEST_F(RecordFilterTest, DateRangeIncludesBothEnds)
         int month, day, year;
         bool passes;
     } cases[] = {
-        {5, 4, 2003, false}, {5, 5, 2003, true},  {5, 9, 2003, true},  {5, 10, 2003, false},
-        {5, 7, 2002, false}, {5, 7, 2004, false}, {-1, -1, -1, false},
+        {5, 4, 2003, false},
+        {5, 5, 2003, true},
+        {5, 9, 2003, true},
+        {5, 10, 2003, false},
+        {5, 7, 2002, false},
+        {5, 7, 2004, false},
+        {-1, -1, -1, false},
+        // Stored parts are taken as a date value takes them: short years expand, a month or
+        // day out of range leaves no date.
+        {5, 7, 3, true},
+        {5, 7, 103, false},
+        {13, 7, 2003, false},
+        {5, 32, 2003, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);
