@@ -173,6 +173,102 @@ TEST_F(SQLiteRowsTest, CopiedRowsKeepEveryValueAsItWas)
     EXPECT_EQ(copiedKeyless, 0);
 }
 
+/// A table of `count` rows whose keys are the row numbers, with texts of both kinds. A table
+/// with rowids also has keyless rows in both halves, and a key given again in the later half
+/// (the earlier row must win); a table without rowids has its key for its primary key.
+void MakeLargeTable(sqlite3* db, const char* tableName, bool withoutRowid, int count)
+{
+    const QByteArray create = QByteArray("CREATE TABLE ") + tableName +
+                              (withoutRowid ? " (FLD_GUID PRIMARY KEY, FLD_A, FLD_B) WITHOUT ROWID"
+                                            : " (FLD_GUID, FLD_A, FLD_B)");
+    ASSERT_EQ(sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, (QByteArray("INSERT INTO ") + tableName + " VALUES (?, ?, ?)").constData(),
+                  -1, &insert, nullptr),
+              SQLITE_OK);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray key = QByteArray("row-") + QByteArray::number(i);
+        const bool keyless = !withoutRowid && i % 997 == 500;
+        if (!keyless)
+            sqlite3_bind_text(insert, 1, key.constData(), -1, SQLITE_TRANSIENT);
+        const QByteArray text = i % 3 == 0 ? QByteArray("Zürich ") + key : "plain " + key;
+        sqlite3_bind_text(insert, 2, text.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, i * 0.5);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+    if (!withoutRowid) {
+        // The first row's key again, in the later half.
+        ASSERT_EQ(sqlite3_exec(db,
+                               (QByteArray("INSERT INTO ") + tableName +
+                                " VALUES ('row-0', 'a second row-0', 0)")
+                                   .constData(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+TEST(SQLiteLargeTable, ReadingInTwoHalvesGivesWhatOneScanGives)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.db"));
+    sqlite3* db = OpenFile(path);
+    constexpr int kCount = 9000;
+    MakeLargeTable(db, "T", false, kCount);
+    MakeLargeTable(db, "W", true, kCount);
+    MakeLargeTable(db, "C", false, kCount);
+    // An index holding every listed field, narrower than the table, which a plain scan reads
+    // instead of the table: its rows come in the index's order, not the rowids'.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE C ADD COLUMN FLD_WIDE; UPDATE C SET FLD_WIDE = "
+                           "randomblob(300); CREATE INDEX C_ALL ON C (FLD_B DESC, FLD_A, "
+                           "FLD_GUID); ANALYZE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    struct Case {
+        const char* table;
+        bool halves;
+    };
+    for (const Case& c : {Case{"T", true}, Case{"W", false}, Case{"C", false}}) {
+        SCOPED_TRACE(c.table);
+        SyncTable table = kTable;
+        table.name = QString::fromLatin1(c.table);
+        EXPECT_EQ(SQLiteScanMiddle(db, table).has_value(), c.halves);
+        RowDigester digester;
+        TableRows once;
+        TableRows halves;
+        QString error;
+        ASSERT_TRUE(ReadSQLiteTableRows(db, table, digester, once, error, 0));
+        ASSERT_TRUE(ReadSQLiteTableRows(db, table, digester, halves, error, kCount))
+            << error.toStdString();
+        EXPECT_EQ(halves.keys, once.keys);
+        EXPECT_EQ(halves.digests, once.digests);
+        EXPECT_EQ(halves.byKey, once.byKey);
+        EXPECT_EQ(halves.keyless, once.keyless);
+        EXPECT_EQ(once.keyless, c.table == QByteArrayView("W") ? 0 : 9);
+        EXPECT_EQ(once.keys.size() + once.keyless, kCount);
+    }
+    // The earlier of two rows with one key is the one kept.
+    SyncTable table = kTable;
+    TableRows rows;
+    QString error;
+    RowDigester digester;
+    ASSERT_TRUE(ReadSQLiteTableRows(db, table, digester, rows, error, kCount));
+    sqlite3_stmt* first = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT FLD_GUID, FLD_A, FLD_B FROM T WHERE rowid = 1", -1,
+                                 &first, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(first), SQLITE_ROW);
+    EXPECT_EQ(rows.digests.at(rows.Find(QStringLiteral("row-0"))), digester.Digest(first, 3));
+    sqlite3_finalize(first);
+    sqlite3_close(db);
+}
+
 TEST(SQLiteHandle, OnlyAnOpenSQLiteConnectionHasOne)
 {
     QTemporaryDir dir;
