@@ -95,20 +95,7 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless,
                      const QHash<QString, RowDigest>* known)
 {
-    return ScanSQLiteRowidRange(db, table, {}, digester, visit, error, keyless, known);
-}
-
-bool ScanSQLiteRowidRange(sqlite3* db, const SyncTable& table, const SQLiteRowidRange& range,
-                          RowDigester& digester, const SQLiteRowVisitor& visit, QString& error,
-                          int* keyless, const QHash<QString, RowDigest>* known)
-{
-    QString sql = SelectFields(table);
-    if (range.from)
-        sql += QStringLiteral(" WHERE rowid >= %1").arg(*range.from);
-    if (range.before)
-        sql += (range.from ? QStringLiteral(" AND") : QStringLiteral(" WHERE")) +
-               QStringLiteral(" rowid < %1").arg(*range.before);
-    SQLiteRowStatement select(db, sql);
+    SQLiteRowStatement select(db, SelectFields(table));
     if (!select.IsValid()) {
         error = select.ErrorText();
         return false;
@@ -140,36 +127,6 @@ bool ScanSQLiteRowidRange(sqlite3* db, const SyncTable& table, const SQLiteRowid
             return false;
         }
     }
-}
-
-std::optional<qint64> SQLiteScanMiddle(sqlite3* db, const SyncTable& table)
-{
-    // The plain scan must be one of the table itself, in rowid order; a table without rowids,
-    // or one read through an index that holds every listed field, keeps its one scan.
-    SQLiteRowStatement plan(db, QStringLiteral("EXPLAIN QUERY PLAN ") + SelectFields(table));
-    if (!plan.IsValid() || sqlite3_step(plan.Get()) != SQLITE_ROW)
-        return std::nullopt;
-    const QString detail =
-        QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan.Get(), 3)));
-    if (detail.compare(QStringLiteral("SCAN ") + table.name, Qt::CaseInsensitive) != 0 ||
-        sqlite3_step(plan.Get()) != SQLITE_DONE)
-        return std::nullopt;
-    SQLiteRowStatement bounds(
-        db, QStringLiteral("SELECT min(rowid), max(rowid) FROM %1").arg(table.name));
-    if (!bounds.IsValid() || sqlite3_step(bounds.Get()) != SQLITE_ROW ||
-        sqlite3_column_type(bounds.Get(), 0) != SQLITE_INTEGER)
-        return std::nullopt;
-    const qint64 low = sqlite3_column_int64(bounds.Get(), 0);
-    const qint64 high = sqlite3_column_int64(bounds.Get(), 1);
-    if (high <= low)
-        return std::nullopt;
-    return low + (high - low) / 2 + 1;
-}
-
-QString SQLiteFileOf(sqlite3* db)
-{
-    const char* name = sqlite3_db_filename(db, "main");
-    return name ? QFile::decodeName(name) : QString();
 }
 
 bool PassesQuickCheckAlone(const QString& hostPath)

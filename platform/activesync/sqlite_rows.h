@@ -15,7 +15,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,26 +51,6 @@ using SQLiteRowVisitor =
 bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless = nullptr,
                      const QHash<QString, RowDigest>* known = nullptr);
-
-/// Rows of a table by rowid: from `from` (when given) up to before `before` (when given).
-struct SQLiteRowidRange {
-    std::optional<qint64> from;
-    std::optional<qint64> before;
-};
-
-/// ScanSQLiteTable of the rows in `range` alone, in the same order as the whole table's scan.
-bool ScanSQLiteRowidRange(sqlite3* db, const SyncTable& table, const SQLiteRowidRange& range,
-                          RowDigester& digester, const SQLiteRowVisitor& visit, QString& error,
-                          int* keyless = nullptr, const QHash<QString, RowDigest>* known = nullptr);
-
-/// The rowid that parts the rows of `table` in two of about equal rowid spans, when its plain
-/// scan reads the table itself in rowid order, so that the rows before it and the rows from it
-/// on, read one after the other, come in the order of that scan; nothing when it does not, or
-/// the table holds fewer than two rowids.
-std::optional<qint64> SQLiteScanMiddle(sqlite3* db, const SyncTable& table);
-
-/// The file of the main database of `db`; empty for a database held in memory.
-QString SQLiteFileOf(sqlite3* db);
 
 /// SQLite's check of the whole database file at `hostPath` (every page of every table and index
 /// read) through a read-only connection of its own, so that it can run on a thread while

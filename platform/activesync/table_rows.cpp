@@ -6,20 +6,11 @@
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/sqlite_rows.h"
 
-#include <QFile>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <memory>
-#include <thread>
 
 namespace {
-
-/// Below this many rows a second reader costs about what it saves.
-constexpr qsizetype kRowsWorthTwoReaders = 4000;
-/// How long the second reader waits for a lock, as the data-access library does.
-constexpr int kBusyWaitMs = 5000;
 
 QString FieldList(const SyncTable& table)
 {
@@ -145,74 +136,16 @@ bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& diges
                          const QHash<QString, RowDigest>* known)
 {
     const auto take = RowTaker(rows, expected);
-    const SQLiteRowVisitor into = [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
-        take(key, digest);
-        return true;
-    };
-    // A large table is read in two halves by rowid at once: the later half through a
-    // connection of its own on a thread, the earlier through `db`. The halves, taken one after
-    // the other, come in the order of one scan, so the first of two rows with one identifier
-    // is still the one kept.
-    std::optional<qint64> middle;
-    QString file;
-    if (expected >= kRowsWorthTwoReaders) {
-        file = SQLiteFileOf(db);
-        if (!file.isEmpty())
-            middle = SQLiteScanMiddle(db, table);
-    }
-    if (!middle) {
-        const bool read = ScanSQLiteTable(db, table, digester, into, error, &rows.keyless, known);
-        if (!read)
-            rows = TableRows();
-        return read;
-    }
-    struct Half {
-        QList<QString> keys;
-        QList<RowDigest> digests;
-        int keyless = 0;
-        bool read = false;
-    } later;
-    std::thread reader([&] {
-        later.keys.reserve(expected / 2 + 1);
-        later.digests.reserve(expected / 2 + 1);
-        sqlite3* other = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &other,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(other, kBusyWaitMs);
-            RowDigester own;
-            QString unused;
-            later.read = ScanSQLiteRowidRange(
-                other, table, {middle, std::nullopt}, own,
-                [&later](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
-                    later.keys.append(key);
-                    later.digests.append(digest);
-                    return true;
-                },
-                unused, &later.keyless, known);
-        }
-        sqlite3_close(other);
-    });
-    const bool read = ScanSQLiteRowidRange(db, table, {std::nullopt, middle}, digester, into, error,
-                                           &rows.keyless, known);
-    reader.join();
-    if (!read) {
+    const bool read = ScanSQLiteTable(
+        db, table, digester,
+        [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
+            take(key, digest);
+            return true;
+        },
+        error, &rows.keyless, known);
+    if (!read)
         rows = TableRows();
-        return false;
-    }
-    if (!later.read) {
-        // The other connection could not read its half; `db` reads it, and tells why if it
-        // cannot either.
-        if (!ScanSQLiteRowidRange(db, table, {middle, std::nullopt}, digester, into, error,
-                                  &rows.keyless, known)) {
-            rows = TableRows();
-            return false;
-        }
-        return true;
-    }
-    for (qsizetype i = 0; i < later.keys.size(); ++i)
-        take(later.keys.at(i), later.digests.at(i));
-    rows.keyless += later.keyless;
-    return true;
+    return read;
 }
 
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
