@@ -16,26 +16,6 @@ enum Tag : char { kNull = 'N', kNumber = 'I', kReal = 'R', kText = 'T', kBytes =
 /// Integral values that a double holds exactly count as integers.
 constexpr double kExactIntegerLimit = 9007199254740992.0; // 2^53
 
-void AppendNumber(QByteArray& buffer, char tag, quint64 bits)
-{
-    const qsizetype at = buffer.size();
-    buffer.resize(at + 9);
-    char* out = buffer.data() + at;
-    out[0] = tag;
-    qToLittleEndian(bits, out + 1);
-}
-
-void AppendSized(QByteArray& buffer, char tag, const char* data, qsizetype size)
-{
-    const qsizetype at = buffer.size();
-    buffer.resize(at + 5 + size);
-    char* out = buffer.data() + at;
-    out[0] = tag;
-    qToLittleEndian(static_cast<quint32>(size), out + 1);
-    if (size > 0)
-        std::memcpy(out + 5, data, static_cast<size_t>(size));
-}
-
 /// Every integer kind an engine hands over, truth values included, is one number.
 bool IsInteger(int type)
 {
@@ -126,54 +106,83 @@ RowDigest Murmur3x64_128(QByteArrayView data)
     return digest;
 }
 
+char* RowDigester::Room(qsizetype size)
+{
+    // The buffer only grows; its bytes past m_used are free to be written.
+    if (m_used + size > m_buffer.size())
+        m_buffer.resize(std::max(m_buffer.size() * 2, m_used + size + 256));
+    char* out = m_buffer.data() + m_used;
+    m_used += size;
+    return out;
+}
+
+void RowDigester::AddNumber(char tag, quint64 bits)
+{
+    char* out = Room(9);
+    out[0] = tag;
+    qToLittleEndian(bits, out + 1);
+}
+
+void RowDigester::AddSized(char tag, const char* data, qsizetype size)
+{
+    char* out = Room(5 + size);
+    out[0] = tag;
+    qToLittleEndian(static_cast<quint32>(size), out + 1);
+    if (size > 0)
+        std::memcpy(out + 5, data, static_cast<size_t>(size));
+}
+
 void RowDigester::AddReal(double number)
 {
     if (std::isfinite(number) && number == std::trunc(number) &&
         std::fabs(number) < kExactIntegerLimit) {
-        AppendNumber(m_buffer, kNumber, static_cast<quint64>(static_cast<qint64>(number)));
+        AddNumber(kNumber, static_cast<quint64>(static_cast<qint64>(number)));
         return;
     }
     // One form for every NaN, so a NaN read back equals itself.
     const double canonical = std::isnan(number) ? std::nan("") : number;
     quint64 bits = 0;
     std::memcpy(&bits, &canonical, sizeof bits);
-    AppendNumber(m_buffer, kReal, bits);
+    AddNumber(kReal, bits);
 }
 
 void RowDigester::AddUtf8(const char* text, qsizetype size)
 {
-    const auto* bytes = reinterpret_cast<const uchar*>(text);
-    if (!std::all_of(bytes, bytes + size, [](uchar byte) { return byte < 0x80; })) {
-        const QString decoded = QString::fromUtf8(text, size);
-        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(decoded.utf16()),
-                    decoded.size() * 2);
-        return;
-    }
-    // ASCII: each byte is one UTF-16 code unit, written in place without a text in between.
-    const qsizetype at = m_buffer.size();
-    m_buffer.resize(at + 5 + size * 2);
-    char* out = m_buffer.data() + at;
+    // Each byte is widened to one UTF-16 code unit as it is copied, which is the text's form
+    // when every byte is ASCII; the bytes seen tell afterwards whether they all were.
+    const qsizetype at = m_used;
+    char* out = Room(5 + size * 2);
     out[0] = kText;
     qToLittleEndian(static_cast<quint32>(size * 2), out + 1);
-    for (qsizetype i = 0; i < size; ++i)
-        qToLittleEndian(static_cast<quint16>(bytes[i]), out + 5 + i * 2);
+    const auto* bytes = reinterpret_cast<const uchar*>(text);
+    uchar seen = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        seen |= bytes[i];
+        out[5 + i * 2] = static_cast<char>(bytes[i]);
+        out[5 + i * 2 + 1] = 0;
+    }
+    if (seen < 0x80)
+        return;
+    m_used = at;
+    const QString decoded = QString::fromUtf8(text, size);
+    AddSized(kText, reinterpret_cast<const char*>(decoded.utf16()), decoded.size() * 2);
 }
 
 void RowDigester::AddValue(const QVariant& value)
 {
     const int type = value.typeId();
     if (type == QMetaType::UnknownType || value.isNull()) {
-        m_buffer.append(kNull);
+        *Room(1) = kNull;
         return;
     }
     // The kinds the engines hand over for nearly every value are read in place, without
     // QVariant's conversions.
     switch (type) {
     case QMetaType::LongLong:
-        AppendNumber(m_buffer, kNumber, static_cast<quint64>(held<qlonglong>(value)));
+        AddNumber(kNumber, static_cast<quint64>(held<qlonglong>(value)));
         return;
     case QMetaType::Int:
-        AppendNumber(m_buffer, kNumber, static_cast<quint64>(qint64{held<int>(value)}));
+        AddNumber(kNumber, static_cast<quint64>(qint64{held<int>(value)}));
         return;
     case QMetaType::Float:
     case QMetaType::Double:
@@ -181,21 +190,21 @@ void RowDigester::AddValue(const QVariant& value)
         return;
     case QMetaType::QByteArray: {
         const QByteArray& bytes = held<QByteArray>(value);
-        AppendSized(m_buffer, kBytes, bytes.constData(), bytes.size());
+        AddSized(kBytes, bytes.constData(), bytes.size());
         return;
     }
     case QMetaType::QString: {
         const QString& text = held<QString>(value);
-        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        AddSized(kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return;
     }
     default: {
         if (IsInteger(type)) {
-            AppendNumber(m_buffer, kNumber, static_cast<quint64>(value.toLongLong()));
+            AddNumber(kNumber, static_cast<quint64>(value.toLongLong()));
             return;
         }
         const QString text = value.toString();
-        AppendSized(m_buffer, kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        AddSized(kText, reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
         return;
     }
     }
@@ -203,33 +212,33 @@ void RowDigester::AddValue(const QVariant& value)
 
 RowDigest RowDigester::Digest(const QVariant* values, qsizetype count)
 {
-    // Only the size goes back: the buffer keeps its room for the next row.
-    m_buffer.resize(0);
+    // Only the length in use goes back: the buffer keeps its room for the next row.
+    m_used = 0;
     for (qsizetype i = 0; i < count; ++i)
         AddValue(values[i]);
-    return Murmur3x64_128(m_buffer);
+    return Murmur3x64_128(QByteArrayView(m_buffer.constData(), m_used));
 }
 
 RowDigest RowDigester::Digest(sqlite3_stmt* row, int count)
 {
-    m_buffer.resize(0);
+    m_used = 0;
     for (int i = 0; i < count; ++i) {
         // The forms the data-access library reads: integers as 64-bit numbers, reals as
         // doubles, NULL as NULL, blobs as bytes and texts decoded from UTF-8.
         sqlite3_value* value = sqlite3_column_value(row, i);
         switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
-            AppendNumber(m_buffer, kNumber, static_cast<quint64>(sqlite3_value_int64(value)));
+            AddNumber(kNumber, static_cast<quint64>(sqlite3_value_int64(value)));
             break;
         case SQLITE_FLOAT:
             AddReal(sqlite3_value_double(value));
             break;
         case SQLITE_NULL:
-            m_buffer.append(kNull);
+            *Room(1) = kNull;
             break;
         case SQLITE_BLOB: {
             const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-            AppendSized(m_buffer, kBytes, bytes, sqlite3_value_bytes(value));
+            AddSized(kBytes, bytes, sqlite3_value_bytes(value));
             break;
         }
         default:
@@ -238,5 +247,5 @@ RowDigest RowDigester::Digest(sqlite3_stmt* row, int count)
             break;
         }
     }
-    return Murmur3x64_128(m_buffer);
+    return Murmur3x64_128(QByteArrayView(m_buffer.constData(), m_used));
 }

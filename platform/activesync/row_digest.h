@@ -35,11 +35,17 @@ public:
     RowDigest Digest(sqlite3_stmt* row, int count);
 
 private:
+    /// `size` bytes more of the row's form, to be written in place.
+    char* Room(qsizetype size);
+    void AddNumber(char tag, quint64 bits);
+    void AddSized(char tag, const char* data, qsizetype size);
     void AddValue(const QVariant& value);
     void AddReal(double number);
     void AddUtf8(const char* text, qsizetype size);
 
+    /// The form of the row being digested is its first m_used bytes.
     QByteArray m_buffer;
+    qsizetype m_used = 0;
 };
 
 /// The 128-bit MurmurHash3 (x64 variant) of `data` with seed 0, its two 64-bit halves written
