@@ -201,13 +201,15 @@ qsizetype CHourloomDoc::FindRecords(const QStringList& ids, QList<const CVORec*>
     constexpr qsizetype kBlock = RecordIdIndex::kLookupBatch * 4;
     std::array<QString, kBlock> keys;
     std::array<const CVORec*, kBlock> found{};
+    // Lists handed here are mostly the shown one, which is often in the cache's own order.
+    CRecTableCache::OrderCursor along;
     records.reserve(records.size() + ids.size());
     for (qsizetype start = 0; start < ids.size(); start += kBlock) {
         const qsizetype n = std::min(kBlock, ids.size() - start);
         for (qsizetype i = 0; i < n; ++i) {
             keys[i] = Key(ids[start + i]);
         }
-        m_cache.LookupBatch(keys.data(), n, found.data());
+        m_cache.LookupAlong(keys.data(), n, found.data(), along);
         for (qsizetype i = 0; i < n; ++i) {
             if (!found[i]) {
                 return start + i;

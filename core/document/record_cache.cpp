@@ -325,6 +325,75 @@ void CRecTableCache::LookupBatch(const QString* ids, qsizetype count, const CVOR
     m_index.FindBatch(ids, count, found);
 }
 
+void CRecTableCache::Settle(OrderCursor& cursor) const
+{
+    if (cursor.left == OrderCursor::kUnset) {
+        cursor.bucket = 0;
+        cursor.left = m_buckets[0].size();
+    }
+    while (cursor.bucket < kBuckets && cursor.left == 0) {
+        if (++cursor.bucket < kBuckets) {
+            cursor.left = m_buckets[cursor.bucket].size();
+        }
+    }
+}
+
+bool CRecTableCache::CatchUp(OrderCursor& cursor, QStringView id, const CVORec* record) const
+{
+    // Only pointers are compared, read in order from the bucket: cheap next to a probe.
+    constexpr size_t kReach = 64;
+    const auto bucket = static_cast<size_t>(BucketOf(id));
+    if (bucket < cursor.bucket) {
+        return false;
+    }
+    const Bucket& held = m_buckets[bucket];
+    const size_t from = bucket == cursor.bucket ? cursor.left : held.size();
+    for (size_t left = from; left > 0 && from - left < kReach; --left) {
+        if (held[left - 1].get() == record) {
+            cursor.bucket = bucket;
+            cursor.left = left - 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRecTableCache::LookupAlong(const QString* ids, qsizetype count, const CVORec** found,
+                                 OrderCursor& cursor) const
+{
+    // A list that keeps missing the cursor is in another order: each miss cost a record read
+    // and a lone probe, so past a few the rest goes to the batched probes.
+    constexpr qsizetype kMissesAllowed = 16;
+    constexpr size_t kAhead = 8;
+    CVOId::IdChars scratch;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (cursor.misses > kMissesAllowed + cursor.hits / 8) {
+            m_index.FindBatch(ids + i, count - i, found + i);
+            return;
+        }
+        Settle(cursor);
+        if (cursor.bucket < kBuckets) {
+            const Bucket& held = m_buckets[cursor.bucket];
+            if (cursor.left > kAhead) {
+                __builtin_prefetch(held[cursor.left - 1 - kAhead].get());
+            }
+            const CVORec* next = held[cursor.left - 1].get();
+            if (idOf(next, scratch) == ids[i]) {
+                found[i] = next;
+                --cursor.left;
+                ++cursor.hits;
+                continue;
+            }
+        }
+        found[i] = m_index.Find(ids[i]);
+        if (found[i] && CatchUp(cursor, ids[i], found[i])) {
+            ++cursor.hits;
+        } else {
+            ++cursor.misses;
+        }
+    }
+}
+
 const CVORec* CRecTableCache::GetFirst()
 {
     m_cursorBucket = 0;

@@ -100,6 +100,25 @@ public:
     /// `found[i]` = Lookup(`ids[i]`) for each of `count` identifiers, faster than one by one
     /// for many (RecordIdIndex::FindBatch).
     void LookupBatch(const QString* ids, qsizetype count, const CVORec** found) const;
+    /// Where LookupAlong expects the next identifier of a list: the entry after the last one it
+    /// found, in iteration order. A new cursor stands before the first entry.
+    struct OrderCursor {
+        size_t bucket = 0;
+        /// Entries of `bucket` before the expected one, plus one; kUnset until the first use.
+        size_t left = kUnset;
+        /// Identifiers found where the cursor stood, and those that were not.
+        qsizetype hits = 0;
+        qsizetype misses = 0;
+        static constexpr size_t kUnset = ~size_t(0);
+    };
+    /// LookupBatch for identifiers listed in iteration order, or mostly so (a list shown unsorted
+    /// or narrowed). Each identifier is first compared with the record the cursor stands on,
+    /// read one after another instead of probed for in the index wherever it hashes; the cursor
+    /// moves past each record found, so a list cut into blocks carries it from one call to the
+    /// next. A list in another order soon stops being compared and is looked up as LookupBatch
+    /// does. What is found is exactly what Lookup finds.
+    void LookupAlong(const QString* ids, qsizetype count, const CVORec** found,
+                     OrderCursor& cursor) const;
     /// Runs `change` on the cached `record` (as Lookup gives it), which keeps its place
     /// everywhere.
     template <class Change>
@@ -194,6 +213,12 @@ private:
     }
     /// Brings the column's value for the cached `record` up to its date.
     void UpdateDay(const CVORec* record);
+
+    /// Moves the cursor past buckets it has used up (and to the first entry when unset).
+    void Settle(OrderCursor& cursor) const;
+    /// Moves the cursor past `record`, found for `id`, when it lies a little after the cursor in
+    /// iteration order: a list that skips some entries follows the cache again. False otherwise.
+    bool CatchUp(OrderCursor& cursor, QStringView id, const CVORec* record) const;
 
     Bucket& BucketFor(QStringView id) { return m_buckets[static_cast<size_t>(BucketOf(id))]; }
     DayColumn& DaysFor(QStringView id) { return m_days[static_cast<size_t>(BucketOf(id))]; }

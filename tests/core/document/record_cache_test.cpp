@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,6 +240,61 @@ TEST_F(RecordCacheTest, LookingUpManyAtOnceFindsWhatLookingUpOneByOneFinds)
         present += found[static_cast<size_t>(i)] ? 1 : 0;
     }
     EXPECT_EQ(present, 500 - 72 - 39) << "all but the removed, lower-case and unknown ones";
+}
+
+TEST_F(RecordCacheTest, LookingUpAlongTheCacheOrderFindsWhatLookingUpOneByOneFinds)
+{
+    for (int i = 0; i < 600; ++i) {
+        cache.Add(make(QStringLiteral("R%1").arg(i)));
+    }
+    const QStringList inOrder = order();
+    QStringList reversed = inOrder;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList everyThird;   // gaps the cursor catches up over
+    QStringList everyHundred; // gaps wider than it reaches
+    QStringList withStrangers = inOrder;
+    for (qsizetype i = 0; i < inOrder.size(); ++i) {
+        if (i % 3 == 0) {
+            everyThird << inOrder[i];
+        }
+        if (i % 100 == 0) {
+            everyHundred << inOrder[i];
+        }
+    }
+    withStrangers.insert(10, QStringLiteral("UNKNOWN"));
+    withStrangers[20] = withStrangers[20].toLower();
+    withStrangers.insert(300, inOrder[5]);   // an earlier one again
+    withStrangers.insert(400, inOrder[599]); // a later one early
+    const struct {
+        const char* name;
+        QStringList ids;
+    } lists[] = {{"in order", inOrder},
+                 {"reversed", reversed},
+                 {"every third", everyThird},
+                 {"every hundredth", everyHundred},
+                 {"with strangers", withStrangers},
+                 {"empty", {}}};
+    for (const auto& list : lists) {
+        // Blocks of uneven sizes carry the cursor from one call to the next.
+        std::vector<const CVORec*> found(static_cast<size_t>(list.ids.size()), nullptr);
+        CRecTableCache::OrderCursor cursor;
+        for (qsizetype start = 0; start < list.ids.size(); start += 37) {
+            const qsizetype n = std::min<qsizetype>(37, list.ids.size() - start);
+            cache.LookupAlong(list.ids.data() + start, n, found.data() + start, cursor);
+        }
+        for (qsizetype i = 0; i < list.ids.size(); ++i) {
+            ASSERT_EQ(found[static_cast<size_t>(i)], cache.Lookup(list.ids[i]))
+                << list.name << " at " << i << ": " << list.ids[i].toStdString();
+        }
+    }
+
+    // An empty cache finds nothing, whatever the cursor.
+    cache.RemoveAll();
+    const QStringList some = {"R1", "R2"};
+    std::vector<const CVORec*> found(2, nullptr);
+    CRecTableCache::OrderCursor cursor;
+    cache.LookupAlong(some.data(), some.size(), found.data(), cursor);
+    EXPECT_EQ(found, std::vector<const CVORec*>(2, nullptr));
 }
 
 TEST_F(RecordCacheTest, RemoveAllAndDestructionFreeEveryRecord)
