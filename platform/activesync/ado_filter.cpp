@@ -98,7 +98,7 @@ private:
         return true;
     }
 
-    using RowsOfRecord = QHash<QString, RowDigest>;
+    using RowsOfRecord = SyncRecordTable;
 
     /// Copies the desktop's rows into the new device database, taking their digests for the
     /// record on the way.
@@ -112,7 +112,7 @@ private:
         if (!builder.Begin())
             return FailBuilder(builder);
         for (const SyncTable& table : std::as_const(m_tables))
-            m_record.tables.append(SyncRecordTable{table.name, table.fields, {}});
+            m_record.tables.append(SyncRecordTable{table.name, table.fields, {}, {}});
         // An embedded desktop database is read and copied straight through SQLite, each value
         // going across as SQLite holds it; a server's rows go through the data-access library.
         sqlite3* direct = SQLiteHandleOf(desktop);
@@ -139,7 +139,7 @@ private:
         for (qsizetype i = 0; i < m_tables.size(); ++i) {
             if (!builder.AddTable(m_tables[i]))
                 return FailBuilder(builder);
-            if (!copy(m_tables[i], m_record.tables[i].rows))
+            if (!copy(m_tables[i], m_record.tables[i]))
                 return false;
         }
         return (builder.Finish() && builder.Place()) || FailBuilder(builder);
@@ -158,11 +158,11 @@ private:
         const QList<SyncTable>& tables = m_tables;
         std::jthread digests([&] {
             for (qsizetype i = 0; i < count; ++i) {
-                RowsOfRecord& rows = record.tables[i].rows;
+                RowsOfRecord& rows = record.tables[i];
                 if (!ScanSQLiteTable(
                         desktop, tables[i], digester,
                         [&rows](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
-                            rows.insert(key, digest);
+                            rows.Add(key, digest);
                             return true;
                         },
                         readErrors[static_cast<size_t>(i)]))
@@ -235,7 +235,7 @@ private:
         const bool copied = ScanSQLiteTable(
             desktop, table, m_digester,
             [&](const QString& key, sqlite3_stmt* row, const RowDigest& digest) {
-                recorded.insert(key, digest);
+                recorded.Add(key, digest);
                 return copier.Insert(row);
             },
             error);
@@ -250,7 +250,7 @@ private:
         const bool copied = ScanTable(
             desktop, table, m_digester,
             [&](const QString& key, const QVariant* values, const RowDigest& digest) {
-                recorded.insert(key, digest);
+                recorded.Add(key, digest);
                 return writer.Insert(values);
             },
             error);

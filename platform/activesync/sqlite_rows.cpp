@@ -13,11 +13,47 @@
 
 namespace {
 
-/// The identifier in column `at` of the current row, written into `key` (in place when `key`
-/// has room and nothing shares it) as the data-access library reads it; false for NULL.
-bool ReadKey(sqlite3_stmt* row, int at, QString& key)
+/// How far ahead of where the last record's identifiers were left the next row's is looked
+/// for, past rows deleted since.
+constexpr qsizetype kKnownLookahead = 8;
+
+/// Whether `value` is a text of ASCII characters equal to `key`.
+bool IsAsciiText(sqlite3_value* value, const QString& key)
 {
-    sqlite3_value* value = sqlite3_column_value(row, at);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return false;
+    const auto* text = reinterpret_cast<const unsigned char*>(sqlite3_value_text(value));
+    const qsizetype size = sqlite3_value_bytes(value);
+    if (size != key.size())
+        return false;
+    // constData, not utf16: the record's keys are read by two threads at once, and utf16 may
+    // copy a text whose bytes are not its own.
+    const QChar* units = key.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text[i] >= 0x80 || units[i].unicode() != text[i])
+            return false;
+    }
+    return true;
+}
+
+/// The last record's own identifier equal to `value`, looked for along the record's order
+/// from `next`, which moves past it; null when it is not found there.
+const QString* KnownAlong(const SyncRecordTable& known, qsizetype& next, sqlite3_value* value)
+{
+    const qsizetype end = std::min(next + kKnownLookahead, known.order.size());
+    for (qsizetype at = next; at < end; ++at) {
+        if (IsAsciiText(value, known.order.at(at))) {
+            next = at + 1;
+            return &known.order.at(at);
+        }
+    }
+    return nullptr;
+}
+
+/// The identifier `value`, written into `key` (in place when `key` has room and nothing
+/// shares it) as the data-access library reads it; false for NULL.
+bool ReadKey(sqlite3_value* value, QString& key)
+{
     switch (sqlite3_value_type(value)) {
     case SQLITE_NULL:
         return false;
@@ -93,7 +129,7 @@ QString SQLiteRowStatement::ErrorText() const
 
 bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless,
-                     const QHash<QString, RowDigest>* known)
+                     const SyncRecordTable* known)
 {
     SQLiteRowStatement select(db, SelectFields(table));
     if (!select.IsValid()) {
@@ -103,6 +139,7 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
     sqlite3_stmt* row = select.Get();
     const int count = static_cast<int>(table.fields.size());
     QString key;
+    qsizetype next = 0;
     for (;;) {
         const int step = sqlite3_step(row);
         if (step == SQLITE_DONE)
@@ -111,16 +148,23 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
             error = select.ErrorText();
             return false;
         }
-        if (!ReadKey(row, table.keyField, key)) {
-            if (keyless)
-                ++*keyless;
-            continue;
-        }
-        const QString* handed = &key;
-        if (known) {
-            const auto found = known->constFind(key);
-            if (found != known->constEnd())
-                handed = &found.key();
+        // A table read again mostly holds the rows of the last record in its order: each
+        // identifier is compared with the record's next one, and looked up only when it is not
+        // that one.
+        sqlite3_value* keyValue = sqlite3_column_value(row, table.keyField);
+        const QString* handed = known ? KnownAlong(*known, next, keyValue) : nullptr;
+        if (!handed) {
+            if (!ReadKey(keyValue, key)) {
+                if (keyless)
+                    ++*keyless;
+                continue;
+            }
+            handed = &key;
+            if (known) {
+                const auto found = known->rows.constFind(key);
+                if (found != known->rows.constEnd())
+                    handed = &found.key();
+            }
         }
         if (!visit(*handed, row, digester.Digest(row, count))) {
             error = QStringLiteral("%1: reading was stopped.").arg(table.name);

@@ -9,6 +9,7 @@
 
 #include "platform/activesync/device_write_gate.h"
 #include "platform/activesync/row_digest.h"
+#include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_list.h"
 
 #include <QHash>
@@ -45,12 +46,12 @@ using SQLiteRowVisitor =
     std::function<bool(const QString& key, sqlite3_stmt* row, const RowDigest& digest)>;
 
 /// Reads every row of `table`, passing each one with an identifier to `visit`; rows without
-/// one are counted in `keyless`. An identifier found among the keys of `known` is handed over
-/// as that key, so keeping it costs no new text. False, with the reason in `error`, when the
-/// rows cannot all be read or `visit` stops.
+/// one are counted in `keyless`. An identifier found among the rows of `known` (the last
+/// record's) is handed over as its key there, so keeping it costs no new text. False, with
+/// the reason in `error`, when the rows cannot all be read or `visit` stops.
 bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless = nullptr,
-                     const QHash<QString, RowDigest>* known = nullptr);
+                     const SyncRecordTable* known = nullptr);
 
 /// SQLite's check of the whole database file at `hostPath` (every page of every table and index
 /// read) through a read-only connection of its own, so that it can run on a thread while

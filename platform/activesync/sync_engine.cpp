@@ -65,11 +65,25 @@ TableRows RowsOfRecord(const SyncRecordTable& table)
     rows.keys.reserve(table.rows.size());
     rows.digests.reserve(table.rows.size());
     rows.byKey.reserve(table.rows.size());
-    for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
-        rows.byKey.insert(row.key(), rows.keys.size());
-        rows.keys.append(row.key());
-        rows.digests.append(row.value());
+    const auto take = [&rows](const QString& key, const RowDigest& digest) {
+        rows.byKey.insert(key, rows.keys.size());
+        rows.keys.append(key);
+        rows.digests.append(digest);
+    };
+    // In the record's order when it names every row: the order the desktop held them in, which
+    // the next record then keeps.
+    if (table.order.size() == table.rows.size()) {
+        for (const QString& key : table.order) {
+            const auto row = table.rows.constFind(key);
+            if (row != table.rows.cend())
+                take(row.key(), row.value());
+        }
+        if (rows.byKey.size() == table.rows.size() && rows.keys.size() == table.rows.size())
+            return rows;
+        rows = TableRows();
     }
+    for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row)
+        take(row.key(), row.value());
     return rows;
 }
 
@@ -399,9 +413,7 @@ private:
         const auto expected = [&lasts](qsizetype i) {
             return lasts.at(i) ? lasts.at(i)->rows.size() : 0;
         };
-        const auto known = [&lasts](qsizetype i) {
-            return lasts.at(i) ? &lasts.at(i)->rows : nullptr;
-        };
+        const auto known = [&lasts](qsizetype i) { return lasts.at(i); };
         // A device database read through is read straight through SQLite on a thread of its
         // own while the desktop's rows are read: the two connections share nothing, neither
         // is touched by the other thread meanwhile, and the record is only looked at.
@@ -498,9 +510,11 @@ private:
         // The record of this table afterwards is the last one's rows, taken over (they are not
         // needed again) and changed only where rows end otherwise. A row's last digest is read
         // before its own change, and no row's change touches another's.
-        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, {}};
+        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, {}, {}};
         if (last)
             plan.after.rows = std::move(last->rows);
+        // The rows kept, in the order the desktop and then the device hold them.
+        plan.after.order.reserve(plan.desktop.keys.size() + plan.device.keys.size() / 64);
         const QHash<QString, RowDigest>* lastRows = last ? &plan.after.rows : nullptr;
         const auto lastDigest = [lastRows](const QString& key) -> std::optional<RowDigest> {
             if (!lastRows)
@@ -563,6 +577,8 @@ private:
         }
         if (kept && m_rebuild)
             plan.finalRows.append({key, action == SyncAction::CopyToDesktop});
+        if (kept)
+            plan.after.order.append(key);
         if (kept == last)
             return;
         if (kept)

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
@@ -126,12 +127,58 @@ bool ReadTable(Reader& in, SyncRecordTable& table)
         const char* digest = nullptr;
         if (!in.Text(key) || !in.Take(kDigestSize, digest))
             return false;
-        table.rows.insert(key, RowDigest::FromBytes(digest));
+        table.Add(key, RowDigest::FromBytes(digest));
     }
     return true;
 }
 
+/// Writes the rows of `table`, those `order` names first, in its order; false when it names
+/// a row that is not there, and nothing is written then.
+bool WriteRowsInOrder(Writer& out, const SyncRecordTable& table, QSet<QString>* listed)
+{
+    QList<const RowDigest*> digests;
+    digests.reserve(table.order.size());
+    for (const QString& key : table.order) {
+        const auto row = table.rows.constFind(key);
+        if (row == table.rows.constEnd())
+            return false;
+        digests.append(&row.value());
+    }
+    for (qsizetype i = 0; i < table.order.size(); ++i) {
+        out.Text(table.order.at(i));
+        out.Bytes(digests.at(i)->bytes.data(), kDigestSize);
+        if (listed)
+            listed->insert(table.order.at(i));
+    }
+    return true;
+}
+
+void WriteRows(Writer& out, const SyncRecordTable& table)
+{
+    out.Put(static_cast<quint32>(table.rows.size()));
+    // Rows that the order leaves out (those gone from both sides, say) follow it; which they
+    // are is only worked out when there are any.
+    const bool whole = table.order.size() == table.rows.size();
+    QSet<QString> listed;
+    if (!table.order.isEmpty() && WriteRowsInOrder(out, table, whole ? nullptr : &listed) && whole)
+        return;
+    for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
+        if (listed.contains(row.key()))
+            continue;
+        out.Text(row.key());
+        out.Bytes(row.value().bytes.data(), kDigestSize);
+    }
+}
+
 } // namespace
+
+void SyncRecordTable::Add(const QString& key, const RowDigest& digest)
+{
+    const qsizetype before = rows.size();
+    rows.insert(key, digest);
+    if (rows.size() != before)
+        order.append(key);
+}
 
 const SyncRecordTable* SyncRecord::FindTable(const QString& name) const
 {
@@ -161,11 +208,7 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
         out.Put(static_cast<quint32>(table.fields.size()));
         for (const QString& field : table.fields)
             out.Text(field);
-        out.Put(static_cast<quint32>(table.rows.size()));
-        for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row) {
-            out.Text(row.key());
-            out.Bytes(row.value().bytes.data(), kDigestSize);
-        }
+        WriteRows(out, table);
     }
     const RowDigest digest = Murmur3x64_128(out.Result());
     out.Result().append(digest.bytes.data(), kDigestSize);

@@ -50,8 +50,19 @@ struct SyncRecordTable {
     QString name;
     QStringList fields;
     QHash<QString, RowDigest> rows;
+    /// Identifiers of `rows` in the order the record lists them, each at most once: the order
+    /// in which the desktop's table held them when the record was made, so that the next
+    /// reading of the table meets them in about this order and finds each by walking along it.
+    /// The rows it does not name are listed after it. Not part of what the record says.
+    QList<QString> order;
 
-    bool operator==(const SyncRecordTable&) const = default;
+    /// Adds a row or gives it a new digest, a new identifier at the end of `order`.
+    void Add(const QString& key, const RowDigest& digest);
+
+    bool operator==(const SyncRecordTable& other) const
+    {
+        return name == other.name && fields == other.fields && rows == other.rows;
+    }
 };
 
 struct SyncRecord {

@@ -133,7 +133,7 @@ auto RowTaker(TableRows& rows, qsizetype expected)
 
 bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& digester,
                          TableRows& rows, QString& error, qsizetype expected,
-                         const QHash<QString, RowDigest>* known)
+                         const SyncRecordTable* known)
 {
     const auto take = RowTaker(rows, expected);
     const bool read = ScanSQLiteTable(
@@ -150,7 +150,7 @@ bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& diges
 
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
                    TableRows& rows, QString& error, bool keepValues, bool keepPartial,
-                   qsizetype expected, const QHash<QString, RowDigest>* known)
+                   qsizetype expected, const SyncRecordTable* known)
 {
     if (!keepValues && !keepPartial) {
         if (sqlite3* direct = SQLiteHandleOf(connection))

@@ -8,6 +8,7 @@
 
 #include "platform/activesync/device_write_gate.h"
 #include "platform/activesync/row_digest.h"
+#include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_list.h"
 
 #include <QHash>
@@ -69,14 +70,14 @@ bool ScanTable(CVOConnection& connection, const SyncTable& table, RowDigester& d
 bool ReadTableRows(CVOConnection& connection, const SyncTable& table, RowDigester& digester,
                    TableRows& rows, QString& error, bool keepValues = false,
                    bool keepPartial = false, qsizetype expected = 0,
-                   const QHash<QString, RowDigest>* known = nullptr);
+                   const SyncRecordTable* known = nullptr);
 
 /// ReadTableRows of identifiers and digests alone, straight through the handle of an SQLite
 /// database. It touches nothing of the data-access library, so it may run on a thread of its
 /// own while no other thread uses the handle.
 bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& digester,
                          TableRows& rows, QString& error, qsizetype expected = 0,
-                         const QHash<QString, RowDigest>* known = nullptr);
+                         const SyncRecordTable* known = nullptr);
 
 /// Reads the rows of `table` whose identifiers are `keys`, each with its digest. False, with
 /// the reason in `error`, when a row is not there or cannot be read.

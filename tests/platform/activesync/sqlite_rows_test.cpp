@@ -3,6 +3,7 @@
 #include "data_access/connection.h"
 #include "data_access/data_source_locator.h"
 #include "data_access/sqlite_handle.h"
+#include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_rows.h"
 #include "tests/platform/activesync/sync_scene.h"
 
@@ -125,23 +126,50 @@ TEST_F(SQLiteRowsTest, DirectReadingGivesTheKeysAndDigestsOfTheLibrarysReading)
 
 TEST_F(SQLiteRowsTest, KnownKeysAreHandedOverAsTheKeysKnown)
 {
-    QHash<QString, RowDigest> known;
-    known.insert(QString::fromUtf8("ümlaut"), RowDigest());
-    const QString& knownKey = known.constBegin().key();
-    RowDigester digester;
-    QString error;
-    int handedKnown = 0;
-    ASSERT_TRUE(ScanSQLiteTable(
-        SQLiteHandleOf(*m_connection), kTable, digester,
-        [&](const QString& key, sqlite3_stmt*, const RowDigest&) {
-            if (key == knownKey) {
-                EXPECT_TRUE(key.isSharedWith(knownKey));
-                ++handedKnown;
-            }
-            return true;
-        },
-        error, nullptr, &known));
-    EXPECT_EQ(handedKnown, 1);
+    // The identifiers the table holds, in its order (the NULL and the second 'ascii' key aside).
+    const QStringList table = {
+        QStringLiteral("ascii"), QString::fromUtf8("ümlaut"), QStringLiteral("nulls"),
+        QStringLiteral("reals"), QStringLiteral("blobs"),     QStringLiteral("bad utf-8"),
+        QStringLiteral("42"),    QStringLiteral("1.5"),       QStringLiteral("AB")};
+    // A record lists its rows in the order the table held them, or in another (an older
+    // record), or with rows since deleted in between; a key found along the order or by
+    // looking it up is handed over as the record's own, and the rows keep the table's order.
+    const struct {
+        const char* name;
+        QStringList order;
+    } cases[] = {
+        {"the table's order", table},
+        {"reversed", QStringList(table.crbegin(), table.crend())},
+        {"with deleted rows between",
+         {QStringLiteral("gone 1"), QStringLiteral("ascii"), QStringLiteral("gone 2"),
+          QStringLiteral("gone 3"), QStringLiteral("nulls"), QStringLiteral("reals"),
+          QStringLiteral("blobs"), QStringLiteral("42"), QStringLiteral("AB")}},
+        {"none", {}},
+    };
+    for (const auto& c : cases) {
+        SyncRecordTable known{kTable.name, kTable.fields, {}, {}};
+        for (const QString& key : c.order)
+            known.Add(key, RowDigest());
+        // Keys the order does not name are found by looking them up.
+        known.rows.insert(QStringLiteral("1.5"), RowDigest());
+        RowDigester digester;
+        QString error;
+        QStringList handed;
+        ASSERT_TRUE(ScanSQLiteTable(
+            SQLiteHandleOf(*m_connection), kTable, digester,
+            [&](const QString& key, sqlite3_stmt*, const RowDigest&) {
+                handed.append(key);
+                const auto found = known.rows.constFind(key);
+                if (found != known.rows.constEnd()) {
+                    EXPECT_EQ(key.constData(), found.key().constData())
+                        << c.name << ": " << qPrintable(key);
+                }
+                return true;
+            },
+            error, nullptr, &known))
+            << error.toStdString();
+        EXPECT_EQ(handed, table + QStringList{QStringLiteral("ascii")}) << c.name;
+    }
 }
 
 TEST_F(SQLiteRowsTest, CopiedRowsKeepEveryValueAsItWas)

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -47,10 +48,11 @@ SyncRecord SampleRecord()
 {
     SyncRecordTable time{QStringLiteral("HLM_TIME_HOURLOOM"),
                          {QStringLiteral("FLD_GUID"), QStringLiteral("FLD_CLIENT")},
+                         {},
                          {}};
     time.rows.insert(QStringLiteral("A1"), DigestOf({QStringLiteral("A1"), QStringLiteral("x")}));
     time.rows.insert(QStringLiteral("B2"), DigestOf({QStringLiteral("B2"), QStringLiteral("y")}));
-    SyncRecordTable empty{QStringLiteral("HLM_EXP_HOURLOOM"), {QStringLiteral("FLD_GUID")}, {}};
+    SyncRecordTable empty{QStringLiteral("HLM_EXP_HOURLOOM"), {QStringLiteral("FLD_GUID")}, {}, {}};
     return SyncRecord{QStringLiteral("dev-1"),
                       QStringLiteral("\\Program Files\\Hourloom\\hourloom.cdb"),
                       QStringLiteral("Provider=x;Data source = /tmp/a.mdb;"),
@@ -124,6 +126,43 @@ TEST(SyncRecordFile, ReadsBackWhatItWrote)
     EXPECT_EQ(*read, SampleRecord());
     EXPECT_TRUE(read->FindTable(QStringLiteral("hlm_time_hourloom")));
     EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+}
+
+TEST(SyncRecordFile, RowsAreListedInTheirOrderAndReadBackInIt)
+{
+    // The order is the desktop's, kept so that the next reading meets the rows in it; rows it
+    // does not name (or an order naming rows that are gone) change nothing of what is kept.
+    const QStringList keys = {QStringLiteral("E"), QStringLiteral("A"), QStringLiteral("D"),
+                              QStringLiteral("B"), QStringLiteral("C")};
+    const struct {
+        const char* name;
+        QStringList order;
+        QStringList readOrder;
+    } cases[] = {
+        {"every row", keys, keys},
+        {"some rows", {QStringLiteral("D"), QStringLiteral("B")}, {}},
+        {"a row that is gone", {QStringLiteral("Z"), QStringLiteral("A")}, {}},
+    };
+    for (const auto& c : cases) {
+        SyncRecord record = SampleRecord();
+        SyncRecordTable& table = record.tables[0];
+        table.rows.clear();
+        for (const QString& key : keys)
+            table.rows.insert(key, DigestOf({key}));
+        table.order = c.order;
+        const auto read = ParseSyncRecord(SerializeSyncRecord(record));
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(*read, record) << c.name;
+        const QStringList& order = read->tables[0].order;
+        EXPECT_EQ(QSet<QString>(order.cbegin(), order.cend()),
+                  QSet<QString>(keys.cbegin(), keys.cend()))
+            << c.name;
+        if (!c.readOrder.isEmpty()) {
+            EXPECT_EQ(order, c.readOrder) << c.name;
+        } else if (c.order.first() != QStringLiteral("Z")) {
+            EXPECT_EQ(order.mid(0, c.order.size()), c.order) << c.name;
+        }
+    }
 }
 
 TEST(SyncRecordFile, TextsAreStoredAsUtf8WithTheirByteLength)
