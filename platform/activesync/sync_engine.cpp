@@ -522,14 +522,29 @@ private:
             const auto found = lastRows->constFind(key);
             return found == lastRows->constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
         };
+        // Both sides mostly hold the same rows in the same order: a desktop row's device row is
+        // most often the one after the last found, and is looked up only when it is not. Each
+        // identifier is on a side once, so the device rows no desktop row found are those the
+        // desktop does not hold.
+        const QList<QString>& deviceKeys = plan.device.keys;
+        std::vector<bool> found(static_cast<size_t>(deviceKeys.size()), false);
+        qsizetype along = 0;
         for (qsizetype at = 0; at < plan.desktop.keys.size(); ++at) {
             const QString& key = plan.desktop.keys[at];
-            PlanRow(plan, key, lastDigest(key), at, plan.device.Find(key));
+            qsizetype deviceAt = -1;
+            if (along < deviceKeys.size() && deviceKeys[along] == key)
+                deviceAt = along;
+            else
+                deviceAt = plan.device.Find(key);
+            if (deviceAt >= 0) {
+                found[static_cast<size_t>(deviceAt)] = true;
+                along = deviceAt + 1;
+            }
+            PlanRow(plan, key, lastDigest(key), at, deviceAt);
         }
-        for (qsizetype at = 0; at < plan.device.keys.size(); ++at) {
-            const QString& key = plan.device.keys[at];
-            if (plan.desktop.Find(key) < 0)
-                PlanRow(plan, key, lastDigest(key), -1, at);
+        for (qsizetype at = 0; at < deviceKeys.size(); ++at) {
+            if (!found[static_cast<size_t>(at)])
+                PlanRow(plan, deviceKeys[at], lastDigest(deviceKeys[at]), -1, at);
         }
     }
 
