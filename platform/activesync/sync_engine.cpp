@@ -257,7 +257,7 @@ private:
         QString error;
         if (!m_desktopLocked->Begin(error))
             return Fail(rapi::kFail, error);
-        m_marks.desktop = DatabaseContentDigest(*m_desktop);
+        m_digestDesktop = true;
         return true;
     }
 
@@ -334,8 +334,7 @@ private:
             }
         }
         // The transaction holds the write lock, so the bytes are those its reads see.
-        if (!m_deviceAltered)
-            m_marks.device = DatabaseContentDigest(connection);
+        m_digestDevice = !m_deviceAltered;
         return ForgetInRecord(m_firstTime);
     }
 
@@ -391,8 +390,22 @@ private:
                Fail(rapi::kFail, error);
     }
 
+    /// The digests of the bytes of both sides, taken at once: each side's write lock is held,
+    /// and each connection is used by one thread alone meanwhile.
+    void DigestSides()
+    {
+        std::jthread device;
+        if (m_digestDevice) {
+            device = std::jthread(
+                [this] { m_marks.device = DatabaseContentDigest(m_deviceDatabase->Connection()); });
+        }
+        if (m_digestDesktop)
+            m_marks.desktop = DatabaseContentDigest(*m_desktop);
+    }
+
     bool ReadSides()
     {
+        DigestSides();
         // A side whose bytes are those recorded holds the recorded rows: they are not read.
         const bool covered = !m_rebuild && RecordCoversTables();
         m_result.desktopAsRecorded =
@@ -831,6 +844,10 @@ private:
     std::unique_ptr<ProcessLock> m_instanceLock;
     std::optional<SyncRecord> m_record;
     RowDigest m_recordDigest;
+    /// Whether the bytes of the desktop and of the device are to be digested: each is held
+    /// under its write lock, the device's unchanged so far.
+    bool m_digestDesktop = false;
+    bool m_digestDevice = false;
     /// The digests of the sides' bytes when the record was made, and now.
     SyncSideMarks m_lastMarks;
     SyncSideMarks m_marks;
