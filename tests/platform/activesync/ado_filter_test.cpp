@@ -1,5 +1,6 @@
 #include "data_access/connection.h"
 #include "data_access/recordset.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/ado_filter.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/remote_result.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -114,6 +117,32 @@ TEST_P(AdoFilterTest, RowsGoInTheOrderTheDesktopHoldsThemNotInTheOrderOfTheirIde
     EXPECT_EQ(stored(m_desktop),
               QStringList({QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("A0")}));
     EXPECT_EQ(stored(DeviceLocator(*m_device)), stored(m_desktop));
+}
+
+TEST_P(AdoFilterTest, ADesktopAnotherProgramIsWritingIsCopiedRowByRowAndRecorded)
+{
+    if (IsServer())
+        GTEST_SKIP() << "only the embedded file is copied under its write lock";
+    // Another connection holds the desktop's write lock for the whole copy, so the copy cannot
+    // take it: it reads the desktop once, each row copied and digested in turn, after waiting
+    // for the lock as long as any statement does.
+    CVOConnection holder(m_desktop);
+    ASSERT_TRUE(holder.Connect());
+    sqlite3* held = SQLiteHandleOf(holder);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(sqlite3_exec(held, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const qint32 copied = Copy();
+    EXPECT_EQ(sqlite3_exec(held, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(copied, rapi::kOk) << m_error.toStdString();
+    EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+    for (const QString& table : {kTimeTable, kExpenseTable})
+        EXPECT_EQ(DeviceRows(table), DesktopRows(table)) << table.toStdString();
+    // The record knows every row copied: a deletion on the desktop goes across.
+    Exec(m_desktop, QStringLiteral("DELETE FROM %1 WHERE FLD_GUID = 'T2'").arg(kTimeTable));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.counts, (SyncCounts{0, 0, 1, 0, 0}));
+    EXPECT_EQ(DeviceRows().keys(), QStringList{QStringLiteral("T1")});
 }
 
 TEST_P(AdoFilterTest, TheCopyIsRecordedAsSynchronised)
