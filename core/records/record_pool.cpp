@@ -13,9 +13,35 @@ std::size_t g_mappedBytes = 0;
 /// Past the first small blocks, both pools take 2 MiB mappings offered for huge pages.
 constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 
+/// Freed 2 MiB blocks kept for the next ones asked for, most recently freed last.
+///
+/// A large table's load takes hundreds of blocks. Memory the program gives back and maps
+/// again comes back zeroed page by page, and where the system passes freed memory on (to other
+/// programs, or a virtual machine to its host) getting it back costs far more than the load's
+/// own work for the records it holds: at a million records that cost grew faster than the
+/// rows. So a freed block is kept here, up to kReservedBlocks, and the kernel is told its
+/// contents are no longer needed (MADV_FREE): it may still take the pages under memory
+/// pressure, and a page it took reads as zeroes at the next use; nothing carved from a block
+/// relies on its contents. A block in reserve is not counted in MappedBytes.
+std::vector<std::byte*>& reservedBlocks()
+{
+    static std::vector<std::byte*> blocks;
+    return blocks;
+}
+
+/// 512 MiB: the blocks of a table of about a million records.
+constexpr std::size_t kReservedBlocks = 256;
+
 /// A 2 MiB mapping aligned to 2 MiB, or null.
 std::byte* mapLargeBlock()
 {
+    std::vector<std::byte*>& reserve = reservedBlocks();
+    if (!reserve.empty()) {
+        std::byte* block = reserve.back();
+        reserve.pop_back();
+        g_mappedBytes += kLargeBlockBytes;
+        return block;
+    }
     // Twice the size, then the unaligned ends given back, so the block is one huge page.
     const std::size_t span = 2 * kLargeBlockBytes;
     void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -40,8 +66,13 @@ std::byte* mapLargeBlock()
 
 void unmapLargeBlock(std::byte* block)
 {
-    munmap(block, kLargeBlockBytes);
     g_mappedBytes -= kLargeBlockBytes;
+    std::vector<std::byte*>& reserve = reservedBlocks();
+    if (reserve.size() < kReservedBlocks && madvise(block, kLargeBlockBytes, MADV_FREE) == 0) {
+        reserve.push_back(block);
+        return;
+    }
+    munmap(block, kLargeBlockBytes);
 }
 
 } // namespace
@@ -49,6 +80,11 @@ void unmapLargeBlock(std::byte* block)
 std::size_t RecordPool::MappedBytes()
 {
     return g_mappedBytes;
+}
+
+std::size_t RecordPool::ReservedBytes()
+{
+    return reservedBlocks().size() * kLargeBlockBytes;
 }
 
 RecordPool::RecordPool(std::size_t objectSize, std::size_t alignment)

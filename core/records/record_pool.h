@@ -11,13 +11,15 @@
 /// A loaded table holds a hundred thousand records or more, made one after another and freed
 /// together; one allocator call per record costs more than reading its row, and a header per
 /// record more than some of its values. Freed objects are reused by the next allocation, and
-/// the blocks go back to the system once no object of the class is alive. Objects of another
+/// the blocks are freed once no object of the class is alive. Objects of another
 /// size (a derived class) use the global heap. Not thread-safe: records live on the program's
 /// one thread.
 ///
 /// The first blocks are small, so a few records cost little. Past them, blocks are 2 MiB
 /// mappings offered to the kernel for huge pages: a loaded table then takes one page fault
 /// per block instead of one per 4 KiB, where a first touch of a page is expensive.
+/// Freed 2 MiB blocks (of both pools) are kept, up to 512 MiB, for the next ones asked for:
+/// reloading a large table then reuses memory the program already has.
 class RecordPool {
 public:
     RecordPool(std::size_t objectSize, std::size_t alignment);
@@ -32,8 +34,10 @@ public:
     std::size_t LiveCount() const { return m_live; }
     /// Blocks held now.
     std::size_t BlockCount() const { return m_blocks.size(); }
-    /// Bytes of all pools' mapped blocks: memory the heap's own statistics do not show.
+    /// Bytes of all pools' mapped blocks in use: memory the heap's own statistics do not show.
     static std::size_t MappedBytes();
+    /// Bytes of mapped blocks freed and kept for reuse, whose pages the kernel may take back.
+    static std::size_t ReservedBytes();
 
 private:
     struct FreeSlot {

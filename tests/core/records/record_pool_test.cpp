@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,57 @@ TEST(RecordPool, ALargeCountMovesToMappedBlocksThatGoBackWithTheLastObject)
     EXPECT_EQ(pool.BlockCount(), 17u);
     for (void* object : held) {
         pool.Release(object, 40);
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+}
+
+TEST(RecordPool, FreedMappedBlocksAreKeptAndServeTheNextPoolWhole)
+{
+    constexpr std::uintptr_t kBlock = 2 * 1024 * 1024;
+    const auto blockOf = [](const void* object) {
+        return reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1);
+    };
+    const std::size_t mappedBefore = RecordPool::MappedBytes();
+    const std::size_t reservedBefore = RecordPool::ReservedBytes();
+    std::vector<std::uintptr_t> freedBlocks;
+    {
+        RecordPool first(40, 8);
+        std::vector<void*> held;
+        for (int i = 0; i < 16 * 256 + 2 * 1024 * 1024 / 40 + 1; ++i) { // two mapped blocks
+            held.push_back(first.Allocate(40));
+        }
+        ASSERT_EQ(RecordPool::MappedBytes(), mappedBefore + 2 * kBlock);
+        freedBlocks = {blockOf(held[16 * 256]), blockOf(held.back())};
+        ASSERT_NE(freedBlocks[0], freedBlocks[1]);
+        for (void* object : held) {
+            first.Release(object, 40);
+        }
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+    EXPECT_EQ(RecordPool::ReservedBytes(), reservedBefore + 2 * kBlock);
+
+    // A pool of another size takes a kept block first and every slot of it holds what is
+    // written there.
+    RecordPool second(64, 8);
+    std::vector<void*> held;
+    for (int i = 0; i < 16 * 256 + 2 * 1024 * 1024 / 64; ++i) {
+        held.push_back(second.Allocate(64));
+    }
+    EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore + kBlock);
+    EXPECT_EQ(RecordPool::ReservedBytes(), reservedBefore + kBlock);
+    const std::uintptr_t reused = blockOf(held.back());
+    EXPECT_TRUE(reused == freedBlocks[0] || reused == freedBlocks[1]);
+    for (std::size_t i = 16 * 256; i < held.size(); ++i) {
+        std::vector<unsigned char> pattern(64, static_cast<unsigned char>(i));
+        std::copy(pattern.begin(), pattern.end(), static_cast<unsigned char*>(held[i]));
+    }
+    for (std::size_t i = 16 * 256; i < held.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(held[i]);
+        ASSERT_EQ(bytes[0], static_cast<unsigned char>(i));
+        ASSERT_EQ(bytes[63], static_cast<unsigned char>(i));
+    }
+    for (void* object : held) {
+        second.Release(object, 64);
     }
     EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
 }
