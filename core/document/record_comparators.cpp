@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -275,20 +276,54 @@ std::optional<Ordinals> distanceOrdinals(const std::vector<const CERecord*>& rec
     return std::nullopt;
 }
 
-std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& records,
-                                           quint32 column)
+template <class Record>
+using TextField = QString Record::*;
+
+/// The field of a time column that sorts as plain text; null for other columns.
+TextField<CTRecord> timeTextField(quint32 column)
 {
     switch (column) {
     case sortcol::kTimeClient:
-        return TextRanks(records, &CTRecord::m_strClient);
+        return &CTRecord::m_strClient;
     case sortcol::kTimeProject:
-        return TextRanks(records, &CTRecord::m_strProject);
+        return &CTRecord::m_strProject;
     case sortcol::kTimeSubproject:
-        return TextRanks(records, &CTRecord::m_strSubproject);
+        return &CTRecord::m_strSubproject;
     case sortcol::kTimeTask:
-        return TextRanks(records, &CTRecord::m_strTask);
+        return &CTRecord::m_strTask;
     case sortcol::kTimeCurrency:
-        return TextRanks(records, &CTRecord::m_strCurrency);
+        return &CTRecord::m_strCurrency;
+    default:
+        return nullptr;
+    }
+}
+
+/// The field of an expense column that sorts as plain text; null for other columns.
+TextField<CERecord> expenseTextField(quint32 column)
+{
+    switch (column) {
+    case sortcol::kExpClient:
+        return &CERecord::m_strClient;
+    case sortcol::kExpProject:
+        return &CERecord::m_strProject;
+    case sortcol::kExpDescription:
+        return &CERecord::m_strDescription;
+    case sortcol::kExpPayment:
+        return &CERecord::m_strPayment;
+    case sortcol::kExpCurrency:
+        return &CERecord::m_strCurrency;
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& records,
+                                           quint32 column)
+{
+    if (const TextField<CTRecord> field = timeTextField(column)) {
+        return TextRanks(records, field);
+    }
+    switch (column) {
     case sortcol::kTimeRate:
         return ordinals(records, wholeRecord<CTRecord>, [](const CTRecord& r) {
             float value = 0;
@@ -335,17 +370,10 @@ std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& r
 std::optional<Ordinals> expenseColumnOrdinals(const std::vector<const CERecord*>& records,
                                               quint32 column)
 {
+    if (const TextField<CERecord> field = expenseTextField(column)) {
+        return TextRanks(records, field);
+    }
     switch (column) {
-    case sortcol::kExpClient:
-        return TextRanks(records, &CERecord::m_strClient);
-    case sortcol::kExpProject:
-        return TextRanks(records, &CERecord::m_strProject);
-    case sortcol::kExpDescription:
-        return TextRanks(records, &CERecord::m_strDescription);
-    case sortcol::kExpPayment:
-        return TextRanks(records, &CERecord::m_strPayment);
-    case sortcol::kExpCurrency:
-        return TextRanks(records, &CERecord::m_strCurrency);
     case sortcol::kExpAmount:
         return ordinals(records, wholeRecord<CERecord>, [](const CERecord& r) {
             float value = 0;
@@ -412,20 +440,56 @@ private:
 };
 
 /// The keys of a comparator over records of one kind. A key of direction 0 never tells two
-/// records apart and is left out.
-template <class Record, class ColumnOrdinals>
+/// records apart and is left out. The texts of the keys' text columns are taken in the pass that
+/// checks each record's kind: over a large list every pass costs a trip to memory per record, so
+/// one pass serves them all.
+template <class Record, class ColumnOrdinals, class TextFieldOf>
 bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quint64* packed,
-              qsizetype count, const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals)
+              qsizetype count, const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals,
+              TextFieldOf textFieldOf)
 {
+    std::vector<TextField<Record>> textFields;
+    for (const SortOrderSpec& key : keys) {
+        const TextField<Record> field = textFieldOf(key.m_nColumnId);
+        if (key.m_nDirection != 0 && field &&
+            std::find(textFields.begin(), textFields.end(), field) == textFields.end()) {
+            textFields.push_back(field);
+        }
+    }
+    std::vector<recordsort::TextRanker> texts;
+    texts.reserve(textFields.size());
+    for (size_t t = 0; t < textFields.size(); ++t) {
+        texts.emplace_back(size_t(count));
+    }
+    // Where each text field lies in a record, measured on the first one.
+    std::vector<std::ptrdiff_t> textOffsets;
     std::vector<const Record*> records(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        if (i + qsizetype(kPrefetchAhead) < count) {
-            Prefetch(items[i + qsizetype(kPrefetchAhead)]);
-        }
-        records[static_cast<size_t>(i)] = asRecord<Record>(items[i], runtimeClass);
-        if (!records[static_cast<size_t>(i)]) {
+        const Record* record = asRecord<Record>(items[i], runtimeClass);
+        if (!record) {
             return false;
         }
+        if (i == 0) {
+            for (const TextField<Record> field : textFields) {
+                textOffsets.push_back(reinterpret_cast<const char*>(&(record->*field)) -
+                                      reinterpret_cast<const char*>(record));
+            }
+        }
+        if (i + qsizetype(kPrefetchAhead) < count && items[i + qsizetype(kPrefetchAhead)]) {
+            const auto* ahead = reinterpret_cast<const char*>(items[i + qsizetype(kPrefetchAhead)]);
+            Prefetch(ahead);
+            for (const std::ptrdiff_t offset : textOffsets) {
+                Prefetch(ahead + offset);
+            }
+        }
+        records[static_cast<size_t>(i)] = record;
+        for (size_t t = 0; t < textFields.size(); ++t) {
+            texts[t].Add(size_t(i), record->*textFields[t]);
+        }
+    }
+    std::vector<Ordinals> textRanks;
+    for (recordsort::TextRanker& ranker : texts) {
+        textRanks.push_back(ranker.Ranks());
     }
     std::fill(packed, packed + count, 0);
     KeyPacker packer(packed, count);
@@ -433,7 +497,15 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
         if (key.m_nDirection == 0) {
             continue;
         }
-        const std::optional<Ordinals> values = columnOrdinals(records, key.m_nColumnId);
+        const auto text =
+            std::find(textFields.begin(), textFields.end(), textFieldOf(key.m_nColumnId));
+        std::optional<Ordinals> computed;
+        const Ordinals* values = nullptr;
+        if (text != textFields.end()) {
+            values = &textRanks[size_t(text - textFields.begin())];
+        } else if ((computed = columnOrdinals(records, key.m_nColumnId))) {
+            values = &*computed;
+        }
         if (!values || !packer.Add(*values, key.m_nDirection)) {
             return false;
         }
@@ -494,12 +566,12 @@ bool CTRecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
                                   qsizetype count) const
 {
     return packKeys<CTRecord>(*this, records, keys, count, CTRecord::classCTRecord,
-                              timeColumnOrdinals);
+                              timeColumnOrdinals, timeTextField);
 }
 
 bool CERecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
                                   qsizetype count) const
 {
     return packKeys<CERecord>(*this, records, keys, count, CERecord::classCERecord,
-                              expenseColumnOrdinals);
+                              expenseColumnOrdinals, expenseTextField);
 }

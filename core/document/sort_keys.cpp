@@ -6,10 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace recordsort {
 
-char32_t UpperCodePoint(const QString& text, qsizetype& index)
+char32_t UpperCodePoint(QStringView text, qsizetype& index)
 {
     const char16_t unit = text.at(index++).unicode();
     char32_t codePoint = unit;
@@ -20,7 +21,7 @@ char32_t UpperCodePoint(const QString& text, qsizetype& index)
     return QChar::toUpper(codePoint);
 }
 
-std::u32string FoldText(const QString& text)
+std::u32string FoldText(QStringView text)
 {
     std::u32string folded;
     folded.reserve(static_cast<size_t>(text.size()));
@@ -28,6 +29,26 @@ std::u32string FoldText(const QString& text)
         folded.push_back(UpperCodePoint(text, index));
     }
     return folded;
+}
+
+qint64 TextRanker::Group(QStringView text)
+{
+    QHash<QStringView, qint64>::const_iterator found = m_groupOfText.constFind(text);
+    if (found == m_groupOfText.constEnd()) {
+        found = m_groupOfText.insert(text, qint64(m_folded.size()));
+        m_folded.push_back(FoldText(text));
+    }
+    m_seen.Remember(text, *found);
+    return *found;
+}
+
+Ordinals TextRanker::Ranks()
+{
+    const std::vector<qint64> rank = DenseRanks(m_folded);
+    for (qint64& value : m_values) {
+        value = rank[static_cast<size_t>(value)];
+    }
+    return std::move(m_values);
 }
 
 std::vector<qint64> DenseRanks(const std::vector<std::u32string>& folded)

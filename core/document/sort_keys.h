@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <functional>
@@ -27,10 +28,10 @@ inline void Prefetch(const void* address)
 
 /// The code point at `index` upper-cased character by character, as the multibyte upper-casing
 /// does (one character never becomes two); `index` moves past it.
-char32_t UpperCodePoint(const QString& text, qsizetype& index);
+char32_t UpperCodePoint(QStringView text, qsizetype& index);
 
 /// The text as `CEvaluator::CompareText` sees it: its upper-cased code points.
-std::u32string FoldText(const QString& text);
+std::u32string FoldText(QStringView text);
 
 /// Each folded text's rank among them in text order, equal texts sharing one rank.
 std::vector<qint64> DenseRanks(const std::vector<std::u32string>& folded);
@@ -45,14 +46,14 @@ std::optional<qint64> FloatOrdinal(float value);
 class TextGroupsByAddress {
 public:
     /// The group of a text at this address and of this length seen before; null if none.
-    const qint64* Find(const QString& text) const
+    const qint64* Find(QStringView text) const
     {
-        const Seen& slot = m_slots[SlotOf(text.constData())];
-        return slot.data == text.constData() && slot.size == text.size() ? &slot.group : nullptr;
+        const Seen& slot = m_slots[SlotOf(text.data())];
+        return slot.data == text.data() && slot.size == text.size() ? &slot.group : nullptr;
     }
-    void Remember(const QString& text, qint64 group)
+    void Remember(QStringView text, qint64 group)
     {
-        m_slots[SlotOf(text.constData())] = {text.constData(), text.size(), group};
+        m_slots[SlotOf(text.data())] = {text.data(), text.size(), group};
     }
 
 private:
@@ -70,37 +71,46 @@ private:
     std::vector<Seen> m_slots = std::vector<Seen>(size_t(1) << kSlotBits);
 };
 
-/// Each record's text as its rank among the distinct folded texts. Each distinct text is
-/// folded once, and a text whose storage was seen before is not even looked up.
+/// Ranks texts given one by one, each as its rank among the distinct folded texts. The texts
+/// stay where they are until the ranks are made. Each distinct text is folded once, and a text
+/// whose storage was seen before is not even looked up.
+class TextRanker {
+public:
+    explicit TextRanker(size_t count)
+        : m_values(count)
+    {
+    }
+
+    /// Takes the text of item `index`.
+    void Add(size_t index, QStringView text)
+    {
+        const qint64* group = m_seen.Find(text);
+        m_values[index] = group ? *group : Group(text);
+    }
+    /// Each item's rank; the ranker is spent.
+    Ordinals Ranks();
+
+private:
+    qint64 Group(QStringView text);
+
+    QHash<QStringView, qint64> m_groupOfText;
+    TextGroupsByAddress m_seen;
+    std::vector<std::u32string> m_folded;
+    Ordinals m_values;
+};
+
+/// Each record's text as its rank among the distinct folded texts.
 template <class Record, class Field>
 Ordinals TextRanks(const std::vector<const Record*>& records, Field field)
 {
-    QHash<QString, qint64> groupOfText;
-    TextGroupsByAddress seen;
-    std::vector<std::u32string> folded;
-    Ordinals values(records.size());
+    TextRanker ranker(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
         if (i + kPrefetchAhead < records.size()) {
             Prefetch(&std::invoke(field, *records[i + kPrefetchAhead]));
         }
-        const QString& text = std::invoke(field, *records[i]);
-        if (const qint64* group = seen.Find(text)) {
-            values[i] = *group;
-            continue;
-        }
-        QHash<QString, qint64>::const_iterator found = groupOfText.constFind(text);
-        if (found == groupOfText.constEnd()) {
-            found = groupOfText.insert(text, qint64(folded.size()));
-            folded.push_back(FoldText(text));
-        }
-        seen.Remember(text, *found);
-        values[i] = *found;
+        ranker.Add(i, std::invoke(field, *records[i]));
     }
-    const std::vector<qint64> rank = DenseRanks(folded);
-    for (qint64& value : values) {
-        value = rank[static_cast<size_t>(value)];
-    }
-    return values;
+    return ranker.Ranks();
 }
 
 } // namespace recordsort

@@ -552,7 +552,12 @@ TEST(RecordKeyedSort, SeveralTimeKeysGiveThePairwiseOrder)
           {sortcol::kStartTime, kAsc}},
          {{sortcol::kDate, kAsc}, {sortcol::kTimeAmount, kDesc}, {sortcol::kDuration, kAsc}},
          {{sortcol::kTimeProject, kDesc}, {sortcol::kTimeClient, 0}, {sortcol::kTimeTask, kAsc}},
-         {{sortcol::kTimeRate, kAsc}, {sortcol::kTimeAmount, kAsc}}});
+         {{sortcol::kTimeRate, kAsc}, {sortcol::kTimeAmount, kAsc}},
+         // Several text columns, one of them twice: their texts are read in one pass.
+         {{sortcol::kTimeClient, kAsc},
+          {sortcol::kTimeProject, kDesc},
+          {sortcol::kTimeClient, kDesc},
+          {sortcol::kTimeTask, kAsc}}});
 }
 
 TEST(RecordKeyedSort, SortsOnlyTheGivenRangeLikeThePairwiseSort)
