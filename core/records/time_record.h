@@ -105,12 +105,19 @@ public:
     CRecordDate m_Date;
     QString m_strClient;
     QString m_strProject;
+    float m_fAmount = kNoMoney;
+    float m_fRate = kNoMoney;
+
+private:
+    // Beside the client, the project and the amount: a summary over a large table reads these
+    // of each record, and together they take fewer cache lines.
+    CTRecordSpans m_Spans;
+
+public:
     QString m_strSubproject;
     QString m_strTask;
     QString m_strCurrency;
     RecordNote m_strNote;
-    float m_fAmount = kNoMoney;
-    float m_fRate = kNoMoney;
 
 private:
     /// A time of day on the 12-hour clock; hour kUnsetHour when not set.
@@ -149,7 +156,6 @@ private:
     void MoveEndFromStart();
     void MoveStartFromEnd();
 
-    CTRecordSpans m_Spans;
     ClockTime m_start;
     ClockTime m_end;
 
