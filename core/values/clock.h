@@ -1,40 +1,8 @@
 #pragma once
 
+#include "platform/clock.h"
+
 #include <QDate>
-#include <QDateTime>
-
-/// Where "now" and "today" come from, so that tests can pin them.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    /// The current local date and time.
-    virtual QDateTime Now() const = 0;
-};
-
-/// The system's local time.
-class SystemClock : public Clock {
-public:
-    QDateTime Now() const override { return QDateTime::currentDateTime(); }
-};
-
-/// A clock that shows the time it was last set to.
-class SettableClock : public Clock {
-public:
-    explicit SettableClock(const QDateTime& now = QDateTime())
-        : m_now(now)
-    {
-    }
-    QDateTime Now() const override { return m_now; }
-    void Set(const QDateTime& now) { m_now = now; }
-
-private:
-    QDateTime m_now;
-};
-
-/// Makes `clock` the process's clock; null restores the system clock. The caller keeps the
-/// clock alive while it is set. Returns the clock set before (null for the system clock).
-const Clock* SetClock(const Clock* clock);
-const Clock& CurrentClock();
 
 /// Today's local date by the current clock.
 inline QDate Today()

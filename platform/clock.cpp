@@ -1,4 +1,4 @@
-#include "core/values/clock.h"
+#include "platform/clock.h"
 
 #include <utility>
 
