@@ -9,6 +9,7 @@
 #include "platform/activesync/sqlite_rows.h"
 #include "platform/activesync/sync_engine.h"
 #include "platform/activesync/sync_record.h"
+#include "platform/clock.h"
 #include "platform/device/handheld_instance.h"
 #include "platform/private_files.h"
 
@@ -273,7 +274,7 @@ private:
         m_record.deviceId = m_device->Id();
         m_record.deviceDatabase = m_request.deviceDatabase;
         m_record.desktopDatabase = identity;
-        m_record.time = QDateTime::currentDateTimeUtc();
+        m_record.time = CurrentClock().Now().toUTC();
         QString error;
         if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), m_record,
                              error))

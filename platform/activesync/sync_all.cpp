@@ -5,6 +5,7 @@
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/sync_record.h"
+#include "platform/clock.h"
 #include "platform/registry_profile.h"
 
 #include <QDateTime>
@@ -57,7 +58,7 @@ public:
                 if (!database.result.Succeeded())
                     m_report.result = database.result.result;
             }
-            m_keys.RecordSyncResult(QDateTime::currentDateTimeUtc(), m_report.Summary());
+            m_keys.RecordSyncResult(CurrentClock().Now().toUTC(), m_report.Summary());
         }
         RunNotifications();
         return m_report;

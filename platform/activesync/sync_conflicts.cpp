@@ -2,6 +2,7 @@
 
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/durable_file.h"
+#include "platform/clock.h"
 #include "platform/private_files.h"
 
 #include <QDateTime>
@@ -48,8 +49,7 @@ bool ConflictFileSink::Keep(const QString&, const QList<SyncConflict>& conflicts
         error = QStringLiteral("The folder %1 cannot be made.").arg(folder);
         return false;
     }
-    const QString stamp =
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString stamp = CurrentClock().Now().toUTC().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QStringList tables;
     for (const SyncConflict& conflict : conflicts) {
         if (!tables.contains(conflict.table))

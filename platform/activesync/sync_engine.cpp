@@ -11,6 +11,7 @@
 #include "platform/activesync/sync_merge.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_rows.h"
+#include "platform/clock.h"
 #include "platform/device/handheld_instance.h"
 #include "platform/private_files.h"
 
@@ -771,7 +772,7 @@ private:
             m_damaged
                 ? std::optional<QString>(
                       m_request.deviceDatabase + QStringLiteral(".damaged-") +
-                      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
+                      CurrentClock().Now().toUTC().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
                 : std::nullopt;
         if (!built || !builder.Finish() || !builder.Place(aside))
             return Fail(rapi::ResultFromError(builder.Error()), builder.ErrorText());
@@ -822,7 +823,7 @@ private:
         SyncRecord record{TheDevice().Id(),
                           m_request.deviceDatabase,
                           m_request.desktopIdentity,
-                          QDateTime::currentDateTimeUtc(),
+                          CurrentClock().Now().toUTC(),
                           {}};
         for (const TablePlan& plan : m_plans)
             record.tables.append(plan.after);

@@ -4,6 +4,7 @@
 #include "platform/activesync/manager/manager_window.h"
 #include "platform/activesync/sync_conflicts.h"
 #include "platform/activesync/sync_manager_control.h"
+#include "platform/clock.h"
 #include "platform/instance_channel.h"
 #include "platform/private_files.h"
 
@@ -167,7 +168,7 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
         m_lastSummary += QStringLiteral("\nThe device's versions of the conflicting records were "
                                         "kept in:\n") +
                          conflicts.Files().join(u'\n');
-        PartnershipKeys().RecordSyncResult(QDateTime::currentDateTimeUtc(), m_lastSummary);
+        PartnershipKeys().RecordSyncResult(CurrentClock().Now().toUTC(), m_lastSummary);
     }
     m_syncing = false;
     if (!conflicts.Files().isEmpty() && m_showsConflicts && !(m_window && m_window->isVisible()))
