@@ -103,6 +103,14 @@ void SyncTest::SetUpPartnership()
     ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
 }
 
+void SyncTest::SetUpPartnershipOfOneRecord()
+{
+    QString error;
+    ASSERT_TRUE(syncscene::DescribeDataSource(m_desktop, error)) << error.toStdString();
+    InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
+    SetUpPartnership();
+}
+
 DatabaseSyncResult SyncTest::Sync(const DeviceWriteHook& hook,
                                   const std::function<void(const QString&)>& progress)
 {

@@ -59,6 +59,9 @@ protected:
 
     /// Copies the desktop database onto the device and registers it, as the set-up does.
     void SetUpPartnership();
+    /// Makes the desktop database the program's data source, stores one time record in it
+    /// (T1, Ann) and sets up the partnership.
+    void SetUpPartnershipOfOneRecord();
     /// Synchronises the device database with the desktop database; `progress` is told each
     /// step as it begins.
     DatabaseSyncResult Sync(const DeviceWriteHook& hook = {},

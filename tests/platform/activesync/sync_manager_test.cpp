@@ -42,10 +42,7 @@ protected:
         SyncTest::SetUp();
         if (IsSkipped())
             return;
-        QString error;
-        ASSERT_TRUE(syncscene::DescribeDataSource(m_desktop, error)) << error.toStdString();
-        InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
-        SetUpPartnership();
+        SetUpPartnershipOfOneRecord();
         InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
     }
 

@@ -43,10 +43,7 @@ protected:
         SyncTest::SetUp();
         if (IsSkipped())
             return;
-        QString error;
-        ASSERT_TRUE(syncscene::DescribeDataSource(m_desktop, error)) << error.toStdString();
-        InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
-        SetUpPartnership();
+        SetUpPartnershipOfOneRecord();
         m_clock.Set(kSyncAt);
     }
 
