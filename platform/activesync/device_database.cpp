@@ -1,6 +1,7 @@
 #include "platform/activesync/device_database.h"
 
 #include "data_access/recordset.h"
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/durable_file.h"
 #include "platform/activesync/remote_result.h"
 
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <limits>
 
 #include <unistd.h>
 
@@ -59,6 +63,30 @@ bool CreateUnsynced(const QString& path, QString& reason)
         reason = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
     made = sqlite3_close(db) == SQLITE_OK && made;
     return made;
+}
+
+/// Puts an empty database in memory in place of the main database of `connection`, which then
+/// grows without bounds as its rows are written: nothing of it touches the disk until it is
+/// complete. False, with SQLite's reason, when it cannot do so (no memory).
+bool MoveIntoMemory(CVOConnection& connection, QString& reason)
+{
+    sqlite3* db = SQLiteHandleOf(connection);
+    if (!db) {
+        reason = QStringLiteral("not an SQLite database");
+        return false;
+    }
+    // On failure SQLite frees the buffer itself.
+    auto* empty = static_cast<unsigned char*>(sqlite3_malloc64(1));
+    sqlite3_int64 limit = std::numeric_limits<sqlite3_int64>::max();
+    if (!empty ||
+        sqlite3_deserialize(db, "main", empty, 0, 1,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) !=
+            SQLITE_OK ||
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit) != SQLITE_OK) {
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -191,12 +219,14 @@ bool DeviceDatabaseBuilder::Begin()
         return Fail(DeviceStatementError(reason), reason);
     if (m_new->Open(reason) != DeviceDatabaseState::Healthy)
         return Fail(rapi::kErrorAccessDenied, reason);
-    // Nothing of a file that is not in place yet needs to survive a crash: it is written once,
-    // without a journal or a sync at each step, and forced to the disk whole when complete.
-    // A cache that holds the whole new database writes each page once, at the commit, and the
-    // key indexes are sorted in memory. Syncs go first, so that leaving the log mode syncs
-    // nothing either.
+    // Nothing of a file that is not in place yet needs to survive a crash: the new database is
+    // made in memory, without a journal, and goes to its file whole when complete, in one write
+    // forced to the disk (Finish), which reaches the disk sooner than a commit's page writes.
+    // A cache that holds the whole new database copies each page once, at the commit, and the
+    // key indexes are sorted in memory.
     CVOConnection& connection = m_new->Connection();
+    if (!MoveIntoMemory(connection, reason))
+        return Fail(rapi::kErrorAccessDenied, reason);
     for (const char* setting : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=OFF",
                                 "PRAGMA cache_size=-32768", "PRAGMA temp_store=MEMORY"}) {
         if (!connection.Execute(QString::fromLatin1(setting)))
@@ -244,8 +274,20 @@ bool DeviceDatabaseBuilder::Finish()
     if (!connection.CommitTrans())
         return Fail(DeviceStatementError(connection.GetLastErrorInfo()),
                     connection.GetLastErrorInfo());
-    // Closing the last connection folds the write-ahead log into the file and removes it;
-    // what is left beside the file then would be lost in the move.
+    // The committed database is whole in memory; the file holds nothing of it yet.
+    sqlite3_int64 size = 0;
+    const unsigned char* image =
+        sqlite3_serialize(SQLiteHandleOf(connection), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+    const int written = image ? OverwriteFileDurably(m_new->HostPath(), image, size) : ENOMEM;
+    if (written == ENOSPC || written == EDQUOT)
+        return Fail(rapi::kErrorDiskFull,
+                    QStringLiteral("The new database could not be completed on the device."));
+    if (written != 0)
+        return Fail(
+            rapi::kErrorAccessDenied,
+            QStringLiteral("%1 cannot be written to the device's disk.").arg(m_newDevicePath));
+    // The connection let go of the file itself when its database moved into memory, and its
+    // log with it; anything still beside the file would be lost in the move.
     m_new->Close();
     const QStringList set = DatabaseFileSet(m_newDevicePath);
     for (qsizetype i = 1; i < set.size(); ++i) {
@@ -255,10 +297,6 @@ bool DeviceDatabaseBuilder::Finish()
             return Fail(rapi::kErrorDiskFull,
                         QStringLiteral("The new database could not be completed on the device."));
     }
-    if (!SyncFileToDisk(m_new->HostPath()))
-        return Fail(
-            rapi::kErrorAccessDenied,
-            QStringLiteral("%1 cannot be written to the device's disk.").arg(m_newDevicePath));
     return true;
 }
 

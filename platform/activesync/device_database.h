@@ -70,7 +70,8 @@ public:
     DeviceDatabaseBuilder(const DeviceDatabaseBuilder&) = delete;
     DeviceDatabaseBuilder& operator=(const DeviceDatabaseBuilder&) = delete;
 
-    /// Makes the empty file, left by no earlier attempt, and begins its transaction.
+    /// Makes the empty file, left by no earlier attempt, and begins the transaction of the new
+    /// database, which is made in memory.
     bool Begin();
     /// Makes `table` without its key index, which Finish adds once the rows are in.
     bool AddTable(const SyncTable& table);
@@ -78,7 +79,8 @@ public:
     TableWriter& Writer(const SyncTable& table);
     /// The new database's connection, for writers of its own; between Begin and Finish.
     CVOConnection& Connection() { return m_new->Connection(); }
-    /// Makes the tables' key indexes, commits, closes and forces the file to the disk.
+    /// Makes the tables' key indexes, commits, and writes the database to its file whole, forced
+    /// to the disk.
     bool Finish();
     /// Puts the new file in place. The old database's companions go first, and the old file is
     /// replaced in one rename, so the place never stands empty. With `asideDevicePath`, the old

@@ -25,11 +25,6 @@ bool SyncDescriptor(const QString& path, int flags)
 
 } // namespace
 
-bool SyncFileToDisk(const QString& path)
-{
-    return SyncDescriptor(path, O_RDONLY);
-}
-
 bool SyncFolderToDisk(const QString& folder)
 {
     return SyncDescriptor(folder, O_RDONLY | O_DIRECTORY);
@@ -79,6 +74,29 @@ bool CopyFileDurably(const QString& from, const QString& to, QString& error)
         copied = failed(to);
     ::close(source);
     return copied;
+}
+
+int OverwriteFileDurably(const QString& path, const void* data, qint64 size)
+{
+    const int target = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (target < 0)
+        return errno;
+    int error = 0;
+    const char* bytes = static_cast<const char*>(data);
+    for (qint64 done = 0; error == 0 && done < size;) {
+        const ssize_t written = ::write(target, bytes + done, static_cast<size_t>(size - done));
+        if (written > 0)
+            done += written;
+        else if (written == 0)
+            error = EIO;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (error == 0 && ::fsync(target) != 0)
+        error = errno;
+    if (::close(target) != 0 && error == 0)
+        error = errno;
+    return error;
 }
 
 bool ReplaceFile(const QString& from, const QString& to, QString& error)

@@ -11,12 +11,13 @@
 /// `error`, when any step failed; the old file then stays as it was.
 bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error);
 
-/// Forces a file's content to the disk.
-bool SyncFileToDisk(const QString& path);
 /// Forces the entries of a folder (new, renamed, removed files) to the disk.
 bool SyncFolderToDisk(const QString& folder);
 /// Copies the file `from` to `to`, made or emptied first, and forces the copy's content to
 /// the disk. False, with the reason in `error`, when any step failed.
 bool CopyFileDurably(const QString& from, const QString& to, QString& error);
+/// Writes the `size` bytes at `data` as the whole content of the file `path`, which exists,
+/// and forces them to the disk. 0, or the error number of the step that failed.
+int OverwriteFileDurably(const QString& path, const void* data, qint64 size);
 /// Renames `from` over `to`, replacing it in one step.
 bool ReplaceFile(const QString& from, const QString& to, QString& error);

@@ -2,11 +2,15 @@
 // Mounting needs the right to mount; without it the tests skip (a full device at each write is
 // also simulated through the device write hook, which needs no right).
 
+#include "platform/activesync/ado_filter.h"
+#include "platform/activesync/database_files.h"
 #include "platform/activesync/remote_result.h"
+#include "platform/activesync/sync_record.h"
 #include "platform/device/device_process.h"
 #include "tests/platform/activesync/sync_fixture.h"
 #include "tests/support/test_environment.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -103,6 +107,42 @@ TEST_P(DeviceVolumeTest, AFullDeviceLosesNothingAndTheNextRunFinishes)
     ASSERT_TRUE(m_volume.Remount(QStringLiteral("size=64m")));
     const DatabaseSyncResult next = Sync();
     ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+    ExpectSidesEqual();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_P(DeviceVolumeTest, ACopyOntoAFullDeviceKeepsTheOldDatabaseAndRecord)
+{
+    HOURLOOM_DEVICE_ON_VOLUME(QStringLiteral("384k"));
+    for (int i = 0; i < 5; ++i)
+        InsertTime(m_desktop, QStringLiteral("T%1").arg(i), QStringLiteral("Client"), 1, 1);
+    SetUpPartnership();
+    const auto deviceBefore = DeviceRows();
+    const QString recordFile = SyncRecordFile(m_device->Id(), kDeviceDatabase);
+    const QByteArray recordBefore = FileBytes(recordFile);
+    ASSERT_FALSE(recordBefore.isEmpty());
+    // Far more than the device holds.
+    for (int i = 5; i < 155; ++i)
+        InsertTime(m_desktop, QStringLiteral("T%1").arg(i), QStringLiteral("Client"), 1, 1,
+                   QString(10000, u'n'));
+    const DesktopToDeviceRequest request{m_desktop, kDataSourceKey, TableListText(),
+                                         true,      true,           kDeviceDatabase};
+    QString error;
+    EXPECT_EQ(DesktopToDevice(request, error), rapi::ResultFromError(rapi::kErrorDiskFull))
+        << error.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+    EXPECT_EQ(DeviceRows(), deviceBefore);
+    EXPECT_EQ(FileBytes(recordFile), recordBefore);
+    EXPECT_FALSE(AnyDatabaseFileExists(*m_device, kDeviceDatabase + QStringLiteral(".new")));
+    ASSERT_TRUE(m_volume.Remount(QStringLiteral("size=64m")));
+    ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
+    EXPECT_EQ(DeviceRows().size(), 155);
     ExpectSidesEqual();
 }
 
