@@ -4,6 +4,7 @@
 #include "data_access/sqlite_handle.h"
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/device_database.h"
+#include "platform/activesync/durable_file.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/sqlite_rows.h"
@@ -149,7 +150,8 @@ private:
     /// SQLite copies each table itself, the desktop's file attached to the new database's
     /// connection, while the rows' digests are taken on a thread of their own through the
     /// desktop's connection: the two connections share nothing, and the desktop's is not
-    /// touched by this thread meanwhile.
+    /// touched by this thread meanwhile. With every row read, that thread also makes the
+    /// record's bytes, which are written once the device database is in its place.
     bool CopyInBulk(sqlite3* desktop, DeviceDatabaseBuilder& builder)
     {
         const qsizetype count = m_tables.size();
@@ -157,6 +159,8 @@ private:
         RowDigester& digester = m_digester;
         SyncRecord& record = m_record;
         const QList<SyncTable>& tables = m_tables;
+        if (m_request.synchronise)
+            DescribeCopyInRecord();
         std::jthread digests([&] {
             for (qsizetype i = 0; i < count; ++i) {
                 RowsOfRecord& rows = record.tables[i];
@@ -167,8 +171,10 @@ private:
                             return true;
                         },
                         readErrors[static_cast<size_t>(i)]))
-                    break;
+                    return;
             }
+            if (m_request.synchronise)
+                SerializeRecord();
         });
         const QString source = QString::fromUtf8(sqlite3_db_filename(desktop, "main"));
         bool copied = AttachDesktop(builder, source);
@@ -265,19 +271,34 @@ private:
             builder.ErrorText());
     }
 
+    /// Fills in which device, device database and desktop database the record is of.
+    void DescribeCopyInRecord()
+    {
+        m_record.deviceId = m_device->Id();
+        m_record.deviceDatabase = m_request.deviceDatabase;
+        m_record.desktopDatabase = MaskLocatorPassword(m_locator.GetLocator());
+    }
+
+    /// Stamps the record with the time its rows had all been read and makes its bytes.
+    void SerializeRecord()
+    {
+        m_record.time = CurrentClock().Now().toUTC();
+        m_recordBytes = SerializeSyncRecord(m_record);
+    }
+
     bool Register()
     {
         if (!m_request.synchronise)
             return true;
         Step(QStringLiteral("Registering the synchronisation..."));
-        const QString identity = MaskLocatorPassword(m_locator.GetLocator());
-        m_record.deviceId = m_device->Id();
-        m_record.deviceDatabase = m_request.deviceDatabase;
-        m_record.desktopDatabase = identity;
-        m_record.time = CurrentClock().Now().toUTC();
+        if (m_recordBytes.isEmpty()) {
+            DescribeCopyInRecord();
+            SerializeRecord();
+        }
+        const QString& identity = m_record.desktopDatabase;
         QString error;
-        if (!WriteSyncRecord(SyncRecordFile(m_device->Id(), m_request.deviceDatabase), m_record,
-                             error))
+        if (!WriteFileDurably(SyncRecordFile(m_device->Id(), m_request.deviceDatabase),
+                              m_recordBytes, error))
             return Fail(rapi::kFail, error);
         PartnershipKeys keys;
         const auto partnership = keys.CurrentPartnership();
@@ -303,6 +324,8 @@ private:
     QList<SyncTable> m_tables;
     /// The record of the copy: both sides hold the desktop's rows.
     SyncRecord m_record;
+    /// The record's bytes as written to its file; empty until made.
+    QByteArray m_recordBytes;
     RowDigester m_digester;
     std::unique_ptr<ProcessLock> m_syncLock;
     std::unique_ptr<ProcessLock> m_instanceLock;
