@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 class DeviceCopy {
@@ -189,7 +191,14 @@ private:
         }
         if (!copied)
             return m_errorText.isEmpty() ? FailBuilder(builder) : false;
-        return builder.Place() || FailBuilder(builder);
+        if (!builder.Place())
+            return FailBuilder(builder);
+        // The disk takes the old database's space back while the copy is registered.
+        m_replacedFileCloser = std::jthread([file = builder.TakeReplacedFile()] {
+            if (file >= 0)
+                ::close(file);
+        });
+        return true;
     }
 
     bool AttachDesktop(DeviceDatabaseBuilder& builder, const QString& source)
@@ -329,6 +338,8 @@ private:
     RowDigester m_digester;
     std::unique_ptr<ProcessLock> m_syncLock;
     std::unique_ptr<ProcessLock> m_instanceLock;
+    /// Closes the database file that the copy replaced; done before the locks are let go.
+    std::jthread m_replacedFileCloser;
 };
 
 } // namespace

@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -180,6 +182,13 @@ DeviceDatabaseBuilder::~DeviceDatabaseBuilder()
 {
     if (!m_placed)
         Discard();
+    if (m_replaced >= 0)
+        ::close(m_replaced);
+}
+
+int DeviceDatabaseBuilder::TakeReplacedFile()
+{
+    return std::exchange(m_replaced, -1);
 }
 
 bool DeviceDatabaseBuilder::Fail(quint32 error, const QString& text)
@@ -330,9 +339,19 @@ bool DeviceDatabaseBuilder::Place(const std::optional<QString>& asideDevicePath)
             return Fail(rapi::kErrorAccessDenied,
                         QStringLiteral("%1 cannot be set aside.").arg(set[i]));
     }
+    // Held open, the replaced file keeps its space until it is closed, and the rename below
+    // only drops its name: giving the space back can wait (TakeReplacedFile).
+    const int replaced =
+        !asideDevicePath
+            ? ::open(QFile::encodeName(target->HostPath()).constData(), O_RDONLY | O_CLOEXEC)
+            : -1;
     QString error;
-    if (!ReplaceFile(m_new->HostPath(), target->HostPath(), error))
+    if (!ReplaceFile(m_new->HostPath(), target->HostPath(), error)) {
+        if (replaced >= 0)
+            ::close(replaced);
         return Fail(rapi::kErrorAccessDenied, error);
+    }
+    m_replaced = replaced;
     m_placed = true;
     SyncFolderToDisk(QFileInfo(target->HostPath()).path());
     return true;

@@ -86,6 +86,10 @@ public:
     /// replaced in one rename, so the place never stands empty. With `asideDevicePath`, the old
     /// database is kept under that name instead of being dropped.
     bool Place(const std::optional<QString>& asideDevicePath = std::nullopt);
+    /// The database file that Place replaced, still open (-1 when there was none): the disk
+    /// gets its space back when the caller closes it, which it may do on another thread while
+    /// it goes on. Otherwise the builder closes it.
+    int TakeReplacedFile();
 
     /// The remote-API error number and sentence of the last failure.
     quint32 Error() const { return m_error; }
@@ -104,6 +108,7 @@ private:
     QList<SyncTable> m_tables;
     std::vector<std::pair<QString, std::unique_ptr<TableWriter>>> m_writers;
     bool m_placed = false;
+    int m_replaced = -1;
     quint32 m_error = 0;
     QString m_errorText;
 };
