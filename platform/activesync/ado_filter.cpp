@@ -153,7 +153,8 @@ private:
     /// connection, while the rows' digests are taken on a thread of their own through the
     /// desktop's connection: the two connections share nothing, and the desktop's is not
     /// touched by this thread meanwhile. With every row read, that thread also makes the
-    /// record's bytes, which are written once the device database is in its place.
+    /// record and writes it beside its place, forced to the disk; it takes its place once the
+    /// device database has taken its own (Register).
     bool CopyInBulk(sqlite3* desktop, DeviceDatabaseBuilder& builder)
     {
         const qsizetype count = m_tables.size();
@@ -162,7 +163,7 @@ private:
         SyncRecord& record = m_record;
         const QList<SyncTable>& tables = m_tables;
         if (m_request.synchronise)
-            DescribeCopyInRecord();
+            StartRecord();
         std::jthread digests([&] {
             for (qsizetype i = 0; i < count; ++i) {
                 RowsOfRecord& rows = record.tables[i];
@@ -175,8 +176,8 @@ private:
                         readErrors[static_cast<size_t>(i)]))
                     return;
             }
-            if (m_request.synchronise)
-                SerializeRecord();
+            if (m_recordDraft)
+                WriteRecord();
         });
         const QString source = QString::fromUtf8(sqlite3_db_filename(desktop, "main"));
         bool copied = AttachDesktop(builder, source);
@@ -280,19 +281,21 @@ private:
             builder.ErrorText());
     }
 
-    /// Fills in which device, device database and desktop database the record is of.
-    void DescribeCopyInRecord()
+    /// Fills in which device, device database and desktop database the record is of, and
+    /// makes the draft of its file.
+    void StartRecord()
     {
         m_record.deviceId = m_device->Id();
         m_record.deviceDatabase = m_request.deviceDatabase;
         m_record.desktopDatabase = MaskLocatorPassword(m_locator.GetLocator());
+        m_recordDraft.emplace(SyncRecordFile(m_device->Id(), m_request.deviceDatabase));
     }
 
-    /// Stamps the record with the time its rows had all been read and makes its bytes.
-    void SerializeRecord()
+    /// Stamps the record with the time its rows had all been read and writes its draft.
+    void WriteRecord()
     {
         m_record.time = CurrentClock().Now().toUTC();
-        m_recordBytes = SerializeSyncRecord(m_record);
+        m_recordWritten = m_recordDraft->Write(SerializeSyncRecord(m_record), m_recordError);
     }
 
     bool Register()
@@ -300,15 +303,13 @@ private:
         if (!m_request.synchronise)
             return true;
         Step(QStringLiteral("Registering the synchronisation..."));
-        if (m_recordBytes.isEmpty()) {
-            DescribeCopyInRecord();
-            SerializeRecord();
+        if (!m_recordDraft) {
+            StartRecord();
+            WriteRecord();
         }
+        if (!m_recordWritten || !m_recordDraft->Place(m_recordError))
+            return Fail(rapi::kFail, m_recordError);
         const QString& identity = m_record.desktopDatabase;
-        QString error;
-        if (!WriteFileDurably(SyncRecordFile(m_device->Id(), m_request.deviceDatabase),
-                              m_recordBytes, error))
-            return Fail(rapi::kFail, error);
         PartnershipKeys keys;
         const auto partnership = keys.CurrentPartnership();
         if ((!partnership || partnership->deviceId != m_device->Id()) &&
@@ -333,8 +334,10 @@ private:
     QList<SyncTable> m_tables;
     /// The record of the copy: both sides hold the desktop's rows.
     SyncRecord m_record;
-    /// The record's bytes as written to its file; empty until made.
-    QByteArray m_recordBytes;
+    /// The record's file until it takes its place; whether it was written, or why not.
+    std::optional<DurableFileDraft> m_recordDraft;
+    bool m_recordWritten = false;
+    QString m_recordError;
     RowDigester m_digester;
     std::unique_ptr<ProcessLock> m_syncLock;
     std::unique_ptr<ProcessLock> m_instanceLock;

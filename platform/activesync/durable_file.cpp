@@ -110,25 +110,45 @@ bool ReplaceFile(const QString& from, const QString& to, QString& error)
     return true;
 }
 
-bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error)
+DurableFileDraft::DurableFileDraft(QString path)
+    : m_path(std::move(path))
 {
-    const QFileInfo target(path);
-    QTemporaryFile file(target.absolutePath() + u'/' + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    const QFileInfo target(m_path);
+    m_file = std::make_unique<QTemporaryFile>(target.absolutePath() + u'/' + target.fileName() +
+                                              QStringLiteral(".XXXXXX"));
+}
+
+DurableFileDraft::~DurableFileDraft() = default;
+
+bool DurableFileDraft::Write(const QByteArray& bytes, QString& error)
+{
+    QTemporaryFile& file = *m_file;
     if (!file.open()) {
-        error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        error = QStringLiteral("%1 cannot be written: %2").arg(m_path, file.errorString());
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-        error = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-        return false;
-    }
-    if (!ReplaceFile(file.fileName(), path, error))
-        return false;
-    file.setAutoRemove(false);
-    if (!SyncFolderToDisk(target.absolutePath())) {
-        error = QStringLiteral("%1 was written but its folder cannot be synced.").arg(path);
+        error = QStringLiteral("%1 cannot be written: %2").arg(m_path, file.errorString());
         return false;
     }
     return true;
+}
+
+bool DurableFileDraft::Place(QString& error)
+{
+    QTemporaryFile& file = *m_file;
+    if (!ReplaceFile(file.fileName(), m_path, error))
+        return false;
+    file.setAutoRemove(false);
+    if (!SyncFolderToDisk(QFileInfo(m_path).absolutePath())) {
+        error = QStringLiteral("%1 was written but its folder cannot be synced.").arg(m_path);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error)
+{
+    DurableFileDraft draft(path);
+    return draft.Write(bytes, error) && draft.Place(error);
 }

@@ -7,9 +7,33 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class QTemporaryFile;
+
 /// Writes `bytes` as the file `path` that way, for the user alone. False, with the reason in
 /// `error`, when any step failed; the old file then stays as it was.
 bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error);
+
+/// The same writing in two steps, so that the content can be written and forced to the disk
+/// while other work goes on, and take its place only when the caller says so: Write makes the
+/// new file beside `path`, Place renames it over the old one and forces the rename to the disk.
+/// A draft that was not placed is removed with it. Write may run on a thread other than the
+/// one that made the draft, but not at the same time as anything else on it.
+class DurableFileDraft {
+public:
+    explicit DurableFileDraft(QString path);
+    ~DurableFileDraft();
+    DurableFileDraft(const DurableFileDraft&) = delete;
+    DurableFileDraft& operator=(const DurableFileDraft&) = delete;
+
+    bool Write(const QByteArray& bytes, QString& error);
+    bool Place(QString& error);
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
 
 /// Forces the entries of a folder (new, renamed, removed files) to the disk.
 bool SyncFolderToDisk(const QString& folder);

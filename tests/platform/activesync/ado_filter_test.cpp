@@ -233,6 +233,27 @@ TEST_P(AdoFilterTest, DevicePulledAtEveryWriteLeavesTheOldDatabaseOrTheNewWhole)
     }
 }
 
+TEST_P(AdoFilterTest, ARecordThatCannotBeWrittenFailsTheCopyAndKeepsTheOldRecord)
+{
+    ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
+    const QString recordFile = SyncRecordFile(m_device->Id(), kDeviceDatabase);
+    const QByteArray record = testenv::fileBytes(recordFile);
+    ASSERT_FALSE(record.isEmpty());
+    InsertTime(m_desktop, QStringLiteral("T3"), QStringLiteral("Cy"), 1, 1);
+    const QDir folder = QFileInfo(recordFile).dir();
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        if (!readOnly.Made())
+            GTEST_SKIP() << readOnly.Why().toStdString();
+        EXPECT_EQ(Copy(), rapi::kFail);
+        EXPECT_TRUE(m_error.contains(recordFile)) << m_error.toStdString();
+    }
+    // The device database was in its place before the record was due, as the copy says.
+    EXPECT_EQ(DeviceRows(), DesktopRows());
+    EXPECT_EQ(testenv::fileBytes(recordFile), record);
+    EXPECT_EQ(folder.entryList(QDir::Files), QStringList(QFileInfo(recordFile).fileName()));
+}
+
 HOURLOOM_BOTH_ENGINES(AdoFilterTest);
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "tests/platform/activesync/sync_fixture.h"
 #include "tests/support/test_environment.h"
 
-#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -110,12 +109,6 @@ TEST_P(DeviceVolumeTest, AFullDeviceLosesNothingAndTheNextRunFinishes)
     ExpectSidesEqual();
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 TEST_P(DeviceVolumeTest, ACopyOntoAFullDeviceKeepsTheOldDatabaseAndRecord)
 {
     HOURLOOM_DEVICE_ON_VOLUME(QStringLiteral("384k"));
@@ -124,7 +117,7 @@ TEST_P(DeviceVolumeTest, ACopyOntoAFullDeviceKeepsTheOldDatabaseAndRecord)
     SetUpPartnership();
     const auto deviceBefore = DeviceRows();
     const QString recordFile = SyncRecordFile(m_device->Id(), kDeviceDatabase);
-    const QByteArray recordBefore = FileBytes(recordFile);
+    const QByteArray recordBefore = testenv::fileBytes(recordFile);
     ASSERT_FALSE(recordBefore.isEmpty());
     // Far more than the device holds.
     for (int i = 5; i < 155; ++i)
@@ -138,7 +131,7 @@ TEST_P(DeviceVolumeTest, ACopyOntoAFullDeviceKeepsTheOldDatabaseAndRecord)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
     EXPECT_EQ(DeviceRows(), deviceBefore);
-    EXPECT_EQ(FileBytes(recordFile), recordBefore);
+    EXPECT_EQ(testenv::fileBytes(recordFile), recordBefore);
     EXPECT_FALSE(AnyDatabaseFileExists(*m_device, kDeviceDatabase + QStringLiteral(".new")));
     ASSERT_TRUE(m_volume.Remount(QStringLiteral("size=64m")));
     ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
