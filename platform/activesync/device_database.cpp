@@ -289,8 +289,7 @@ bool DeviceDatabaseBuilder::Finish()
         sqlite3_serialize(SQLiteHandleOf(connection), "main", &size, SQLITE_SERIALIZE_NOCOPY);
     const int written = image ? OverwriteFileDurably(m_new->HostPath(), image, size) : ENOMEM;
     if (written == ENOSPC || written == EDQUOT)
-        return Fail(rapi::kErrorDiskFull,
-                    QStringLiteral("The new database could not be completed on the device."));
+        return Fail(rapi::kErrorDiskFull, QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
     if (written != 0)
         return Fail(
             rapi::kErrorAccessDenied,

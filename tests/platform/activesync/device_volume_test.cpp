@@ -128,7 +128,8 @@ TEST_P(DeviceVolumeTest, ACopyOntoAFullDeviceKeepsTheOldDatabaseAndRecord)
     QString error;
     EXPECT_EQ(DesktopToDevice(request, error), rapi::ResultFromError(rapi::kErrorDiskFull))
         << error.toStdString();
-    EXPECT_FALSE(error.isEmpty());
+    // SQLite's own words for a full disk, as its page writes give them.
+    EXPECT_TRUE(error.contains(QStringLiteral("database or disk is full"))) << error.toStdString();
     EXPECT_TRUE(PassesIntegrityCheck(DeviceLocator(*m_device)));
     EXPECT_EQ(DeviceRows(), deviceBefore);
     EXPECT_EQ(testenv::fileBytes(recordFile), recordBefore);
