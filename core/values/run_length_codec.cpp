@@ -90,12 +90,14 @@ private:
 
 int CRLEProcessor::EncodeHex(QString& text, const QByteArray& bytes) const
 {
-    text.clear();
-    text.reserve(bytes.size() * 2);
+    // Written in place through the text's own units: appending two characters per byte
+    // costs a capacity check each.
+    text.resize(bytes.size() * 2);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
-        text.append(QLatin1Char(kHexDigits[value >> 4]));
-        text.append(QLatin1Char(kHexDigits[value & 0x0f]));
+        *out++ = static_cast<char16_t>(kHexDigits[value >> 4]);
+        *out++ = static_cast<char16_t>(kHexDigits[value & 0x0f]);
     }
     return 1;
 }
@@ -106,14 +108,18 @@ int CRLEProcessor::DecodeHex(QByteArray& bytes, const QString& text) const
     if (text.size() % 2 != 0) {
         return 0;
     }
-    bytes.reserve(text.size() / 2);
-    for (qsizetype i = 0; i < text.size(); i += 2) {
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+    bytes.resize(text.size() / 2);
+    const QChar* in = text.constData();
+    char* out = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const int high = hexValue(in[2 * i]);
+        const int low = hexValue(in[2 * i + 1]);
         if (high < 0 || low < 0) {
+            // What was decoded before the bad digit stays, as the caller has always found it.
+            bytes.truncate(i);
             return 0;
         }
-        bytes.append(static_cast<char>((high << 4) | low));
+        out[i] = static_cast<char>((high << 4) | low);
     }
     return 1;
 }
