@@ -54,13 +54,14 @@ std::shared_ptr<RegistryFile> RegistryFile::ForPath(const QString& path)
 
 RegistryFile::RegistryFile(QString path)
     : m_path(std::move(path))
+    , m_encodedPath(QFile::encodeName(m_path))
 {
 }
 
 std::optional<RegistryFile::Stamp> RegistryFile::ReadStamp(RegistryError& error) const
 {
     struct stat info {};
-    if (stat(QFile::encodeName(m_path).constData(), &info) != 0) {
+    if (stat(m_encodedPath.constData(), &info) != 0) {
         if (errno == ENOENT)
             return Stamp{};
         error = RegistryError::AccessDenied;

@@ -64,6 +64,8 @@ private:
     void Forget();
 
     QString m_path;
+    /// m_path as the file system spells it, made once: the file is looked at on every read.
+    QByteArray m_encodedPath;
     std::optional<IniDocument> m_document;
     QByteArray m_bytes; // the file's bytes as last read or written
     Stamp m_stamp;

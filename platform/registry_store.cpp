@@ -96,6 +96,12 @@ std::optional<QString> DecodeName(QStringView encoded)
 /// The name under which a key or value is stored: the same for every letter case.
 QString StorageName(const QString& name)
 {
+    // Nearly every name is of plain letters, digits and hyphens, which are stored as their
+    // lower case: made in one step, without the encoding's copies.
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) {
+            return c.unicode() < 0x80 && IsPlainByte(static_cast<char>(c.unicode()));
+        }))
+        return name.toLower();
     return EncodeName(name.toCaseFolded());
 }
 
@@ -103,7 +109,8 @@ QString SectionOf(const QStringList& names, qsizetype count)
 {
     QString section = kRootSection;
     for (qsizetype i = 0; i < count; ++i) {
-        section += QLatin1Char('.') + StorageName(names[i]);
+        section += QLatin1Char('.');
+        section += StorageName(names[i]);
     }
     return section;
 }
@@ -193,14 +200,17 @@ bool HasKey(const IniDocument& document, const QString& section)
     return section == kRootSection || document.RawValue(section, kKeyEntry) != nullptr;
 }
 
+std::optional<StoredValue> StoredValueOf(const QByteArray& raw)
+{
+    const auto text = IniDocument::DecodeValue(raw);
+    return text ? ParseStoredValue(*text) : std::nullopt;
+}
+
 std::optional<StoredValue> StoredValueAt(const IniDocument& document, const QString& section,
                                          const QString& entry)
 {
     const QByteArray* raw = document.RawValue(section, entry);
-    if (!raw)
-        return std::nullopt;
-    const auto text = IniDocument::DecodeValue(*raw);
-    return text ? ParseStoredValue(*text) : std::nullopt;
+    return raw ? StoredValueOf(*raw) : std::nullopt;
 }
 
 /// The sections of `section` and of every key below it.
@@ -515,13 +525,12 @@ std::optional<RegistryValue> RegistryStore::ReadValue(const RegistryPath& key,
     if (!document) {
         return std::nullopt;
     }
-    const QString section = SectionOf(key);
-    const QString entry = ValueEntry(name);
-    if (!document->RawValue(section, entry)) {
+    const QByteArray* raw = document->RawValue(SectionOf(key), ValueEntry(name));
+    if (!raw) {
         Fail(RegistryError::NotFound);
         return std::nullopt;
     }
-    auto parsed = StoredValueAt(*document, section, entry);
+    auto parsed = StoredValueOf(*raw);
     if (!parsed) {
         Fail(RegistryError::Corrupt);
         return std::nullopt;
