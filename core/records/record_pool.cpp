@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -12,6 +14,9 @@ std::size_t g_mappedBytes = 0;
 
 /// Past the first small blocks, both pools take 2 MiB mappings offered for huge pages.
 constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
+
+/// 512 MiB: the blocks of a table of about a million records.
+constexpr std::size_t kReservedBlocks = 256;
 
 /// Freed 2 MiB blocks kept for the next ones asked for, most recently freed last.
 ///
@@ -23,24 +28,23 @@ constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
 /// contents are no longer needed (MADV_FREE): it may still take the pages under memory
 /// pressure, and a page it took reads as zeroes at the next use; nothing carved from a block
 /// relies on its contents. A block in reserve is not counted in MappedBytes.
-std::vector<std::byte*>& reservedBlocks()
-{
-    static std::vector<std::byte*> blocks;
-    return blocks;
-}
-
-/// 512 MiB: the blocks of a table of about a million records.
-constexpr std::size_t kReservedBlocks = 256;
+///
+/// The reserve has no destructor and needs no construction: pools that outlive other static
+/// objects (the orphaned texts' blocks are freed at the program's very end) still free their
+/// blocks into it, where a container destroyed before them would be written after its end.
+struct BlockReserve {
+    std::array<std::byte*, kReservedBlocks> blocks;
+    std::size_t count;
+};
+static_assert(std::is_trivially_destructible_v<BlockReserve>);
+constinit BlockReserve g_reserve{};
 
 /// A 2 MiB mapping aligned to 2 MiB, or null.
 std::byte* mapLargeBlock()
 {
-    std::vector<std::byte*>& reserve = reservedBlocks();
-    if (!reserve.empty()) {
-        std::byte* block = reserve.back();
-        reserve.pop_back();
+    if (g_reserve.count > 0) {
         g_mappedBytes += kLargeBlockBytes;
-        return block;
+        return g_reserve.blocks[--g_reserve.count];
     }
     // Twice the size, then the unaligned ends given back, so the block is one huge page.
     const std::size_t span = 2 * kLargeBlockBytes;
@@ -67,9 +71,8 @@ std::byte* mapLargeBlock()
 void unmapLargeBlock(std::byte* block)
 {
     g_mappedBytes -= kLargeBlockBytes;
-    std::vector<std::byte*>& reserve = reservedBlocks();
-    if (reserve.size() < kReservedBlocks && madvise(block, kLargeBlockBytes, MADV_FREE) == 0) {
-        reserve.push_back(block);
+    if (g_reserve.count < kReservedBlocks && madvise(block, kLargeBlockBytes, MADV_FREE) == 0) {
+        g_reserve.blocks[g_reserve.count++] = block;
         return;
     }
     munmap(block, kLargeBlockBytes);
@@ -84,7 +87,7 @@ std::size_t RecordPool::MappedBytes()
 
 std::size_t RecordPool::ReservedBytes()
 {
-    return reservedBlocks().size() * kLargeBlockBytes;
+    return g_reserve.count * kLargeBlockBytes;
 }
 
 RecordPool::RecordPool(std::size_t objectSize, std::size_t alignment)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,10 @@ TEST(RecordPool, FreedMappedBlocksAreKeptAndServeTheNextPoolWhole)
         return reinterpret_cast<std::uintptr_t>(object) & ~(kBlock - 1);
     };
     const std::size_t mappedBefore = RecordPool::MappedBytes();
-    const std::size_t reservedBefore = RecordPool::ReservedBytes();
+    // Blocks an earlier test of the same process freed are taken first.
+    const std::size_t reservedBefore =
+        RecordPool::ReservedBytes() -
+        std::min<std::size_t>(RecordPool::ReservedBytes(), 2 * kBlock);
     std::vector<std::uintptr_t> freedBlocks;
     {
         RecordPool first(40, 8);
@@ -104,6 +108,66 @@ TEST(RecordPool, FreedMappedBlocksAreKeptAndServeTheNextPoolWhole)
         second.Release(object, 64);
     }
     EXPECT_EQ(RecordPool::MappedBytes(), mappedBefore);
+}
+
+namespace {
+
+/// A pool made before any mapped block, which holds two mapped blocks' worth of objects until
+/// the program's end and frees them there, after the objects made later have gone.
+struct PoolHeldToTheEnd {
+    RecordPool pool{40, 8};
+    std::vector<void*> held;
+
+    ~PoolHeldToTheEnd()
+    {
+        for (void* object : held) {
+            pool.Release(object, 40);
+        }
+    }
+};
+
+/// Small blocks taken from the heap and given back after every object made later is gone, as
+/// the library's own objects do at the program's end: a heap written after its blocks were
+/// freed shows there.
+struct HeapUsedAtTheEnd {
+    ~HeapUsedAtTheEnd()
+    {
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 64; ++i) {
+            blocks.push_back(std::make_unique<char[]>(8));
+            blocks.back()[0] = 1;
+        }
+    }
+};
+
+void FreeMappedBlocksAtTheProgramsEnd()
+{
+    static HeapUsedAtTheEnd last;
+    static PoolHeldToTheEnd early;
+    {
+        // A mapped block freed and kept before the early pool grows.
+        RecordPool other(40, 8);
+        std::vector<void*> objects;
+        for (int i = 0; i < 16 * 256 + 1; ++i) {
+            objects.push_back(other.Allocate(40));
+        }
+        for (void* object : objects) {
+            other.Release(object, 40);
+        }
+    }
+    for (int i = 0; i < 16 * 256 + 2 * 1024 * 1024 / 40 + 1; ++i) {
+        early.held.push_back(early.pool.Allocate(40));
+    }
+    std::exit(0);
+}
+
+} // namespace
+
+TEST(RecordPoolDeathTest, MappedBlocksFreedAtTheProgramsEndLeaveItWhole)
+{
+    // A fresh process, so that the pool is the program's first.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(FreeMappedBlocksAtTheProgramsEnd(), testing::ExitedWithCode(0), "");
 }
 
 TEST(RecordPool, ObjectsOfAnotherSizeUseTheHeap)
