@@ -446,7 +446,7 @@ private:
 template <class Record, class ColumnOrdinals, class TextFieldOf>
 bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quint64* packed,
               qsizetype count, const VORuntimeClass& runtimeClass, ColumnOrdinals columnOrdinals,
-              TextFieldOf textFieldOf)
+              TextFieldOf textFieldOf, recordsort::RecordVisitor* visitor)
 {
     std::vector<TextField<Record>> textFields;
     for (const SortOrderSpec& key : keys) {
@@ -461,7 +461,8 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
     for (size_t t = 0; t < textFields.size(); ++t) {
         texts.emplace_back(size_t(count));
     }
-    // Where each text field lies in a record, measured on the first one.
+    // Where each text field lies in a record, and where the visitor reads, measured on the
+    // first one.
     std::vector<std::ptrdiff_t> textOffsets;
     std::vector<const Record*> records(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
@@ -474,6 +475,14 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
                 textOffsets.push_back(reinterpret_cast<const char*>(&(record->*field)) -
                                       reinterpret_cast<const char*>(record));
             }
+            if (visitor) {
+                for (const std::ptrdiff_t offset : visitor->ReadOffsets(*record)) {
+                    if (std::find(textOffsets.begin(), textOffsets.end(), offset) ==
+                        textOffsets.end()) {
+                        textOffsets.push_back(offset);
+                    }
+                }
+            }
         }
         if (i + qsizetype(kPrefetchAhead) < count && items[i + qsizetype(kPrefetchAhead)]) {
             const auto* ahead = reinterpret_cast<const char*>(items[i + qsizetype(kPrefetchAhead)]);
@@ -485,6 +494,9 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
         records[static_cast<size_t>(i)] = record;
         for (size_t t = 0; t < textFields.size(); ++t) {
             texts[t].Add(size_t(i), record->*textFields[t]);
+        }
+        if (visitor) {
+            visitor->Visit(i, *record);
         }
     }
     std::vector<Ordinals> textRanks;
@@ -562,16 +574,16 @@ int CERecordComparator::Compare(const CVORec* const& a, const CVORec* const& b,
     return compareExpenseColumn(*recordA, *recordB, key.m_nColumnId) * key.m_nDirection;
 }
 
-bool CTRecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
-                                  qsizetype count) const
+bool CTRecordComparator::PackKeys(const CVORec* const* records, quint64* keys, qsizetype count,
+                                  recordsort::RecordVisitor* visitor) const
 {
     return packKeys<CTRecord>(*this, records, keys, count, CTRecord::classCTRecord,
-                              timeColumnOrdinals, timeTextField);
+                              timeColumnOrdinals, timeTextField, visitor);
 }
 
-bool CERecordComparator::PackKeys(const CVORec* const* records, quint64* keys,
-                                  qsizetype count) const
+bool CERecordComparator::PackKeys(const CVORec* const* records, quint64* keys, qsizetype count,
+                                  recordsort::RecordVisitor* visitor) const
 {
     return packKeys<CERecord>(*this, records, keys, count, CERecord::classCERecord,
-                              expenseColumnOrdinals, expenseTextField);
+                              expenseColumnOrdinals, expenseTextField, visitor);
 }

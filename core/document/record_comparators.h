@@ -46,8 +46,10 @@ public:
     /// Packs every key of every record into one number (see `recordsort::PacksKeys`). False
     /// when a record is null or of another kind, a direction is neither 1, -1 nor 0, the keys
     /// need more than 64 bits, or a column's values do not order totally (an unset span, a
-    /// number that is not one, distances of which only some read as numbers).
-    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count) const;
+    /// number that is not one, distances of which only some read as numbers). A `visitor` sees
+    /// each record of the time kind, in the list's order, as the pass reads it.
+    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count,
+                  recordsort::RecordVisitor* visitor = nullptr) const;
 };
 
 /// Compares expense records (`CERecord`) by the keys it holds, with the same rules.
@@ -57,5 +59,6 @@ public:
     int Compare(const CVORec* const& a, const CVORec* const& b,
                 const SortOrderSpec& key) const override;
     /// Packs every key of every record into one number, on the terms of `CTRecordComparator`.
-    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count) const;
+    bool PackKeys(const CVORec* const* records, quint64* keys, qsizetype count,
+                  recordsort::RecordVisitor* visitor = nullptr) const;
 };

@@ -62,41 +62,50 @@ void mergeSort(Element* items, Element* aux, qsizetype count, KeyOf keyOf)
     mergeSortInto(aux, items, 0, count - 1, keyOf);
 }
 
-/// A record with its key, for keys that leave no room for an index below them.
-struct KeyedRecord {
+/// A record's key with the record's place, for keys that leave no room for the place below
+/// them.
+struct KeyedPlace {
     quint64 key = 0;
-    const CVORec* record = nullptr;
+    qsizetype place = 0;
 };
 
-/// Sorts records whose keys leave no room for an index, as key/record pairs.
-bool sortAsPairs(const CVORec** records, const quint64* keys, qsizetype count)
+/// Sorts records whose keys leave no room for an index, as key/place pairs.
+bool sortAsPairs(const CVORec** records, const quint64* keys, qsizetype count, qsizetype* order)
 {
-    const std::unique_ptr<KeyedRecord[]> items(new (std::nothrow) KeyedRecord[2 * count]);
-    if (!items) {
+    const std::unique_ptr<KeyedPlace[]> items(new (std::nothrow) KeyedPlace[2 * count]);
+    const std::unique_ptr<const CVORec*[]> before(new (std::nothrow) const CVORec*[count]);
+    if (!items || !before) {
         return false;
     }
     for (qsizetype i = 0; i < count; ++i) {
-        items[i] = {keys[i], records[i]};
+        items[i] = {keys[i], i};
     }
     mergeSort(items.get(), items.get() + count, count,
-              [](const KeyedRecord& item) { return item.key; });
+              [](const KeyedPlace& item) { return item.key; });
+    std::copy(records, records + count, before.get());
     for (qsizetype i = 0; i < count; ++i) {
-        records[i] = items[i].record;
+        records[i] = before[items[i].place];
+        if (order) {
+            order[i] = items[i].place;
+        }
     }
     return true;
 }
 
 } // namespace
 
-bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count)
+bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count, qsizetype* order)
 {
     if (count < 2) {
+        if (order && count == 1) {
+            order[0] = 0;
+        }
         return true;
     }
     const quint64 largestKey = *std::max_element(keys, keys + count);
     const int indexBits = std::bit_width(quint64(count - 1));
     if (std::bit_width(largestKey) + indexBits > 64) {
-        return sortAsPairs(records, keys, count);
+        return sortAsPairs(records, keys, count, order);
     }
     // Each key with its record's index below it: the merge moves single numbers, half the
     // memory of key/record pairs, and the second half of `keys` is all the room it needs.
@@ -109,6 +118,11 @@ bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count)
     const quint64 indexMask = (quint64(1) << indexBits) - 1;
     for (qsizetype i = 0; i < count; ++i) {
         aux[i] = quint64(reinterpret_cast<quintptr>(records[keys[i] & indexMask]));
+    }
+    if (order) {
+        for (qsizetype i = 0; i < count; ++i) {
+            order[i] = qsizetype(keys[i] & indexMask);
+        }
     }
     for (qsizetype i = 0; i < count; ++i) {
         records[i] = reinterpret_cast<const CVORec*>(quintptr(aux[i]));

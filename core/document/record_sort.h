@@ -4,8 +4,10 @@
 #include <QString>
 
 #include <concepts>
+#include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 class CVORec;
 
@@ -45,38 +47,64 @@ public:
 
 namespace recordsort {
 
+/// What a caller does with each record in the pass that packs a sort's keys. That pass reads
+/// every record in the list's own order; a later pass in sorted order reads them scattered, so
+/// whatever it needs is cheaper to take here.
+class RecordVisitor {
+public:
+    virtual ~RecordVisitor() = default;
+    /// The record at `index` of the list as it was given to the sort.
+    virtual void Visit(qsizetype index, const CVORec& record) = 0;
+    /// Where, counted from a record's start, the visitor reads in records of the kind of
+    /// `record`: the pass asks for those bytes of the records it will come to. None by default.
+    virtual std::vector<std::ptrdiff_t> ReadOffsets(const CVORec& record) const
+    {
+        Q_UNUSED(record);
+        return {};
+    }
+};
+
 /// A comparator that can compute its keys once per record: `PackKeys` writes for each of `count`
 /// records one number whose unsigned order is the comparator's order (the first key in the
 /// highest bits, each direction already applied), and gives false when the records' values
 /// cannot be packed so that comparing the numbers gives exactly what `Compare` gives (the caller
-/// then compares records pair by pair).
+/// then compares records pair by pair). A `visitor` sees every record in that pass.
 template <class Comparator>
 concept PacksKeys = requires(const Comparator& comparator, const CVORec* const* records,
-                             quint64* keys, qsizetype count)
+                             quint64* keys, qsizetype count, RecordVisitor* visitor)
 {
     {
         comparator.PackKeys(records, keys, count)
+        } -> std::same_as<bool>;
+    {
+        comparator.PackKeys(records, keys, count, visitor)
         } -> std::same_as<bool>;
 };
 
 /// Sorts `count` records by their packed `keys`, split as `MergeSortRecords` splits and each
 /// merge with the outcome of its merge, so records with equal keys come out exactly where the
 /// pairwise sort puts them. `keys` holds 2 * `count` numbers, the keys first; the rest is the
-/// sort's working space. False, with the records untouched, when memory cannot be had.
-bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count);
+/// sort's working space. A non-null `order` of `count` places takes, for each place of the
+/// sorted records, the place its record had before. False, with the records untouched, when
+/// memory cannot be had.
+bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count,
+                     qsizetype* order = nullptr);
 
-/// Sorts `count` records by keys computed once per record. False, with the records untouched,
-/// when the keys cannot be packed or the memory for them cannot be had.
+/// Sorts `count` records by keys computed once per record, with `visitor` (if any) seeing each
+/// record in the pass that computes them and `order` (if any) as `MergeSortByKeys` gives it.
+/// False, with the records untouched, when the keys cannot be packed or the memory for them
+/// cannot be had.
 template <class Comparator>
-bool SortByPackedKeys(const CVORec** records, qsizetype count, const Comparator& comparator)
+bool SortByPackedKeys(const CVORec** records, qsizetype count, const Comparator& comparator,
+                      RecordVisitor* visitor = nullptr, qsizetype* order = nullptr)
 {
     // Left uninitialised: every key is written before it is read, and memory a sort never
     // touches costs it nothing.
     const std::unique_ptr<quint64[]> keys(new (std::nothrow) quint64[2 * count]);
-    if (!keys || !comparator.PackKeys(records, keys.get(), count)) {
+    if (!keys || !comparator.PackKeys(records, keys.get(), count, visitor)) {
         return false;
     }
-    return MergeSortByKeys(records, keys.get(), count);
+    return MergeSortByKeys(records, keys.get(), count, order);
 }
 
 /// The merge of the sorted halves lo..mid and mid+1..hi through `aux`. The right half is laid
@@ -150,4 +178,27 @@ void MergeSortRecords(SortableRecCol& records, const Comparator& comparator, qsi
         return;
     }
     MergeSortRange(records.data(), aux.get(), comparator, lo, hi);
+}
+
+/// Sorts the whole list as `MergeSortRecords` does. When the comparator packs its keys for these
+/// records, `visitor` sees every record, in the list's order, in the pass that packs them, and
+/// `order` gives for each place of the sorted list the place its record had in the list as
+/// given; true then. Otherwise false with `order` empty: the records are sorted pair by pair
+/// (or, with fewer than two, left as they are), and the visitor may have seen some or none.
+template <recordsort::PacksKeys Comparator>
+bool MergeSortRecordsWithOrder(SortableRecCol& records, const Comparator& comparator,
+                               recordsort::RecordVisitor& visitor, std::vector<qsizetype>& order)
+{
+    order.clear();
+    if (records.size() < 2) {
+        return false;
+    }
+    order.resize(size_t(records.size()));
+    if (recordsort::SortByPackedKeys(records.data(), records.size(), comparator, &visitor,
+                                     order.data())) {
+        return true;
+    }
+    order.clear();
+    MergeSortRecords(records, comparator, 0, records.size() - 1);
+    return false;
 }

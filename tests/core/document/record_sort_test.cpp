@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace {
@@ -684,6 +685,77 @@ TEST(RecordKeyedSort, ValuesWithoutATotalOrderFallBackToPairwiseComparison)
             EXPECT_FALSE(packs(comparator, c.records));
             MergeSortRecords(sorted, comparator, 0, sorted.size() - 1);
             EXPECT_EQ(sorted, pairwiseSorted(c.records, comparator));
+        }
+    }
+}
+
+/// Notes each record the sort's key pass hands it, by its place in the list as given.
+class SeenRecords final : public recordsort::RecordVisitor {
+public:
+    void Visit(qsizetype index, const CVORec& record) override { seen[index].push_back(&record); }
+    std::map<qsizetype, std::vector<const CVORec*>> seen;
+};
+
+TEST(RecordKeyedSort, TheSortWithItsOrderTellsWhereEachRecordCameFrom)
+{
+    // The keyed merge moves records as numbers with their places below them, or as key/place
+    // pairs when the keys leave no room; either must give each sorted record's old place.
+    std::deque<CTRecord> wide = keyedTimeTable();
+    for (size_t i = 0; i < wide.size(); ++i) {
+        // Rates and amounts over the whole float range: the two keys fill 64 bits.
+        wide[i].m_fRate = i % 2 ? -3e38f : 3e38f;
+        wide[i].m_fAmount = i % 3 ? 3e38f / float(i + 1) : -3e38f;
+    }
+    std::deque<CTRecord> notANumber = keyedTimeTable();
+    notANumber[9].m_fAmount = std::numeric_limits<float>::quiet_NaN();
+    const std::deque<CTRecord> plain = keyedTimeTable();
+    const struct {
+        const char* what;
+        SortableRecCol records;
+        std::vector<SortOrderSpec> keys;
+        bool keyed;
+    } cases[] = {
+        {"client, date",
+         pointersTo(plain),
+         {{sortcol::kTimeClient, kAsc}, {sortcol::kDate, kDesc}},
+         true},
+        {"ties only", pointersTo(plain), {{sortcol::kTimeBillable, kAsc}}, true},
+        {"keys of 64 bits",
+         pointersTo(wide),
+         {{sortcol::kTimeRate, kAsc}, {sortcol::kTimeAmount, kDesc}},
+         true},
+        {"NaN amount", pointersTo(notANumber), {{sortcol::kTimeAmount, kAsc}}, false},
+        {"one record", pointersTo(plain).mid(0, 1), {{sortcol::kTimeClient, kAsc}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTRecordComparator comparator;
+        for (const SortOrderSpec& key : c.keys) {
+            comparator.append(key);
+        }
+        SortableRecCol expected = c.records;
+        MergeSortRecords(expected, comparator, 0, expected.size() - 1);
+        SortableRecCol sorted = c.records;
+        SeenRecords visitor;
+        std::vector<qsizetype> order = {42};
+        EXPECT_EQ(MergeSortRecordsWithOrder(sorted, comparator, visitor, order), c.keyed);
+        EXPECT_EQ(sorted, expected);
+        if (!c.keyed) {
+            EXPECT_TRUE(order.empty());
+            continue;
+        }
+        ASSERT_EQ(order.size(), size_t(sorted.size()));
+        std::vector<bool> taken(order.size());
+        for (qsizetype i = 0; i < sorted.size(); ++i) {
+            const qsizetype from = order[size_t(i)];
+            ASSERT_TRUE(from >= 0 && from < c.records.size());
+            EXPECT_FALSE(taken[size_t(from)]) << "place " << from << " given twice";
+            taken[size_t(from)] = true;
+            EXPECT_EQ(sorted[i], c.records[from]) << "at " << i;
+        }
+        ASSERT_EQ(visitor.seen.size(), size_t(c.records.size()));
+        for (const auto& [index, records] : visitor.seen) {
+            EXPECT_EQ(records, std::vector<const CVORec*>{c.records[index]}) << "place " << index;
         }
     }
 }
