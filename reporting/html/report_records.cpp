@@ -8,11 +8,38 @@
 namespace {
 
 template <class Comparator>
-void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys)
+void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys,
+                 recordsort::RecordVisitor* visitor, std::vector<qsizetype>* order)
 {
     Comparator comparator;
     comparator.append(keys);
-    MergeSortRecords(records, comparator, 0, records.size() - 1);
+    if (visitor) {
+        MergeSortRecordsWithOrder(records, comparator, *visitor, *order);
+    } else {
+        MergeSortRecords(records, comparator, 0, records.size() - 1);
+    }
+}
+
+bool Resolve(const CHourloomDoc& document, const ReportDefinition& definition,
+             SortableRecCol& records, recordsort::RecordVisitor* visitor,
+             std::vector<qsizetype>* order)
+{
+    records.clear();
+    if (order) {
+        order->clear();
+    }
+    if (document.FindRecords(definition.RecordGuids, records) >= 0) {
+        records.clear();
+        return false;
+    }
+    if (records.size() > 1) {
+        if (records.first()->GetRuntimeClass() == &CTRecord::classCTRecord) {
+            SortRecords<CTRecordComparator>(records, definition.SortIds, visitor, order);
+        } else {
+            SortRecords<CERecordComparator>(records, definition.SortIds, visitor, order);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -20,17 +47,12 @@ void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys)
 bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
                           SortableRecCol& records)
 {
-    records.clear();
-    if (document.FindRecords(definition.RecordGuids, records) >= 0) {
-        records.clear();
-        return false;
-    }
-    if (records.size() > 1) {
-        if (records.first()->GetRuntimeClass() == &CTRecord::classCTRecord) {
-            SortRecords<CTRecordComparator>(records, definition.SortIds);
-        } else {
-            SortRecords<CERecordComparator>(records, definition.SortIds);
-        }
-    }
-    return true;
+    return Resolve(document, definition, records, nullptr, nullptr);
+}
+
+bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
+                          SortableRecCol& records, recordsort::RecordVisitor& visitor,
+                          std::vector<qsizetype>& order)
+{
+    return Resolve(document, definition, records, &visitor, &order);
 }

@@ -5,6 +5,8 @@
 
 #include "core/document/record_sort.h"
 
+#include <vector>
+
 class CHourloomDoc;
 class ReportDefinition;
 
@@ -14,3 +16,11 @@ class ReportDefinition;
 /// record was deleted meanwhile).
 bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
                           SortableRecCol& records);
+
+/// `ResolveReportRecords` whose sort, when it computes its keys once per record, lets `visitor`
+/// see every record in the order looked up and gives in `order`, for each place of the sorted
+/// records, the place the record had in that order. `order` is left empty otherwise (a single
+/// record, or keys compared pair by pair).
+bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
+                          SortableRecCol& records, recordsort::RecordVisitor& visitor,
+                          std::vector<qsizetype>& order);

@@ -18,7 +18,11 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -159,6 +163,168 @@ void PrefetchRecord(const CVORec* record)
     __builtin_prefetch(bytes + 64);
 }
 
+/// What the summary reads of each record, gathered while the sort reads the records in the
+/// order they were looked up: per key column where the record's text lies and its length, per
+/// sum column the value the record adds. Summing in sorted order then reads one short row per
+/// record, where a record lies scattered over several cache lines, and goes to the record
+/// itself only for a row that the group before does not take.
+class BriefRows final : public recordsort::RecordVisitor {
+public:
+    explicit BriefRows(const ReportDefinition& definition)
+        : m_keyIds(definition.CmpIds)
+        , m_sumIds(definition.SumIds)
+        , m_sizesAt(m_keyIds.size() * qsizetype(sizeof(quintptr)))
+        , m_sumsAt(m_sizesAt + m_keyIds.size() * qsizetype(sizeof(quint32)))
+        , m_stride(RoundUp(m_sumsAt + m_sumIds.size() * qsizetype(sizeof(float)),
+                           qsizetype(sizeof(quintptr))))
+    {
+    }
+
+    /// Room for `count` rows; false when it cannot be had.
+    bool Reserve(qsizetype count)
+    {
+        if (count <= 0 || m_keyIds.isEmpty()) {
+            return false;
+        }
+        m_rows.reset(static_cast<std::byte*>(
+            ::operator new[](size_t(count * m_stride), std::align_val_t(kLine), std::nothrow)));
+        m_count = m_rows ? count : 0;
+        return m_rows != nullptr;
+    }
+    qsizetype Count() const { return m_count; }
+
+    void Visit(qsizetype index, const CVORec& record) override
+    {
+        if (index < 0 || index >= m_count) {
+            return;
+        }
+        std::byte* row = m_rows.get() + index * m_stride;
+        if (record.GetRuntimeClass() == &CTRecord::classCTRecord) {
+            Fill(row, static_cast<const CTRecord&>(record), &TimeKeyField, &TimeSumValue);
+        } else if (record.GetRuntimeClass() == &CERecord::classCERecord) {
+            Fill(row, static_cast<const CERecord&>(record), &ExpenseKeyField, &ExpenseSumValue);
+        } else {
+            Put(row + m_sizesAt, kNoText);
+        }
+    }
+
+    std::vector<std::ptrdiff_t> ReadOffsets(const CVORec& record) const override
+    {
+        std::vector<std::ptrdiff_t> offsets;
+        const auto* start = reinterpret_cast<const char*>(&record);
+        const auto offsetOf = [start, &offsets](const void* at) {
+            offsets.push_back(static_cast<const char*>(at) - start);
+        };
+        if (record.GetRuntimeClass() == &CTRecord::classCTRecord) {
+            const auto& time = static_cast<const CTRecord&>(record);
+            for (const IdEnum id : m_keyIds) {
+                if (const QString* text = TimeKeyField(id, time)) {
+                    offsetOf(text);
+                }
+            }
+            offsetOf(&time.m_fAmount);
+            offsetOf(reinterpret_cast<const char*>(&time.Spans() + 1) - 1);
+        } else if (record.GetRuntimeClass() == &CERecord::classCERecord) {
+            const auto& expense = static_cast<const CERecord&>(record);
+            for (const IdEnum id : m_keyIds) {
+                if (const QString* text = ExpenseKeyField(id, expense)) {
+                    offsetOf(text);
+                }
+            }
+            offsetOf(&expense.m_fAmount);
+            offsetOf(&expense.m_strMiles);
+        }
+        return offsets;
+    }
+
+    const std::byte* Row(qsizetype index) const { return m_rows.get() + index * m_stride; }
+    /// Asks for the memory of a row to come.
+    void Prefetch(qsizetype index) const
+    {
+        const auto* row = reinterpret_cast<const char*>(Row(index));
+        __builtin_prefetch(row);
+        __builtin_prefetch(row + m_stride - 1);
+    }
+
+    /// The row's key texts; false when one is no text its record holds.
+    bool KeyTexts(const std::byte* row, QStringView* texts) const
+    {
+        for (qsizetype i = 0; i < m_keyIds.size(); ++i) {
+            const auto size = Get<quint32>(row + m_sizesAt + i * qsizetype(sizeof(quint32)));
+            if (size == kNoText) {
+                return false;
+            }
+            const auto* data = reinterpret_cast<const QChar*>(
+                Get<quintptr>(row + i * qsizetype(sizeof(quintptr))));
+            texts[i] = QStringView(data, qsizetype(size));
+        }
+        return true;
+    }
+
+    /// The row's values set into `values` as the record's own give them.
+    void SetSums(const std::byte* row, SumItem& values) const
+    {
+        values.sums.resize(m_sumIds.size());
+        for (qsizetype i = 0; i < m_sumIds.size(); ++i) {
+            const auto value = Get<float>(row + m_sumsAt + i * qsizetype(sizeof(float)));
+            values.sums[i] = {m_sumIds[i], static_cast<double>(value)};
+        }
+    }
+
+private:
+    static constexpr size_t kLine = 64;
+    /// The size of a key that is no text the record holds (or one too long to note).
+    static constexpr quint32 kNoText = 0xFFFFFFFF;
+
+    struct Free {
+        void operator()(std::byte* rows) const
+        {
+            ::operator delete[](rows, std::align_val_t(kLine));
+        }
+    };
+
+    static qsizetype RoundUp(qsizetype value, qsizetype unit)
+    {
+        return (value + unit - 1) / unit * unit;
+    }
+    template <class T>
+    static void Put(std::byte* at, T value)
+    {
+        std::memcpy(at, &value, sizeof value);
+    }
+    template <class T>
+    static T Get(const std::byte* at)
+    {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+
+    template <class Record, class KeyField, class SumValue>
+    void Fill(std::byte* row, const Record& record, KeyField keyField, SumValue sumValue) const
+    {
+        for (qsizetype i = 0; i < m_keyIds.size(); ++i) {
+            const QString* text = keyField(m_keyIds[i], record);
+            const bool noted = text && text->size() < qsizetype(kNoText);
+            Put(row + i * qsizetype(sizeof(quintptr)),
+                noted ? reinterpret_cast<quintptr>(text->constData()) : quintptr(0));
+            Put(row + m_sizesAt + i * qsizetype(sizeof(quint32)),
+                noted ? quint32(text->size()) : kNoText);
+        }
+        for (qsizetype i = 0; i < m_sumIds.size(); ++i) {
+            Put(row + m_sumsAt + i * qsizetype(sizeof(float)), sumValue(m_sumIds[i], record));
+        }
+    }
+
+    const CReportIdCol& m_keyIds;
+    const CReportIdCol& m_sumIds;
+    qsizetype m_sizesAt;
+    qsizetype m_sumsAt;
+    qsizetype m_stride;
+    std::unique_ptr<std::byte[], Free> m_rows;
+    qsizetype m_count = 0;
+};
+
 /// Adds the records' rows to a summary. A row whose key columns are texts its record holds is
 /// first tried on the group before, compared where the texts lie; a row is made whole only
 /// when it goes elsewhere.
@@ -169,9 +335,33 @@ public:
         , m_sumIds(definition.SumIds)
         , m_result(result)
         , m_keyTexts(definition.CmpIds.size())
+        , m_keyViews(definition.CmpIds.size())
     {
     }
 
+    void Add(const CVORec& record)
+    {
+        if (record.GetRuntimeClass() == &CTRecord::classCTRecord) {
+            Add(static_cast<const CTRecord&>(record), &TimeKeyField, &SetTimeSumValues,
+                &BuildTimeSumItem);
+        } else {
+            Add(static_cast<const CERecord&>(record), &ExpenseKeyField, &SetExpenseSumValues,
+                &BuildExpenseSumItem);
+        }
+    }
+
+    /// Adds the brief row to the group before when its key texts lie where that group's do;
+    /// false, with nothing added, otherwise.
+    bool AddSharing(const BriefRows& brief, const std::byte* row)
+    {
+        if (!brief.KeyTexts(row, m_keyViews.data())) {
+            return false;
+        }
+        brief.SetSums(row, m_values);
+        return m_result.AddToLastGroupSharing(m_keyIds, m_keyViews.constData(), m_values);
+    }
+
+private:
     template <class Record, class KeyField, class SetSums, class BuildItem>
     void Add(const Record& record, KeyField keyField, SetSums setSums, BuildItem buildItem)
     {
@@ -184,7 +374,6 @@ public:
         m_result.AddToSummary(buildItem(m_keyIds, m_sumIds, record));
     }
 
-private:
     template <class Record, class KeyField>
     bool KeyTextsInPlace(const Record& record, KeyField keyField)
     {
@@ -201,8 +390,47 @@ private:
     const CReportIdCol& m_sumIds;
     SummaryResult& m_result;
     QVarLengthArray<const QString*, 4> m_keyTexts;
+    QVarLengthArray<QStringView, 4> m_keyViews;
     SumItem m_values;
 };
+
+/// Steps the progress window once per record; false when the user cancelled.
+bool StepProgress(ProgressWindow* progress, ProgressPump& pump)
+{
+    if (progress) {
+        progress->StepIt();
+        pump.Pass();
+        if (progress->IsCancelled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// `SummarizeRecords` over the sorted records with their brief rows, `order` giving each
+/// sorted record's row.
+bool SummarizeBriefRows(const SortableRecCol& records, const std::vector<qsizetype>& order,
+                        const BriefRows& brief, const ReportDefinition& definition,
+                        SummaryResult& result, ProgressWindow* progress)
+{
+    ProgressPump pump(progress);
+    SummaryRows rows(definition, result);
+    const qsizetype count = records.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!StepProgress(progress, pump)) {
+            return false;
+        }
+        // The rows of sorted records lie scattered too, but a row is one read where a record
+        // is several.
+        if (i + kRecordsAhead < count) {
+            brief.Prefetch(order[size_t(i + kRecordsAhead)]);
+        }
+        if (!rows.AddSharing(brief, brief.Row(order[size_t(i)]))) {
+            rows.Add(*records[i]);
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -225,26 +453,15 @@ bool SummarizeRecords(const SortableRecCol& records, const ReportDefinition& def
     ProgressPump pump(progress);
     SummaryRows rows(definition, result);
     for (qsizetype i = 0; i < records.size(); ++i) {
-        const CVORec* record = records[i];
-        if (progress) {
-            progress->StepIt();
-            pump.Pass();
-            if (progress->IsCancelled()) {
-                return false;
-            }
+        if (!StepProgress(progress, pump)) {
+            return false;
         }
         // Sorted records lie scattered in memory: the first read of each is a cache miss, which
         // overlaps the work on the records before it when requested a few records ahead.
         if (i + kRecordsAhead < records.size()) {
             PrefetchRecord(records[i + kRecordsAhead]);
         }
-        if (record->GetRuntimeClass() == &CTRecord::classCTRecord) {
-            rows.Add(static_cast<const CTRecord&>(*record), &TimeKeyField, &SetTimeSumValues,
-                     &BuildTimeSumItem);
-        } else {
-            rows.Add(static_cast<const CERecord&>(*record), &ExpenseKeyField, &SetExpenseSumValues,
-                     &BuildExpenseSumItem);
-        }
+        rows.Add(*records[i]);
     }
     return true;
 }
@@ -269,12 +486,20 @@ int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
         return 1;
     }
     SortableRecCol records;
-    if (!ResolveReportRecords(document, definition, records)) {
+    BriefRows brief(definition);
+    std::vector<qsizetype> order;
+    const bool resolved = brief.Reserve(definition.RecordGuids.size())
+                              ? ResolveReportRecords(document, definition, records, brief, order)
+                              : ResolveReportRecords(document, definition, records);
+    if (!resolved) {
         return 0;
     }
     std::unique_ptr<ProgressWindow> progress = OpenGeneratingProgress(
         mainFrame, records.size(), GetResString(ids::IDS_GENERATING_SUMMARY));
-    if (!SummarizeRecords(records, definition, result, progress.get())) {
+    const bool briefRows =
+        !order.empty() && order.size() == size_t(records.size()) && brief.Count() == records.size();
+    if (!(briefRows ? SummarizeBriefRows(records, order, brief, definition, result, progress.get())
+                    : SummarizeRecords(records, definition, result, progress.get()))) {
         AppMessageBox(mainFrame, GetResString(ids::IDS_SUMMARY_CANCELED), std::nullopt,
                       MB_OK | MB_ICONINFORMATION);
         progress->DestroyWindow();

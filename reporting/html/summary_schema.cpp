@@ -149,25 +149,57 @@ bool SummaryResult::AddSums(SumItem& group, const SumItem& item)
     return true;
 }
 
+SumItem* SummaryResult::LastGroupOfKeyIds(const CReportIdCol& keyIds)
+{
+    // The test FindGroup makes first, on the row's key ids.
+    UpdateIndex();
+    if (!m_uniformKeys || m_last >= groups.size()) {
+        return nullptr;
+    }
+    const QList<SumCmpSchemaItem>& firstKeys = groups.constFirst().keys;
+    if (firstKeys.size() != keyIds.size() || groups.at(m_last).keys.size() != keyIds.size()) {
+        return nullptr;
+    }
+    for (qsizetype i = 0; i < keyIds.size(); ++i) {
+        if (firstKeys[i].id != keyIds[i]) {
+            return nullptr;
+        }
+    }
+    return &groups[m_last];
+}
+
 bool SummaryResult::AddToLastGroup(const CReportIdCol& keyIds, const QString* const* keyTexts,
                                    const SumItem& values)
 {
-    // The test FindGroup makes first, on the row's key ids and texts where they lie.
-    UpdateIndex();
-    if (!m_uniformKeys || m_last >= groups.size()) {
+    SumItem* group = LastGroupOfKeyIds(keyIds);
+    if (!group) {
         return false;
     }
-    const QList<SumCmpSchemaItem>& firstKeys = groups.first().keys;
-    const QList<SumCmpSchemaItem>& lastKeys = groups[m_last].keys;
-    if (firstKeys.size() != keyIds.size() || lastKeys.size() != keyIds.size()) {
-        return false;
-    }
+    const QList<SumCmpSchemaItem>& keys = group->keys;
     for (qsizetype i = 0; i < keyIds.size(); ++i) {
-        if (firstKeys[i].id != keyIds[i] || lastKeys[i].text != *keyTexts[i]) {
+        if (keys[i].text != *keyTexts[i]) {
             return false;
         }
     }
-    AddSums(groups[m_last], values);
+    AddSums(*group, values);
+    return true;
+}
+
+bool SummaryResult::AddToLastGroupSharing(const CReportIdCol& keyIds, const QStringView* keyTexts,
+                                          const SumItem& values)
+{
+    SumItem* group = LastGroupOfKeyIds(keyIds);
+    if (!group) {
+        return false;
+    }
+    const QList<SumCmpSchemaItem>& keys = group->keys;
+    for (qsizetype i = 0; i < keyIds.size(); ++i) {
+        const QString& text = keys[i].text;
+        if (text.constData() != keyTexts[i].data() || text.size() != keyTexts[i].size()) {
+            return false;
+        }
+    }
+    AddSums(*group, values);
     return true;
 }
 

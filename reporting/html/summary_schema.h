@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 class CERecord;
 class CTRecord;
@@ -67,11 +68,20 @@ public:
     /// there, so most rows are added without being made into an item.
     bool AddToLastGroup(const CReportIdCol& keyIds, const QString* const* keyTexts,
                         const SumItem& values);
+    /// AddToLastGroup for key texts given as where their characters lie, taking the item only
+    /// when each text is the very characters of the group's text, of the same length: such
+    /// texts are equal without a character compared. False, with nothing added, otherwise,
+    /// though AddToLastGroup may take the item.
+    bool AddToLastGroupSharing(const CReportIdCol& keyIds, const QStringView* keyTexts,
+                               const SumItem& values);
     /// Per value position of the first group, the sum over all groups in group order; empty
     /// without groups.
     QList<MasterSumSchemaItem> ComputeTotals() const;
 
 private:
+    /// The group the item before went to, when groups are found by their texts and it and the
+    /// first group have the key ids `keyIds`; null otherwise.
+    SumItem* LastGroupOfKeyIds(const CReportIdCol& keyIds);
     /// The group that takes the item: the first whose keys equal it.
     SumItem* FindGroup(const SumItem& item);
     /// Adds the item's value of each of the group's value ids; false at the first the item

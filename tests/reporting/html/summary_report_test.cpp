@@ -1,11 +1,13 @@
 #include "reporting/html/summary_report.h"
 
 #include "core/document/document.h"
+#include "core/document/html_report_buffer.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
 #include "core/values/build_variant.h"
 #include "core/values/clock.h"
 #include "core/widgets/message_box_rules.h"
+#include "reporting/html/report_records.h"
 #include "reporting/html/summary_schema.h"
 #include "tests/support/report_environment.h"
 #include "tests/support/test_environment.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace summaryreporttest {
 
@@ -195,6 +198,98 @@ TEST_F(SummaryReportTest, ADefinitionWithoutKeyOrSumColumnsIsExplained)
     EXPECT_EQ(Html(), "previous report");
     EXPECT_TRUE(m_progress.Opened().empty());
     EXPECT_EQ(m_shown, 0);
+}
+
+/// The summary of the document's records made the plain way: each sorted record made into a
+/// whole row and merged, the page written from that.
+QString SummaryOfWholeRows(const CHourloomDoc& doc, const ReportDefinition& definition)
+{
+    SortableRecCol sorted;
+    if (!ResolveReportRecords(doc, definition, sorted)) {
+        return {};
+    }
+    SummaryResult whole;
+    whole.Title = definition.Title;
+    for (const CVORec* record : sorted) {
+        if (const auto* time = dynamic_cast<const CTRecord*>(record)) {
+            whole.AddToSummary(BuildTimeSumItem(definition.CmpIds, definition.SumIds, *time));
+        } else {
+            whole.AddToSummary(BuildExpenseSumItem(definition.CmpIds, definition.SumIds,
+                                                   dynamic_cast<const CERecord&>(*record)));
+        }
+    }
+    CHTMLReportBuffer page;
+    WriteSummaryReportHtml(page, whole);
+    return page.Html();
+}
+
+TEST_F(SummaryReportTest, GroupsAndSumsAreThoseOfTheWholeRowsWhateverTheOrderAndStorage)
+{
+    // The records are looked up in one order and summed in another; groups come and go again
+    // (the sort is by date, not by the keys). Texts share their storage, have storage of their
+    // own, differ in letter case, or start where a longer one does; each amount is a power of
+    // two, so a value added to the wrong group shows.
+    static const char16_t kChars[] = u"Betamax";
+    const QString acme = "Acme";
+    const QString betamax = QString::fromRawData(reinterpret_cast<const QChar*>(kChars), 7);
+    const QString beta = QString::fromRawData(reinterpret_cast<const QChar*>(kChars), 4);
+    const struct {
+        int day;
+        QString client;
+        const char* project;
+    } times[] = {{5, acme, "P"},    {1, acme, "P"}, {5, QString::fromUtf8("Acme"), "P"},
+                 {2, betamax, "P"}, {3, beta, "P"}, {2, beta, "P"},
+                 {1, "ACME", "P"},  {4, acme, "Q"}, {3, acme, "P"},
+                 {4, betamax, "P"}, {6, beta, "P"}, {6, acme, "P"}};
+    float amount = 1;
+    for (const auto& row : times) {
+        AddTime(row.day, row.client, row.project, amount, 1, int(amount) % 60);
+        amount *= 2;
+    }
+    const struct {
+        const char* what;
+        CReportIdCol keys;
+        CReportIdCol sums;
+        std::vector<SortOrderSpec> sort;
+        bool withExpense;
+    } cases[] = {
+        {"by client and project, sorted by date",
+         {IdEnum::TimeClient, IdEnum::TimeProject},
+         {IdEnum::TimeAmount, IdEnum::Duration},
+         {ReportSortKey(IdEnum::Date, SortOrderSpec::kAscending)},
+         false},
+        {"by client, sorted by client",
+         {IdEnum::TimeClient},
+         {IdEnum::Duration, IdEnum::TimeAmount, IdEnum::TimeAmount},
+         {ReportSortKey(IdEnum::TimeClient, SortOrderSpec::kDescending)},
+         false},
+        {"by project and date, equal sort keys",
+         {IdEnum::TimeProject, IdEnum::Date},
+         {IdEnum::TimeAmount},
+         {ReportSortKey(IdEnum::TimeProject, SortOrderSpec::kAscending)},
+         false},
+        {"an expense among them", {IdEnum::TimeClient}, {IdEnum::TimeAmount}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_definition.CmpIds = c.keys;
+        m_definition.SumIds = c.sums;
+        m_definition.SortIds.clear();
+        for (const SortOrderSpec& key : c.sort) {
+            m_definition.SortIds.append(key);
+        }
+        if (c.withExpense) {
+            auto expense = std::make_unique<CERecord>();
+            expense->GenUnique();
+            expense->m_strClient = acme;
+            expense->m_fAmount = 1024 * 1024;
+            m_definition.RecordGuids.insert(3, expense->GetId());
+            m_doc.GetCache().Add(std::move(expense));
+        }
+        const QString expected = SummaryOfWholeRows(m_doc, m_definition);
+        ASSERT_EQ(Generate(), 1);
+        EXPECT_EQ(Html(), expected);
+    }
 }
 
 SummaryResult ResultWithColumns(int keys, int sums)
