@@ -15,6 +15,7 @@
 #include "reporting/html/summary_schema.h"
 #include "resources/string_ids.h"
 
+#include <QStringView>
 #include <QVarLengthArray>
 
 #include <algorithm>
