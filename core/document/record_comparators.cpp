@@ -529,6 +529,10 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
 
 int CEvaluator::CompareText(const QString& a, const QString& b)
 {
+    // Texts of a loaded table share their storage when equal, and a sort compares many such.
+    if (a.constData() == b.constData() && a.size() == b.size()) {
+        return 0;
+    }
     qsizetype indexA = 0;
     qsizetype indexB = 0;
     while (indexA < a.size() && indexB < b.size()) {
