@@ -24,6 +24,10 @@ using recordsort::Ordinals;
 using recordsort::Prefetch;
 using recordsort::TextRanks;
 
+/// The records of a sort as their own kind, in working memory.
+template <class Record>
+using RecordRefs = std::vector<const Record*, workingmemory::Allocator<const Record*>>;
+
 constexpr qint64 kNoInstant = std::numeric_limits<qint64>::min();
 constexpr qint64 kSecondsPerDay = 86400;
 
@@ -232,8 +236,7 @@ const Record& wholeRecord(const Record& record)
 
 /// Each record's `ordinal` of its `field`; none when one record has none.
 template <class Record, class Field, class Ordinal>
-std::optional<Ordinals> ordinals(const std::vector<const Record*>& records, Field field,
-                                 Ordinal ordinal)
+std::optional<Ordinals> ordinals(const RecordRefs<Record>& records, Field field, Ordinal ordinal)
 {
     Ordinals values(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -251,7 +254,7 @@ std::optional<Ordinals> ordinals(const std::vector<const Record*>& records, Fiel
 
 /// Distances as numbers when every one reads as a number, as texts when none does. A mix
 /// compares some pairs as numbers and others as texts, which no single key can follow.
-std::optional<Ordinals> distanceOrdinals(const std::vector<const CERecord*>& records)
+std::optional<Ordinals> distanceOrdinals(const RecordRefs<CERecord>& records)
 {
     const CLocaleFormat& locale = userLocale();
     Ordinals values(records.size());
@@ -317,8 +320,7 @@ TextField<CERecord> expenseTextField(quint32 column)
     }
 }
 
-std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& records,
-                                           quint32 column)
+std::optional<Ordinals> timeColumnOrdinals(const RecordRefs<CTRecord>& records, quint32 column)
 {
     if (const TextField<CTRecord> field = timeTextField(column)) {
         return TextRanks(records, field);
@@ -367,8 +369,7 @@ std::optional<Ordinals> timeColumnOrdinals(const std::vector<const CTRecord*>& r
     }
 }
 
-std::optional<Ordinals> expenseColumnOrdinals(const std::vector<const CERecord*>& records,
-                                              quint32 column)
+std::optional<Ordinals> expenseColumnOrdinals(const RecordRefs<CERecord>& records, quint32 column)
 {
     if (const TextField<CERecord> field = expenseTextField(column)) {
         return TextRanks(records, field);
@@ -464,7 +465,7 @@ bool packKeys(const QList<SortOrderSpec>& keys, const CVORec* const* items, quin
     // Where each text field lies in a record, and where the visitor reads, measured on the
     // first one.
     std::vector<std::ptrdiff_t> textOffsets;
-    std::vector<const Record*> records(static_cast<size_t>(count));
+    RecordRefs<Record> records(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
         const Record* record = asRecord<Record>(items[i], runtimeClass);
         if (!record) {

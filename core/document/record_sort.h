@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/document/working_memory.h"
+
 #include <QList>
 #include <QString>
 
@@ -46,6 +48,9 @@ public:
 };
 
 namespace recordsort {
+
+/// For each place of a sorted list, the place its record had in the list as given.
+using SortOrder = std::vector<qsizetype, workingmemory::Allocator<qsizetype>>;
 
 /// What a caller does with each record in the pass that packs a sort's keys. That pass reads
 /// every record in the list's own order; a later pass in sorted order reads them scattered, so
@@ -100,7 +105,7 @@ bool SortByPackedKeys(const CVORec** records, qsizetype count, const Comparator&
 {
     // Left uninitialised: every key is written before it is read, and memory a sort never
     // touches costs it nothing.
-    const std::unique_ptr<quint64[]> keys(new (std::nothrow) quint64[2 * count]);
+    const workingmemory::Array<quint64> keys(2 * size_t(count));
     if (!keys || !comparator.PackKeys(records, keys.get(), count, visitor)) {
         return false;
     }
@@ -187,7 +192,7 @@ void MergeSortRecords(SortableRecCol& records, const Comparator& comparator, qsi
 /// (or, with fewer than two, left as they are), and the visitor may have seen some or none.
 template <recordsort::PacksKeys Comparator>
 bool MergeSortRecordsWithOrder(SortableRecCol& records, const Comparator& comparator,
-                               recordsort::RecordVisitor& visitor, std::vector<qsizetype>& order)
+                               recordsort::RecordVisitor& visitor, recordsort::SortOrder& order)
 {
     order.clear();
     if (records.size() < 2) {

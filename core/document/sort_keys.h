@@ -3,6 +3,8 @@
 // Keys computed once per record for a whole sort: each record's value turned into an integer
 // whose order is the comparison's order, so a sort compares numbers instead of records.
 
+#include "core/document/working_memory.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringView>
@@ -15,7 +17,8 @@
 
 namespace recordsort {
 
-using Ordinals = std::vector<qint64>;
+/// A number per record, in working memory: a sort over a large list makes several.
+using Ordinals = std::vector<qint64, workingmemory::Allocator<qint64>>;
 
 /// How many records ahead a pass over them asks for the memory it will read. The records lie
 /// scattered over the heap, so without this every record costs a full memory round trip.
@@ -100,8 +103,8 @@ private:
 };
 
 /// Each record's text as its rank among the distinct folded texts.
-template <class Record, class Field>
-Ordinals TextRanks(const std::vector<const Record*>& records, Field field)
+template <class Records, class Field>
+Ordinals TextRanks(const Records& records, Field field)
 {
     TextRanker ranker(records.size());
     for (size_t i = 0; i < records.size(); ++i) {

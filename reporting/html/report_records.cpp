@@ -9,7 +9,7 @@ namespace {
 
 template <class Comparator>
 void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys,
-                 recordsort::RecordVisitor* visitor, std::vector<qsizetype>* order)
+                 recordsort::RecordVisitor* visitor, recordsort::SortOrder* order)
 {
     Comparator comparator;
     comparator.append(keys);
@@ -22,7 +22,7 @@ void SortRecords(SortableRecCol& records, const CReportSortIdCol& keys,
 
 bool Resolve(const CHourloomDoc& document, const ReportDefinition& definition,
              SortableRecCol& records, recordsort::RecordVisitor* visitor,
-             std::vector<qsizetype>* order)
+             recordsort::SortOrder* order)
 {
     records.clear();
     if (order) {
@@ -52,7 +52,7 @@ bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& 
 
 bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
                           SortableRecCol& records, recordsort::RecordVisitor& visitor,
-                          std::vector<qsizetype>& order)
+                          recordsort::SortOrder& order)
 {
     return Resolve(document, definition, records, &visitor, &order);
 }

@@ -23,4 +23,4 @@ bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& 
 /// record, or keys compared pair by pair).
 bool ResolveReportRecords(const CHourloomDoc& document, const ReportDefinition& definition,
                           SortableRecCol& records, recordsort::RecordVisitor& visitor,
-                          std::vector<qsizetype>& order);
+                          recordsort::SortOrder& order);

@@ -3,6 +3,7 @@
 #include "core/document/document.h"
 #include "core/document/html_report_buffer.h"
 #include "core/document/report_definition.h"
+#include "core/document/working_memory.h"
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
 #include "core/values/locale_format.h"
@@ -22,7 +23,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -187,10 +188,9 @@ public:
         if (count <= 0 || m_keyIds.isEmpty()) {
             return false;
         }
-        m_rows.reset(static_cast<std::byte*>(
-            ::operator new[](size_t(count * m_stride), std::align_val_t(kLine), std::nothrow)));
-        m_count = m_rows ? count : 0;
-        return m_rows != nullptr;
+        m_rows.emplace(size_t(count * m_stride));
+        m_count = *m_rows ? count : 0;
+        return m_count > 0;
     }
     qsizetype Count() const { return m_count; }
 
@@ -199,7 +199,7 @@ public:
         if (index < 0 || index >= m_count) {
             return;
         }
-        std::byte* row = m_rows.get() + index * m_stride;
+        std::byte* row = m_rows->get() + index * m_stride;
         if (record.GetRuntimeClass() == &CTRecord::classCTRecord) {
             Fill(row, static_cast<const CTRecord&>(record), &TimeKeyField, &TimeSumValue);
         } else if (record.GetRuntimeClass() == &CERecord::classCERecord) {
@@ -238,7 +238,7 @@ public:
         return offsets;
     }
 
-    const std::byte* Row(qsizetype index) const { return m_rows.get() + index * m_stride; }
+    const std::byte* Row(qsizetype index) const { return m_rows->get() + index * m_stride; }
     /// Asks for the memory of a row to come.
     void Prefetch(qsizetype index) const
     {
@@ -273,16 +273,8 @@ public:
     }
 
 private:
-    static constexpr size_t kLine = 64;
     /// The size of a key that is no text the record holds (or one too long to note).
     static constexpr quint32 kNoText = 0xFFFFFFFF;
-
-    struct Free {
-        void operator()(std::byte* rows) const
-        {
-            ::operator delete[](rows, std::align_val_t(kLine));
-        }
-    };
 
     static qsizetype RoundUp(qsizetype value, qsizetype unit)
     {
@@ -322,7 +314,7 @@ private:
     qsizetype m_sizesAt;
     qsizetype m_sumsAt;
     qsizetype m_stride;
-    std::unique_ptr<std::byte[], Free> m_rows;
+    std::optional<workingmemory::Array<std::byte>> m_rows;
     qsizetype m_count = 0;
 };
 
@@ -410,7 +402,7 @@ bool StepProgress(ProgressWindow* progress, ProgressPump& pump)
 
 /// `SummarizeRecords` over the sorted records with their brief rows, `order` giving each
 /// sorted record's row.
-bool SummarizeBriefRows(const SortableRecCol& records, const std::vector<qsizetype>& order,
+bool SummarizeBriefRows(const SortableRecCol& records, const recordsort::SortOrder& order,
                         const BriefRows& brief, const ReportDefinition& definition,
                         SummaryResult& result, ProgressWindow* progress)
 {
@@ -488,7 +480,7 @@ int GenerateSummaryReport(QWidget* mainFrame, CHourloomDoc& document,
     }
     SortableRecCol records;
     BriefRows brief(definition);
-    std::vector<qsizetype> order;
+    recordsort::SortOrder order;
     const bool resolved = brief.Reserve(definition.RecordGuids.size())
                               ? ResolveReportRecords(document, definition, records, brief, order)
                               : ResolveReportRecords(document, definition, records);

@@ -737,7 +737,7 @@ TEST(RecordKeyedSort, TheSortWithItsOrderTellsWhereEachRecordCameFrom)
         MergeSortRecords(expected, comparator, 0, expected.size() - 1);
         SortableRecCol sorted = c.records;
         SeenRecords visitor;
-        std::vector<qsizetype> order = {42};
+        recordsort::SortOrder order = {42};
         EXPECT_EQ(MergeSortRecordsWithOrder(sorted, comparator, visitor, order), c.keyed);
         EXPECT_EQ(sorted, expected);
         if (!c.keyed) {
