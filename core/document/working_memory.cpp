@@ -11,8 +11,10 @@ namespace workingmemory {
 namespace {
 
 constexpr std::size_t kAlignment = 64;
-/// Blocks from this size on are mapped apart from the heap, in whole huge pages.
-constexpr std::size_t kLargeBytes = std::size_t(1) << 20;
+/// Blocks from this size on are mapped apart from the heap, in whole huge pages. The arrays of
+/// a document of a hundred thousand records stay below it: the heap serves them from pages it
+/// already has, and a kept block's handing back and over would cost them more than it saves.
+constexpr std::size_t kLargeBytes = std::size_t(4) << 20;
 constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 /// Freed large blocks kept: enough for the arrays of one sort and one report at two document
 /// sizes, the bytes bounded so that a large operation now and then does not hold its memory for
