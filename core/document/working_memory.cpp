@@ -1,10 +1,11 @@
 #include "core/document/working_memory.h"
 
+#include "core/records/huge_page_block.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <mutex>
 
 namespace workingmemory {
@@ -15,7 +16,6 @@ constexpr std::size_t kAlignment = 64;
 /// a document of a hundred thousand records stay below it: the heap serves them from pages it
 /// already has, and a kept block's handing back and over would cost them more than it saves.
 constexpr std::size_t kLargeBytes = std::size_t(4) << 20;
-constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 /// Freed large blocks kept: enough for the arrays of one sort and one report at two document
 /// sizes, the bytes bounded so that a large operation now and then does not hold its memory for
 /// good.
@@ -47,29 +47,6 @@ Kept& kept()
 std::size_t mappedSize(std::size_t bytes)
 {
     return (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-}
-
-/// A mapping of `bytes` (whole huge pages) aligned to a huge page, or null.
-void* mapBlock(std::size_t bytes)
-{
-    // More than asked for, then the unaligned ends given back.
-    const std::size_t span = bytes + kHugePageBytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        return nullptr;
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    if (aligned > start) {
-        munmap(mapped, aligned - start);
-    }
-    const std::uintptr_t end = start + span;
-    if (end > aligned + bytes) {
-        munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-    }
-    auto* block = reinterpret_cast<void*>(aligned);
-    madvise(block, bytes, MADV_HUGEPAGE);
-    return block;
 }
 
 /// The smallest kept block that serves `bytes` (whole huge pages), taken out of the kept ones
@@ -124,7 +101,7 @@ void* Take(std::size_t bytes) noexcept
     if (void* memory = takeKept(size)) {
         return memory;
     }
-    return mapBlock(size);
+    return MapHugePageBlock(size);
 }
 
 void Give(void* memory, std::size_t bytes) noexcept

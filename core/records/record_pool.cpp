@@ -1,10 +1,11 @@
 #include "core/records/record_pool.h"
 
+#include "core/records/huge_page_block.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <new>
 #include <type_traits>
 
@@ -13,7 +14,7 @@ namespace {
 std::size_t g_mappedBytes = 0;
 
 /// Past the first small blocks, both pools take 2 MiB mappings offered for huge pages.
-constexpr std::size_t kLargeBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kLargeBlockBytes = kHugePageBytes;
 
 /// 512 MiB: the blocks of a table of about a million records.
 constexpr std::size_t kReservedBlocks = 256;
@@ -46,24 +47,10 @@ std::byte* mapLargeBlock()
         g_mappedBytes += kLargeBlockBytes;
         return g_reserve.blocks[--g_reserve.count];
     }
-    // Twice the size, then the unaligned ends given back, so the block is one huge page.
-    const std::size_t span = 2 * kLargeBlockBytes;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
+    std::byte* block = MapHugePageBlock(kLargeBlockBytes);
+    if (!block) {
         return nullptr;
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kLargeBlockBytes - 1) & ~(kLargeBlockBytes - 1);
-    if (aligned > start) {
-        munmap(mapped, aligned - start);
-    }
-    const std::uintptr_t end = start + span;
-    if (end > aligned + kLargeBlockBytes) {
-        munmap(reinterpret_cast<void*>(aligned + kLargeBlockBytes),
-               end - (aligned + kLargeBlockBytes));
-    }
-    auto* block = reinterpret_cast<std::byte*>(aligned);
-    madvise(block, kLargeBlockBytes, MADV_HUGEPAGE);
     g_mappedBytes += kLargeBlockBytes;
     return block;
 }
