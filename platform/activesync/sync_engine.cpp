@@ -143,8 +143,8 @@ public:
     {
         if (!m_options.conflicts)
             Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
-        else if (CheckDevice() && LockSync() && ReadRecord() && OpenDesktop() && OpenDevice() &&
-                 ReadSides()) {
+        else if (CheckDevice() && LockSync() && StartReadingRecord() && OpenDesktop() &&
+                 OpenDevice() && FinishReadingRecord() && ReadSides()) {
             PlanAll();
             if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
                 KeepConflicts() && WriteDevice() && WriteDesktop())
@@ -197,10 +197,23 @@ private:
                     QStringLiteral("Another synchronisation or copy of this device is running."));
     }
 
-    bool ReadRecord()
+    /// Reads the record of the last synchronisation on a thread while the databases are
+    /// opened; the sync lock is held, so no other synchronisation replaces it meanwhile.
+    bool StartReadingRecord()
     {
-        SyncRecordStatus status = SyncRecordStatus::Missing;
-        m_record = ReadSyncRecord(m_request.recordFile, status, &m_recordDigest);
+        m_recordReader = std::jthread([this] {
+            m_record = ReadSyncRecord(m_request.recordFile, m_recordStatus, &m_recordDigest);
+        });
+        return true;
+    }
+
+    /// Waits for the record, and keeps it only when it was made for these databases.
+    bool FinishReadingRecord()
+    {
+        if (!m_recordReader.joinable())
+            return true;
+        m_recordReader.join();
+        const SyncRecordStatus status = m_recordStatus;
         if (status == SyncRecordStatus::Damaged)
             m_result.notices.append(QStringLiteral(
                 "The record of the last synchronisation was damaged: both sides were joined "
@@ -373,6 +386,7 @@ private:
     /// stopped half-way is a first synchronisation for them again.
     bool ForgetInRecord(const QStringList& tables)
     {
+        FinishReadingRecord();
         if (!m_record || tables.isEmpty())
             return true;
         m_record->tables.removeIf([&](const SyncRecordTable& table) {
@@ -845,6 +859,7 @@ private:
     std::unique_ptr<ProcessLock> m_instanceLock;
     std::optional<SyncRecord> m_record;
     RowDigest m_recordDigest;
+    SyncRecordStatus m_recordStatus = SyncRecordStatus::Missing;
     /// Whether the bytes of the desktop and of the device are to be digested: each is held
     /// under its write lock, the device's unchanged so far.
     bool m_digestDesktop = false;
@@ -867,6 +882,8 @@ private:
     QString m_damage;
     QStringList m_firstTime;
     QList<TablePlan> m_plans;
+    /// Last, so that it is joined before anything it fills goes.
+    std::jthread m_recordReader;
 };
 
 } // namespace
