@@ -574,6 +574,15 @@ private:
             if (!found[static_cast<size_t>(at)])
                 PlanRow(plan, deviceKeys[at], lastDigest(deviceKeys[at]), -1, at);
         }
+        // Every row either side holds is now in the order; a row of the last record that
+        // neither holds was deleted on both, and leaves the record too. Left in, it would be
+        // taken for a row of a side whose bytes are as recorded, and asked for there.
+        if (plan.after.rows.size() != plan.after.order.size()) {
+            plan.after.rows.removeIf([&plan](const auto& row) {
+                return plan.desktop.Find(row.key()) < 0 && plan.device.Find(row.key()) < 0;
+            });
+            m_recordChanged = true;
+        }
     }
 
     void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
@@ -624,6 +633,7 @@ private:
             plan.after.order.append(key);
         if (kept == last)
             return;
+        m_recordChanged = true;
         if (kept)
             plan.after.rows.insert(key, *kept);
         else
@@ -694,6 +704,7 @@ private:
         row = filled;
         digest = m_digester.Digest(filled.constData(), filled.size());
         plan.after.rows.insert(key, digest);
+        m_recordChanged = true;
         if (m_rebuild) {
             // A device database made anew takes the device's rows from those read.
             const qsizetype at = plan.device.Find(key);
@@ -829,7 +840,8 @@ private:
     bool WriteRecord()
     {
         // A record that still describes both sides is kept as it is.
-        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0) {
+        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0 &&
+            !m_recordChanged) {
             WriteMarks(m_recordDigest);
             return true;
         }
@@ -875,6 +887,8 @@ private:
     std::optional<DeviceDatabase> m_deviceDatabase;
     std::unique_ptr<WriteLockTransaction> m_deviceTransaction;
     bool m_rebuild = false;
+    /// Whether the record of this synchronisation differs from the last one.
+    bool m_recordChanged = false;
     bool m_damaged = false;
     bool m_deviceAltered = false;
     bool m_foundDamage = false;

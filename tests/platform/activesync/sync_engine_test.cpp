@@ -190,6 +190,28 @@ TEST_P(SyncEngineTest, SecondRunChangesNothing)
     ExpectSidesEqual();
 }
 
+TEST_P(SyncEngineTest, RowDeletedOnBothSidesLeavesTheRecord)
+{
+    StartWithRows();
+    ASSERT_TRUE(Sync().Succeeded());
+    DeleteTime(m_desktop, QStringLiteral("T2"));
+    DeleteTime(DeviceLocator(*m_device), QStringLiteral("T2"));
+    const DatabaseSyncResult both = Sync();
+    ASSERT_TRUE(both.Succeeded()) << both.errorText.toStdString();
+    EXPECT_EQ(both.counts, SyncCounts());
+    SyncRecordStatus status = SyncRecordStatus::Missing;
+    const std::optional<SyncRecord> record = ReadSyncRecord(RecordFile(), status);
+    ASSERT_TRUE(record);
+    EXPECT_FALSE(record->FindTable(kTimeTable)->rows.contains(QStringLiteral("T2")));
+    // A later run that takes a side's rows from the record does not ask for the row there.
+    SetClient(DeviceLocator(*m_device), QStringLiteral("T3"), QStringLiteral("Dev-3"));
+    const DatabaseSyncResult next = Sync();
+    ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+    EXPECT_EQ(next.counts, (SyncCounts{0, 1, 0, 0, 0}));
+    EXPECT_EQ(Client(DesktopRows(), QStringLiteral("T3")), QStringLiteral("Dev-3"));
+    ExpectSidesEqual();
+}
+
 TEST(RequiredFieldFiller, TakesAPlainDefaultElseTheEmptyValueOfTheKind)
 {
     const struct {
