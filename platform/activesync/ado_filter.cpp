@@ -307,7 +307,10 @@ private:
             StartRecord();
             WriteRecord();
         }
-        if (!m_recordWritten || !m_recordDraft->Place(m_recordError))
+        // The log of the record replaced names that record, and goes with it.
+        if (!m_recordWritten || !m_recordDraft->Place(m_recordError) ||
+            !RemoveSyncRecordLog(SyncRecordFile(m_device->Id(), m_request.deviceDatabase),
+                                 m_recordError))
             return Fail(rapi::kFail, m_recordError);
         const QString& identity = m_record.desktopDatabase;
         PartnershipKeys keys;

@@ -76,27 +76,58 @@ bool CopyFileDurably(const QString& from, const QString& to, QString& error)
     return copied;
 }
 
+namespace {
+
+/// Writes the `size` bytes at `data` into the open file `target` from offset `at` on; 0, or the
+/// error number of the write that failed.
+int WriteAllAt(int target, const char* data, qint64 size, qint64 at)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t written =
+            ::pwrite(target, data + done, static_cast<size_t>(size - done), at + done);
+        if (written > 0)
+            done += written;
+        else if (written == 0)
+            return EIO;
+        else if (errno != EINTR)
+            return errno;
+    }
+    return 0;
+}
+
+} // namespace
+
 int OverwriteFileDurably(const QString& path, const void* data, qint64 size)
 {
     const int target = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (target < 0)
         return errno;
-    int error = 0;
-    const char* bytes = static_cast<const char*>(data);
-    for (qint64 done = 0; error == 0 && done < size;) {
-        const ssize_t written = ::write(target, bytes + done, static_cast<size_t>(size - done));
-        if (written > 0)
-            done += written;
-        else if (written == 0)
-            error = EIO;
-        else if (errno != EINTR)
-            error = errno;
-    }
+    int error = WriteAllAt(target, static_cast<const char*>(data), size, 0);
     if (error == 0 && ::fsync(target) != 0)
         error = errno;
     if (::close(target) != 0 && error == 0)
         error = errno;
     return error;
+}
+
+bool AppendFileDurably(const QString& path, qint64 at, QByteArrayView bytes, QString& error)
+{
+    const int target = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (target < 0) {
+        error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    int failure = WriteAllAt(target, bytes.data(), bytes.size(), at);
+    if (failure == 0 && ::fdatasync(target) != 0)
+        failure = errno;
+    // What a failed write left would be read as a batch cut short; it is not kept.
+    if (failure != 0 && ::ftruncate(target, at) == 0)
+        ::fdatasync(target);
+    if (::close(target) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(failure)));
+    return failure == 0;
 }
 
 bool ReplaceFile(const QString& from, const QString& to, QString& error)

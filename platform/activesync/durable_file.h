@@ -5,6 +5,7 @@
 // A reader finds the old file or the new one, never a part of either.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -43,5 +44,9 @@ bool CopyFileDurably(const QString& from, const QString& to, QString& error);
 /// Writes the `size` bytes at `data` as the whole content of the file `path`, which exists,
 /// and forces them to the disk. 0, or the error number of the step that failed.
 int OverwriteFileDurably(const QString& path, const void* data, qint64 size);
+/// Writes `bytes` into the file `path`, which exists, at the offset `at`, its end, and forces
+/// them to the disk; a write that fails is cut off again as far as it can be. False, with the
+/// reason in `error`, when any step failed.
+bool AppendFileDurably(const QString& path, qint64 at, QByteArrayView bytes, QString& error);
 /// Renames `from` over `to`, replacing it in one step.
 bool ReplaceFile(const QString& from, const QString& to, QString& error);

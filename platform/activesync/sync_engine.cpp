@@ -16,7 +16,6 @@
 #include "platform/private_files.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -395,9 +394,8 @@ private:
         QString error;
         if (m_record->tables.isEmpty()) {
             m_record.reset();
-            if (QFile::exists(m_request.recordFile) && !QFile::remove(m_request.recordFile))
-                return Fail(rapi::kFail,
-                            QStringLiteral("%1 cannot be removed.").arg(m_request.recordFile));
+            if (!RemoveSyncRecord(m_request.recordFile, error))
+                return Fail(rapi::kFail, error);
             SyncFolderToDisk(QFileInfo(m_request.recordFile).path());
             return true;
         }

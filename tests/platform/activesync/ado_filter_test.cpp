@@ -233,6 +233,23 @@ TEST_P(AdoFilterTest, DevicePulledAtEveryWriteLeavesTheOldDatabaseOrTheNewWhole)
     }
 }
 
+TEST_P(AdoFilterTest, ACopyTakesAwayTheChangesLoggedForTheRecordItReplaces)
+{
+    ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
+    const QString recordFile = SyncRecordFile(m_device->Id(), kDeviceDatabase);
+    const QString log = SyncRecordLogFile(recordFile);
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write("changes of the old record") > 0);
+    }
+    ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
+    EXPECT_FALSE(QFile::exists(log));
+    SyncRecordStatus status = SyncRecordStatus::Missing;
+    EXPECT_TRUE(ReadSyncRecord(recordFile, status));
+    EXPECT_EQ(status, SyncRecordStatus::Read);
+}
+
 TEST_P(AdoFilterTest, ARecordThatCannotBeWrittenFailsTheCopyAndKeepsTheOldRecord)
 {
     ASSERT_EQ(Copy(), rapi::kOk) << m_error.toStdString();
