@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <array>
+#include <cstring>
 
 struct sqlite3_stmt;
 
@@ -24,6 +25,14 @@ struct RowDigest {
     bool operator==(const RowDigest&) const = default;
     static RowDigest FromBytes(const char* data);
 };
+
+/// A digest is as evenly spread as its first eight bytes already.
+inline size_t qHash(const RowDigest& digest, size_t seed = 0) noexcept
+{
+    quint64 head = 0;
+    std::memcpy(&head, digest.bytes.data(), sizeof head);
+    return static_cast<size_t>(head) ^ seed;
+}
 
 /// Takes the digests of rows, one after another, reusing its buffer.
 class RowDigester {

@@ -127,15 +127,13 @@ QString SQLiteRowStatement::ErrorText() const
                 : QStringLiteral("The database is not an open SQLite database.");
 }
 
-bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
-                     const SQLiteRowVisitor& visit, QString& error, int* keyless,
-                     const SyncRecordTable* known)
+namespace {
+
+/// Steps through the rows `select` gives, as ScanSQLiteTable says.
+bool ScanRows(const SQLiteRowStatement& select, const SyncTable& table, RowDigester& digester,
+              const SQLiteRowVisitor& visit, QString& error, int* keyless,
+              const SyncRecordTable* known)
 {
-    SQLiteRowStatement select(db, SelectFields(table));
-    if (!select.IsValid()) {
-        error = select.ErrorText();
-        return false;
-    }
     sqlite3_stmt* row = select.Get();
     const int count = static_cast<int>(table.fields.size());
     QString key;
@@ -173,12 +171,55 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
     }
 }
 
-bool PassesQuickCheckAlone(const QString& hostPath)
+} // namespace
+
+bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
+                     const SQLiteRowVisitor& visit, QString& error, int* keyless,
+                     const SyncRecordTable* known)
+{
+    SQLiteRowStatement select(db, SelectFields(table));
+    if (!select.IsValid()) {
+        error = select.ErrorText();
+        return false;
+    }
+    return ScanRows(select, table, digester, visit, error, keyless, known);
+}
+
+SQLiteRangeReader::SQLiteRangeReader(sqlite3* db, const SyncTable& table)
+    : m_table(table)
+    , m_select(db,
+               SelectFields(table) + QStringLiteral(" WHERE rowid BETWEEN ? AND ? ORDER BY rowid"))
+{
+}
+
+bool SQLiteRangeReader::Read(qint64 first, qint64 last, RowDigester& digester,
+                             const SQLiteRowVisitor& visit, QString& error, int* keyless)
+{
+    sqlite3_stmt* select = m_select.Get();
+    if (!select || sqlite3_reset(select) != SQLITE_OK ||
+        sqlite3_bind_int64(select, 1, first) != SQLITE_OK ||
+        sqlite3_bind_int64(select, 2, last) != SQLITE_OK) {
+        error = m_select.ErrorText();
+        return false;
+    }
+    return ScanRows(m_select, m_table, digester, visit, error, keyless, nullptr);
+}
+
+bool PassesQuickCheckAlone(const QString& hostPath, const std::atomic<bool>* stop)
 {
     sqlite3* db = nullptr;
     bool whole = false;
     if (sqlite3_open_v2(QFile::encodeName(hostPath).constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr) == SQLITE_OK) {
+        if (stop) {
+            // Asked every thousand steps of the check whether it is still wanted.
+            sqlite3_progress_handler(
+                db, 1000,
+                [](void* flag) {
+                    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+                },
+                const_cast<std::atomic<bool>*>(stop));
+        }
         SQLiteRowStatement check(db, QStringLiteral("PRAGMA quick_check"));
         whole =
             check.IsValid() && sqlite3_step(check.Get()) == SQLITE_ROW &&

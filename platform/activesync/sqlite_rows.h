@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 struct sqlite3;
@@ -53,11 +54,26 @@ bool ScanSQLiteTable(sqlite3* db, const SyncTable& table, RowDigester& digester,
                      const SQLiteRowVisitor& visit, QString& error, int* keyless = nullptr,
                      const SyncRecordTable* known = nullptr);
 
+/// Reads the rows of one rowid table whose rowids lie in a range, one range after another
+/// through one prepared statement, each row as ScanSQLiteTable gives it, in rowid order.
+class SQLiteRangeReader {
+public:
+    SQLiteRangeReader(sqlite3* db, const SyncTable& table);
+    /// The rows whose rowids are from `first` to `last`, both included.
+    bool Read(qint64 first, qint64 last, RowDigester& digester, const SQLiteRowVisitor& visit,
+              QString& error, int* keyless);
+
+private:
+    const SyncTable& m_table;
+    SQLiteRowStatement m_select;
+};
+
 /// SQLite's check of the whole database file at `hostPath` (every page of every table and index
 /// read) through a read-only connection of its own, so that it can run on a thread while
 /// another connection of the same database is used. True when the database was found whole;
 /// false when it was not or could not be checked.
-bool PassesQuickCheckAlone(const QString& hostPath);
+/// Setting `stop` ends the check early, as not found whole.
+bool PassesQuickCheckAlone(const QString& hostPath, const std::atomic<bool>* stop = nullptr);
 
 /// Adds rows to a table of the listed fields through one prepared statement, each taken from
 /// the current row of a statement reading the same fields in the same order. Each row is a

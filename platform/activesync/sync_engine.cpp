@@ -7,7 +7,9 @@
 #include "platform/activesync/durable_file.h"
 #include "platform/activesync/remote_result.h"
 #include "platform/activesync/required_fields.h"
+#include "platform/activesync/side_leaves.h"
 #include "platform/activesync/sqlite_rows.h"
+#include "platform/activesync/sync_leaves.h"
 #include "platform/activesync/sync_merge.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_rows.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -56,6 +59,8 @@ struct TablePlan {
     /// a device database made anew.
     QList<std::pair<QString, bool>> finalRows;
     SyncRecordTable after;
+    /// The rows by which `after` differs from the last record.
+    SyncRecordTableChanges changed;
 };
 
 /// The rows a side held when the record was made, as if read from it.
@@ -92,10 +97,14 @@ std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
     return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests[at]);
 }
 
+/// The digest a side's row was compared by.
+using ComparedDigest = std::function<std::optional<RowDigest>(const QString& key)>;
+
 /// The rows of `keys` on one side: taken from the rows read whole when they were kept, else
 /// read again; a row whose digest is not the one compared changed during the synchronisation.
 bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows& read,
-              const QList<QString>& keys, RowDigester& digester, FetchedRows& rows, QString& error)
+              const ComparedDigest& compared, const QList<QString>& keys, RowDigester& digester,
+              FetchedRows& rows, QString& error)
 {
     if (keys.isEmpty())
         return true;
@@ -109,7 +118,7 @@ bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows
     if (!connection || !FetchRows(*connection, table, keys, digester, rows, error))
         return false;
     for (const QString& key : keys) {
-        if (rows.value(key).second != read.digests[read.Find(key)]) {
+        if (std::optional<RowDigest>(rows.value(key).second) != compared(key)) {
             error = QStringLiteral("%1: the row %2 changed during the synchronisation; "
                                    "synchronise again.")
                         .arg(table.name, key);
@@ -133,6 +142,19 @@ public:
         m_result.deviceDatabase = request.deviceDatabase;
     }
 
+    ~SyncRun()
+    {
+        // A check still running is of no more use, nor leaves drafted for a record not made.
+        m_stopWholeCheck = true;
+        if (m_leavesMaker.joinable())
+            m_leavesMaker.join();
+        if (m_leavesDrafted)
+            DropSyncLeafMapsDraft(m_request.recordFile);
+    }
+
+    SyncRun(const SyncRun&) = delete;
+    SyncRun& operator=(const SyncRun&) = delete;
+
     /// The device database was found damaged only when it was about to be written: nothing
     /// was changed, and a run that knows it is damaged should follow.
     bool FoundDamage() const { return m_foundDamage; }
@@ -143,10 +165,10 @@ public:
         if (!m_options.conflicts)
             Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
         else if (CheckDevice() && LockSync() && StartReadingRecord() && OpenDesktop() &&
-                 OpenDevice() && FinishReadingRecord() && ReadSides()) {
+                 OpenDevice() && DigestSides() && FinishReadingRecord() && ReadSides()) {
             PlanAll();
             if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
-                KeepConflicts() && WriteDevice() && WriteDesktop())
+                KeepConflicts() && StartLeafMaps() && WriteDevice() && WriteDesktop())
                 WriteRecord();
         }
         if (!m_result.Succeeded()) {
@@ -203,6 +225,8 @@ private:
         m_recordReader = std::jthread([this] {
             m_record = ReadSyncRecord(m_request.recordFile, m_recordStatus, &m_recordDigest);
         });
+        m_leavesReader = std::jthread(
+            [this] { m_lastLeaves = ReadSyncLeafMaps(m_request.recordFile, m_leavesOwner); });
         return true;
     }
 
@@ -348,6 +372,8 @@ private:
         }
         // The transaction holds the write lock, so the bytes are those its reads see.
         m_digestDevice = !m_deviceAltered;
+        if (!m_deviceAltered)
+            CheckWholeMeanwhile();
         return ForgetInRecord(m_firstTime);
     }
 
@@ -372,7 +398,12 @@ private:
         const bool writes =
             std::any_of(m_plans.cbegin(), m_plans.cend(),
                         [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
-        return m_rebuild || !writes || CheckWhole();
+        if (m_rebuild || !writes) {
+            m_stopWholeCheck = true;
+            return true;
+        }
+        FinishWholeCheck();
+        return CheckWhole();
     }
 
     bool FailDeviceStatement(const QString& error)
@@ -385,8 +416,10 @@ private:
     /// stopped half-way is a first synchronisation for them again.
     bool ForgetInRecord(const QStringList& tables)
     {
+        if (tables.isEmpty())
+            return true;
         FinishReadingRecord();
-        if (!m_record || tables.isEmpty())
+        if (!m_record)
             return true;
         m_record->tables.removeIf([&](const SyncRecordTable& table) {
             return tables.contains(table.name, Qt::CaseInsensitive);
@@ -405,7 +438,7 @@ private:
 
     /// The digests of the bytes of both sides, taken at once: each side's write lock is held,
     /// and each connection is used by one thread alone meanwhile.
-    void DigestSides()
+    bool DigestSides()
     {
         std::jthread device;
         if (m_digestDevice) {
@@ -414,11 +447,65 @@ private:
         }
         if (m_digestDesktop)
             m_marks.desktop = DatabaseContentDigest(*m_desktop);
+        return true;
+    }
+
+    /// SQLite's check of the whole device database, due before its first change, made on a
+    /// thread and a connection of its own while the sides are read: this run's connection holds
+    /// the write lock and has written nothing, so the other sees the same database. A database
+    /// it does not find whole is checked again the usual way, which tells why.
+    void CheckWholeMeanwhile()
+    {
+        if (m_checkedWhole || m_wholeChecker.joinable())
+            return;
+        m_wholeChecker = std::jthread([this, path = m_deviceDatabase->HostPath()] {
+            m_foundWhole = PassesQuickCheckAlone(path, &m_stopWholeCheck);
+        });
+    }
+
+    /// Waits for that check; true when it found the database whole.
+    bool FinishWholeCheck()
+    {
+        if (m_wholeChecker.joinable())
+            m_wholeChecker.join();
+        m_checkedWhole = m_checkedWhole || m_foundWhole;
+        return m_checkedWhole;
+    }
+
+    /// Reads both sides by their leaf pages (side_leaves.h), when both are SQLite databases
+    /// and the record covers every table; false when they are to be read whole.
+    bool ReadByLeaves()
+    {
+        sqlite3* desktop = SQLiteHandleOf(*m_desktop);
+        sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild
+                              ? SQLiteHandleOf(m_deviceDatabase->Connection())
+                              : nullptr;
+        if (!desktop || !device || m_rebuild || !RecordCoversTables())
+            return false;
+        if (m_leavesReader.joinable())
+            m_leavesReader.join();
+        // Leaves kept for another record than this one are no help.
+        if (m_leavesOwner != m_recordDigest)
+            m_lastLeaves = SyncLeafMaps();
+        CheckWholeMeanwhile();
+        {
+            const std::jthread deviceReader([&] {
+                m_deviceLeaves =
+                    ReadSideByLeaves(device, m_request.tables, m_lastLeaves.device, *m_record);
+            });
+            m_desktopLeaves =
+                ReadSideByLeaves(desktop, m_request.tables, m_lastLeaves.desktop, *m_record);
+        }
+        m_byLeaves = m_desktopLeaves && m_deviceLeaves;
+        if (!m_byLeaves) {
+            m_desktopLeaves.reset();
+            m_deviceLeaves.reset();
+        }
+        return m_byLeaves;
     }
 
     bool ReadSides()
     {
-        DigestSides();
         // A side whose bytes are those recorded holds the recorded rows: they are not read.
         const bool covered = !m_rebuild && RecordCoversTables();
         m_result.desktopAsRecorded =
@@ -432,7 +519,12 @@ private:
             m_plans[i].table = &m_request.tables[i];
             lasts[i] = m_record ? m_record->FindTable(m_request.tables[i].name) : nullptr;
         }
-        if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
+        if (m_result.desktopAsRecorded && m_result.deviceAsRecorded) {
+            // Nothing is written, so the device needs no check.
+            m_stopWholeCheck = true;
+            return true;
+        }
+        if (ReadByLeaves())
             return true;
         // Each side is likely to hold about the rows it held last time, and the identifiers
         // found in the record are kept as its keys.
@@ -447,17 +539,8 @@ private:
         sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild && !m_result.deviceAsRecorded
                               ? SQLiteHandleOf(m_deviceDatabase->Connection())
                               : nullptr;
-        // SQLite's check of the whole device database, due before its first change, is made
-        // meanwhile on a connection of its own: this run's connection holds the write lock and
-        // has written nothing, so the other sees the same database. A database it does not find
-        // whole is checked again the usual way, which tells why.
-        bool deviceWhole = false;
-        std::jthread wholeChecker;
-        if (device && !m_checkedWhole) {
-            wholeChecker = std::jthread([&deviceWhole, path = m_deviceDatabase->HostPath()] {
-                deviceWhole = PassesQuickCheckAlone(path);
-            });
-        }
+        if (device)
+            CheckWholeMeanwhile();
         std::vector<QString> deviceErrors(count);
         std::jthread deviceReader;
         if (device) {
@@ -483,9 +566,6 @@ private:
         }
         if (deviceReader.joinable())
             deviceReader.join();
-        if (wholeChecker.joinable())
-            wholeChecker.join();
-        m_checkedWhole = m_checkedWhole || deviceWhole;
         if (!desktopRead)
             return Fail(rapi::kFail, error);
         if (!m_deviceDatabase->IsOpen())
@@ -526,6 +606,9 @@ private:
                 m_result.firstTimeTables.append(plan.table->name);
             if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
                 plan.after = *last;
+            else if (m_byLeaves)
+                PlanTableByLeaves(plan, *last, m_desktopLeaves->at(&plan - m_plans.data()),
+                                  m_deviceLeaves->at(&plan - m_plans.data()));
             else
                 PlanTable(plan, last);
         }
@@ -577,17 +660,72 @@ private:
         // taken for a row of a side whose bytes are as recorded, and asked for there.
         if (plan.after.rows.size() != plan.after.order.size()) {
             plan.after.rows.removeIf([&plan](const auto& row) {
-                return plan.desktop.Find(row.key()) < 0 && plan.device.Find(row.key()) < 0;
+                const bool gone =
+                    plan.desktop.Find(row.key()) < 0 && plan.device.Find(row.key()) < 0;
+                if (gone)
+                    plan.changed.removed.append(row.key());
+                return gone;
             });
             m_recordChanged = true;
         }
     }
 
+    /// Plans only the rows on leaves that changed on either side, or gone from one: every
+    /// other row is on both sides as the record has it.
+    void PlanTableByLeaves(TablePlan& plan, SyncRecordTable& last, const TableLeafRead& desktop,
+                           const TableLeafRead& device)
+    {
+        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, std::move(last.rows),
+                                     std::move(last.order)};
+        const auto planRow = [&](const QString& key) {
+            const auto found = plan.after.rows.constFind(key);
+            const std::optional<RowDigest> digest = found == plan.after.rows.cend()
+                                                        ? std::nullopt
+                                                        : std::optional<RowDigest>(found.value());
+            PlanRow(plan, key, digest, desktop.Digest(key, digest), device.Digest(key, digest),
+                    false);
+        };
+        // Rows gone are planned in the order of their identifiers, so the changes and the
+        // conflicts come out the same way at every run.
+        const auto sorted = [](const QSet<QString>& keys) {
+            QList<QString> list(keys.cbegin(), keys.cend());
+            std::sort(list.begin(), list.end());
+            return list;
+        };
+        for (const QString& key : desktop.readOrder)
+            planRow(key);
+        for (const QString& key : sorted(desktop.gone))
+            planRow(key);
+        const auto plannedOnDesktop = [&desktop](const QString& key) {
+            return desktop.read.contains(key) || desktop.gone.contains(key);
+        };
+        for (const QString& key : device.readOrder) {
+            if (!plannedOnDesktop(key))
+                planRow(key);
+        }
+        for (const QString& key : sorted(device.gone)) {
+            if (!plannedOnDesktop(key))
+                planRow(key);
+        }
+        // Rows gone from both sides leave the order, which must name rows of the record only.
+        if (plan.after.order.size() != plan.after.rows.size())
+            plan.after.order.removeIf(
+                [&plan](const QString& key) { return !plan.after.rows.contains(key); });
+    }
+
     void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
                  qsizetype desktopAt, qsizetype deviceAt)
     {
-        const std::optional<RowDigest> desktop = DigestOf(plan.desktop, desktopAt);
-        const std::optional<RowDigest> device = DigestOf(plan.device, deviceAt);
+        PlanRow(plan, key, last, DigestOf(plan.desktop, desktopAt), DigestOf(plan.device, deviceAt),
+                true);
+    }
+
+    /// Plans one row from its digests in the record and on each side; `reordered` when the
+    /// record's order is being made anew, in the order the rows are planned.
+    void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
+                 const std::optional<RowDigest>& desktop, const std::optional<RowDigest>& device,
+                 bool reordered)
+    {
         const ChangeKind toDevice = device ? ChangeKind::Update : ChangeKind::Insert;
         const ChangeKind toDesktop = desktop ? ChangeKind::Update : ChangeKind::Insert;
         SyncCounts& counts = m_result.counts;
@@ -627,15 +765,33 @@ private:
         }
         if (kept && m_rebuild)
             plan.finalRows.append({key, action == SyncAction::CopyToDesktop});
-        if (kept)
+        if (kept && (reordered || !last))
             plan.after.order.append(key);
         if (kept == last)
             return;
         m_recordChanged = true;
-        if (kept)
+        if (kept) {
             plan.after.rows.insert(key, *kept);
-        else
+            plan.changed.set.append({key, *kept});
+        } else {
             plan.after.rows.remove(key);
+            plan.changed.removed.append(key);
+        }
+    }
+
+    /// The digests a side's rows were compared by: as read whole, or as its leaves told them.
+    ComparedDigest ComparedBy(const TableRows& rows, const std::optional<SideLeafRead>& leaves,
+                              qsizetype table) const
+    {
+        if (m_byLeaves) {
+            // Only rows read from changed leaves go across.
+            const TableLeafRead* read = &leaves->at(table);
+            return [read](const QString& key) { return read->Digest(key, std::nullopt); };
+        }
+        return [&rows](const QString& key) {
+            const qsizetype at = rows.Find(key);
+            return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests.at(at));
+        };
     }
 
     /// Reads the rows that go across, and gathers the conflicts.
@@ -645,10 +801,13 @@ private:
             QString error;
             CVOConnection* device =
                 m_deviceDatabase->IsOpen() ? &m_deviceDatabase->Connection() : nullptr;
-            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop, plan.neededFromDesktop,
+            const qsizetype at = &plan - m_plans.data();
+            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop,
+                          ComparedBy(plan.desktop, m_desktopLeaves, at), plan.neededFromDesktop,
                           m_digester, plan.fromDesktop, error) ||
-                !TakeRows(device, *plan.table, plan.device, plan.neededFromDevice, m_digester,
-                          plan.fromDevice, error))
+                !TakeRows(device, *plan.table, plan.device,
+                          ComparedBy(plan.device, m_deviceLeaves, at), plan.neededFromDevice,
+                          m_digester, plan.fromDevice, error))
                 return Fail(rapi::kFail, error);
             for (const QString& key : std::as_const(plan.conflictKeys))
                 m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
@@ -702,6 +861,7 @@ private:
         row = filled;
         digest = m_digester.Digest(filled.constData(), filled.size());
         plan.after.rows.insert(key, digest);
+        plan.changed.set.append({key, digest});
         m_recordChanged = true;
         if (m_rebuild) {
             // A device database made anew takes the device's rows from those read.
@@ -835,12 +995,87 @@ private:
             WriteSyncSideMarks(m_request.recordFile, record, marks, error);
     }
 
+    /// The leaf map of a side read by its leaves, once `changes` were made on it.
+    std::optional<SideLeafMap> LeafMapOf(const SideLeafRead& read,
+                                         QList<Change> TablePlan::*changes) const
+    {
+        QList<QSet<QByteArray>> written;
+        QList<QStringList> inserted;
+        for (const TablePlan& plan : m_plans) {
+            written.append(QSet<QByteArray>());
+            inserted.append(QStringList());
+            for (const Change& change : plan.*changes) {
+                if (change.kind == ChangeKind::Insert)
+                    inserted.last().append(change.key);
+                else
+                    written.last().insert(change.key.toUtf8());
+            }
+        }
+        return LeafMapAfter(m_request.tables, read, written, inserted);
+    }
+
+    /// Makes the leaves to keep on a thread while the sides are written: the plan is final and
+    /// only read from here on.
+    bool StartLeafMaps()
+    {
+        if (!m_byLeaves)
+            return true;
+        m_leavesMaker = std::jthread([this] {
+            SyncLeafMaps maps;
+            maps.desktop = LeafMapOf(*m_desktopLeaves, &TablePlan::desktopChanges);
+            maps.device = LeafMapOf(*m_deviceLeaves, &TablePlan::deviceChanges);
+            QString error;
+            m_leavesDrafted =
+                maps.desktop && maps.device && DraftSyncLeafMaps(m_request.recordFile, maps, error);
+        });
+        return true;
+    }
+
+    /// Keeps the leaves of both sides for the record ending with `record`, when both were read
+    /// by their leaves; else drops them, and the next synchronisation reads the leaves anew.
+    /// They are a help only: a failure here is no failure of the synchronisation.
+    void WriteLeafMaps(const RowDigest& record)
+    {
+        if (m_result.desktopAsRecorded && m_result.deviceAsRecorded && record == m_recordDigest)
+            return;
+        if (m_leavesMaker.joinable())
+            m_leavesMaker.join();
+        QString error;
+        PlaceSyncLeafMaps(m_request.recordFile, record, m_leavesDrafted, error);
+        m_leavesDrafted = false;
+    }
+
+    /// Whether the new record differs from the last one read in rows alone, so that only the
+    /// rows changed need writing.
+    bool AppendsToRecord() const
+    {
+        if (!m_record || m_recordStatus != SyncRecordStatus::Read ||
+            !m_result.firstTimeTables.isEmpty() || m_record->tables.size() != m_plans.size())
+            return false;
+        return std::all_of(m_plans.cbegin(), m_plans.cend(), [this](const TablePlan& plan) {
+            const SyncRecordTable* last = std::as_const(*m_record).FindTable(plan.table->name);
+            return last && last->name == plan.after.name && last->fields == plan.after.fields;
+        });
+    }
+
+    SyncRecordChanges RecordChanges() const
+    {
+        SyncRecordChanges changes;
+        for (const TablePlan& plan : m_plans) {
+            SyncRecordTableChanges table = plan.changed;
+            table.name = plan.after.name;
+            changes.tables.append(std::move(table));
+        }
+        return changes;
+    }
+
     bool WriteRecord()
     {
         // A record that still describes both sides is kept as it is.
         if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0 &&
             !m_recordChanged) {
             WriteMarks(m_recordDigest);
+            WriteLeafMaps(m_recordDigest);
             return true;
         }
         Step(QStringLiteral("Writing the record of this synchronisation..."));
@@ -853,9 +1088,14 @@ private:
             record.tables.append(plan.after);
         QString error;
         RowDigest digest;
-        if (!WriteSyncRecord(m_request.recordFile, record, error, &digest))
+        const bool written = AppendsToRecord()
+                                 ? AppendSyncRecordChanges(m_request.recordFile, m_recordDigest,
+                                                           RecordChanges(), record, error, &digest)
+                                 : WriteSyncRecord(m_request.recordFile, record, error, &digest);
+        if (!written)
             return Fail(rapi::kFail, error);
         WriteMarks(digest);
+        WriteLeafMaps(digest);
         return true;
     }
 
@@ -870,6 +1110,15 @@ private:
     std::optional<SyncRecord> m_record;
     RowDigest m_recordDigest;
     SyncRecordStatus m_recordStatus = SyncRecordStatus::Missing;
+    /// The sides' leaves kept beside the record, and each side as its leaves showed it when
+    /// both were read so.
+    SyncLeafMaps m_lastLeaves;
+    RowDigest m_leavesOwner;
+    /// Whether the leaves to keep were written beside their place while the sides were.
+    bool m_leavesDrafted = false;
+    std::optional<SideLeafRead> m_desktopLeaves;
+    std::optional<SideLeafRead> m_deviceLeaves;
+    bool m_byLeaves = false;
     /// Whether the bytes of the desktop and of the device are to be digested: each is held
     /// under its write lock, the device's unchanged so far.
     bool m_digestDesktop = false;
@@ -894,8 +1143,14 @@ private:
     QString m_damage;
     QStringList m_firstTime;
     QList<TablePlan> m_plans;
-    /// Last, so that it is joined before anything it fills goes.
+    /// Last, so that they are joined before anything they fill goes.
     std::jthread m_recordReader;
+    std::jthread m_leavesReader;
+    std::jthread m_leavesMaker;
+    /// SQLite's check of the whole device database, made while the sides are read.
+    bool m_foundWhole = false;
+    std::atomic<bool> m_stopWholeCheck = false;
+    std::jthread m_wholeChecker;
 };
 
 } // namespace

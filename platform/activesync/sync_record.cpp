@@ -1,5 +1,7 @@
 #include "platform/activesync/sync_record.h"
 
+#include "platform/activesync/record_bytes.h"
+
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/durable_file.h"
 
@@ -15,6 +17,9 @@
 #include <unistd.h>
 
 namespace {
+
+using recordbytes::Reader;
+using recordbytes::Writer;
 
 constexpr char kMagic[] = "HLSYNCR1";
 constexpr char kMarksMagic[] = "HLSYNCM1";
@@ -43,84 +48,6 @@ bool EndsWithItsDigest(const QByteArray& bytes, RowDigest& digest)
     digest = RowDigest::FromBytes(bytes.constData() + body.size());
     return Murmur3x64_128(body) == digest;
 }
-
-class Writer {
-public:
-    void Bytes(const char* data, qsizetype size) { m_bytes.append(data, size); }
-    template <typename Number>
-    void Put(Number value)
-    {
-        char raw[sizeof(Number)];
-        qToLittleEndian(value, raw);
-        Bytes(raw, sizeof(Number));
-    }
-    void Text(const QString& text)
-    {
-        // An identifier is nearly always ASCII, whose UTF-8 is one byte for each code unit:
-        // written in place, without a converted copy made for each row.
-        const auto* units = text.utf16();
-        const qsizetype size = text.size();
-        if (std::all_of(units, units + size, [](auto unit) { return unit < 0x80; })) {
-            Put(static_cast<quint32>(size));
-            const qsizetype at = m_bytes.size();
-            m_bytes.resize(at + size);
-            std::transform(units, units + size, m_bytes.data() + at,
-                           [](auto unit) { return static_cast<char>(unit); });
-            return;
-        }
-        const QByteArray utf8 = text.toUtf8();
-        Put(static_cast<quint32>(utf8.size()));
-        m_bytes.append(utf8);
-    }
-    QByteArray& Result() { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
-
-class Reader {
-public:
-    explicit Reader(QByteArrayView bytes)
-        : m_bytes(bytes)
-    {
-    }
-    bool Take(qsizetype size, const char*& data)
-    {
-        if (size < 0 || size > m_bytes.size() - m_at)
-            return false;
-        data = m_bytes.data() + m_at;
-        m_at += size;
-        return true;
-    }
-    template <typename Number>
-    bool Get(Number& value)
-    {
-        const char* raw = nullptr;
-        if (!Take(sizeof(Number), raw))
-            return false;
-        value = qFromLittleEndian<Number>(raw);
-        return true;
-    }
-    bool Text(QString& text)
-    {
-        quint32 size = 0;
-        const char* data = nullptr;
-        if (!Get(size) || !Take(size, data))
-            return false;
-        text = QString::fromUtf8(data, size);
-        return true;
-    }
-    /// A count of items each at least `itemSize` bytes long, checked against what remains.
-    bool Count(quint32& count, qsizetype itemSize)
-    {
-        return Get(count) && static_cast<qsizetype>(count) <= (m_bytes.size() - m_at) / itemSize;
-    }
-    bool AtEnd() const { return m_at == m_bytes.size(); }
-
-private:
-    QByteArrayView m_bytes;
-    qsizetype m_at = 0;
-};
 
 bool ReadTable(Reader& in, SyncRecordTable& table)
 {

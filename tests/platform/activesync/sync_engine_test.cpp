@@ -212,6 +212,26 @@ TEST_P(SyncEngineTest, RowDeletedOnBothSidesLeavesTheRecord)
     ExpectSidesEqual();
 }
 
+TEST_P(SyncEngineTest, ColumnsRenamedOnTheDeviceAreSeenThoughNoPageChanged)
+{
+    // Renaming two listed columns into each other changes every row's values but not one byte
+    // of the table's pages.
+    StartWithRows();
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(Sync().Succeeded());
+    const CVOLocator device = DeviceLocator(*m_device);
+    for (const auto& [from, to] : {std::pair{"FLD_CLIENT", "FLD_SWAP"},
+                                   {"FLD_NOTE", "FLD_CLIENT"},
+                                   {"FLD_SWAP", "FLD_NOTE"}})
+        Exec(device, QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                         .arg(kTimeTable, QLatin1StringView(from), QLatin1StringView(to)));
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    EXPECT_EQ(result.counts.toDesktop, 6);
+    EXPECT_EQ(Client(DesktopRows(), QStringLiteral("T1")), QStringLiteral("note 1"));
+    ExpectSidesEqual();
+}
+
 TEST(RequiredFieldFiller, TakesAPlainDefaultElseTheEmptyValueOfTheKind)
 {
     const struct {
