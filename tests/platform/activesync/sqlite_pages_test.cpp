@@ -1,0 +1,208 @@
+#include "platform/activesync/sqlite_pages.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+namespace pagestest {
+
+/// Runs `sql` on `db`; the test fails when it does not run.
+void Exec(sqlite3* db, const QByteArray& sql)
+{
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message), SQLITE_OK)
+        << sql.constData() << ": " << (message ? message : "");
+    sqlite3_free(message);
+}
+
+qint64 Number(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+quint32 RootOf(sqlite3* db, const char* name)
+{
+    return static_cast<quint32>(
+        Number(db, QByteArray("SELECT rootpage FROM sqlite_master WHERE name = '") + name + "'"));
+}
+
+/// Small pages, so that a few dozen rows spread over many leaves; a note of 1500 bytes goes on
+/// to overflow pages.
+constexpr int kRows = 60;
+constexpr qint64 kLongRow = 30;
+
+/// A database with a rowid table T, an index on it and a table without rowids; in write-ahead-log
+/// mode the last ten rows are committed to the log only.
+class SQLitePagesTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("pages.db")));
+        ASSERT_EQ(sqlite3_open(path.constData(), &m_db), SQLITE_OK);
+        Exec(m_db, "PRAGMA page_size = 512;");
+        if (GetParam())
+            Exec(m_db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;");
+        Exec(m_db, "CREATE TABLE T (FLD_GUID TEXT, FLD_NOTE TEXT);"
+                   "CREATE INDEX T_NOTE ON T (FLD_NOTE);"
+                   "CREATE TABLE W (FLD_GUID TEXT PRIMARY KEY, FLD_NOTE TEXT) WITHOUT ROWID;");
+        Insert(1, kRows - 10);
+        if (GetParam())
+            Exec(m_db, "PRAGMA wal_checkpoint(TRUNCATE);");
+        Insert(kRows - 9, kRows);
+        // In write-ahead-log mode the last rows are in the log and not in the file.
+        if (GetParam()) {
+            ASSERT_GT(QFileInfo(QString::fromUtf8(path) + QStringLiteral("-wal")).size(), 0);
+        }
+        Exec(m_db, "UPDATE T SET FLD_NOTE = printf('%.1500c', 'x') WHERE rowid = 30;");
+        ASSERT_EQ(Number(m_db, "SELECT count(*) FROM T"), kRows);
+    }
+
+    void TearDown() override { sqlite3_close(m_db); }
+
+    void Insert(int first, int last)
+    {
+        Exec(m_db,
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %2) INSERT INTO T (rowid, FLD_GUID, FLD_NOTE) SELECT "
+                            "i, printf('k%03d', i), printf('%.60c', 'a') FROM n;"
+                            "INSERT INTO W SELECT FLD_GUID, FLD_NOTE FROM T WHERE rowid >= %1;")
+                 .arg(first)
+                 .arg(last)
+                 .toUtf8());
+    }
+
+    QList<TableLeaf> Leaves()
+    {
+        std::optional<SQLitePages> pages = SQLitePages::Open(m_db);
+        EXPECT_TRUE(pages.has_value());
+        if (!pages)
+            return {};
+        std::optional<QList<TableLeaf>> leaves = pages->Leaves(RootOf(m_db, "T"));
+        EXPECT_TRUE(leaves.has_value());
+        return leaves.value_or(QList<TableLeaf>());
+    }
+
+    /// The index of the leaf holding `rowid` in `leaves`, or -1.
+    static qsizetype LeafOf(const QList<TableLeaf>& leaves, qint64 rowid)
+    {
+        for (qsizetype at = 0; at < leaves.size(); ++at) {
+            if (leaves.at(at).firstRowid <= rowid && rowid <= leaves.at(at).lastRowid)
+                return at;
+        }
+        return -1;
+    }
+
+    /// Which leaves' digests differ between `before` and `after`, which have the same layout.
+    static QList<qsizetype> Changed(const QList<TableLeaf>& before, const QList<TableLeaf>& after)
+    {
+        EXPECT_EQ(before.size(), after.size());
+        QList<qsizetype> changed;
+        for (qsizetype at = 0; at < std::min(before.size(), after.size()); ++at) {
+            EXPECT_EQ(before.at(at).firstRowid, after.at(at).firstRowid);
+            EXPECT_EQ(before.at(at).rows, after.at(at).rows);
+            if (before.at(at).digest != after.at(at).digest)
+                changed.append(at);
+        }
+        return changed;
+    }
+
+    QTemporaryDir m_dir;
+    sqlite3* m_db = nullptr;
+};
+
+TEST_P(SQLitePagesTest, LeavesCoverEveryRowOnceInRowidOrder)
+{
+    const QList<TableLeaf> leaves = Leaves();
+    ASSERT_GT(leaves.size(), 5);
+    int rows = 0;
+    for (qsizetype at = 0; at < leaves.size(); ++at) {
+        const TableLeaf& leaf = leaves.at(at);
+        ASSERT_GT(leaf.rows, 0);
+        EXPECT_LE(leaf.firstRowid, leaf.lastRowid);
+        if (at > 0) {
+            EXPECT_GT(leaf.firstRowid, leaves.at(at - 1).lastRowid);
+        }
+        // The rows whose rowids lie in the leaf's range are the leaf's cells.
+        EXPECT_EQ(
+            Number(m_db, QStringLiteral("SELECT count(*) FROM T WHERE rowid BETWEEN %1 AND %2")
+                             .arg(leaf.firstRowid)
+                             .arg(leaf.lastRowid)
+                             .toUtf8()),
+            leaf.rows);
+        rows += leaf.rows;
+    }
+    EXPECT_EQ(rows, kRows);
+    EXPECT_EQ(leaves.first().firstRowid, 1);
+    EXPECT_EQ(leaves.last().lastRowid, kRows);
+    // No two leaves alike, though most hold rows of the same form.
+    QSet<RowDigest> digests;
+    for (const TableLeaf& leaf : leaves)
+        digests.insert(leaf.digest);
+    EXPECT_EQ(digests.size(), leaves.size());
+}
+
+TEST_P(SQLitePagesTest, ChangingARowChangesOnlyTheDigestOfItsLeaf)
+{
+    // A row in the file, one in the log (in that mode), one whose note goes on to overflow
+    // pages and changes there only.
+    const struct {
+        qint64 rowid;
+        const char* change;
+    } cases[] = {
+        {12, "UPDATE T SET FLD_NOTE = printf('%.60c', 'b') WHERE rowid = 12;"},
+        {kRows - 2, "UPDATE T SET FLD_NOTE = printf('%.60c', 'c') WHERE rowid = 58;"},
+        {kLongRow, "UPDATE T SET FLD_NOTE = printf('%.1499c', 'x') || 'y' WHERE rowid = 30;"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.change);
+        const QList<TableLeaf> before = Leaves();
+        Exec(m_db, each.change);
+        const QList<TableLeaf> after = Leaves();
+        const qsizetype leaf = LeafOf(before, each.rowid);
+        ASSERT_GE(leaf, 0);
+        EXPECT_EQ(Changed(before, after), QList<qsizetype>{leaf});
+    }
+}
+
+TEST_P(SQLitePagesTest, OnlyRowidTablesHaveLeaves)
+{
+    std::optional<SQLitePages> pages = SQLitePages::Open(m_db);
+    ASSERT_TRUE(pages.has_value());
+    EXPECT_EQ(pages->TextEncoding(), 1u);
+    EXPECT_TRUE(pages->Leaves(RootOf(m_db, "T")).has_value());
+    EXPECT_FALSE(pages->Leaves(RootOf(m_db, "W")).has_value());
+    EXPECT_FALSE(pages->Leaves(RootOf(m_db, "T_NOTE")).has_value());
+    // The schema's page and pages past the end.
+    EXPECT_FALSE(pages->Leaves(1).has_value());
+    EXPECT_FALSE(
+        pages->Leaves(static_cast<quint32>(Number(m_db, "PRAGMA page_count")) + 1).has_value());
+}
+
+TEST_P(SQLitePagesTest, SchemaCookieFollowsTheSchema)
+{
+    const quint32 before = SQLitePages::Open(m_db)->SchemaCookie();
+    EXPECT_EQ(before, static_cast<quint32>(Number(m_db, "PRAGMA schema_version")));
+    Exec(m_db, "CREATE TABLE U (FLD_GUID);");
+    EXPECT_NE(SQLitePages::Open(m_db)->SchemaCookie(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, SQLitePagesTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& mode) {
+                             return mode.param ? "WriteAheadLog" : "Rollback";
+                         });
+
+} // namespace pagestest
+} // namespace
