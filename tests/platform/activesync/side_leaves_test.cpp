@@ -196,6 +196,29 @@ TEST_F(SideLeavesTest, OnlyLeavesThatChangedAreRead)
     }
 }
 
+TEST_F(SideLeavesTest, MapAfterAReadingByLeavesPlacesEveryRowAgain)
+{
+    // Leaves not read keep the rows the map listed for them; those read, the rows read.
+    Exec(m_db, QStringLiteral("UPDATE T SET FLD_NOTE = 'b' WHERE FLD_GUID = 'k17';"
+                              "INSERT INTO T VALUES ('new', 'x')"));
+    const std::optional<TableLeafRead> read = Read(m_map);
+    ASSERT_TRUE(read.has_value());
+    for (const QString& key : read->readOrder)
+        m_record.tables.first().Add(key, read->read.value(key));
+    const SideLeafMap map = Map({*read}, {}, {});
+    ASSERT_EQ(map.size(), 1);
+    QStringList placed;
+    for (const PackedKeys& keys : map.first().leaves)
+        placed += keys.Keys();
+    EXPECT_EQ(placed.size(), 41);
+    EXPECT_EQ(SetOf(placed), SetOf(m_first.readOrder) + QSet<QString>{QStringLiteral("new")});
+    EXPECT_TRUE(map.first().unplaced.IsEmpty());
+    const std::optional<TableLeafRead> again = Read(map);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->readOrder.isEmpty());
+    EXPECT_TRUE(again->gone.isEmpty());
+}
+
 TEST_F(SideLeavesTest, WithoutAMapEveryLeafIsReadAndRecordedRowsMissingAreGone)
 {
     Exec(m_db, QStringLiteral("DELETE FROM T WHERE FLD_GUID IN ('k00', 'k21')"));
