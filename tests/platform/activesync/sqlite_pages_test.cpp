@@ -199,6 +199,53 @@ TEST_P(SQLitePagesTest, SchemaCookieFollowsTheSchema)
     EXPECT_NE(SQLitePages::Open(m_db)->SchemaCookie(), before);
 }
 
+/// The pages changed in the file itself, so the database keeps none in a log.
+using SQLitePagesDamageTest = SQLitePagesTest;
+
+TEST_P(SQLitePagesDamageTest, PagesNotLaidOutAsTheirFormatSaysAreRefused)
+{
+    const QString path = m_dir.filePath(QStringLiteral("pages.db"));
+    const quint32 root = RootOf(m_db, "T");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray good = file.readAll();
+    ASSERT_EQ(good.at((root - 1) * 512), 0x05) << "T's root is an interior page";
+    qsizetype leaf = 0;
+    for (qsizetype at = 512; at < good.size() && !leaf; at += 512) {
+        if (good.at(at) == 0x0D)
+            leaf = at;
+    }
+    ASSERT_NE(leaf, 0);
+    const qsizetype rootAt = (root - 1) * 512;
+    const QByteArray self(QByteArray::fromHex(QByteArray::number(root, 16).rightJustified(8, '0')));
+    const struct {
+        const char* name;
+        qsizetype at;
+        QByteArray bytes;
+    } cases[] = {
+        {"a leaf of an index", leaf, QByteArray("\x0A")},
+        {"a tree that loops", rootAt + 8, self},
+        {"a child past the end", rootAt + 8, QByteArray::fromHex("00FFFFFF")},
+        {"more cells than the page holds", leaf + 3, QByteArray::fromHex("0FFF")},
+        {"a cell pointer into the header", leaf + 8, QByteArray::fromHex("0002")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ASSERT_TRUE(file.seek(each.at));
+        ASSERT_EQ(file.write(each.bytes), each.bytes.size());
+        ASSERT_TRUE(file.flush());
+        std::optional<SQLitePages> pages = SQLitePages::Open(m_db);
+        ASSERT_TRUE(pages.has_value());
+        EXPECT_FALSE(pages->Leaves(root).has_value());
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(good), good.size());
+        ASSERT_TRUE(file.flush());
+        EXPECT_TRUE(SQLitePages::Open(m_db)->Leaves(root).has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, SQLitePagesDamageTest, testing::Values(false),
+                         [](const testing::TestParamInfo<bool>&) { return "Rollback"; });
 INSTANTIATE_TEST_SUITE_P(Journal, SQLitePagesTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& mode) {
                              return mode.param ? "WriteAheadLog" : "Rollback";
