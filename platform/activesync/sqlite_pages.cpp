@@ -146,6 +146,9 @@ bool SQLitePages::ReadLog(sqlite3* db)
     sqlite3_int64 logSize = 0;
     const qsizetype frameSize = kFrameHeaderSize + m_pageSize;
     const qsizetype size = kLogHeaderSize + qsizetype(frames) * frameSize;
+    // A log this long is read the usual way rather than held whole in memory.
+    if (size > kReadWholeUpTo)
+        return false;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
         !log->pMethods || log->pMethods->xFileSize(log, &logSize) != SQLITE_OK || logSize < size)
         return false;

@@ -207,9 +207,9 @@ bool PlaceSyncLeafMaps(const QString& recordPath, const RowDigest& record, bool 
         // The record's digest goes into the draft's head, which its own digest leaves out, and
         // the draft is renamed over the leaves kept, so a reader finds the old or the new.
         QFile draft(DraftFile(recordPath));
-        const bool named = draft.open(QIODevice::ReadWrite) && draft.seek(kMagicSize) &&
-                           draft.write(record.bytes.data(), kDigestSize) == kDigestSize &&
-                           draft.flush();
+        const bool named =
+            draft.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && draft.seek(kMagicSize) &&
+            draft.write(record.bytes.data(), kDigestSize) == kDigestSize && draft.flush();
         draft.close();
         if (named && std::rename(QFile::encodeName(draft.fileName()).constData(),
                                  QFile::encodeName(path).constData()) == 0)

@@ -37,7 +37,9 @@ QStringList Describe(const std::optional<SideLeafMap>& side)
                           QLatin1Char('=') + leaf.value().Keys().join(QLatin1Char(',')));
         }
         leaves.sort();
-        lines.append(table.table + QLatin1Char(':') + leaves.join(QLatin1Char(';')) +
+        lines.append(table.table + QLatin1Char('@') +
+                     QString::fromLatin1(QByteArray(table.schema.bytes.data(), 16).toHex()) +
+                     QLatin1Char(':') + leaves.join(QLatin1Char(';')) +
                      QStringLiteral(" unplaced=") + table.unplaced.Keys().join(QLatin1Char(',')));
     }
     return lines;
@@ -45,14 +47,14 @@ QStringList Describe(const std::optional<SideLeafMap>& side)
 
 SideLeafMap DesktopMap()
 {
-    TableLeafMap time{QStringLiteral("HLM_TIME_HOURLOOM"), {}, {}};
+    TableLeafMap time{QStringLiteral("HLM_TIME_HOURLOOM"), DigestOf("time table"), {}, {}};
     time.leaves.insert(DigestOf("leaf 1"), Packed({QStringLiteral("a"), QStringLiteral("b")}));
     time.leaves.insert(DigestOf("leaf 2"),
                        Packed({QStringLiteral("Zürich"), QStringLiteral("日本語")}));
     // A leaf without rows, and an identifier of 255 bytes.
     time.leaves.insert(DigestOf("leaf 3"), PackedKeys());
     time.unplaced = Packed({QStringLiteral("c"), QString(255, QLatin1Char('u'))});
-    TableLeafMap empty{QStringLiteral("HLM_EXP_HOURLOOM"), {}, {}};
+    TableLeafMap empty{QStringLiteral("HLM_EXP_HOURLOOM"), DigestOf("expense table"), {}, {}};
     return {time, empty};
 }
 
@@ -188,8 +190,9 @@ TEST_F(SyncLeavesTest, DraftCountsOnlyOncePlaced)
     EXPECT_EQ(Describe(Read().desktop), Describe(DesktopMap()));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
               QStringList{QFileInfo(SyncLeafMapsFile(m_record)).fileName()});
-    // Placing a draft that is no longer there leaves no maps.
-    PlaceSyncLeafMaps(m_record, DigestOf("second"), true, error);
+    // Placing a draft that is no longer there fails, says why, and leaves no maps.
+    EXPECT_FALSE(PlaceSyncLeafMaps(m_record, DigestOf("second"), true, error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ReadsAsNone());
 
     // Placing without a draft removes the maps kept, and succeeds when there are none.
