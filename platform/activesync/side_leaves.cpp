@@ -6,42 +6,30 @@
 
 namespace {
 
-std::optional<quint32> RootPage(sqlite3* db, const QString& table)
-{
-    SQLiteRowStatement root(db, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = "
-                                               "'table' AND name = ? COLLATE NOCASE"));
-    const QByteArray name = table.toUtf8();
-    if (!root.IsValid() ||
-        sqlite3_bind_text(root.Get(), 1, name.constData(), static_cast<int>(name.size()),
-                          SQLITE_STATIC) != SQLITE_OK ||
-        sqlite3_step(root.Get()) != SQLITE_ROW ||
-        sqlite3_column_type(root.Get(), 0) != SQLITE_INTEGER)
-        return std::nullopt;
-    return static_cast<quint32>(sqlite3_column_int64(root.Get(), 0));
-}
+/// A table as its side's schema has it: the first page of its b-tree, and the digest of its
+/// definition and of the database's text encoding (the same bytes are the same rows only as long
+/// as the columns are those they were).
+struct TableEntry {
+    quint32 root = 0;
+    RowDigest schema;
+};
 
-/// The digest of the definition of `table` in `db` and of the database's text encoding.
-std::optional<RowDigest> SchemaOf(sqlite3* db, const SQLitePages& pages, const QString& table)
+std::optional<TableEntry> EntryOf(sqlite3* db, const SQLitePages& pages, const QString& table)
 {
-    SQLiteRowStatement sql(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = "
-                                              "'table' AND name = ? COLLATE NOCASE"));
+    SQLiteRowStatement entry(db, QStringLiteral("SELECT rootpage, sql FROM sqlite_master WHERE "
+                                                "type = 'table' AND name = ? COLLATE NOCASE"));
     const QByteArray name = table.toUtf8();
-    if (!sql.IsValid() ||
-        sqlite3_bind_text(sql.Get(), 1, name.constData(), static_cast<int>(name.size()),
+    if (!entry.IsValid() ||
+        sqlite3_bind_text(entry.Get(), 1, name.constData(), static_cast<int>(name.size()),
                           SQLITE_STATIC) != SQLITE_OK ||
-        sqlite3_step(sql.Get()) != SQLITE_ROW)
+        sqlite3_step(entry.Get()) != SQLITE_ROW ||
+        sqlite3_column_type(entry.Get(), 0) != SQLITE_INTEGER)
         return std::nullopt;
     QByteArray definition = QByteArray::number(pages.TextEncoding()) + '\n';
-    definition.append(reinterpret_cast<const char*>(sqlite3_column_text(sql.Get(), 0)),
-                      sqlite3_column_bytes(sql.Get(), 0));
-    return Murmur3x64_128(definition);
-}
-
-std::optional<QList<TableLeaf>> LeavesOf(sqlite3* db, const SQLitePages& pages,
-                                         const QString& table)
-{
-    const std::optional<quint32> root = RootPage(db, table);
-    return root ? pages.Leaves(*root) : std::nullopt;
+    definition.append(reinterpret_cast<const char*>(sqlite3_column_text(entry.Get(), 1)),
+                      sqlite3_column_bytes(entry.Get(), 1));
+    return TableEntry{static_cast<quint32>(sqlite3_column_int64(entry.Get(), 0)),
+                      Murmur3x64_128(definition)};
 }
 
 const TableLeafMap* MapOf(const SideLeafMap& map, const QString& table)
@@ -136,16 +124,15 @@ std::optional<SideLeafRead> ReadSideByLeaves(sqlite3* db, const QList<SyncTable>
             }
         }
         const TableLeafMap* kept = map ? MapOf(*map, table.name) : &none;
-        const std::optional<RowDigest> schema = SchemaOf(db, *pages, table.name);
+        const std::optional<TableEntry> entry = EntryOf(db, *pages, table.name);
         // A map made for another definition of the table says nothing of its rows.
-        if (!schema || (map && kept && kept->schema != *schema))
+        if (!kept || !last || !entry || (map && kept->schema != entry->schema))
             return std::nullopt;
-        std::optional<QList<TableLeaf>> leaves =
-            kept && last ? LeavesOf(db, *pages, table.name) : std::nullopt;
+        std::optional<QList<TableLeaf>> leaves = pages->Leaves(entry->root);
         if (!leaves)
             return std::nullopt;
         TableLeafRead read;
-        read.schema = *schema;
+        read.schema = entry->schema;
         read.leaves = std::move(*leaves);
         read.keys.resize(read.leaves.size());
         if (!ReadChangedLeaves(db, table, *kept, read))
