@@ -220,6 +220,10 @@ bool PassesQuickCheckAlone(const QString& hostPath, const std::atomic<bool>* sto
                 },
                 const_cast<std::atomic<bool>*>(stop));
         }
+        // Read through a mapping of the file: each page read is then no copy out of the
+        // kernel into a page of the connection's cache, which would be most of the check's
+        // cost; the connection reads only and holds the file for this check alone.
+        sqlite3_exec(db, "PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
         SQLiteRowStatement check(db, QStringLiteral("PRAGMA quick_check"));
         whole =
             check.IsValid() && sqlite3_step(check.Get()) == SQLITE_ROW &&
