@@ -150,6 +150,9 @@ SyncLeafMaps ReadSyncLeafMaps(const QString& recordPath, RowDigest& record)
     if (Murmur3x64_128(body) != RowDigest::FromBytes(body.data() + body.size()))
         return {};
     record = RowDigest::FromBytes(bytes.constData() + kMagicSize);
+    // A draft not put in place belongs to no record.
+    if (record == RowDigest())
+        return {};
     Reader in(body);
     SyncLeafMaps maps;
     for (std::optional<SideLeafMap>* side : {&maps.desktop, &maps.device}) {
@@ -166,15 +169,6 @@ SyncLeafMaps ReadSyncLeafMaps(const QString& recordPath, RowDigest& record)
     return in.AtEnd() ? maps : SyncLeafMaps();
 }
 
-namespace {
-
-QString DraftFile(const QString& recordPath)
-{
-    return SyncLeafMapsFile(recordPath) + QStringLiteral(".new");
-}
-
-} // namespace
-
 bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QString& error)
 {
     Writer out;
@@ -188,10 +182,12 @@ bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QStr
     const RowDigest digest =
         Murmur3x64_128(QByteArrayView(out.Result()).sliced(kMagicSize + kDigestSize));
     out.Result().append(digest.bytes.data(), kDigestSize);
-    // A help only: not forced to the disk (a torn file fails its digest).
-    QFile file(DraftFile(recordPath));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-        file.write(out.Result()) == out.Result().size() && file.flush())
+    // A help only: not forced to the disk (a torn file fails its digest). Written over the
+    // file in place: replacing a file by a new one (or cutting it to nothing) makes the file
+    // system write the new one out at once, which costs more than the writing itself.
+    QFile file(SyncLeafMapsFile(recordPath));
+    if (file.open(QIODevice::ReadWrite) && file.write(out.Result()) == out.Result().size() &&
+        (file.size() == out.Result().size() || file.resize(out.Result().size())) && file.flush())
         return true;
     error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString());
     file.close();
@@ -204,18 +200,14 @@ bool PlaceSyncLeafMaps(const QString& recordPath, const RowDigest& record, bool 
 {
     const QString path = SyncLeafMapsFile(recordPath);
     if (drafted) {
-        // The record's digest goes into the draft's head, which its own digest leaves out, and
-        // the draft is renamed over the leaves kept, so a reader finds the old or the new.
-        QFile draft(DraftFile(recordPath));
+        // The record's digest goes into the draft's head, which its own digest leaves out.
+        QFile draft(path);
         const bool named =
             draft.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) && draft.seek(kMagicSize) &&
             draft.write(record.bytes.data(), kDigestSize) == kDigestSize && draft.flush();
-        draft.close();
-        if (named && std::rename(QFile::encodeName(draft.fileName()).constData(),
-                                 QFile::encodeName(path).constData()) == 0)
+        if (named)
             return true;
         error = QStringLiteral("%1 cannot be written: %2").arg(path, draft.errorString());
-        QFile::remove(draft.fileName());
     }
     if (QFile::exists(path) && !QFile::remove(path) && error.isEmpty())
         error = QStringLiteral("%1 cannot be removed.").arg(path);
@@ -224,5 +216,5 @@ bool PlaceSyncLeafMaps(const QString& recordPath, const RowDigest& record, bool 
 
 void DropSyncLeafMapsDraft(const QString& recordPath)
 {
-    QFile::remove(DraftFile(recordPath));
+    QFile::remove(SyncLeafMapsFile(recordPath));
 }

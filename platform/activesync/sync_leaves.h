@@ -77,10 +77,12 @@ struct SyncLeafMaps {
 
 QString SyncLeafMapsFile(const QString& recordPath);
 /// The leaves kept beside the record, and in `record` the digest ending the record they belong
-/// to; nothing for a side without them. They count only beside that record.
+/// to; nothing for a side without them, nor for a draft not put in place. They count only
+/// beside that record.
 SyncLeafMaps ReadSyncLeafMaps(const QString& recordPath, RowDigest& record);
-/// Writes the file for `maps` beside its place, but for the record they will belong to, so that
-/// it can be written while that record is still being made (PlaceSyncLeafMaps). False, with
+/// Writes the file for `maps` in place of the leaves kept, but for no record until it is put in
+/// place for the one they will belong to (PlaceSyncLeafMaps), so that it can be written while
+/// that record is still being made; the leaves kept before are gone from then on. False, with
 /// the reason in `error`, when it could not be written.
 bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QString& error);
 /// Puts the draft in place as the leaves of the record ending with `record`; without a draft
@@ -88,5 +90,5 @@ bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QStr
 /// failed; the leaves are then gone.
 bool PlaceSyncLeafMaps(const QString& recordPath, const RowDigest& record, bool drafted,
                        QString& error);
-/// Removes a draft that was not put in place.
+/// Removes a draft that was not put in place (and with it the leaves it replaced).
 void DropSyncLeafMapsDraft(const QString& recordPath);

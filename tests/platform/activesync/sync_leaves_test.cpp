@@ -182,28 +182,42 @@ TEST_F(SyncLeavesTest, DraftCountsOnlyOncePlaced)
 {
     QString error;
     Keep({DesktopMap(), std::nullopt}, DigestOf("first"));
-    // A draft leaves the maps kept as they are until it is placed; dropped, it is gone.
+    // A draft takes the place of the maps kept, but counts for no record until it is placed.
     ASSERT_TRUE(DraftSyncLeafMaps(m_record, {std::nullopt, DesktopMap()}, error));
-    EXPECT_EQ(Describe(Read().desktop), Describe(DesktopMap()));
-    EXPECT_FALSE(Read().device.has_value());
+    EXPECT_TRUE(ReadsAsNone());
+    ASSERT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("second"), true, error));
+    RowDigest owner;
+    const SyncLeafMaps placed = Read(&owner);
+    EXPECT_EQ(owner, DigestOf("second"));
+    EXPECT_FALSE(placed.desktop.has_value());
+    EXPECT_EQ(Describe(placed.device), Describe(DesktopMap()));
+
+    // A shorter draft written over a longer file leaves nothing of the longer one behind.
+    ASSERT_TRUE(DraftSyncLeafMaps(m_record, {SideLeafMap(), std::nullopt}, error));
+    ASSERT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("third"), true, error));
+    const SyncLeafMaps shorter = Read(&owner);
+    EXPECT_EQ(owner, DigestOf("third"));
+    EXPECT_EQ(Describe(shorter.desktop), Describe(SideLeafMap()));
+    EXPECT_FALSE(shorter.device.has_value());
+
+    // Dropped, a draft is gone, and the maps it replaced with it.
+    ASSERT_TRUE(DraftSyncLeafMaps(m_record, {DesktopMap(), std::nullopt}, error));
     DropSyncLeafMapsDraft(m_record);
-    EXPECT_EQ(Describe(Read().desktop), Describe(DesktopMap()));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files),
-              QStringList{QFileInfo(SyncLeafMapsFile(m_record)).fileName()});
+    EXPECT_TRUE(ReadsAsNone());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
     // Placing a draft that is no longer there fails, says why, and leaves no maps.
-    EXPECT_FALSE(PlaceSyncLeafMaps(m_record, DigestOf("second"), true, error));
+    EXPECT_FALSE(PlaceSyncLeafMaps(m_record, DigestOf("fourth"), true, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(ReadsAsNone());
 
     // Placing without a draft removes the maps kept, and succeeds when there are none.
-    Keep({DesktopMap(), std::nullopt}, DigestOf("third"));
+    Keep({DesktopMap(), std::nullopt}, DigestOf("fifth"));
     error.clear();
-    EXPECT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("fourth"), false, error));
+    EXPECT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("sixth"), false, error));
     EXPECT_FALSE(QFile::exists(SyncLeafMapsFile(m_record)));
-    EXPECT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("fourth"), false, error));
+    EXPECT_TRUE(PlaceSyncLeafMaps(m_record, DigestOf("sixth"), false, error));
     EXPECT_TRUE(error.isEmpty());
     EXPECT_TRUE(ReadsAsNone());
-    // No draft is left behind.
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
 }
 
