@@ -4,6 +4,7 @@
 #include "data_access/row_value_inline.h"
 #include "data_access/sql_connection.h"
 #include "data_access/sql_dialect_engines.h"
+#include "data_access/sqlite_handle.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -372,40 +373,7 @@ bool SQLiteStatement::Next()
 
 void SQLiteStatement::ReadRow(QVariantList& row)
 {
-    const int count = int(m_names.size());
-    if (row.size() != count) {
-        row.resize(count);
-    }
-    QVariant* values = row.data();
-    for (int i = 0; i < count; ++i) {
-        // The column's value is looked up once and its type and contents read from it: each
-        // sqlite3_column_* call repeats the statement's checks. The value is read here only,
-        // on the connection's one thread, before the statement steps again.
-        sqlite3_value* value = sqlite3_column_value(m_statement, i);
-        // A slot that already holds a value of the same type, as the previous row's usually
-        // does, is written in place rather than built anew.
-        switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            overwrite(values[i], qlonglong(sqlite3_value_int64(value)));
-            break;
-        case SQLITE_FLOAT:
-            overwrite(values[i], sqlite3_value_double(value));
-            break;
-        case SQLITE_NULL:
-            values[i] = QVariant(QMetaType::fromType<QString>());
-            break;
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
-            values[i] = QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
-            break;
-        }
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-            overwriteText(values[i], text, sqlite3_value_bytes(value));
-            break;
-        }
-        }
-    }
+    ReadSQLiteRow(m_statement, int(m_names.size()), row);
 }
 
 class SQLiteDialect final : public SqlDialect {
@@ -506,4 +474,41 @@ const SqlDialect& SQLiteSqlDialect()
 {
     static const SQLiteDialect dialect;
     return dialect;
+}
+
+void ReadSQLiteRow(sqlite3_stmt* statement, int count, QVariantList& row)
+{
+    if (row.size() != count) {
+        row.resize(count);
+    }
+    QVariant* values = row.data();
+    for (int i = 0; i < count; ++i) {
+        // The column's value is looked up once and its type and contents read from it: each
+        // sqlite3_column_* call repeats the statement's checks. The value is read here only,
+        // on the connection's one thread, before the statement steps again.
+        sqlite3_value* value = sqlite3_column_value(statement, i);
+        // A slot that already holds a value of the same type, as the previous row's usually
+        // does, is written in place rather than built anew.
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            overwrite(values[i], qlonglong(sqlite3_value_int64(value)));
+            break;
+        case SQLITE_FLOAT:
+            overwrite(values[i], sqlite3_value_double(value));
+            break;
+        case SQLITE_NULL:
+            values[i] = QVariant(QMetaType::fromType<QString>());
+            break;
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            values[i] = QVariant(QByteArray(bytes, sqlite3_value_bytes(value)));
+            break;
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            overwriteText(values[i], text, sqlite3_value_bytes(value));
+            break;
+        }
+        }
+    }
 }

@@ -7,9 +7,18 @@
 
 #include "rowmill_export.h"
 
+#include <QVariantList>
+
 struct sqlite3;
+struct sqlite3_stmt;
 class CVOConnection;
 
 /// The handle of `connection`; null when it is not open or not an SQLite connection (a
 /// PostgreSQL server).
 ROWMILL_EXPORT sqlite3* SQLiteHandleOf(const CVOConnection& connection);
+
+/// The first `count` columns of the row `statement` stands on, as the library's reading of an
+/// SQLite connection gives them (a null as a null text), so that rows read straight through
+/// SQLite and rows read through a recordset are the same values. Slots of `row` that hold
+/// values of the same types are written in place.
+ROWMILL_EXPORT void ReadSQLiteRow(sqlite3_stmt* statement, int count, QVariantList& row);

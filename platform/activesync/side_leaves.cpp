@@ -1,5 +1,6 @@
 #include "platform/activesync/side_leaves.h"
 
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/sqlite_rows.h"
 
 #include <sqlite3.h>
@@ -41,11 +42,13 @@ const TableLeafMap* MapOf(const SideLeafMap& map, const QString& table)
     return nullptr;
 }
 
-/// Reads the rows of the leaves of `read` that `kept` does not name; false when a leaf's rows
-/// are not what it holds or a row is on two leaves.
+/// Reads the rows of the leaves of `read` that `kept` does not name, keeping the values of
+/// those that differ from `last`; false when a leaf's rows are not what it holds or a row is on
+/// two leaves.
 bool ReadChangedLeaves(sqlite3* db, const SyncTable& table, const TableLeafMap& kept,
-                       TableLeafRead& read)
+                       const SyncRecordTable& last, TableLeafRead& read)
 {
+    const int fields = static_cast<int>(table.fields.size());
     RowDigester digester;
     SQLiteRangeReader reader(db, table);
     QSet<RowDigest> standing;
@@ -68,11 +71,17 @@ bool ReadChangedLeaves(sqlite3* db, const SyncTable& table, const TableLeafMap& 
         PackedKeys& keys = read.keys[at];
         const bool done = reader.Read(
             leaf.firstRowid, leaf.lastRowid, digester,
-            [&](const QString& key, sqlite3_stmt*, const RowDigest& digest) {
+            [&](const QString& key, sqlite3_stmt* row, const RowDigest& digest) {
                 ++rows;
                 whole = !read.read.contains(key) && keys.Append(key);
                 read.read.insert(key, digest);
                 read.readOrder.append(key);
+                const auto recorded = last.rows.constFind(key);
+                if (recorded == last.rows.cend() || *recorded != digest) {
+                    auto& taken = read.changed[key];
+                    ReadSQLiteRow(row, fields, taken.first);
+                    taken.second = digest;
+                }
                 return whole;
             },
             error, &keyless);
@@ -135,7 +144,7 @@ std::optional<SideLeafRead> ReadSideByLeaves(sqlite3* db, const QList<SyncTable>
         read.schema = entry->schema;
         read.leaves = std::move(*leaves);
         read.keys.resize(read.leaves.size());
-        if (!ReadChangedLeaves(db, table, *kept, read))
+        if (!ReadChangedLeaves(db, table, *kept, *last, read))
             return std::nullopt;
         for (const QString& key : std::as_const(read.readOrder)) {
             // A row of the record that no leaf gone held is on a leaf that stands as well:

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
 
@@ -30,6 +31,9 @@ struct TableLeafRead {
     /// The rows read (on leaves the map does not name), by identifier, and in the order read.
     QHash<QString, RowDigest> read;
     QList<QString> readOrder;
+    /// The values and digests of the rows read that the record holds otherwise or not at all:
+    /// those that may go across to the other side.
+    QHash<QString, std::pair<QVariantList, RowDigest>> changed;
     /// The rows the map places on leaves that are gone, or lists as unplaced, not read again.
     QSet<QString> gone;
 

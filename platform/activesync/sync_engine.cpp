@@ -100,11 +100,12 @@ std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
 /// The digest a side's row was compared by.
 using ComparedDigest = std::function<std::optional<RowDigest>(const QString& key)>;
 
-/// The rows of `keys` on one side: taken from the rows read whole when they were kept, else
-/// read again; a row whose digest is not the one compared changed during the synchronisation.
+/// The rows of `keys` on one side: taken from the rows read whole when they were kept, or
+/// from `taken` (rows kept as they were read), else read again; a row whose digest is not the
+/// one compared changed during the synchronisation.
 bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows& read,
-              const ComparedDigest& compared, const QList<QString>& keys, RowDigester& digester,
-              FetchedRows& rows, QString& error)
+              const FetchedRows* taken, const ComparedDigest& compared, const QList<QString>& keys,
+              RowDigester& digester, FetchedRows& rows, QString& error)
 {
     if (keys.isEmpty())
         return true;
@@ -115,9 +116,22 @@ bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows
         }
         return true;
     }
-    if (!connection || !FetchRows(*connection, table, keys, digester, rows, error))
-        return false;
+    QList<QString> missing;
     for (const QString& key : keys) {
+        if (taken) {
+            const auto found = taken->constFind(key);
+            if (found != taken->cend()) {
+                rows.insert(key, *found);
+                continue;
+            }
+        }
+        missing.append(key);
+    }
+    if (missing.isEmpty())
+        return true;
+    if (!connection || !FetchRows(*connection, table, missing, digester, rows, error))
+        return false;
+    for (const QString& key : std::as_const(missing)) {
         if (std::optional<RowDigest>(rows.value(key).second) != compared(key)) {
             error = QStringLiteral("%1: the row %2 changed during the synchronisation; "
                                    "synchronise again.")
@@ -164,7 +178,7 @@ public:
     {
         if (!m_options.conflicts)
             Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
-        else if (CheckDevice() && LockSync() && StartReadingRecord() && OpenDesktop() &&
+        else if (LockSync() && StartReadingRecord() && CheckDevice() && OpenDesktop() &&
                  OpenDevice() && DigestSides() && FinishReadingRecord() && ReadSides()) {
             PlanAll();
             if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
@@ -440,6 +454,14 @@ private:
     /// and each connection is used by one thread alone meanwhile.
     bool DigestSides()
     {
+        // Without marks kept (the last run wrote both sides) no side can be as recorded, and
+        // sides with leaves kept are read by them: digesting their bytes first would walk
+        // them twice, for marks the leaves make of little use.
+        if (m_leavesReader.joinable())
+            m_leavesReader.join();
+        if (m_lastLeaves.desktop && m_lastLeaves.device &&
+            !QFileInfo::exists(SyncSideMarksFile(m_request.recordFile)))
+            return true;
         std::jthread device;
         if (m_digestDevice) {
             device = std::jthread(
@@ -794,6 +816,12 @@ private:
         };
     }
 
+    /// The rows of a side read by its leaves that were kept as they were read.
+    const FetchedRows* TakenBy(const std::optional<SideLeafRead>& leaves, qsizetype table) const
+    {
+        return m_byLeaves ? &leaves->at(table).changed : nullptr;
+    }
+
     /// Reads the rows that go across, and gathers the conflicts.
     bool TakeNeededRows()
     {
@@ -802,10 +830,10 @@ private:
             CVOConnection* device =
                 m_deviceDatabase->IsOpen() ? &m_deviceDatabase->Connection() : nullptr;
             const qsizetype at = &plan - m_plans.data();
-            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop,
+            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop, TakenBy(m_desktopLeaves, at),
                           ComparedBy(plan.desktop, m_desktopLeaves, at), plan.neededFromDesktop,
                           m_digester, plan.fromDesktop, error) ||
-                !TakeRows(device, *plan.table, plan.device,
+                !TakeRows(device, *plan.table, plan.device, TakenBy(m_deviceLeaves, at),
                           ComparedBy(plan.device, m_deviceLeaves, at), plan.neededFromDevice,
                           m_digester, plan.fromDevice, error))
                 return Fail(rapi::kFail, error);

@@ -182,6 +182,20 @@ TEST_F(SideLeavesTest, OnlyLeavesThatChangedAreRead)
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(SetOf(read->readOrder), each.read);
         EXPECT_EQ(read->gone, each.gone);
+        // Only the rows read that the record holds otherwise are kept whole, to go across.
+        const QString name = QLatin1String(each.name);
+        const QHash<QString, QVariantList> kept =
+            name == QLatin1String("updated")
+                ? QHash<QString, QVariantList>{{k17, {k17, QString(60, QLatin1Char('b'))}}}
+            : name == QLatin1String("inserted")
+                ? QHash<QString, QVariantList>{{QStringLiteral("new"),
+                                                {QStringLiteral("new"), QStringLiteral("x")}}}
+                : QHash<QString, QVariantList>();
+        EXPECT_EQ(read->changed.size(), kept.size());
+        for (auto row = kept.cbegin(); row != kept.cend(); ++row) {
+            EXPECT_EQ(read->changed.value(row.key()).first, row.value()) << row.key().toStdString();
+            EXPECT_EQ(read->changed.value(row.key()).second, read->read.value(row.key()));
+        }
         // What the side holds, row by row: the recorded digest unless the row changed.
         for (const QString& key : m_first.readOrder) {
             const bool changed = QLatin1String(each.name) == QLatin1String("updated") && key == k17;
