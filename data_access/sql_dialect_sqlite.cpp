@@ -512,3 +512,8 @@ void ReadSQLiteRow(sqlite3_stmt* statement, int count, QVariantList& row)
         }
     }
 }
+
+int BindSQLiteValue(sqlite3_stmt* statement, int position, const QVariant& value)
+{
+    return bindValue(statement, position, value);
+}

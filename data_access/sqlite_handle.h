@@ -22,3 +22,8 @@ ROWMILL_EXPORT sqlite3* SQLiteHandleOf(const CVOConnection& connection);
 /// SQLite and rows read through a recordset are the same values. Slots of `row` that hold
 /// values of the same types are written in place.
 ROWMILL_EXPORT void ReadSQLiteRow(sqlite3_stmt* statement, int count, QVariantList& row);
+
+/// Binds `value` at `position` of `statement` as the library binds a parameter on an SQLite
+/// connection (null texts, bytes, dates and times as NULL); texts and bytes without a copy, so
+/// the value must outlive the statement's run. SQLite's result code.
+ROWMILL_EXPORT int BindSQLiteValue(sqlite3_stmt* statement, int position, const QVariant& value);

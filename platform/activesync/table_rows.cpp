@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 #include <memory>
 
 namespace {
@@ -214,6 +216,7 @@ TableWriter::TableWriter(CVOConnection& connection, const SyncTable& table, Devi
     : m_connection(connection)
     , m_table(table)
     , m_gate(gate)
+    , m_db(SQLiteHandleOf(connection))
 {
 }
 
@@ -237,10 +240,70 @@ bool TableWriter::FailFrom(CVORecordset& set)
     return false;
 }
 
+bool TableWriter::FailWith(const QString& engineText)
+{
+    m_errorText = engineText;
+    if (m_gate)
+        m_error = DeviceStatementError(m_errorText);
+    return false;
+}
+
+bool TableWriter::WriteToSQLite(DeviceWriteKind kind, const QString* key, const QVariant* values)
+{
+    const int count = static_cast<int>(m_table.fields.size());
+    std::unique_ptr<SQLiteRowStatement>& statement = kind == DeviceWriteKind::Insert   ? m_insert
+                                                     : kind == DeviceWriteKind::Update ? m_update
+                                                                                       : m_delete;
+    if (!statement) {
+        QStringList set;
+        for (const QString& field : std::as_const(m_table.fields))
+            set.append(field + QStringLiteral(" = ?"));
+        const QString sql =
+            kind == DeviceWriteKind::Insert
+                ? QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_table.name, FieldList(m_table),
+                           QStringList(count, QStringLiteral("?")).join(u','))
+            : kind == DeviceWriteKind::Update
+                ? QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(m_table.name, set.join(QStringLiteral(", ")), KeyName(m_table))
+                : QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(m_table.name, KeyName(m_table));
+        statement = std::make_unique<SQLiteRowStatement>(m_db, sql);
+        if (!statement->IsValid()) {
+            const QString error = statement->ErrorText();
+            statement.reset();
+            return FailWith(error);
+        }
+    }
+    sqlite3_stmt* row = statement->Get();
+    // The identifier of the row written, and the values, live until the statement is reset.
+    const QVariant keyValue = key ? QVariant(*key) : QVariant();
+    const int fields = values ? count : 0;
+    int result = SQLITE_OK;
+    for (int i = 0; i < fields && result == SQLITE_OK; ++i)
+        result = BindSQLiteValue(row, i + 1, values[i]);
+    if (key && result == SQLITE_OK)
+        result = BindSQLiteValue(row, fields + 1, keyValue);
+    if (result == SQLITE_OK)
+        result = sqlite3_step(row);
+    const QString error =
+        result == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(row);
+    sqlite3_clear_bindings(row);
+    if (result != SQLITE_DONE)
+        return FailWith(error);
+    if (key && sqlite3_changes(m_db) != 1) {
+        m_errorText = QStringLiteral("%1: the row %2 is no longer there.").arg(m_table.name, *key);
+        return false;
+    }
+    return true;
+}
+
 bool TableWriter::Write(DeviceWriteKind kind, const QString* key, const QVariant* values)
 {
     if (!Pass(kind))
         return false;
+    if (m_db)
+        return WriteToSQLite(kind, key, values);
     if (!m_rows) {
         // An editable set is one opened on a whole table; the listed fields are found in it.
         auto rows = std::make_unique<CVORecordset>(m_connection);
@@ -290,6 +353,8 @@ bool TableWriter::Delete(const QString& key)
 {
     if (!Pass(DeviceWriteKind::Delete))
         return false;
+    if (m_db)
+        return WriteToSQLite(DeviceWriteKind::Delete, &key, nullptr);
     if (!m_statement)
         m_statement = std::make_unique<CVORecordset>(m_connection);
     if (!m_statement->Open(

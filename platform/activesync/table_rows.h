@@ -18,6 +18,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 class CVOConnection;
@@ -87,6 +88,9 @@ bool FetchRows(CVOConnection& connection, const SyncTable& table, const QList<QS
 
 /// Writes rows of one table: inserts, changes and deletions by identifier. With a gate, each
 /// write is a device write and passes it first.
+class SQLiteRowStatement;
+struct sqlite3;
+
 class TableWriter {
 public:
     TableWriter(CVOConnection& connection, const SyncTable& table, DeviceWriteGate* gate = nullptr);
@@ -111,7 +115,10 @@ private:
     bool Pass(DeviceWriteKind kind);
     /// Writes `row` through the editable set: a new row, or the row `key`.
     bool Write(DeviceWriteKind kind, const QString* key, const QVariant* values);
+    /// The same, or the row `key` deleted (no values), straight through SQLite's C API.
+    bool WriteToSQLite(DeviceWriteKind kind, const QString* key, const QVariant* values);
     bool FailFrom(CVORecordset& set);
+    bool FailWith(const QString& engineText);
 
     CVOConnection& m_connection;
     SyncTable m_table;
@@ -122,6 +129,12 @@ private:
     /// Where each listed field is in the set.
     QList<int> m_positions;
     std::unique_ptr<CVORecordset> m_statement;
+    /// On the embedded engine: the connection's handle, and a prepared statement for each
+    /// kind of write, made when first needed.
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<SQLiteRowStatement> m_insert;
+    std::unique_ptr<SQLiteRowStatement> m_update;
+    std::unique_ptr<SQLiteRowStatement> m_delete;
     quint32 m_error = 0;
     QString m_errorText;
 };
