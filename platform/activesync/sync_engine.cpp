@@ -178,8 +178,8 @@ public:
     {
         if (!m_options.conflicts)
             Fail(rapi::kInvalidArgument, QStringLiteral("No place to keep conflicts was given."));
-        else if (LockSync() && StartReadingRecord() && CheckDevice() && OpenDesktop() &&
-                 OpenDevice() && DigestSides() && FinishReadingRecord() && ReadSides()) {
+        else if (LockSync() && ReadRecord() && CheckDevice() && OpenDesktop() && OpenDevice() &&
+                 DigestSides() && FinishReadingRecord() && ReadSides()) {
             PlanAll();
             if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
                 KeepConflicts() && StartLeafMaps() && WriteDevice() && WriteDesktop())
@@ -232,24 +232,24 @@ private:
                     QStringLiteral("Another synchronisation or copy of this device is running."));
     }
 
-    /// Reads the record of the last synchronisation on a thread while the databases are
-    /// opened; the sync lock is held, so no other synchronisation replaces it meanwhile.
-    bool StartReadingRecord()
+    /// Reads the record of the last synchronisation and the leaves kept beside it; the sync lock
+    /// is held, so no other synchronisation replaces them meanwhile. Read here, not on a thread
+    /// while the databases are opened: on a busy machine such a thread often starts late, and
+    /// the run then waits for it longer than the reading itself takes.
+    bool ReadRecord()
     {
-        m_recordReader = std::jthread([this] {
-            m_record = ReadSyncRecord(m_request.recordFile, m_recordStatus, &m_recordDigest);
-        });
-        m_leavesReader = std::jthread(
-            [this] { m_lastLeaves = ReadSyncLeafMaps(m_request.recordFile, m_leavesOwner); });
+        m_record = ReadSyncRecord(m_request.recordFile, m_recordStatus, &m_recordDigest);
+        m_lastLeaves = ReadSyncLeafMaps(m_request.recordFile, m_leavesOwner);
+        m_recordToCheck = true;
         return true;
     }
 
-    /// Waits for the record, and keeps it only when it was made for these databases.
+    /// Keeps the record only when it was made for these databases.
     bool FinishReadingRecord()
     {
-        if (!m_recordReader.joinable())
+        if (!m_recordToCheck)
             return true;
-        m_recordReader.join();
+        m_recordToCheck = false;
         const SyncRecordStatus status = m_recordStatus;
         if (status == SyncRecordStatus::Damaged)
             m_result.notices.append(QStringLiteral(
@@ -457,8 +457,6 @@ private:
         // Without marks kept (the last run wrote both sides) no side can be as recorded, and
         // sides with leaves kept are read by them: digesting their bytes first would walk
         // them twice, for marks the leaves make of little use.
-        if (m_leavesReader.joinable())
-            m_leavesReader.join();
         if (m_lastLeaves.desktop && m_lastLeaves.device &&
             !QFileInfo::exists(SyncSideMarksFile(m_request.recordFile)))
             return true;
@@ -504,8 +502,6 @@ private:
                               : nullptr;
         if (!desktop || !device || m_rebuild || !RecordCoversTables())
             return false;
-        if (m_leavesReader.joinable())
-            m_leavesReader.join();
         // Leaves kept for another record than this one are no help.
         if (m_leavesOwner != m_recordDigest)
             m_lastLeaves = SyncLeafMaps();
@@ -1168,12 +1164,12 @@ private:
     bool m_deviceAltered = false;
     bool m_foundDamage = false;
     bool m_checkedWhole = false;
+    /// Whether the record read is still to be checked against these databases.
+    bool m_recordToCheck = false;
     QString m_damage;
     QStringList m_firstTime;
     QList<TablePlan> m_plans;
     /// Last, so that they are joined before anything they fill goes.
-    std::jthread m_recordReader;
-    std::jthread m_leavesReader;
     std::jthread m_leavesMaker;
     /// SQLite's check of the whole device database, made while the sides are read.
     bool m_foundWhole = false;
