@@ -68,7 +68,7 @@ void RecordIdIndex::FindBatch(const QString* ids, qsizetype count, const CVORec*
 
 void RecordIdIndex::Rehash(size_t capacity)
 {
-    std::vector<CVORec*> old(capacity, nullptr);
+    Slots<CVORec*> old(capacity, nullptr);
     old.swap(m_slots);
     m_tags.assign(capacity, 0);
     CVOId::IdChars scratch;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/document/working_memory.h"
 #include "core/records/record_pool.h"
 #include "data_access/record_base.h"
 
@@ -56,8 +57,14 @@ private:
     size_t SlotFor(QStringView id, size_t hash) const;
     void Rehash(size_t capacity);
 
-    std::vector<CVORec*> m_slots;
-    std::vector<quint8> m_tags; ///< per slot: 0 when empty, else TagOf its identifier's hash
+    /// Past a few megabytes (a million records) the slots lie in huge pages, as working memory
+    /// does: probes land anywhere in them, and in small pages nearly each one would also miss
+    /// the address translation cache.
+    template <class T>
+    using Slots = std::vector<T, workingmemory::Allocator<T>>;
+
+    Slots<CVORec*> m_slots;
+    Slots<quint8> m_tags; ///< per slot: 0 when empty, else TagOf its identifier's hash
     qsizetype m_count = 0;
 };
 
@@ -170,6 +177,12 @@ public:
             const qint32* days = m_days[b].data();
             const std::unique_ptr<CVORec>* held = m_buckets[b].data();
             for (size_t i = m_days[b].size(); i-- > 0;) {
+                // The entries are asked for well ahead: a pass over a large cache otherwise
+                // waits on memory at nearly every line of both arrays.
+                if (i >= kDatedAhead) {
+                    __builtin_prefetch(days + i - kDatedAhead);
+                    __builtin_prefetch(held + i - kDatedAhead);
+                }
                 const auto kind = DatedClass(days[i] & (kClassSpan - 1));
                 if (quint32(days[i]) - quint32(low) <= span || kind == kOtherClass) {
                     take(held[i].get(), kind);
@@ -194,6 +207,8 @@ private:
     using DayColumn = std::vector<qint32>;
     static constexpr int kBuckets = 17;
     static constexpr qint32 kClassSpan = 4;
+    /// How many entries ahead a pass by date asks for the column and the records' places.
+    static constexpr size_t kDatedAhead = 256;
     /// The column's value for a record whose date has no day number the column can hold, or a
     /// record of a class without a date: of kOtherClass, so every pass by date takes it.
     static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();

@@ -116,7 +116,13 @@ bool MergeSortByKeys(const CVORec** records, quint64* keys, qsizetype count, qsi
     mergeSort(keys, aux, count, [indexBits](quint64 number) { return number >> indexBits; });
     // The working space is free again and takes the records in their new order.
     const quint64 indexMask = (quint64(1) << indexBits) - 1;
+    // The records are read in sorted order, anywhere in their list: each is asked for a few
+    // places ahead, so that the reads overlap where a large list lies outside the caches.
+    constexpr qsizetype kAhead = 16;
     for (qsizetype i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            __builtin_prefetch(&records[keys[i + kAhead] & indexMask]);
+        }
         aux[i] = quint64(reinterpret_cast<quintptr>(records[keys[i] & indexMask]));
     }
     if (order) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Memory for the large arrays that live for one operation over a whole document: a sort's
-// keys, the order it gives, a report's gathered rows. Over a million records they take tens of
-// megabytes, and memory the heap gives back and gets again comes back page by page: every
-// 4 KiB page costs a fault at its first write, which on a virtual machine costs more than the
+// keys, the order it gives, a report's gathered rows; and for the cache's index of identifiers,
+// which is probed all over and lives as long as the loaded records. Over a million records they
+// take tens of megabytes, and memory the heap gives back and gets again comes back page by page:
+// every 4 KiB page costs a fault at its first write, which on a virtual machine costs more than the
 // work done in it. So large blocks are mapped apart from the heap, offered for huge pages, and
 // a freed one is kept for the next operation, the kernel told that its contents are no longer
 // needed (it may take the pages under memory pressure; a page it took reads as zeroes at the
