@@ -428,7 +428,21 @@ const CVORec* CRecTableCache::Current()
 void CRecTableCache::RemoveAll()
 {
     m_index.Clear();
+    // Freeing a record reads all of it (its texts give back their references), and a bucket's
+    // records lie apart in memory: each is asked for, whole, a few records ahead, so that over a
+    // large cache the reads overlap instead of waiting one by one.
+    constexpr size_t kAhead = 8;
+    constexpr std::ptrdiff_t kRecordBytes = 320;
     for (Bucket& bucket : m_buckets) {
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            if (i + kAhead < bucket.size()) {
+                const auto* ahead = reinterpret_cast<const char*>(bucket[i + kAhead].get());
+                for (std::ptrdiff_t at = 0; at < kRecordBytes; at += 64) {
+                    __builtin_prefetch(ahead + at);
+                }
+            }
+            bucket[i].reset();
+        }
         bucket.clear();
         bucket.shrink_to_fit();
     }
