@@ -19,6 +19,15 @@ QStringView idOf(const CVORec* record, CVOId::IdChars& scratch)
     return record->IdView(scratch);
 }
 
+/// Asks for the memory a record's identifier is read from: the start of the record, where its
+/// class and kept identifier lie, which may cross into the next cache line.
+void PrefetchIdentifier(const CVORec* record)
+{
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(CVOId) - 1);
+}
+
 } // namespace
 
 size_t RecordIdIndex::SlotFor(QStringView id, size_t hash) const
@@ -375,7 +384,7 @@ void CRecTableCache::LookupAlong(const QString* ids, qsizetype count, const CVOR
         if (cursor.bucket < kBuckets) {
             const Bucket& held = m_buckets[cursor.bucket];
             if (cursor.left > kAhead) {
-                __builtin_prefetch(held[cursor.left - 1 - kAhead].get());
+                PrefetchIdentifier(held[cursor.left - 1 - kAhead].get());
             }
             const CVORec* next = held[cursor.left - 1].get();
             if (idOf(next, scratch) == ids[i]) {
