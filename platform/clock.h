@@ -38,3 +38,8 @@ private:
 /// clock alive while it is set. Returns the clock set before (null for the system clock).
 const Clock* SetClock(const Clock* clock);
 const Clock& CurrentClock();
+
+/// How many times the clock has been looked up or set since the program started. Tests compare
+/// it before and after a case to learn whether the case read the date or time, so that the runs
+/// under other dates and hours repeat just those cases.
+quint64 ClockUses();

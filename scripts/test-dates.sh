@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Runs the suites that deal with dates and times again under a faked clock (libfaketime), once
-# from each of the instants below, the clock moving on from there for the whole run: a year's
-# end, 29 February, the two clock changes of a year, the end of 32-bit time and a midnight of
-# today. Usage: test-dates.sh <build folder> <jobs>
+# Runs the tests of the suites that deal with dates and times again under a faked clock
+# (libfaketime), once from each of the instants below, the clock moving on from there for the
+# whole run: a year's end, 29 February, the two clock changes of a year, the end of 32-bit time
+# and a midnight of today. Usage: test-dates.sh <build folder> <jobs>
+#
+# Only the tests labelled "clock" run: those that used the program's clock when they last ran
+# (each test program marks them, see tests/clock_marks) and every test of a suite whose code
+# reads the system's time itself. A test that never asks for the date or time does the same work
+# from every instant, so the run after `make test` repeats just the others. Before any test has
+# run there are no marks, and every test of the suites runs.
 set -uo pipefail
 
 build_dir=${1:-build}
@@ -32,6 +38,12 @@ instants=(
   "|$(date +%F) 23:59:45|"
 )
 
+label_args=(-L '^clock$')
+if [ ! -d "$build_dir/clock-marks" ]; then
+  echo "test-dates: no test has marked itself as reading the clock yet; running every test"
+  label_args=()
+fi
+
 library=$(dpkg -L libfaketime 2>/dev/null | grep -m1 '/libfaketime\.so\.1$')
 if [ -z "$library" ]; then
   echo "test-dates: libfaketime is not installed (Debian package faketime)" >&2
@@ -49,17 +61,21 @@ run=0
 for entry in "${instants[@]}"; do
   IFS='|' read -r zone instant scope <<<"$entry"
   label="$instant${zone:+ $zone}"
+  # Without the PostgreSQL twins no test needs the test server, so it is not started.
   if [ "$scope" = all ]; then
     pattern=$(exclusion "${excluded[@]%%#*}")
+    fixture_args=()
   else
     pattern=$(exclusion "${excluded[@]%%#*}" "${once[@]}")
+    fixture_args=(-FS postgresql_server -FC postgresql_server)
   fi
   exclude_args=()
   [ -z "$pattern" ] || exclude_args=(-E "$pattern")
   log="$build_dir/test-dates-$((++run)).log"
   echo "== test-dates: from $label (log: $log)"
   if env ${zone:+TZ=$zone} faketime "$instant" \
-      ctest --test-dir "$build_dir" -R "$suites" "${exclude_args[@]}" \
+      ctest --test-dir "$build_dir" -R "$suites" "${label_args[@]}" "${exclude_args[@]}" \
+      "${fixture_args[@]}" \
       --output-on-failure --timeout 600 -j "$jobs" >"$log" 2>&1; then
     grep -E 'tests passed' "$log"
   else

@@ -33,12 +33,9 @@ testing::AssertionResult noMessages(const dbtest::RecordingSink& sink)
 
 } // namespace
 
-void RecordTableTest::SetUp()
+void RecordTableTest::SetUpEngine()
 {
-    EngineTest::SetUp();
-    if (IsSkipped()) {
-        return;
-    }
+    EngineTest::SetUpEngine();
     const QString profileFile = QDir(testenv::scratchDir(QStringLiteral("record-profile")))
                                     .filePath(QStringLiteral("registry.ini"));
     const QString registryKey = QStringLiteral("Quillbrook\\HourloomKQ");

@@ -25,7 +25,7 @@ namespace recordtest {
 /// as the program sets up its own; `m_connection` is the manager's connection.
 class RecordTableTest : public dbtest::EngineTest {
 protected:
-    void SetUp() override;
+    void SetUpEngine() override;
 
     /// Creates the record's table and an index for each indexed column through the manager;
     /// fails on any message the manager shows, a warning included.

@@ -353,12 +353,9 @@ HOURLOOM_BOTH_ENGINES(SourceManagerTest);
 /// A server description whose password the test server ignores (it trusts local logins).
 class ServerPasswordTest : public EngineTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         m_text = WithPassword(NewLocator().GetLocator(), QStringLiteral("pw-1234"));
         m_world.Write(kLocatorEntry, m_text);
         m_world.Write(kTypeEntry, kServerType);
@@ -640,12 +637,9 @@ TEST_F(SourceManagerEditTest, NewDescriptionIsStoredWithoutCreatingAnything)
 /// A manager on its default file, about to be pointed at the test server through the dialogs.
 class ServerChoiceTest : public EngineTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         m_manager = m_world.Make(QStringLiteral("choosing"));
         Disposition disposition = CVOSrcMgr::eActionUndetermined;
         Disposition source = CVOSrcMgr::eActionUndetermined;

@@ -20,12 +20,9 @@ const QString kCreate = QStringLiteral(
 /// A database with table T and three rows: A (1, 1.5), B (2, NULL rate), C (3, 3.25).
 class RecordsetTest : public EngineTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         m_locator = CreatedLocator();
         m_connection = std::make_unique<CVOConnection>(m_locator);
         ASSERT_EQ(m_connection->Execute(kCreate), 1)

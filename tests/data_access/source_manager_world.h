@@ -151,12 +151,9 @@ using Disposition = CVOSrcMgr::eActionDisposition;
 
 class SourceManagerTest : public EngineTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         m_text = NewLocator().GetLocator();
         m_world.Write(kLocatorEntry, m_text);
         m_world.Write(kTypeEntry, IsServer() ? kServerType : kAccessType);

@@ -6,6 +6,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace dbtest {
 
 namespace {
@@ -28,6 +37,47 @@ QString envValue(const QString& key)
         }
     }
     return {};
+}
+
+/// Whether a TCP connection to host:port opens within two seconds; the system's reason when not.
+/// A server that the file names may have been stopped since (by another run's fixture).
+bool accepts(const QString& host, int port, std::string& reason)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const QByteArray name = host.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    if (const int error = getaddrinfo(name.constData(), service.constData(), &hints, &found)) {
+        reason = gai_strerror(error);
+        return false;
+    }
+    bool open = false;
+    reason = "no address";
+    for (const addrinfo* a = found; a != nullptr && !open; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) {
+            reason = std::strerror(errno);
+            continue;
+        }
+        int error = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        if (error == EINPROGRESS) {
+            pollfd waiting{fd, POLLOUT, 0};
+            if (poll(&waiting, 1, 2000) == 1) {
+                socklen_t size = sizeof error;
+                getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
+            } else {
+                error = ETIMEDOUT;
+            }
+        }
+        close(fd);
+        open = error == 0;
+        if (!open) {
+            reason = std::strerror(error);
+        }
+    }
+    freeaddrinfo(found);
+    return open;
 }
 
 int uniqueNumber()
@@ -58,6 +108,14 @@ std::optional<ServerInfo> TestServer(std::string& reason)
     if (info.host.isEmpty() || info.port <= 0) {
         reason = "no PostgreSQL test server: run the tests through ctest, whose fixture starts "
                  "one, or set HOURLOOM_TEST_PG_HOST and HOURLOOM_TEST_PG_PORT";
+        return std::nullopt;
+    }
+    // Asked once per test program: every case of a run sees the same answer.
+    static std::string unreachable;
+    static const bool reachable = accepts(info.host, info.port, unreachable);
+    if (!reachable) {
+        reason = "no PostgreSQL test server at " + info.host.toStdString() + ":" +
+                 std::to_string(info.port) + ": " + unreachable;
         return std::nullopt;
     }
     return info;
@@ -95,6 +153,7 @@ void EngineTest::SetUp()
         }
         m_server = *server;
     }
+    SetUpEngine();
 }
 
 CVOLocator EngineTest::NewLocator(const QString& user) const

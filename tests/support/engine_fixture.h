@@ -39,7 +39,12 @@ std::string EngineName(const testing::TestParamInfo<VOEngine>& info);
 
 class EngineTest : public testing::TestWithParam<VOEngine> {
 protected:
-    void SetUp() override;
+    /// Skips a PostgreSQL case, with the reason, when there is no server, and otherwise calls
+    /// SetUpEngine(). Final, so that no fixture can reach the server before the check: a
+    /// fixture's own set-up goes into SetUpEngine().
+    void SetUp() final;
+    /// The fixture's own set-up, run only when its engine is there.
+    virtual void SetUpEngine() {}
 
     VOEngine Engine() const { return GetParam(); }
     bool IsServer() const { return GetParam() == VOEngine::PostgreSQL; }

@@ -78,12 +78,9 @@ void ProgramDatabaseTest::TearDown()
     m_installed.reset();
 }
 
-void ProgramDocumentTest::SetUp()
+void ProgramDocumentTest::SetUpEngine()
 {
-    ProgramDatabaseTest::SetUp();
-    if (IsSkipped()) {
-        return;
-    }
+    ProgramDatabaseTest::SetUpEngine();
     StartProgramDatabase({table_names::kTime, table_names::kTimeArchive, table_names::kExpense,
                           table_names::kExpenseArchive});
     if (HasFatalFailure()) {

@@ -42,7 +42,7 @@ protected:
 /// that reports to a hint log. The record kind and set go back to time and active afterwards.
 class ProgramDocumentTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override;
+    void SetUpEngine() override;
     void TearDown() override;
 
     HintLog m_hints;

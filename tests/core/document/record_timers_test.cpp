@@ -175,12 +175,9 @@ TEST(GlobalTimerManager, LooksUpIdentifiersExactlyAndAddsIdleEntriesOnce)
 /// five minutes, and one stored record that starts at 9:00 AM.
 class StopIntoRecordTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kTime});
         if (HasFatalFailure()) {
             return;

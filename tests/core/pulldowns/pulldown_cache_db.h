@@ -27,12 +27,9 @@ using dbtest::EngineTest;
 
 class PulldownCacheDb : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
                               table_names::kTime, table_names::kExpense});
         if (HasFatalFailure()) {

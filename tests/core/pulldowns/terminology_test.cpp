@@ -200,12 +200,9 @@ namespace {
 /// and the map installed as its terminology.
 class TerminologyDb : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
                               table_names::kTime, table_names::kExpense});
         if (HasFatalFailure()) {

@@ -57,12 +57,9 @@ TEST(TableNames, CurrentTableFollowsTheRecordSetShown)
 /// A started manager on the test's database with the time table, installed as the program's.
 class DataSrcObjTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kTime});
         if (HasFatalFailure()) {
             return;

@@ -156,12 +156,9 @@ TEST(DependencyRecordBlob, DamagedBlobsAreRefusedAndChangeNothing)
 /// The dependency table on each engine, made from the record's schema.
 class DependencyStoreTest : public recordtest::RecordTableTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        RecordTableTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        RecordTableTest::SetUpEngine();
         CDRecord record;
         ASSERT_TRUE(CreateTable(kTable, record));
     }

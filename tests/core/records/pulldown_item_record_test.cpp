@@ -209,12 +209,9 @@ TEST(PulldownItemBlob, LongTextsAreCutToTheColumn)
 /// The configuration table on each engine, made from the record's schema.
 class PulldownItemStoreTest : public recordtest::RecordTableTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        RecordTableTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        RecordTableTest::SetUpEngine();
         CPRecord record;
         ASSERT_TRUE(CreateTable(kTable, record));
     }

@@ -65,12 +65,9 @@ TEST(UserRecordSchema, NewRecordIsEmptyAndDisabledAndNeverSerialises)
 /// The users table on each engine, made from the record's schema.
 class UserStoreTest : public recordtest::RecordTableTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        RecordTableTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        RecordTableTest::SetUpEngine();
         m_table = GetResString(ids::IDS_HLM_CTRL_USERS);
         CURecord user;
         ASSERT_TRUE(CreateTable(m_table, user));

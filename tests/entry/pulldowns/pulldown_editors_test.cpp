@@ -74,11 +74,9 @@ public:
 /// whose cache writes to it, a scratch configuration and recorded messages.
 class PulldownEditorDb : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
-        if (IsSkipped())
-            return;
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies,
                               table_names::kTime, table_names::kExpense});
         g_nRecordKind = kRecordKindTime;

@@ -281,12 +281,9 @@ private:
 
 class BackupTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDatabaseTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        ProgramDatabaseTest::SetUpEngine();
         StartDatabase();
         if (HasFatalFailure()) {
             return;

@@ -45,10 +45,10 @@ QByteArray Utf16Le(const QString& text)
 /// handheld's.
 class HandheldBackupTest : public BackupTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
         SetBuildVariant(BuildVariant::Handheld);
-        BackupTest::SetUp();
+        BackupTest::SetUpEngine();
     }
     void TearDown() override
     {

@@ -72,9 +72,9 @@ TEST(PulldownLine, ReadsBackWhatItWritesAndRefusesOtherShapes)
 /// The pulldown table of a new database behind the application object's cache.
 class PulldownCsvTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        EngineTest::SetUp();
+        EngineTest::SetUpEngine();
         StartProgramDatabase({table_names::kPulldownItems, table_names::kDependencies});
         m_app.GetPulldownCache()->ResetLists();
         GetCsvFormatSettings() = Settings();

@@ -13,9 +13,9 @@ namespace record_clipboard_test {
 
 class RecordClipboardTest : public ProgramDocumentTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDocumentTest::SetUp();
+        ProgramDocumentTest::SetUpEngine();
         for (const CTRecord& record : {csvtest::FullTimeRecord(), csvtest::EmptyTimeRecord()}) {
             ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
             m_timeIds.append(record.GetId());

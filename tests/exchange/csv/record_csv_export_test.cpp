@@ -28,9 +28,9 @@ QByteArray Golden(const char* name)
 /// A document holding two time and two expense records, the export's format at its defaults.
 class RecordCsvExportTest : public ProgramDocumentTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDocumentTest::SetUp();
+        ProgramDocumentTest::SetUpEngine();
         GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
         for (const CTRecord& record : {csvtest::FullTimeRecord(), csvtest::EmptyTimeRecord()}) {
             ASSERT_EQ(m_doc.AddRecord(record, 0, 0, 0), 1);
@@ -154,12 +154,12 @@ INSTANTIATE_TEST_SUITE_P(SQLite, RecordCsvExportTest, testing::Values(VOEngine::
 /// The same document in the handheld program, its documents folder the device's.
 class HandheldRecordCsvTest : public RecordCsvExportTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
         m_documents = m_dir.filePath(QStringLiteral("My Documents"));
         ASSERT_TRUE(QDir().mkpath(m_documents));
         SetDocumentsFolder(m_documents);
-        RecordCsvExportTest::SetUp();
+        RecordCsvExportTest::SetUpEngine();
     }
     void TearDown() override
     {

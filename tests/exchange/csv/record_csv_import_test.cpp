@@ -176,9 +176,9 @@ TEST(DecimalHours, RoundsHalfAMinuteUp)
 /// scripted prompt, with the import's messages recorded.
 class RecordCsvImportTest : public ProgramDocumentTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDocumentTest::SetUp();
+        ProgramDocumentTest::SetUpEngine();
         GetCsvFormatSettings() = DefaultSettings();
         GetCsvFormatSettings().AddImportedValues = false;
     }

@@ -435,11 +435,9 @@ TEST(RemoveDeviceSync, ReportsItsRealResultAndTurnsTableSyncOffWithTheLastDataba
 
 class SyncSetupTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDatabaseTest::SetUp();
-        if (IsSkipped())
-            return;
+        ProgramDatabaseTest::SetUpEngine();
         m_world = std::make_unique<DeviceWorld>();
         StartProgramDatabase({table_names::kTime, table_names::kExpense,
                               table_names::kPulldownItems, table_names::kDependencies});

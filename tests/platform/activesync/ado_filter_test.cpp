@@ -23,11 +23,9 @@ using namespace synctest;
 
 class AdoFilterTest : public SyncTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        SyncTest::SetUp();
-        if (IsSkipped())
-            return;
+        SyncTest::SetUpEngine();
         InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5,
                    QStringLiteral("first"));
         InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 3, 0.1);

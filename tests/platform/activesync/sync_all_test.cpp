@@ -19,11 +19,9 @@ using namespace synctest;
 
 class SyncAllTest : public SyncTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        SyncTest::SetUp();
-        if (IsSkipped())
-            return;
+        SyncTest::SetUpEngine();
         DescribeDataSource(m_desktop);
         InsertTime(m_desktop, QStringLiteral("T1"), QStringLiteral("Ann"), 2, 45.5);
         SetUpPartnership();

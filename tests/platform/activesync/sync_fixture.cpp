@@ -76,11 +76,9 @@ bool MemorySink::Keep(const QString&, const QList<SyncConflict>& conflicts, QStr
     return true;
 }
 
-void SyncTest::SetUp()
+void SyncTest::SetUpEngine()
 {
-    EngineTest::SetUp();
-    if (IsSkipped())
-        return;
+    EngineTest::SetUpEngine();
     m_device = MakeInstalledDevice();
     m_desktop = CreatedLocator();
     CreateTables(m_desktop);

@@ -55,7 +55,7 @@ public:
 /// A desktop database of the test's engine, a device, and the desktop's device set to it.
 class SyncTest : public dbtest::EngineTest {
 protected:
-    void SetUp() override;
+    void SetUpEngine() override;
 
     /// Copies the desktop database onto the device and registers it, as the set-up does.
     void SetUpPartnership();

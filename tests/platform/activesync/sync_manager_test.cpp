@@ -37,11 +37,9 @@ TEST(SyncManagerSwitches, TakesTheManagersFourCommandLines)
 
 class SyncManagerTest : public SyncTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        SyncTest::SetUp();
-        if (IsSkipped())
-            return;
+        SyncTest::SetUpEngine();
         SetUpPartnershipOfOneRecord();
         InsertTime(m_desktop, QStringLiteral("T2"), QStringLiteral("Bob"), 1, 1);
     }

@@ -38,11 +38,9 @@ std::string Utc(const QDateTime& time)
 
 class SyncTimeTest : public SyncTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        SyncTest::SetUp();
-        if (IsSkipped())
-            return;
+        SyncTest::SetUpEngine();
         SetUpPartnershipOfOneRecord();
         m_clock.Set(kSyncAt);
     }

@@ -66,9 +66,9 @@ TEST(PasswordHash, DamagedStoredHashesMatchNothing)
 
 class UserAccountsTest : public ProgramDatabaseTest {
 protected:
-    void SetUp() override
+    void SetUpEngine() override
     {
-        ProgramDatabaseTest::SetUp();
+        ProgramDatabaseTest::SetUpEngine();
         StartProgramDatabase({});
     }
 
