@@ -13,7 +13,7 @@ set -uo pipefail
 
 build_dir=${1:-build}
 jobs=${2:-$(nproc)}
-suites='^(core|shell|entry|reporting|exchange|day_control|data_access)\.'
+suites='^(core|shell|entry|reporting|exchange|day_control|data_access|handheld)\.'
 
 # Tests that cannot run under a faked clock, each with its reason. Keep this list short.
 excluded=(
