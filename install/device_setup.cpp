@@ -135,7 +135,7 @@ int DeviceSetup::InstallExit(const QString& installFolder)
         return kSetupContinue;
     m_show(QString::fromUtf16(kInstallExitCaption),
            QStringLiteral("The install folder could not be recorded on the device. %1")
-               .arg(DescribeHiveError(DeviceHive::LocalMachine, hive.LastError())));
+               .arg(DescribeHiveError(DeviceHive::LocalMachine, hive)));
     return kSetupCancel;
 }
 
