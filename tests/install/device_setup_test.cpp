@@ -179,6 +179,25 @@ TEST_F(DeviceSetupTest, RemovalStopsWhileAnotherProcessHoldsTheDatabase)
     EXPECT_TRUE(User().KeyExists(RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ")));
 }
 
+TEST_F(DeviceSetupTest, RemovalWaitsForTheDatabaseToBeLetGo)
+{
+    Install();
+    installtest::WriteDeviceFile(m_device, kDatabase, "records");
+    installtest::WriteDeviceFile(m_device, kDatabase + QStringLiteral("-journal"), "pages");
+    // A sync manager that holds the journal for a moment after its run.
+    Probe manager({QStringLiteral("lock"),
+                   HostPath(m_device, kDatabase + QStringLiteral("-journal")),
+                   QStringLiteral("400")});
+    ASSERT_TRUE(manager.Ready());
+    ASSERT_TRUE(IsDatabaseLockedElsewhere(m_device, kDatabase));
+
+    EXPECT_EQ(MakeSetup().UninstallInit(kInstallFolder), kSetupContinue);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_FALSE(Exists(kDatabase));
+    EXPECT_FALSE(Exists(kDatabase + QStringLiteral("-journal")));
+    EXPECT_FALSE(User().KeyExists(RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ")));
+}
+
 TEST_F(DeviceSetupTest, RemovalTakesTheDatabaseWithItsCompanionFiles)
 {
     Install();
