@@ -4,20 +4,24 @@
 #include "install/setup_hooks.h"
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/durable_file.h"
+#include "platform/file_writing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
 #include <memory>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
 constexpr char16_t kCaption[] = u"Windows CE Application Manager";
 constexpr char16_t kStagingSuffix[] = u".hl-new";
+constexpr char16_t kEarlierSuffix[] = u".hl-old";
 
 const char16_t* AsHostText(const QString& text)
 {
@@ -85,8 +89,17 @@ private:
         m_context.show(QString::fromUtf16(kCaption), text);
         return false;
     }
+    /// An install that stopped half-way, whose copies the caller takes away.
+    bool Stopped(const QString& reason)
+    {
+        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
+                                   "was taken away again.")
+                        .arg(m_package.name, reason));
+    }
     bool Prepare();
     bool CopyFiles();
+    bool PlaceFile(const QString& name);
+    void Finish();
     void Undo();
     QString TargetHost(const QString& name) const { return QDir(m_folderHost).filePath(name); }
 
@@ -102,6 +115,7 @@ private:
     bool m_madeFolder = false;
     QStringList m_staged;
     QStringList m_placed;
+    QList<std::pair<QString, QString>> m_replaced; // a file replaced, and its earlier content
 };
 
 /// The device is connected, its hives can be read, the install folder maps onto it and the
@@ -149,29 +163,23 @@ bool PackageRun::Install()
     // The folder is recorded only with every file in place, on a device still connected.
     if (!m_gate.Allow(DeviceWriteKind::Commit, m_folderDevice)) {
         Undo();
-        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
-                                   "was taken away again.")
-                        .arg(m_package.name, m_gate.ErrorText()));
+        return Stopped(m_gate.ErrorText());
     }
     if (m_library.installExit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue) {
         Undo();
         return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
     }
+    Finish();
     return true;
 }
 
 bool PackageRun::CopyFiles()
 {
-    const auto stopped = [&](const QString& reason) {
-        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
-                                   "was taken away again.")
-                        .arg(m_package.name, reason));
-    };
     if (!QFileInfo(m_folderHost).isDir()) {
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, m_folderDevice))
-            return stopped(m_gate.ErrorText());
+            return Stopped(m_gate.ErrorText());
         if (!QDir().mkpath(m_folderHost))
-            return stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
+            return Stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
         m_madeFolder = true;
     }
     // Each file goes to a temporary name first, its content forced to the device; the files
@@ -179,43 +187,81 @@ bool PackageRun::CopyFiles()
     for (const QString& name : m_package.files) {
         const QString staged = TargetHost(name + QString::fromUtf16(kStagingSuffix));
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, name))
-            return stopped(m_gate.ErrorText());
+            return Stopped(m_gate.ErrorText());
         QString error;
         m_staged.append(staged);
         if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged, error))
-            return stopped(
+            return Stopped(
                 QStringLiteral("%1 cannot be written to the device (%2).").arg(name, error));
     }
     for (const QString& name : m_package.files) {
         if (!m_gate.Allow(DeviceWriteKind::ReplaceFile, name))
-            return stopped(m_gate.ErrorText());
-        const QString target = TargetHost(name);
-        const bool existed = QFileInfo::exists(target);
-        std::error_code error;
-        std::filesystem::rename(QFile::encodeName(m_staged.takeFirst()).toStdString(),
-                                QFile::encodeName(target).toStdString(), error);
-        if (error)
-            return stopped(QStringLiteral("%1 cannot be put in place on the device.").arg(name));
-        if (!existed)
-            m_placed.append(target);
+            return Stopped(m_gate.ErrorText());
+        if (!PlaceFile(name))
+            return false;
     }
     // The renames, and a folder made for them, reach the device before the install folder is
     // recorded: one flush of the folder for all of them.
-    if (!SyncFolderToDisk(m_folderHost) ||
-        (m_madeFolder && !SyncFolderToDisk(QFileInfo(m_folderHost).path())))
-        return stopped(QStringLiteral("The files' places cannot be forced to the device."));
+    int failure = SyncFolder(m_folderHost);
+    if (failure == 0 && m_madeFolder)
+        failure = SyncFolder(QFileInfo(m_folderHost).path());
+    if (failure != 0)
+        return Stopped(QStringLiteral("The files' places cannot be forced to the device (%1).")
+                           .arg(qt_error_string(failure)));
     return true;
 }
 
-/// Takes away the temporary files, the files this install added and the folder it made. Files
-/// it replaced keep their new content: the install folder recorded before still leads to a
-/// whole program.
+/// Renames the staged copy of `name` into place. A file it replaces is kept under a second
+/// name until the install is done, so that an install undone leaves the earlier one.
+bool PackageRun::PlaceFile(const QString& name)
+{
+    const QString target = TargetHost(name);
+    const QString staged = m_staged.first();
+    const QString earlier = TargetHost(name + QString::fromUtf16(kEarlierSuffix));
+    const bool existed = QFileInfo::exists(target);
+    int failure = 0;
+    if (existed) {
+        QFile::remove(earlier);
+        failure = ::link(QFile::encodeName(target).constData(),
+                         QFile::encodeName(earlier).constData()) == 0
+                      ? 0
+                      : errno;
+    }
+    if (failure == 0)
+        failure = RenameFile(staged, target);
+    if (failure != 0) {
+        if (existed)
+            QFile::remove(earlier);
+        return Stopped(QStringLiteral("%1 cannot be put in place on the device (%2).")
+                           .arg(name, qt_error_string(failure)));
+    }
+    m_staged.removeFirst();
+    if (existed)
+        m_replaced.append({target, earlier});
+    else
+        m_placed.append(target);
+    return true;
+}
+
+/// Drops the earlier files kept for an undo, once the install is done.
+void PackageRun::Finish()
+{
+    for (const auto& [target, earlier] : std::as_const(m_replaced))
+        QFile::remove(earlier);
+    m_replaced.clear();
+}
+
+/// Takes away the temporary files, the files this install added and the folder it made, and
+/// puts back the files it replaced.
 void PackageRun::Undo()
 {
     for (const QString& file : std::as_const(m_staged) + std::as_const(m_placed))
         QFile::remove(file);
+    for (const auto& [target, earlier] : std::as_const(m_replaced))
+        RenameFile(earlier, target);
     m_staged.clear();
     m_placed.clear();
+    m_replaced.clear();
     if (m_madeFolder)
         QDir().rmdir(m_folderHost);
 }
@@ -260,21 +306,27 @@ bool RemovePackage(const CePackage& package, const Device& device, const AppMana
     return PackageRun(package, device, context).Remove();
 }
 
-bool RegisterAppManager(const QString& programFolder, const QString& machineHive)
+bool RegisterAppManager(const QString& programFolder, const QString& machineHive, QString& problem)
 {
-    return RegistryStore(machineHive)
-        .WriteString(RegistryPath::Parse(kAppManagerAppPathKey), QString(),
-                     QDir(programFolder).filePath(QStringLiteral("hl-ceappmgr")));
+    RegistryStore hive(machineHive);
+    if (hive.WriteString(RegistryPath::Parse(kAppManagerAppPathKey), QString(),
+                         QDir(programFolder).filePath(QStringLiteral("hl-ceappmgr"))))
+        return true;
+    problem = hive.LastWriteProblem();
+    return false;
 }
 
 int RunAppManager(const QStringList& arguments, const AppManagerContext& context)
 {
     if (arguments == QStringList{QStringLiteral("--register")}) {
-        if (RegisterAppManager(context.programFolder, DesktopHiveFile(DesktopHive::LocalMachine)))
+        const QString hive = DesktopHiveFile(DesktopHive::LocalMachine);
+        QString problem;
+        if (RegisterAppManager(context.programFolder, hive, problem))
             return 0;
         context.show(QString::fromUtf16(kCaption),
-                     QStringLiteral("The application manager could not be registered in %1.")
-                         .arg(DesktopHiveFile(DesktopHive::LocalMachine)));
+                     QStringLiteral("The application manager could not be registered in %1. %2")
+                         .arg(hive, problem)
+                         .trimmed());
         return 1;
     }
     const bool remove = !arguments.isEmpty() && arguments.front() == u"--remove";

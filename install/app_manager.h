@@ -45,8 +45,9 @@ bool RemovePackage(const CePackage& package, const Device& device,
 QString SetupLibraryFile(const QString& programFolder, const QString& name);
 
 /// Records `programFolder`'s hl-ceappmgr as the desktop's application manager in the machine
-/// hive `machineHive`, where the launcher looks for it.
-bool RegisterAppManager(const QString& programFolder, const QString& machineHive);
+/// hive `machineHive`, where the launcher looks for it. False, with the system's reason in
+/// `problem` when it gave one, when the hive did not take it.
+bool RegisterAppManager(const QString& programFolder, const QString& machineHive, QString& problem);
 
 /// Runs hl-ceappmgr's command line (without the program's name): "[--remove] <ini file>" on
 /// the desktop's configured device, or "--register" (RegisterAppManager in the desktop's

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ namespace {
 constexpr char16_t kSyncEndArguments[] = u"-syncend";
 constexpr char16_t kInstallCaption[] = u"Install Init";
 constexpr char16_t kInstallExitCaption[] = u"Install Exit";
+/// How often a wait for the database's release looks again.
+constexpr qint64 kDatabaseReleasePollMs = 50;
 
 /// The folder part of a device path: up to its last separator; empty when it has none.
 QString DeviceFolderOf(const QString& devicePath)
@@ -70,6 +73,20 @@ bool IsDatabaseLockedElsewhere(const Device& device, const QString& databaseDevi
         const auto mapped = device.MapPath(path, error);
         return mapped && IsFileLockedElsewhere(mapped->host);
     });
+}
+
+bool WaitForDatabaseRelease(const Device& device, const QString& databaseDevicePath,
+                            const QDeadlineTimer& deadline)
+{
+    // The sync manager lets the database go a moment after a synchronisation ends.
+    for (;;) {
+        if (!IsDatabaseLockedElsewhere(device, databaseDevicePath))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(
+            std::min<qint64>(kDatabaseReleasePollMs, deadline.remainingTime())));
+    }
 }
 
 int ClearSyncEndNotifications(const Device& device, const QString& installFolder)
@@ -135,17 +152,19 @@ int DeviceSetup::InstallExit(const QString& installFolder)
         return kSetupContinue;
     m_show(QString::fromUtf16(kInstallExitCaption),
            QStringLiteral("The install folder could not be recorded on the device. %1")
-               .arg(DescribeHiveError(DeviceHive::LocalMachine, hive.LastError())));
+               .arg(DescribeHiveError(DeviceHive::LocalMachine, hive)));
     return kSetupCancel;
 }
 
 int DeviceSetup::UninstallInit(const QString& installFolder)
 {
+    // The program's close and the release of the database share one wait.
+    const QDeadlineTimer deadline(m_closeWaitMs);
     const bool stillOpen =
         CloseRunningHandheld(m_device, m_closeWaitMs) == HandheldCloseOutcome::StillOpen;
     const QString database = installFolder + u'\\' + QString::fromUtf16(kDeviceDatabaseName);
     if (AnyDatabaseFileExists(m_device, database)) {
-        if (stillOpen || IsDatabaseLockedElsewhere(m_device, database) ||
+        if (stillOpen || !WaitForDatabaseRelease(m_device, database, deadline) ||
             !RemoveDatabaseFiles(m_device, database, false)) {
             m_show(QString::fromUtf16(kUninstallCaption), QString::fromUtf16(kSoftResetMessage));
             return kSetupCancel;

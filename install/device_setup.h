@@ -7,9 +7,10 @@
 //   install   close a running handheld program; after the files are copied, record the
 //             install folder ("InstallLocation", install_location.h) and register the
 //             database and synchronisation providers
-//   removal   close a running handheld program; remove its database with the database's
-//             companion files, its end-of-sync notifications and its registry keys; after the
-//             files are removed, remove the install folder when it is empty
+//   removal   close a running handheld program and wait for the database to be let go;
+//             remove its database with the database's companion files, its end-of-sync
+//             notifications and its registry keys; after the files are removed, remove the
+//             install folder when it is empty
 //
 // A running program is asked to close through its instance channel and waited for; one that
 // does not end in time (a question of its own is open) stops the install or the removal with a
@@ -18,6 +19,7 @@
 #include "platform/device/device.h"
 #include "platform/registry_store.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -57,6 +59,11 @@ HandheldCloseOutcome CloseRunningHandheld(const Device& device, int waitMs);
 /// is locked by another process now.
 bool IsDatabaseLockedElsewhere(const Device& device, const QString& databaseDevicePath);
 
+/// Waits until no other process holds any file of the database set of `databaseDevicePath`,
+/// or `deadline` has passed. True once the database is free.
+bool WaitForDatabaseRelease(const Device& device, const QString& databaseDevicePath,
+                            const QDeadlineTimer& deadline);
+
 /// Removes the end-of-sync notifications of the program in `installFolder`: those whose
 /// command line is exactly "-syncend" and whose program lies in that folder. Gives how many.
 int ClearSyncEndNotifications(const Device& device, const QString& installFolder);
@@ -75,9 +82,10 @@ public:
     /// message when the install folder could not be recorded; registration failures are
     /// passed over.
     int InstallExit(const QString& installFolder);
-    /// Closes a running handheld program, removes its database, notifications and keys. 1 (stop)
-    /// with the soft-reset message while the database is in use or cannot be removed; nothing is
-    /// changed then.
+    /// Closes a running handheld program, waits for other processes (the sync manager) to let
+    /// its database go, removes the database, notifications and keys. The close and the release
+    /// share the close wait; 1 (stop) with the soft-reset message when the database is still in
+    /// use after it or cannot be removed; nothing is changed then.
     int UninstallInit(const QString& installFolder);
     /// Removes `installFolder`, the one given to UninstallInit, when it is empty by now.
     int UninstallExit(const QString& installFolder);

@@ -1,12 +1,12 @@
 #include "platform/registry_file.h"
 
+#include "platform/file_writing.h"
 #include "platform/private_files.h"
 #include "platform/registry_store.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +149,7 @@ const IniDocument* RegistryFile::Current(RegistryError& error)
 
 RegistryError RegistryFile::Apply(Change change)
 {
+    m_problem.clear();
     RegistryError error = RegistryError::None;
     if (!Current(error))
         return error;
@@ -174,16 +175,29 @@ RegistryError RegistryFile::Write()
     if (m_pending.isEmpty())
         return RegistryError::None;
     RegistryError error = RegistryError::None;
-    if (!MakePrivateFolder(QFileInfo(m_path).absolutePath())) {
+    m_problem.clear();
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!MakePrivateFolder(folder)) {
         error = RegistryError::AccessDenied;
+        m_problem = FileErrorText(folder, errno != 0 ? errno : EACCES);
     } else {
         // Every writer of the file, in this process or another, takes its turn at an advisory
         // lock on "<file>.lock", a file made once and then kept.
         LockOutcome outcome = LockOutcome::Taken;
+        QString lockProblem;
         const std::unique_ptr<ProcessLock> lock =
-            TakeProcessLock(m_path + QStringLiteral(".lock"), kLockWaitMs, outcome);
-        error = lock ? WriteLocked() : RegistryError::AccessDenied;
+            TakeProcessLock(m_path + QStringLiteral(".lock"), kLockWaitMs, outcome, &lockProblem);
+        if (lock) {
+            error = WriteLocked();
+        } else {
+            error = RegistryError::AccessDenied;
+            m_problem = outcome == LockOutcome::HeldElsewhere
+                            ? QStringLiteral("%1 is held by another program.").arg(m_path)
+                            : QStringLiteral("%1.lock: %2").arg(m_path, lockProblem);
+        }
     }
+    if (error != RegistryError::None && m_problem.isEmpty())
+        m_problem = QStringLiteral("%1 cannot be written.").arg(m_path);
     m_pending.clear();
     if (error != RegistryError::None)
         Forget();
@@ -213,19 +227,17 @@ RegistryError RegistryFile::WriteLocked()
             change(*document);
         m_document = std::move(*document);
     }
-    if (stamp->exists && !QFileInfo(m_path).isWritable())
+    if (stamp->exists && !QFileInfo(m_path).isWritable()) {
+        m_problem = FileErrorText(m_path, EACCES);
         return RegistryError::AccessDenied;
-    const QByteArray content = m_document->Serialize();
-    if (!stamp->exists || content != *onDisk) {
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly))
-            return RegistryError::AccessDenied;
-        // A new file is the user's alone; an existing one keeps the mode it has.
-        if (!stamp->exists && fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-            return RegistryError::AccessDenied;
-        if (file.write(content) != content.size() || !file.commit())
-            return RegistryError::AccessDenied;
     }
+    const QByteArray content = m_document->Serialize();
+    // A new file is the user's alone; an existing one keeps the mode it has. The rename is
+    // not forced to the disk: after a crash the file is the old one or the new one, and either
+    // is whole.
+    if ((!stamp->exists || content != *onDisk) &&
+        !ReplaceFileWhole(m_path, content, m_problem, S_IRUSR | S_IWUSR, FolderSync::No))
+        return RegistryError::AccessDenied;
     const auto written = ReadStamp(error);
     if (!written)
         return error;

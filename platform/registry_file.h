@@ -43,6 +43,10 @@ public:
     RegistryError CommitBatch();
     bool InBatch() const { return m_batchDepth > 0; }
 
+    /// Why the last write failed, in the system's words where it gave any; empty after a
+    /// write that succeeded.
+    const QString& WriteProblem() const { return m_problem; }
+
 private:
     /// What identifies one state of the file without reading it.
     struct Stamp {
@@ -75,4 +79,5 @@ private:
     bool m_racy = false;
     int m_batchDepth = 0;
     QList<Change> m_pending;
+    QString m_problem;
 };

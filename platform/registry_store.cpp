@@ -309,18 +309,24 @@ QString RegistryStore::DefaultUserFile()
 bool RegistryStore::Fail(RegistryError error) const
 {
     m_lastError = error;
+    m_lastWriteProblem.clear();
     return false;
 }
 
 bool RegistryStore::Succeed() const
 {
     m_lastError = RegistryError::None;
+    m_lastWriteProblem.clear();
     return true;
 }
 
 bool RegistryStore::Finish(RegistryError error) const
 {
-    return error == RegistryError::None ? Succeed() : Fail(error);
+    if (error == RegistryError::None)
+        return Succeed();
+    Fail(error);
+    m_lastWriteProblem = m_file->WriteProblem();
+    return false;
 }
 
 const IniDocument* RegistryStore::Document() const

@@ -93,6 +93,9 @@ public:
 
     /// What the last call gave; None after a success.
     RegistryError LastError() const { return m_lastError; }
+    /// Why the file did not take the last write, in the system's words ("…: No space left on
+    /// device"); empty when the last call was no write that failed there.
+    const QString& LastWriteProblem() const { return m_lastWriteProblem; }
 
     bool KeyExists(const RegistryPath& key) const;
     /// Opens or creates `key` with every missing key above it. `created` (when given) tells
@@ -143,6 +146,7 @@ private:
     QString m_filePath;
     std::shared_ptr<RegistryFile> m_file;
     mutable RegistryError m_lastError = RegistryError::None;
+    mutable QString m_lastWriteProblem;
 };
 
 /// A batch on a store for the length of a scope: Commit writes it and says whether the file

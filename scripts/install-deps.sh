@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libpq-dev sqlite3
   postgresql
   xvfb xauth fonts-dejavu-core xdotool imagemagick
-  faketime
+  faketime strace
 )
 
 missing=()

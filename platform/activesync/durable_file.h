@@ -8,10 +8,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
-
-class QTemporaryFile;
-
 /// Writes `bytes` as the file `path` that way, for the user alone. False, with the reason in
 /// `error`, when any step failed; the old file then stays as it was.
 bool WriteFileDurably(const QString& path, const QByteArray& bytes, QString& error);
@@ -32,8 +28,10 @@ public:
     bool Place(QString& error);
 
 private:
+    void Discard();
+
     QString m_path;
-    std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_draft; // the new file's name while it exists and is not placed
 };
 
 /// Forces the entries of a folder (new, renamed, removed files) to the disk.

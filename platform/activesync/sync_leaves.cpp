@@ -185,8 +185,10 @@ bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QStr
     // A help only: not forced to the disk (a torn file fails its digest). Written over the
     // file in place: replacing a file by a new one (or cutting it to nothing) makes the file
     // system write the new one out at once, which costs more than the writing itself.
+    // Like the record beside it, the file is the user's alone.
     QFile file(SyncLeafMapsFile(recordPath));
-    if (file.open(QIODevice::ReadWrite) && file.write(out.Result()) == out.Result().size() &&
+    if (file.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        file.write(out.Result()) == out.Result().size() &&
         (file.size() == out.Result().size() || file.resize(out.Result().size())) && file.flush())
         return true;
     error = QStringLiteral("%1 cannot be written: %2").arg(file.fileName(), file.errorString());

@@ -1,5 +1,6 @@
 #include "platform/device/device.h"
 
+#include "platform/file_writing.h"
 #include "platform/ini_document.h"
 #include "platform/private_files.h"
 
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -81,13 +81,8 @@ QString EntryText(const IniDocument& document, const QString& entry)
 
 bool WriteIdentity(const QString& root, const IniDocument& document)
 {
-    const QString path = IdentityPath(root);
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    const QByteArray content = document.Serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return false;
-    return existed || MakeFilePrivate(path);
+    QString ignored;
+    return ReplaceFileWhole(IdentityPath(root), document.Serialize(), ignored);
 }
 
 bool MakeEmptyFile(const QString& path)
@@ -152,6 +147,14 @@ QString DescribeHiveError(DeviceHive hive, RegistryError error)
             .arg(file)
             .arg(static_cast<long>(error));
     }
+}
+
+QString DescribeHiveError(DeviceHive hive, const RegistryStore& store)
+{
+    const QString text = DescribeHiveError(hive, store.LastError());
+    return store.LastWriteProblem().isEmpty()
+               ? text
+               : QStringLiteral("%1 (%2)").arg(text, store.LastWriteProblem());
 }
 
 Device::Device(QString root, QString id, QString name)

@@ -49,6 +49,9 @@ enum class DeviceError {
 QString DescribeDeviceError(DeviceError error);
 /// One sentence saying why a hive refused a call, for messages.
 QString DescribeHiveError(DeviceHive hive, RegistryError error);
+/// The same for the last call on `store`, one of the device's hives, with the system's reason
+/// when the hive could not be written.
+QString DescribeHiveError(DeviceHive hive, const RegistryStore& store);
 
 class Device {
 public:

@@ -77,6 +77,19 @@ public:
     /// Starts the program on its own and returns at once with its process id.
     std::optional<qint64> StartDetached(QStringView devicePath, const QStringList& arguments);
 
+    /// What became of a program started on its own and watched through its first moments.
+    struct WatchedStart {
+        qint64 processId = 0;
+        /// Set when it ended within the watch: the exit code, or -1 when a signal ended it.
+        std::optional<int> exitCode;
+    };
+    /// Starts the program on its own, as StartDetached does, and watches it for up to
+    /// `watchMs`, less once the handheld program holds its device's instance lock: a program
+    /// the system cannot load (a library missing) ends at once, and that is reported instead of
+    /// a start. Nothing, with the reason in ErrorText, when it was refused or could not be run.
+    std::optional<WatchedStart> StartDetachedWatched(QStringView devicePath,
+                                                     const QStringList& arguments, int watchMs);
+
     DeviceProcessError LastError() const { return m_lastError; }
     /// A sentence naming the program and the reason of the last refusal; empty after a success.
     const QString& ErrorText() const { return m_errorText; }

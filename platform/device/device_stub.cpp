@@ -1,11 +1,11 @@
 #include "platform/device/device_stub.h"
 
+#include "platform/file_writing.h"
 #include "platform/private_files.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -82,11 +82,15 @@ bool WriteDeviceStub(const Device& device, QStringView devicePath, const DeviceS
         error = DescribeDevicePathError(pathError);
         return false;
     }
-    const QByteArray content = FormatDeviceStub(stub);
-    QSaveFile file(path->host);
-    if (!MakePrivateFolder(QFileInfo(path->host).path()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(content) != content.size() || !file.commit()) {
-        error = QStringLiteral("%1 cannot be written on the device.").arg(path->device);
+    if (!MakePrivateFolder(QFileInfo(path->host).path())) {
+        error = QStringLiteral("%1 cannot be written on the device: its folder cannot be made.")
+                    .arg(path->device);
+        return false;
+    }
+    QString problem;
+    if (!ReplaceFileWhole(path->host, FormatDeviceStub(stub), problem, 0644)) {
+        error =
+            QStringLiteral("%1 cannot be written on the device (%2).").arg(path->device, problem);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "install/app_manager.h"
 #include "platform/device/install_location.h"
 #include "tests/install/install_fixture.h"
+#include "tests/platform/file_step_faults.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -225,6 +228,44 @@ TEST_F(AppManagerTest, DevicePulledAtAnyStepLeavesNeitherFilesNorTheRecord)
     ASSERT_TRUE(m_device.SetConnected(true, error));
     m_context.writeHook = nullptr;
     EXPECT_TRUE(InstallPackage(m_package, m_device, m_context));
+}
+
+TEST_F(AppManagerTest, AFileStepFailingTakesAwayWhatTheInstallCopied)
+{
+    // A first install, then one over it with new files: each copy, flush and rename failing in
+    // turn leaves the device as the install found it.
+    for (const bool over : {false, true}) {
+        QStringList before = ProgramFilesContent();
+        const QString readme = HostPath(m_device, kInstallFolder + QStringLiteral("\\readme.txt"));
+        const QByteArray readmeBefore = testenv::fileBytes(readme);
+        if (over)
+            WriteText(QDir(m_package.sourceFolder).filePath(QStringLiteral("readme.txt")),
+                      QByteArray(7000, 'n'));
+        bool installed = false;
+        filefaults::ForEachFailingStep(
+            [&] {
+                m_messages.clear();
+                installed = InstallPackage(m_package, m_device, m_context);
+            },
+            [&](const filefaults::InjectedFault& fault) {
+                EXPECT_FALSE(installed) << over << fault.at;
+                ASSERT_EQ(m_messages.size(), 1) << over << fault.at;
+                EXPECT_TRUE(m_messages[0].contains(QStringLiteral("taken away again")) &&
+                            m_messages[0].contains(qt_error_string(EIO)))
+                    << m_messages[0].toStdString();
+                if (over) {
+                    EXPECT_EQ(ProgramFilesContent(), before) << fault.at;
+                    EXPECT_EQ(testenv::fileBytes(readme), readmeBefore) << fault.at;
+                    EXPECT_EQ(ReadInstallLocation(m_device).folder, kInstallFolder);
+                } else {
+                    ExpectNothingInstalled();
+                }
+            },
+            EIO);
+        ASSERT_TRUE(installed) << m_messages.join(u'\n').toStdString();
+        EXPECT_EQ(testenv::fileBytes(readme), QByteArray(over ? 7000 : 5000, over ? 'n' : 'r'));
+        EXPECT_EQ(ProgramFilesContent().size(), 3); // the folder and its two files
+    }
 }
 
 TEST_F(AppManagerTest, ARemovalTheSetupLibraryStopsLeavesEverything)

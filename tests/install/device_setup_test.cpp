@@ -8,6 +8,8 @@
 #include "platform/device/handheld_instance.h"
 #include "platform/device/install_location.h"
 #include "tests/install/install_fixture.h"
+#include "tests/platform/file_step_faults.h"
+#include "tests/support/test_environment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -95,6 +98,28 @@ TEST_F(DeviceSetupTest, InstallExitPassesOverMissingProvidersButNotAnUnwritableR
     EXPECT_EQ(m_messages[0].caption, QStringLiteral("Install Exit"));
 }
 
+TEST_F(DeviceSetupTest, InstallExitThatCannotWriteTheHiveKeepsItAndSaysWhy)
+{
+    const QString hive = m_device.HiveFile(DeviceHive::LocalMachine);
+    const QByteArray before = testenv::fileBytes(hive);
+    int result = kSetupCancel;
+    filefaults::ForEachFailingStep(
+        [&] {
+            m_messages.clear();
+            result = MakeSetup().InstallExit(kInstallFolder);
+        },
+        [&](const filefaults::InjectedFault& fault) {
+            EXPECT_EQ(result, kSetupCancel) << fault.at;
+            EXPECT_EQ(testenv::fileBytes(hive), before) << fault.at;
+            ASSERT_EQ(m_messages.size(), 1) << fault.at;
+            EXPECT_TRUE(m_messages[0].text.contains(qt_error_string(ENOSPC)))
+                << m_messages[0].text.toStdString();
+        },
+        ENOSPC);
+    EXPECT_EQ(result, kSetupContinue);
+    EXPECT_EQ(ReadInstallLocation(m_device).folder, kInstallFolder);
+}
+
 TEST_F(DeviceSetupTest, InitHooksCloseARunningProgramFirst)
 {
     for (const bool uninstall : {false, true}) {
@@ -152,6 +177,25 @@ TEST_F(DeviceSetupTest, RemovalStopsWhileAnotherProcessHoldsTheDatabase)
     EXPECT_TRUE(Exists(kDatabase));
     EXPECT_TRUE(Exists(kDatabase + QStringLiteral("-wal")));
     EXPECT_TRUE(User().KeyExists(RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ")));
+}
+
+TEST_F(DeviceSetupTest, RemovalWaitsForTheDatabaseToBeLetGo)
+{
+    Install();
+    installtest::WriteDeviceFile(m_device, kDatabase, "records");
+    installtest::WriteDeviceFile(m_device, kDatabase + QStringLiteral("-journal"), "pages");
+    // A sync manager that holds the journal for a moment after its run.
+    Probe manager({QStringLiteral("lock"),
+                   HostPath(m_device, kDatabase + QStringLiteral("-journal")),
+                   QStringLiteral("400")});
+    ASSERT_TRUE(manager.Ready());
+    ASSERT_TRUE(IsDatabaseLockedElsewhere(m_device, kDatabase));
+
+    EXPECT_EQ(MakeSetup().UninstallInit(kInstallFolder), kSetupContinue);
+    EXPECT_TRUE(m_messages.isEmpty());
+    EXPECT_FALSE(Exists(kDatabase));
+    EXPECT_FALSE(Exists(kDatabase + QStringLiteral("-journal")));
+    EXPECT_FALSE(User().KeyExists(RegistryPath::Parse(u"Software\\Quillbrook\\HourloomKQ")));
 }
 
 TEST_F(DeviceSetupTest, RemovalTakesTheDatabaseWithItsCompanionFiles)

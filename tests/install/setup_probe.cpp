@@ -4,12 +4,15 @@
 //   setup_probe instance <device id> obey     the device's running handheld program, which
 //                                             ends when asked to close
 //   setup_probe instance <device id> ignore   one that stays, as with a question open
-//   setup_probe lock <file>                   a process with a write lock on the whole file
+//   setup_probe lock <file> [ms]              a process with a write lock on the whole file,
+//                                             ending on its own after `ms` when given (a sync
+//                                             manager that lets the database go)
 
 #include "platform/instance_channel.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,7 +44,7 @@ int HoldInstance(const QString& deviceId, bool obey)
     return QCoreApplication::exec();
 }
 
-int HoldLock(const QString& file)
+int HoldLock(const QString& file, int releaseAfterMs)
 {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR);
     struct flock lock {};
@@ -50,6 +53,8 @@ int HoldLock(const QString& file)
     if (fd < 0 || ::fcntl(fd, F_SETLK, &lock) != 0)
         return 3;
     Ready();
+    if (releaseAfterMs >= 0)
+        QTimer::singleShot(releaseAfterMs, &QCoreApplication::quit);
     return QCoreApplication::exec();
 }
 
@@ -61,7 +66,7 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.size() == 3 && arguments[0] == u"instance")
         return HoldInstance(arguments[1], arguments[2] == u"obey");
-    if (arguments.size() == 2 && arguments[0] == u"lock")
-        return HoldLock(arguments[1]);
+    if ((arguments.size() == 2 || arguments.size() == 3) && arguments[0] == u"lock")
+        return HoldLock(arguments[1], arguments.size() == 3 ? arguments[2].toInt() : -1);
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "platform/ini_document.h"
 #include "platform/registry_store.h"
+#include "tests/platform/file_step_faults.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <iterator>
 #include <ostream>
 
@@ -409,4 +411,100 @@ TEST_F(RegistryFileTest, ANewFileIsTheUsersAloneAndSoAreTheFoldersMadeForIt)
     ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0644), 0);
     ASSERT_TRUE(store.WriteString(kConfigKey, QStringLiteral("v"), QStringLiteral("y")));
     EXPECT_EQ(Mode(file), 0644u);
+}
+
+// A save with each of its file steps failing in turn: the old file stays byte for byte, nothing
+// is left beside it, and the caller hears the system's reason.
+TEST(ReplaceFileWhole, EachFailingStepLeavesTheOldFileAndSaysWhy)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("replace-whole"));
+    const QString path = folder + QStringLiteral("/HKLM.ini");
+    const QByteArray before = "[root]\nkept=1\n";
+    const QByteArray after = QByteArray("[root]\nnew=2\n").repeated(5000);
+    WriteBytes(path, before);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const QStringList entries = filefaults::FolderEntries(folder);
+
+    bool saved = false;
+    QString error;
+    const int steps = filefaults::ForEachFailingStep(
+        [&] { saved = ReplaceFileWhole(path, after, error, 0600, FolderSync::No); },
+        [&](const filefaults::InjectedFault& fault) {
+            EXPECT_FALSE(saved) << fault.at;
+            EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+            EXPECT_TRUE(error.contains(qt_error_string(ENOSPC))) << error.toStdString();
+            EXPECT_EQ(testenv::fileBytes(path), before) << fault.at;
+            EXPECT_EQ(filefaults::FolderEntries(folder), entries) << fault.at;
+        },
+        ENOSPC);
+    // Make, write, force to the disk, close, rename.
+    EXPECT_GE(steps, 5);
+    ASSERT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(testenv::fileBytes(path), after);
+    EXPECT_EQ(Mode(path), 0640u);
+    EXPECT_EQ(filefaults::FolderEntries(folder), entries);
+}
+
+TEST(ReplaceFileWhole, ANewFileFailingLeavesNoFileAndOneMadeIsTheUsersAlone)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("replace-new"));
+    const QString path = folder + QStringLiteral("/HourloomKQ-machine.ini");
+    bool saved = false;
+    QString error;
+    filefaults::ForEachFailingStep([&] { saved = ReplaceFileWhole(path, "[a]\nb=c\n", error); },
+                                   [&](const filefaults::InjectedFault& fault) {
+                                       EXPECT_TRUE(error.contains(qt_error_string(EIO)))
+                                           << error.toStdString();
+                                       if (fault.step == FileStep::SyncFolder) {
+                                           // The rename was made: the new file stands, and the call
+                                           // still says it failed.
+                                           EXPECT_FALSE(saved);
+                                           EXPECT_EQ(testenv::fileBytes(path), "[a]\nb=c\n");
+                                           QFile::remove(path);
+                                       }
+                                       EXPECT_EQ(filefaults::FolderEntries(folder), QStringList())
+                                           << fault.at;
+                                   },
+                                   EIO);
+    ASSERT_TRUE(saved) << error.toStdString();
+    EXPECT_EQ(Mode(path), 0600u);
+}
+
+TEST(RegistryStoreFaults, AFailedSaveKeepsTheSettingsFileAndReportsTheReason)
+{
+    const QString folder = testenv::scratchDir(QStringLiteral("registry-faults"));
+    const QString path = folder + QStringLiteral("/HourloomKQ.ini");
+    {
+        RegistryStore seed(path);
+        ASSERT_TRUE(seed.WriteString(kConfigKey, QStringLiteral("DataSource"),
+                                     QStringLiteral("/home/user/hourloom.db")));
+        ASSERT_TRUE(seed.WriteDword(kConfigKey, QStringLiteral("Columns"), 7));
+    }
+    const QByteArray before = testenv::fileBytes(path);
+    const QStringList entries = filefaults::FolderEntries(folder);
+
+    RegistryStore store(path);
+    bool saved = false;
+    filefaults::ForEachFailingStep(
+        [&] {
+            RegistryBatch batch(store);
+            store.WriteDword(kConfigKey, QStringLiteral("Columns"), 9);
+            store.WriteString(kConfigKey, QStringLiteral("Window"), QStringLiteral("1,2,3,4"));
+            saved = batch.Commit();
+        },
+        [&](const filefaults::InjectedFault& fault) {
+            EXPECT_FALSE(saved) << fault.at;
+            EXPECT_EQ(store.LastError(), RegistryError::AccessDenied);
+            EXPECT_TRUE(store.LastWriteProblem().contains(qt_error_string(ENOSPC)))
+                << store.LastWriteProblem().toStdString();
+            EXPECT_EQ(testenv::fileBytes(path), before) << fault.at;
+            EXPECT_EQ(filefaults::FolderEntries(folder), entries) << fault.at;
+            // What the process reads next is what the file holds.
+            EXPECT_EQ(store.ReadDword(kConfigKey, QStringLiteral("Columns")), 7u);
+            EXPECT_FALSE(store.ValueExists(kConfigKey, QStringLiteral("Window")));
+        },
+        ENOSPC);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(store.LastWriteProblem().isEmpty());
+    EXPECT_EQ(RegistryStore(path).ReadDword(kConfigKey, QStringLiteral("Columns")), 9u);
 }

@@ -24,6 +24,29 @@ const QString kUsageText =
                    "       hl-device run <root> [--detach] <device path> [arguments...]\n"
                    "       hl-device status <root>\n");
 
+/// How long "run --detach" watches a program it started: one that the system cannot load ends
+/// within this time.
+constexpr int kStartWatchMs = 1000;
+
+/// Exit codes by which the system says that it could not run a program (the loader missing a
+/// library, a file it cannot execute), as a shell does.
+bool IsNotRunCode(int exitCode)
+{
+    return exitCode == 126 || exitCode == 127;
+}
+
+QString EndedText(const QString& devicePath, int exitCode)
+{
+    return IsNotRunCode(exitCode)
+               ? QStringLiteral("%1 could not be started (exit code %2); the system's reason "
+                                "is above.")
+                     .arg(devicePath)
+                     .arg(exitCode)
+               : QStringLiteral("%1 ended as it started, with exit code %2.")
+                     .arg(devicePath)
+                     .arg(exitCode);
+}
+
 class Tool {
 public:
     Tool(QTextStream& out, QTextStream& err, QString hostProgramFolder)
@@ -133,12 +156,22 @@ int Tool::RunProgram(const QString& root, QStringList arguments)
     DeviceProcess launcher(*device, m_hostProgramFolder);
     const QString devicePath = arguments.takeFirst();
     if (detach) {
-        const auto pid = launcher.StartDetached(devicePath, arguments);
-        if (!pid)
+        const auto started = launcher.StartDetachedWatched(devicePath, arguments, kStartWatchMs);
+        if (!started)
             return Fail(root, launcher.ErrorText(), kRefused);
-        m_out << "Started " << devicePath << " as process " << *pid << '\n';
-        m_out.flush();
-        return kDone;
+        if (!started->exitCode) {
+            m_out << "Started " << devicePath << " as process " << started->processId << '\n';
+            m_out.flush();
+            return kDone;
+        }
+        if (*started->exitCode < 0)
+            return Fail(root, QStringLiteral("%1 ended abnormally as it started.").arg(devicePath));
+        if (*started->exitCode == 0) {
+            m_out << "Started " << devicePath << "; it has ended already (exit code 0)\n";
+            m_out.flush();
+            return kDone;
+        }
+        return Fail(root, EndedText(devicePath, *started->exitCode), *started->exitCode);
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -148,6 +181,8 @@ int Tool::RunProgram(const QString& root, QStringList arguments)
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit)
         return Fail(root, QStringLiteral("%1 ended abnormally.").arg(devicePath));
+    if (IsNotRunCode(process.exitCode()))
+        return Fail(root, EndedText(devicePath, process.exitCode()), process.exitCode());
     return process.exitCode();
 }
 

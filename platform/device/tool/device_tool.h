@@ -10,8 +10,9 @@
 //
 // Exit codes: 0 done; 1 the device cannot be made, opened or changed, or status found a part
 // of it that cannot be read; 2 the command line is wrong. "run" waits for the program and ends
-// with its exit code (with --detach: 0 once it has started); 126 when the device refuses to
-// start it. A refused command changes nothing.
+// with its exit code; with --detach it watches the program's first moment and ends with 0 when
+// it runs on (or ended with 0), else with the program's exit code, saying so; 126 when the
+// device refuses to start it. A refused command changes nothing.
 
 #include <QString>
 #include <QStringList>

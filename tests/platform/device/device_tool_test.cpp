@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <signal.h>
+
 namespace {
 
 struct ToolRun {
@@ -103,11 +107,61 @@ TEST(DeviceTool, RunsADeviceProgramAndPassesItsExitCodeOn)
     EXPECT_EQ(devicetest::WaitForProbeLines(device, 1),
               QStringList{devicetest::kProgramPath + QStringLiteral("|-syncend")});
 
+    // Started on its own, the probe ends at once: that is said, and its code passed on.
     const ToolRun detached = RunTool(
         {"run", device.Root(), "--detach", devicetest::kProgramPath, "--detach"}, hostFolder);
-    EXPECT_EQ(detached.code, device_tool::kDone) << detached.err.toStdString();
+    EXPECT_EQ(detached.code, 7) << detached.err.toStdString();
+    EXPECT_TRUE(detached.out.isEmpty()) << detached.out.toStdString();
+    EXPECT_TRUE(detached.err.contains(QStringLiteral("ended as it started, with exit code 7")))
+        << detached.err.toStdString();
     EXPECT_EQ(devicetest::WaitForProbeLines(device, 2).last(),
               devicetest::kProgramPath + QStringLiteral("|--detach"));
+}
+
+/// A host folder whose handheld program is the shell script `script`.
+QString MakeScriptFolder(const QString& purpose, const QByteArray& script)
+{
+    const QString folder = testenv::scratchDir(purpose);
+    QDir().mkpath(folder + QStringLiteral("/handheld"));
+    QFile program(folder + QStringLiteral("/handheld/HourloomCE"));
+    EXPECT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n" + script + '\n');
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ExeOwner);
+    return folder;
+}
+
+TEST(DeviceTool, AProgramTheSystemCannotLoadIsReportedNotStarted)
+{
+    const Device device = devicetest::MakeFactoryDevice(QStringLiteral("tool-unloadable"));
+    devicetest::InstallProgramStub(device);
+    // What the loader does when a library is missing: a message, and the end with 127.
+    const QString hostFolder = MakeScriptFolder(QStringLiteral("unloadable-program"),
+                                                "echo 'HourloomCE: error while loading shared "
+                                                "libraries: libhourloom_com.so' >&2; exit 127");
+    for (const QStringList& command :
+         {QStringList{"run", device.Root(), "--detach", devicetest::kProgramPath},
+          QStringList{"run", device.Root(), devicetest::kProgramPath, "-shutdown"}}) {
+        const ToolRun run = RunTool(command, hostFolder);
+        EXPECT_EQ(run.code, 127) << command.join(u' ').toStdString();
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Started"))) << run.out.toStdString();
+        EXPECT_TRUE(run.err.contains(devicetest::kProgramPath +
+                                     QStringLiteral(" could not be started (exit code 127)")))
+            << run.err.toStdString();
+    }
+
+    // A program that runs on is reported started, with the id of its own process.
+    const QString lasting = MakeScriptFolder(QStringLiteral("lasting-program"), "exec sleep 30");
+    const ToolRun run =
+        RunTool({"run", device.Root(), "--detach", devicetest::kProgramPath}, lasting);
+    EXPECT_EQ(run.code, device_tool::kDone) << run.err.toStdString();
+    const QString prefix =
+        QStringLiteral("Started ") + devicetest::kProgramPath + QStringLiteral(" as process ");
+    ASSERT_TRUE(run.out.startsWith(prefix)) << run.out.toStdString();
+    const qint64 pid = run.out.mid(prefix.size()).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
 }
 
 TEST(DeviceTool, RefusesBadInputWithAMessageAndChangesNothing)
