@@ -73,8 +73,14 @@ uninstall:
 		[ ! -d "$$folder" ] || find "$$folder" -depth -type d -empty -delete; done
 	@rm -f $(BUILD_DIR)/install_manifest.txt
 
+# CPack's own install writes the build's install manifest; the one of the last make install is
+# kept, so that make uninstall still removes what that install put in place.
 package: build
-	@cd $(BUILD_DIR) && cpack -G DEB
+	@manifest=$(BUILD_DIR)/install_manifest.txt; \
+	[ ! -e $$manifest ] || cp -p $$manifest $$manifest.kept; \
+	(cd $(BUILD_DIR) && cpack -G DEB); status=$$?; \
+	if [ -e $$manifest.kept ]; then mv $$manifest.kept $$manifest; else rm -f $$manifest; fi; \
+	exit $$status
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; "$$b"; done
