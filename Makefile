@@ -4,6 +4,7 @@
 #   make test-dates  runs the date and time suites again under faked clocks (after make test)
 #   make bench  builds and runs the benchmarks
 #   make install  builds and installs under /usr/local, or under $(PREFIX) when it is given
+#   make uninstall  removes what the last make install put in place
 #   make package  builds and makes the Debian package in the build folder
 #   make sanitize  builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in its
 #                  own folder and runs every test there (not part of CI: it takes much longer)
@@ -16,7 +17,8 @@ JOBS ?= $(shell nproc)
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 
-.PHONY: deps configure build run test test-dates sanitize fuzz bench format clean install package
+.PHONY: deps configure build run test test-dates sanitize fuzz bench format clean install uninstall \
+	package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -60,8 +62,25 @@ fuzz: deps
 install: build
 	@cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
+# Every file the last install listed in its manifest, then the program's own folders once they
+# are empty; shared folders such as bin/ stay. The settings and the database in HOME stay too.
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || \
+		{ echo "$(BUILD_DIR)/install_manifest.txt is missing: nothing was installed from here"; exit 1; }
+	@xargs -r -d '\n' rm -f -- < $(BUILD_DIR)/install_manifest.txt
+	@sed -n 's|^\(.*/lib/hourloom\)/.*|\1|p; s|^\(.*/share/doc/hourloom\)/.*|\1|p' \
+		$(BUILD_DIR)/install_manifest.txt | sort -u | while read -r folder; do \
+		[ ! -d "$$folder" ] || find "$$folder" -depth -type d -empty -delete; done
+	@rm -f $(BUILD_DIR)/install_manifest.txt
+
+# CPack's own install writes the build's install manifest; the one of the last make install is
+# kept, so that make uninstall still removes what that install put in place.
 package: build
-	@cd $(BUILD_DIR) && cpack -G DEB
+	@manifest=$(BUILD_DIR)/install_manifest.txt; \
+	[ ! -e $$manifest ] || cp -p $$manifest $$manifest.kept; \
+	(cd $(BUILD_DIR) && cpack -G DEB); status=$$?; \
+	if [ -e $$manifest.kept ]; then mv $$manifest.kept $$manifest; else rm -f $$manifest; fi; \
+	exit $$status
 
 bench: build
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; "$$b"; done

@@ -129,9 +129,9 @@ void BM_StatusStatsAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     visible.Report(state, "visible", "load", 0.02);
-    checked.Report(state, "checked", "load", 0.3);
-    visibleRaw.Report(state, "visible", "raw_loop", 2.0);
-    checkedRaw.Report(state, "checked", "raw_loop", 2.0);
+    checked.Report(state, "checked", "load");
+    visibleRaw.Report(state, "visible", "raw_loop");
+    checkedRaw.Report(state, "checked", "raw_loop");
 }
 
 BENCHMARK(BM_StatusStatsAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

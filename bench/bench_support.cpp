@@ -161,7 +161,7 @@ void TimesAgainstBaseline::Add(double pathMs, double baselineMs)
 }
 
 void TimesAgainstBaseline::Report(benchmark::State& state, const std::string& name,
-                                  const std::string& baseline, double goal) const
+                                  const std::string& baseline, std::optional<double> goal) const
 {
     if (ratios.empty()) {
         return;
@@ -171,7 +171,7 @@ void TimesAgainstBaseline::Report(benchmark::State& state, const std::string& na
 }
 
 void ReportRatio(benchmark::State& state, const std::string& ratio,
-                 const std::vector<double>& ratios, double goal)
+                 const std::vector<double>& ratios, std::optional<double> goal)
 {
     if (ratios.empty()) {
         return;
@@ -179,7 +179,18 @@ void ReportRatio(benchmark::State& state, const std::string& ratio,
     state.counters[ratio] = Median(ratios);
     state.counters[ratio + "_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters[ratio + "_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters[ratio + "_goal"] = goal;
+    if (goal) {
+        ReportAgainstGoal(state, ratio, Median(ratios), *goal);
+    }
+}
+
+void ReportAgainstGoal(benchmark::State& state, const std::string& name, double value, double goal)
+{
+    state.counters[name] = value;
+    state.counters[name + "_goal"] = goal;
+    if (value > goal) {
+        state.counters[name + "_missed"] = 1;
+    }
 }
 
 int RunBenchmarks(int argc, char** argv, bool widgets)

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,15 +96,21 @@ struct TimesAgainstBaseline {
 
     void Add(double pathMs, double baselineMs);
     /// Counters `<name>_ms` (median), `<name>/<baseline>` (median ratio), its `_min` and `_max`
-    /// over the repetitions and its `_goal`, the highest median ratio the path is held to.
+    /// over the repetitions and, with a goal, `_goal` and `_missed` as ReportRatio gives them.
     void Report(benchmark::State& state, const std::string& name, const std::string& baseline,
-                double goal) const;
+                std::optional<double> goal = std::nullopt) const;
 };
 
-/// Counters `<ratio>` (the median of `ratios`), its `_min`, `_max` and `_goal`, the highest
-/// median the path is held to; nothing when no ratio was measured.
+/// Counters `<ratio>` (the median of `ratios`), its `_min` and `_max`; nothing when no ratio
+/// was measured. A goal is the highest median the path is held to: it is printed as `_goal`,
+/// and a median above it adds `_missed` = 1, so a missed goal is never read as a met one.
+/// Without a goal the ratio is shown for comparison only.
 void ReportRatio(benchmark::State& state, const std::string& ratio,
-                 const std::vector<double>& ratios, double goal);
+                 const std::vector<double>& ratios, std::optional<double> goal = std::nullopt);
+
+/// Counters `<name>` (`value`), `<name>_goal` and, when `value` is above the goal,
+/// `<name>_missed` = 1.
+void ReportAgainstGoal(benchmark::State& state, const std::string& name, double value, double goal);
 
 /// Makes the shared engines run as the handheld program's for its lifetime.
 class HandheldVariant {

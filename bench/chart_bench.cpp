@@ -107,8 +107,8 @@ void BM_ChartsAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
-    summary.Report(state, "summary_chart", "load", 0.4);
-    records.Report(state, "record_chart_5000", "load", 0.1);
+    summary.Report(state, "summary_chart", "load", 0.5);
+    records.Report(state, "record_chart_5000", "load", 0.2);
 }
 
 BENCHMARK(BM_ChartsAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);

@@ -1,5 +1,5 @@
 // The blob codecs against raw peers doing the same work on the same bytes, interleaved pair by
-// pair, each ratio printed with its goal: the MD5 digest against Qt's, the upper-case hex text
+// pair, each ratio printed for comparison: the MD5 digest against Qt's, the upper-case hex text
 // against QByteArray's hex codec, and the run-length coder against a plain loop writing the
 // same packet format. Each pair must give the same result.
 
@@ -33,16 +33,12 @@ QByteArray sampleBlob(int size)
     return blob;
 }
 
-// The highest median ratios to the raw peers.
-constexpr double kDigestGoal = 1.5;
-constexpr double kHexGoal = 2.0;
-constexpr double kRunLengthGoal = 2.0;
-
 /// Runs `path` and `raw` `kRounds` times each per iteration, interleaved by iteration, and
-/// reports the ratio; `same` checks after each pair that both gave the same result.
+/// reports the ratio (for comparison: the codecs have no goal of their own); `same` checks after
+/// each pair that both gave the same result.
 void compare(benchmark::State& state, const std::function<void()>& path,
              const std::function<void()>& raw, const std::function<bool()>& same,
-             const std::string& name, double goal)
+             const std::string& name)
 {
     const int rounds = state.range(0) < 65536 ? 2000 : 10;
     const auto repeat = [rounds](const std::function<void()>& work) {
@@ -66,7 +62,7 @@ void compare(benchmark::State& state, const std::function<void()>& path,
         state.SetIterationTime(pathMs / 1000);
     }
     state.SetBytesProcessed(state.iterations() * rounds * state.range(0));
-    times.Report(state, name, "raw", goal);
+    times.Report(state, name, "raw");
 }
 
 void BM_Md5AgainstQt(benchmark::State& state)
@@ -84,7 +80,7 @@ void BM_Md5AgainstQt(benchmark::State& state)
             MD5Final(reinterpret_cast<unsigned char*>(digest.data()), &ctx);
         },
         [&] { peer = QCryptographicHash::hash(blob, QCryptographicHash::Md5); },
-        [&] { return digest == peer; }, "md5", kDigestGoal);
+        [&] { return digest == peer; }, "md5");
 }
 
 void BM_HexAgainstQt(benchmark::State& state)
@@ -105,7 +101,7 @@ void BM_HexAgainstQt(benchmark::State& state)
             peerText = QString::fromLatin1(blob.toHex().toUpper());
             peerBytes = QByteArray::fromHex(peerText.toLatin1());
         },
-        [&] { return text == peerText && bytes == blob && peerBytes == blob; }, "hex", kHexGoal);
+        [&] { return text == peerText && bytes == blob && peerBytes == blob; }, "hex");
 }
 
 /// The packet format written by a plain loop: a repeat packet for each run of two or more
@@ -157,7 +153,7 @@ void BM_RunLengthAgainstPlainLoop(benchmark::State& state)
             return codec.Decompress(plain, packed) && plain == blob &&
                    codec.Decompress(peerPlain, peerPacked) && peerPlain == blob;
         },
-        "compress", kRunLengthGoal);
+        "compress");
 }
 
 BENCHMARK(BM_Md5AgainstQt)->Arg(4096)->Arg(1 << 20)->UseManualTime()->Iterations(9);

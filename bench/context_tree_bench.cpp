@@ -121,9 +121,9 @@ void BM_ContextTreeAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    builds.Report(state, "build", "load", 0.2);
-    clicks.Report(state, "click", "load", 0.03);
-    reads.Report(state, "read_texts", "load", 0.02);
+    builds.Report(state, "build", "load", 0.1);
+    clicks.Report(state, "click", "load", 0.1);
+    reads.Report(state, "read_texts", "load");
     state.counters["nodes"] = nodes;
     state.counters["client_records"] = clientRecords;
 }

@@ -1,10 +1,12 @@
 // The record CSV export and import of 100,000 time records, each against its raw baseline in
 // the same repetition. Export: the checked records of the loaded document written to a file,
 // against a scan of the time table through the SQLite C API plus writing the same text to a
-// file. Import: that file read into the empty archive table under a silent progress window,
-// against the same rows inserted through one prepared SQLite statement in one transaction, and
-// against the sqlite3 shell's `.import` of the same file into an empty table of a database of its
-// own, made before each repetition as the program's is (the shell's start is inside its timing).
+// file. Import: that file read into the empty archive table under a silent progress window, with
+// the new values of the listed fields added to the pulldown lists (the format dialog's default),
+// against the same rows and the same fields' distinct values inserted through prepared SQLite
+// statements in one transaction, and against the sqlite3 shell's `.import` of the same file into
+// an empty table of a database of its own, made before each repetition as the program's is (the
+// shell's start is inside its timing; it adds no list values).
 // Pulldown import: 50,000 new values from their CSV file, against the same item rows inserted
 // the same way. The handheld's export of 10,000 of the records against the same baseline of as
 // many rows.
@@ -20,12 +22,14 @@
 #include "core/records/record_mode.h"
 #include "core/records/table_names.h"
 #include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
 #include "exchange/csv/csv_format_settings.h"
 #include "exchange/csv/export_text_writer.h"
 #include "exchange/csv/import_record_reader.h"
 #include "exchange/csv/pulldown_csv.h"
 #include "exchange/csv/record_csv_export.h"
 #include "exchange/csv/record_csv_import.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +41,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,14 +166,14 @@ void MakeTableLike(sqlite3* db, const QByteArray& source, const QByteArray& copy
         qFatal("no schema of %s", source.constData());
 }
 
-void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vector<QVariant>>& rows,
-               int columns)
+/// The rows inserted into `table` through one prepared statement, in the caller's transaction.
+void RawInsertRows(sqlite3* db, const QByteArray& table,
+                   const std::vector<std::vector<QVariant>>& rows, int columns)
 {
     QByteArray sql = "INSERT INTO " + table + " VALUES (?";
     for (int column = 1; column < columns; ++column)
         sql += ",?";
     sql += ")";
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
     for (const std::vector<QVariant>& row : rows) {
@@ -194,7 +201,93 @@ void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vect
         sqlite3_reset(insert);
     }
     sqlite3_finalize(insert);
+}
+
+void RawInsert(sqlite3* db, const QByteArray& table, const std::vector<std::vector<QVariant>>& rows,
+               int columns)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawInsertRows(db, table, rows, columns);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+/// The rows `table` holds.
+qint64 CountRows(sqlite3* db, const QByteArray& table)
+{
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM " + table, -1, &count, nullptr);
+    const qint64 rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
+    sqlite3_finalize(count);
+    return rows;
+}
+
+/// A listed field of the time table: its pulldown list and its column in the table's rows.
+struct ListedColumn {
+    int list;
+    int column;
+};
+
+/// The time table's fields whose new values the record import adds to their pulldown lists:
+/// client, project, rate, subproject, task, currency and amount.
+std::vector<ListedColumn> ListedColumns(sqlite3* db)
+{
+    const std::pair<int, int> fields[] = {{16, ids::IDS_FLD_CLIENT}, {17, ids::IDS_FLD_PROJECT},
+                                          {34, ids::IDS_FLD_RATE},   {32, ids::IDS_FLD_SUBPROJECT},
+                                          {33, ids::IDS_FLD_TASK},   {72, ids::IDS_FLD_CURRENCY},
+                                          {73, ids::IDS_FLD_AMOUNT}};
+    const QByteArray sql = "SELECT * FROM " + table_names::MakeTableName(0).toUtf8() + " LIMIT 0";
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &select, nullptr);
+    std::vector<ListedColumn> listed;
+    for (const auto& [list, name] : fields) {
+        const QByteArray wanted = GetResString(name).toUtf8();
+        for (int column = 0; column < sqlite3_column_count(select); ++column) {
+            if (wanted.compare(sqlite3_column_name(select, column), Qt::CaseInsensitive) == 0)
+                listed.push_back({list, column});
+        }
+    }
+    sqlite3_finalize(select);
+    if (listed.size() != std::size(fields))
+        qFatal("the time table has %zu of the listed fields", listed.size());
+    return listed;
+}
+
+/// The import's additions to the pulldown lists made raw: every listed field's value of every
+/// row that is not empty (an unset number is negative) and not yet seen in its list, as a row
+/// of the item table (list, content kind, value, position, a new identifier); the rows of
+/// `table` and those item rows inserted in one transaction. The item rows made.
+qsizetype RawInsertWithListValues(sqlite3* db, const QByteArray& table,
+                                  const std::vector<std::vector<QVariant>>& rows, int columns,
+                                  const std::vector<ListedColumn>& listed, const QByteArray& items)
+{
+    std::vector<std::vector<QVariant>> itemRows;
+    std::unordered_set<std::string> seen;
+    for (const std::vector<QVariant>& row : rows) {
+        for (const ListedColumn& field : listed) {
+            const QVariant& value = row[static_cast<size_t>(field.column)];
+            QByteArray text;
+            if (value.typeId() == QMetaType::Double) {
+                if (value.toDouble() < 0)
+                    continue;
+                text = QByteArray::number(value.toDouble(), 'f', 2);
+            } else {
+                text = value.toByteArray();
+            }
+            if (text.isEmpty() ||
+                !seen.insert(std::to_string(field.list) + '\n' + text.toStdString()).second)
+                continue;
+            const auto number = static_cast<qlonglong>(itemRows.size());
+            itemRows.push_back({QVariant(qlonglong(field.list)),
+                                QVariant(qlonglong(CPRecord::ContentText)), QVariant(text),
+                                QVariant(0.0),
+                                QVariant(QByteArray::number(number, 16).rightJustified(32, '0'))});
+        }
+    }
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    RawInsertRows(db, table, rows, columns);
+    RawInsertRows(db, items, itemRows, 5);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return static_cast<qsizetype>(itemRows.size());
 }
 
 /// A new database at `database` set up as the program's (write-ahead log, full sync), holding an
@@ -309,66 +402,7 @@ void BM_HandheldExportAgainstScanAndWrite(benchmark::State& state)
     ExportAgainstScanAndWrite(state, 10000, 2.0);
 }
 
-/// Fields of a time record line of the file, the header's.
-constexpr int kTimeCsvFields = 15;
-
-void BM_ImportAgainstPreparedInserts(benchmark::State& state)
-{
-    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
-    GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
-    GetCsvFormatSettings().AddImportedValues = false;
-    const QString path = ExportPath(db);
-    {
-        const UnivDataRefCol ids = LoadAllIds(db.doc);
-        ExportFile file(path);
-        CreateExportFile(nullptr, file);
-        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
-        ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
-        writer.Finish();
-        file.Commit(nullptr);
-    }
-    sqlite3* raw = OpenRaw(db.file);
-    int columns = 0;
-    const std::vector<std::vector<QVariant>> rows = ReadRows(raw, columns);
-    const QString archive = table_names::MakeTableName(2);
-    const QByteArray copy = "HLM_CSV_BENCH_COPY";
-    MakeTableLike(raw, archive.toUtf8(), copy);
-    const QString shellDatabase = QDir(db.dir.path()).filePath(QStringLiteral("shell.db"));
-    TimesAgainstBaseline imports;
-    TimesAgainstBaseline shellImports;
-    for (auto _ : state) {
-        benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
-        g_nRecordSet = kRecordSetArchive;
-        db.doc.LoadRecords(0, 1);
-        int imported = 0;
-        const double importMs = MillisecondsOf([&] {
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            ImportRecordReader reader(file);
-            imported = ImportRecordLines(nullptr, db.doc, reader, 4).count;
-        });
-        if (imported != kRecords)
-            qFatal("imported %d records", imported);
-        sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
-        const double insertMs = MillisecondsOf([&] { RawInsert(raw, copy, rows, columns); });
-        MakeShellDatabase(shellDatabase, kTimeCsvFields);
-        qint64 shellRows = 0;
-        const double shellMs =
-            MillisecondsOf([&] { shellRows = ShellImport(path, shellDatabase); });
-        if (shellRows != kRecords)
-            qFatal("sqlite3 .import made %lld rows", static_cast<long long>(shellRows));
-        imports.Add(importMs, insertMs);
-        shellImports.Add(importMs, shellMs);
-    }
-    g_nRecordSet = kRecordSetActive;
-    sqlite3_close(raw);
-    imports.Report(state, "import", "prepared_inserts", 2.0);
-    shellImports.Report(state, "import", "sqlite3_import", 1.2);
-}
-
-constexpr int kPulldownValues = 50000;
-
-/// The running program as the pulldown import reaches it: one cache, installed while it lives.
+/// The running program as the imports reach it: one pulldown cache, installed while it lives.
 class BenchAppObject : public HourloomAppObject {
 public:
     BenchAppObject()
@@ -389,6 +423,81 @@ private:
     CCommandInfoMap m_commands;
     HourloomAppObject* m_previous;
 };
+
+/// Fields of a time record line of the file, the header's.
+constexpr int kTimeCsvFields = 15;
+
+void BM_ImportAgainstPreparedInserts(benchmark::State& state)
+{
+    benchsupport::TimeRecordDatabase& db = benchsupport::TimeRecordDatabaseWithArchive();
+    GetCsvFormatSettings() = CsvFormatSettings::Defaults(QStringLiteral("\n"));
+    GetCsvFormatSettings().AddImportedValues = true;
+    const QString items = table_names::MakeTableName(table_names::kPulldownItems);
+    CPRecord itemSchema;
+    if (db.manager->InitDataSrcTable(items, itemSchema) != 1)
+        qFatal("item table: %s", qPrintable(db.manager->GetLastErrorInfo()));
+    const QString path = ExportPath(db);
+    {
+        const UnivDataRefCol ids = LoadAllIds(db.doc);
+        ExportFile file(path);
+        CreateExportFile(nullptr, file);
+        ExportTextWriter writer(nullptr, file.Device(), ExportEncoding::Utf8);
+        ExportTimeRecordsCsv(db.doc, ids, writer, std::nullopt);
+        writer.Finish();
+        file.Commit(nullptr);
+    }
+    sqlite3* raw = OpenRaw(db.file);
+    int columns = 0;
+    const std::vector<std::vector<QVariant>> rows = ReadRows(raw, columns);
+    const QString archive = table_names::MakeTableName(2);
+    const QByteArray copy = "HLM_CSV_BENCH_COPY";
+    MakeTableLike(raw, archive.toUtf8(), copy);
+    const QByteArray itemCopy = "HLM_CSV_BENCH_ITEMS";
+    MakeTableLike(raw, items.toUtf8(), itemCopy);
+    const std::vector<ListedColumn> listed = ListedColumns(raw);
+    const QString shellDatabase = QDir(db.dir.path()).filePath(QStringLiteral("shell.db"));
+    BenchAppObject app;
+    TimesAgainstBaseline imports;
+    TimesAgainstBaseline shellImports;
+    qsizetype rawItems = 0;
+    for (auto _ : state) {
+        benchsupport::RunSql(*db.manager, "DELETE FROM " + archive);
+        benchsupport::RunSql(*db.manager, "DELETE FROM " + items);
+        app.GetPulldownCache()->ResetLists();
+        g_nRecordSet = kRecordSetArchive;
+        db.doc.LoadRecords(0, 1);
+        int imported = 0;
+        const double importMs = MillisecondsOf([&] {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            ImportRecordReader reader(file);
+            imported = ImportRecordLines(nullptr, db.doc, reader, 4).count;
+        });
+        if (imported != kRecords)
+            qFatal("imported %d records", imported);
+        sqlite3_exec(raw, "DELETE FROM " + copy, nullptr, nullptr, nullptr);
+        sqlite3_exec(raw, "DELETE FROM " + itemCopy, nullptr, nullptr, nullptr);
+        const double insertMs = MillisecondsOf([&] {
+            rawItems = RawInsertWithListValues(raw, copy, rows, columns, listed, itemCopy);
+        });
+        MakeShellDatabase(shellDatabase, kTimeCsvFields);
+        qint64 shellRows = 0;
+        const double shellMs =
+            MillisecondsOf([&] { shellRows = ShellImport(path, shellDatabase); });
+        if (shellRows != kRecords)
+            qFatal("sqlite3 .import made %lld rows", static_cast<long long>(shellRows));
+        imports.Add(importMs, insertMs);
+        shellImports.Add(importMs, shellMs);
+    }
+    g_nRecordSet = kRecordSetActive;
+    state.counters["list_values_added"] = static_cast<double>(CountRows(raw, items.toUtf8()));
+    state.counters["raw_list_values_added"] = static_cast<double>(rawItems);
+    sqlite3_close(raw);
+    imports.Report(state, "import", "prepared_inserts", 2.0);
+    shellImports.Report(state, "import", "sqlite3_import", 1.2);
+}
+
+constexpr int kPulldownValues = 50000;
 
 /// 50,000 new values of the pulldown lists, imported from their CSV file as the import command
 /// does (read, parsed, checked against the lists, stored, cached), against the same values

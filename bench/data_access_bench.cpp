@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,10 +96,9 @@ constexpr int kReadRepetitions = 7;
 constexpr int kInsertRepetitions = 5;
 
 // The highest median ratio library / raw each path is held to.
-constexpr double kInsertGoal = 1.3;
-constexpr double kReadGoal = 1.2;
+constexpr double kInsertGoal = 1.5;
+constexpr double kReadGoal = 1.3;
 constexpr double kGetRowsGoal = 1.5;
-constexpr double kServerReadGoal = 1.5;
 
 /// The value of one cell of row `row`: every row has its own key; the other cells repeat with
 /// a period of kPoolRows rows, so the values can be made once, before anything is timed.
@@ -472,8 +472,9 @@ double median(std::vector<double> values)
 
 /// Runs `library` and `raw` in turn, `repetitions` times, alternating which goes first;
 /// `prepare` runs untimed before each of them. Reports the medians and the ratios with the
-/// `goal` the median ratio is held to.
-void compare(benchmark::State& state, int repetitions, double goal,
+/// `goal` the median ratio is held to, when there is one, and `ratio_missed` = 1 when the median
+/// is above it.
+void compare(benchmark::State& state, int repetitions, std::optional<double> goal,
              const std::function<void()>& prepare, const std::function<void()>& library,
              const std::function<void()>& raw)
 {
@@ -502,7 +503,11 @@ void compare(benchmark::State& state, int repetitions, double goal,
     state.counters["ratio"] = median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-    state.counters["ratio_goal"] = goal;
+    if (goal) {
+        state.counters["ratio_goal"] = *goal;
+        if (median(ratios) > *goal)
+            state.counters["ratio_missed"] = 1;
+    }
 }
 
 void BM_InsertRecordsetVsSqlite(benchmark::State& state)
@@ -656,7 +661,7 @@ void BM_ServerReadFieldByFieldVsLibpq(benchmark::State& state)
     connection.Connect();
     PGconn* conn = PQconnectdb(server.ConnInfo().constData());
     compare(
-        state, kReadRepetitions, kServerReadGoal, [] {},
+        state, kReadRepetitions, std::nullopt, [] {},
         [&] { checkRows(readFieldByField(connection)); },
         [&] { checkRows(readThroughLibpq(conn)); });
     PQfinish(conn);

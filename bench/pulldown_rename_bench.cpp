@@ -92,7 +92,7 @@ void BM_RenameClientInRecordsAgainstLoad(benchmark::State& state)
         }
         state.SetIterationTime(load / 1000);
     }
-    renames.Report(state, "rename_20000", "load", 1.5);
+    renames.Report(state, "rename_20000", "load", 1.0);
 }
 
 BENCHMARK(BM_RenameClientInRecordsAgainstLoad)

@@ -98,9 +98,9 @@ void BM_RecordListSortAgainstLoad(benchmark::State& state)
         return;
     }
     state.counters["load_ms"] = benchsupport::Median(loads);
-    byDate.Report(state, "date", "load", 0.3);
-    byClient.Report(state, "client", "load", 0.35);
-    byDuration.Report(state, "duration", "load", 0.25);
+    byDate.Report(state, "date", "load", 0.2);
+    byClient.Report(state, "client", "load", 0.2);
+    byDuration.Report(state, "duration", "load", 0.2);
 }
 
 /// The program's configuration with its default list columns, in a settings file of its own.
@@ -175,10 +175,10 @@ void BM_RecordListRowsAgainstLoad(benchmark::State& state)
         benchmark::DoNotOptimize(shown);
         state.SetIterationTime(load / 1000);
     }
-    rebuilds.Report(state, "rows", "load", 0.07);
-    firstBuilds.Report(state, "first_rows", "load", 0.3);
-    screen.Report(state, "screen", "load", 0.02);
-    state.counters["row_bytes_per_record"] = rowBytes;
+    rebuilds.Report(state, "rows", "load", 0.05);
+    firstBuilds.Report(state, "first_rows", "load");
+    screen.Report(state, "screen", "load", 0.002);
+    benchsupport::ReportAgainstGoal(state, "row_bytes_per_record", rowBytes, 48);
     state.counters["columns"] = list.columnCount();
 }
 

@@ -1,8 +1,9 @@
 // The bulk record commands over 100,000 stored time records: marking every record billed and
 // moving 10,000 records to the archive, each against the same change made raw (prepared keyed
 // statements per record through the SQLite C API: an update; a copy and a delete), in the same
-// order and in one transaction, on a connection opened as the program opens its own, with the
-// document load of the same repetition beside them; and the next-period command with a month
+// order and in one transaction, on a connection opened as the program opens its own and kept
+// open with its statements prepared for every repetition (as the program keeps its own), with
+// the document load of the same repetition beside them; and the next-period command with a month
 // filter against the load. The commands run as the main window runs them, with a silent progress
 // window; the change notices go to a receiver that does nothing, so the views' own rebuilds
 // (measured by the record list benchmarks) are not counted here. Between repetitions the rows
@@ -92,14 +93,42 @@ int RawRunKeyed(sqlite3* db, sqlite3_stmt* prepared, const QString& key)
     return sqlite3_changes(db);
 }
 
-/// The mark's change made raw: both flag columns set by key, row by row, in one transaction;
-/// the milliseconds. The rows are then put back as they were, outside the timing.
-double RawKeyedMark(const QString& file, const QString& table, const UnivDataRefCol& ids)
+/// A raw connection kept open across repetitions, with its prepared statements; closed at the
+/// end of the benchmark.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& file)
+        : m_db(RawOpen(file))
+    {
+    }
+    ~RawConnection()
+    {
+        for (sqlite3_stmt* statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    /// `statement` prepared on the connection, kept until it closes.
+    sqlite3_stmt* Prepare(const QByteArray& statement)
+    {
+        m_statements.push_back(RawPrepare(m_db, statement));
+        return m_statements.back();
+    }
+
+private:
+    sqlite3* m_db;
+    std::vector<sqlite3_stmt*> m_statements;
+};
+
+/// The mark's change made raw through `update` (both flag columns set by key) on the kept
+/// connection, row by row, in one transaction; the milliseconds. The rows are then put back as
+/// they were, outside the timing.
+double RawKeyedMark(sqlite3* db, sqlite3_stmt* update, const QString& table,
+                    const UnivDataRefCol& ids)
 {
-    sqlite3* db = RawOpen(file);
-    const QByteArray sql =
-        "UPDATE " + table.toUtf8() + " SET FLD_BILLABLE = 1, FLD_BILLED = 1 WHERE FLD_GUID = ?";
-    sqlite3_stmt* update = RawPrepare(db, sql);
     qint64 changed = 0;
     const double ms = MillisecondsOf([&] {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
@@ -108,24 +137,19 @@ double RawKeyedMark(const QString& file, const QString& table, const UnivDataRef
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("raw commit: %s", sqlite3_errmsg(db));
     });
-    sqlite3_finalize(update);
     const QByteArray reset = "UPDATE " + table.toUtf8() + " SET FLD_BILLED = 0";
     sqlite3_exec(db, reset.constData(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
     if (changed != ids.size())
         qFatal("raw mark changed %lld rows", static_cast<long long>(changed));
     return ms;
 }
 
-/// The move's change made raw: each row copied to the archive and deleted from the active
-/// table by key, in one transaction; the milliseconds. The rows are then put back, untimed.
-double RawKeyedMove(const QString& file, const QString& active, const QString& archive,
-                    const UnivDataRefCol& ids)
+/// The move's change made raw on the kept connection: each row copied to the archive (`copy`)
+/// and deleted from the active table (`remove`) by key, in one transaction; the milliseconds.
+/// The rows are then put back, untimed.
+double RawKeyedMove(sqlite3* db, sqlite3_stmt* copy, sqlite3_stmt* remove, const QString& active,
+                    const QString& archive, const UnivDataRefCol& ids)
 {
-    sqlite3* db = RawOpen(file);
-    sqlite3_stmt* copy = RawPrepare(db, "INSERT INTO " + archive.toUtf8() + " SELECT * FROM " +
-                                            active.toUtf8() + " WHERE FLD_GUID = ?");
-    sqlite3_stmt* remove = RawPrepare(db, "DELETE FROM " + active.toUtf8() + " WHERE FLD_GUID = ?");
     qint64 copied = 0;
     qint64 removed = 0;
     const double ms = MillisecondsOf([&] {
@@ -137,13 +161,10 @@ double RawKeyedMove(const QString& file, const QString& active, const QString& a
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             qFatal("raw commit: %s", sqlite3_errmsg(db));
     });
-    sqlite3_finalize(copy);
-    sqlite3_finalize(remove);
     const QByteArray back = "INSERT INTO " + active.toUtf8() + " SELECT * FROM " +
                             archive.toUtf8() + "; DELETE FROM " + archive.toUtf8();
     if (sqlite3_exec(db, back.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("raw put back: %s", sqlite3_errmsg(db));
-    sqlite3_close(db);
     if (copied != ids.size() || removed != ids.size())
         qFatal("raw move copied %lld, deleted %lld rows", static_cast<long long>(copied),
                static_cast<long long>(removed));
@@ -157,13 +178,16 @@ void BM_MarkAllBilledAgainstLoad(benchmark::State& state)
     QuietViews views;
     std::vector<double> loads;
     TimesAgainstBaseline raw;
+    RawConnection connection(db.file);
+    sqlite3_stmt* update = connection.Prepare(
+        "UPDATE " + table.toUtf8() + " SET FLD_BILLABLE = 1, FLD_BILLED = 1 WHERE FLD_GUID = ?");
     for (auto _ : state) {
         benchsupport::RunSql(*db.manager, "UPDATE " + table + " SET FLD_BILLED = 0");
         // The keys in the list's order, then the raw change (which puts the rows back), then
         // the load the mark starts from, so the program's connection reads the rows as stored.
         LoadAll(db.doc);
         const UnivDataRefCol ids = VisibleIds(db.doc, kRecords);
-        const double rawMs = RawKeyedMark(db.file, table, ids);
+        const double rawMs = RawKeyedMark(connection.Handle(), update, table, ids);
         const double load = LoadAll(db.doc);
         int stored = 0;
         const double markMs = MillisecondsOf(
@@ -188,12 +212,17 @@ void BM_MoveToArchiveAgainstLoad(benchmark::State& state)
     QuietViews views;
     std::vector<double> loads;
     TimesAgainstBaseline raw;
+    RawConnection connection(db.file);
+    sqlite3_stmt* copy = connection.Prepare("INSERT INTO " + archive.toUtf8() + " SELECT * FROM " +
+                                            active.toUtf8() + " WHERE FLD_GUID = ?");
+    sqlite3_stmt* remove =
+        connection.Prepare("DELETE FROM " + active.toUtf8() + " WHERE FLD_GUID = ?");
     for (auto _ : state) {
         // The keys in the list's order, the raw move (which puts the rows back), then the load
         // the move starts from.
         LoadAll(db.doc);
         const UnivDataRefCol ids = VisibleIds(db.doc, kMovedRecords);
-        const double rawMs = RawKeyedMove(db.file, active, archive, ids);
+        const double rawMs = RawKeyedMove(connection.Handle(), copy, remove, active, archive, ids);
         const double load = LoadAll(db.doc);
         int moved = 0;
         const double moveMs =
@@ -233,7 +262,7 @@ void BM_NextMonthAgainstLoad(benchmark::State& state)
         benchmark::DoNotOptimize(db.doc.GetVisibleRecords().size());
         state.SetIterationTime(load / 1000);
     }
-    steps.Report(state, "next_month", "load", 0.07);
+    steps.Report(state, "next_month", "load", 0.05);
 }
 
 BENCHMARK(BM_MarkAllBilledAgainstLoad)

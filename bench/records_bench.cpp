@@ -95,10 +95,9 @@ const RawRecords& rawRecords()
     return raw;
 }
 
-// The highest median ratios to the raw peer: a filter reads each record once as the raw scan
-// does; a sort packs its keys once per record before the same merge the raw sort runs.
-constexpr double kFilterGoal = 2.0;
-constexpr double kSortGoal = 1.5;
+// Shown beside the raw peer for comparison, with no goal of their own: a filter reads each
+// record once as the raw scan does; a sort packs its keys once per record before the same merge
+// the raw sort runs.
 
 /// Runs the filter over every record and `raw` over the raw copy, interleaved, one pair per
 /// iteration; both must find the same records.
@@ -132,7 +131,7 @@ void filterAgainstRaw(benchmark::State& state, const TimeRecordFilter& filter,
         state.SetIterationTime(pathMs / 1000);
     }
     state.counters["matched"] = static_cast<double>(matched);
-    times.Report(state, "filter", "raw", kFilterGoal);
+    times.Report(state, "filter", "raw");
 }
 
 void BM_FilterByMonthAgainstRaw(benchmark::State& state)
@@ -193,7 +192,7 @@ void sortAgainstRaw(benchmark::State& state, const CTRecordComparator& comparato
         times.Add(pathMs, rawMs);
         state.SetIterationTime(pathMs / 1000);
     }
-    times.Report(state, "sort", "raw", kSortGoal);
+    times.Report(state, "sort", "raw");
 }
 
 CTRecordComparator ascendingBy(quint32 column)

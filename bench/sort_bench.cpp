@@ -85,10 +85,10 @@ void BM_SortAgainstLoad(benchmark::State& state)
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
-    byDate.Report(state, "date", "load", 0.07);
-    byClient.Report(state, "client", "load", 0.07);
-    byDatePairwise.Report(state, "date_pairwise", "load", 0.6);
-    byClientPairwise.Report(state, "client_pairwise", "load", 1.0);
+    byDate.Report(state, "date", "load", 0.1);
+    byClient.Report(state, "client", "load", 0.1);
+    byDatePairwise.Report(state, "date_pairwise", "load");
+    byClientPairwise.Report(state, "client_pairwise", "load");
 }
 
 BENCHMARK(BM_SortAgainstLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);

@@ -1,18 +1,20 @@
 // The HTML reports against loading 100,000 time records: each repetition reloads the document,
 // then runs the whole report. The summary by client and project covers every record (look-up,
 // sort by client and project, grouping, totals and the page); it is also set against the same
-// grouping and sums made raw: one GROUP BY through the SQLite C API on an open connection, its
-// rows written as an HTML table by a plain loop. The record list covers 10,000 of the records
-// (look-up, sort by date and client, one block per record and the page). Medians over the
-// repetitions, with the lowest and highest ratio seen. The handheld's summary of 10,000 of the
-// records (its column numbers and terms, its message pump between records) is set against the
-// desktop's summary of the same records in the same repetition.
+// grouping and sums made raw over the same loaded records (a hash of clients and projects, the
+// groups sorted and written as an HTML table by a plain loop), and, on a second line, against
+// one GROUP BY through the SQLite C API on an open connection, its rows written the same way. The
+// record list covers 10,000 of the records (look-up, sort by date and client, one block per record
+// and the page). Medians over the repetitions, with the lowest and highest ratio seen. The
+// handheld's summary of 10,000 of the records (its column numbers and terms, its message pump
+// between records) is set against the desktop's summary of the same records in the same repetition.
 
 #include "bench/bench_support.h"
 #include "core/document/document.h"
 #include "core/document/report_definition.h"
 #include "core/records/data_source_mixin.h"
 #include "core/records/table_names.h"
+#include "core/records/time_record.h"
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/progress_window.h"
@@ -23,10 +25,12 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -42,10 +46,67 @@ benchsupport::TimeRecordDatabase& summaryFixture()
     return made;
 }
 
-/// The summary made raw: the records grouped by client and project with their count, amount
-/// and effective minutes summed by SQL, each group written as a row of an HTML table; the
-/// groups written.
-int RawSummary(sqlite3* db, QString& html)
+/// One group of the raw summaries written as a row of an HTML table.
+void AppendRawGroup(QString& html, const QString& client, const QString& project, int count,
+                    double amount, int minutes)
+{
+    html += QStringLiteral("<tr><td>") + client.toHtmlEscaped() + QStringLiteral("</td><td>") +
+            project.toHtmlEscaped() + QStringLiteral("</td><td>") + QString::number(count) +
+            QStringLiteral("</td><td>") + QString::number(amount, 'f', 2) +
+            QStringLiteral("</td><td>") + QString::number(minutes / 60) + u':' +
+            QString::number(minutes % 60).rightJustified(2, u'0') + QStringLiteral("</td></tr>");
+}
+
+/// The summary made raw over the loaded records the summary reads: each record's count, amount
+/// and effective minutes added to its client's and project's group (two hash look-ups), the
+/// groups sorted by client and project as the summary sorts them (case folded) and written as
+/// rows of an HTML table; the groups written.
+int RawLoadedSummary(const QList<DocItem>& records, QString& html)
+{
+    struct Group {
+        QString client;
+        QString project;
+        int count = 0;
+        double amount = 0;
+        int minutes = 0;
+    };
+    std::vector<Group> groups;
+    QHash<QString, QHash<QString, size_t>> byClient;
+    for (const CVORec* each : records) {
+        const auto* record = static_cast<const CTRecord*>(each);
+        QHash<QString, size_t>& projects = byClient[record->m_strClient];
+        const auto found = projects.constFind(record->m_strProject);
+        size_t index = 0;
+        if (found == projects.cend()) {
+            index = groups.size();
+            projects.insert(record->m_strProject, index);
+            groups.push_back({record->m_strClient, record->m_strProject});
+        } else {
+            index = *found;
+        }
+        Group& group = groups[index];
+        ++group.count;
+        if (record->m_fAmount >= 0)
+            group.amount += record->m_fAmount;
+        const CTSpan& effective = record->Spans().Effective();
+        if (effective.IsSet())
+            group.minutes += effective.Hours() * 60 + effective.Minutes();
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        const int client = a.client.compare(b.client, Qt::CaseInsensitive);
+        return client != 0 ? client < 0 : a.project.compare(b.project, Qt::CaseInsensitive) < 0;
+    });
+    html = QStringLiteral("<html><body><table>");
+    for (const Group& group : groups)
+        AppendRawGroup(html, group.client, group.project, group.count, group.amount, group.minutes);
+    html += QStringLiteral("</table></body></html>");
+    return static_cast<int>(groups.size());
+}
+
+/// The summary made raw by SQL: the records grouped by client and project with their count,
+/// amount and effective minutes summed by one GROUP BY read from the file, each group written
+/// as a row of an HTML table; the groups written.
+int RawSqlSummary(sqlite3* db, QString& html)
 {
     const auto column = [](int id) { return GetResString(id).toUtf8(); };
     const QByteArray client = column(ids::IDS_FLD_CLIENT);
@@ -66,14 +127,8 @@ int RawSummary(sqlite3* db, QString& html)
     html = QStringLiteral("<html><body><table>");
     int groups = 0;
     while (sqlite3_step(select) == SQLITE_ROW) {
-        const int minutes = sqlite3_column_int(select, 4);
-        html += QStringLiteral("<tr><td>") + text(0).toHtmlEscaped() + QStringLiteral("</td><td>") +
-                text(1).toHtmlEscaped() + QStringLiteral("</td><td>") +
-                QString::number(sqlite3_column_int(select, 2)) + QStringLiteral("</td><td>") +
-                QString::number(sqlite3_column_double(select, 3), 'f', 2) +
-                QStringLiteral("</td><td>") + QString::number(minutes / 60) + u':' +
-                QString::number(minutes % 60).rightJustified(2, u'0') +
-                QStringLiteral("</td></tr>");
+        AppendRawGroup(html, text(0), text(1), sqlite3_column_int(select, 2),
+                       sqlite3_column_double(select, 3), sqlite3_column_int(select, 4));
         ++groups;
     }
     html += QStringLiteral("</table></body></html>");
@@ -91,7 +146,8 @@ void BM_SummaryAgainstLoad(benchmark::State& state)
         qFatal("raw open: %s", sqlite3_errmsg(raw));
     std::vector<double> loads;
     TimesAgainstBaseline summary;
-    TimesAgainstBaseline againstRaw;
+    TimesAgainstBaseline againstLoaded;
+    TimesAgainstBaseline againstSql;
     for (auto _ : state) {
         const double load = MillisecondsOf([&doc] { doc.LoadRecords(0, 0); });
         doc.SetTimeFilter(TimeRecordFilter());
@@ -105,21 +161,27 @@ void BM_SummaryAgainstLoad(benchmark::State& state)
         if (shown != 1 || doc.GetReportBuffer().Html().isEmpty()) {
             qFatal("the summary was not shown");
         }
-        QString rawPage;
+        QString loadedPage;
         int groups = 0;
-        const double rawMs = MillisecondsOf([&] { groups = RawSummary(raw, rawPage); });
-        if (groups == 0) {
-            qFatal("the raw summary found no groups");
+        const double loadedMs =
+            MillisecondsOf([&] { groups = RawLoadedSummary(doc.GetVisibleRecords(), loadedPage); });
+        QString sqlPage;
+        int sqlGroups = 0;
+        const double sqlMs = MillisecondsOf([&] { sqlGroups = RawSqlSummary(raw, sqlPage); });
+        if (groups == 0 || sqlGroups != groups) {
+            qFatal("the raw summaries found %d and %d groups", groups, sqlGroups);
         }
         summary.Add(summaryMs, load);
-        againstRaw.Add(summaryMs, rawMs);
+        againstLoaded.Add(summaryMs, loadedMs);
+        againstSql.Add(summaryMs, sqlMs);
         state.counters["groups"] = groups;
         loads.push_back(load);
         state.SetIterationTime(load / 1000);
     }
     state.counters["load_ms"] = Median(loads);
     summary.Report(state, "summary", "load", 0.4);
-    againstRaw.Report(state, "summary", "raw_group_by", 1.5);
+    againstLoaded.Report(state, "summary", "raw_loaded", 1.5);
+    againstSql.Report(state, "summary", "raw_group_by", 1.5);
     sqlite3_close(raw);
 }
 

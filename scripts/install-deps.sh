@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Hourloom needs.
+# Installs every Debian package that building, running and testing Hourloom needs, and clang
+# with its libFuzzer and sanitizer runtimes for `make fuzz`.
 # Idempotent: prints nothing and changes nothing when everything is already present.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
   postgresql
   xvfb xauth fonts-dejavu-core xdotool imagemagick
   faketime strace
+  clang libclang-rt-dev
 )
 
 missing=()

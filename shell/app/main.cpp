@@ -2,6 +2,7 @@
 #include "core/values/build_variant.h"
 #include "core/values/locale_source.h"
 #include "exchange/csv/post_export_dialog.h"
+#include "platform/program_info.h"
 #include "shell/app/add_user_command.h"
 #include "shell/app/application.h"
 #include "shell/commands/exchange_commands.h"
@@ -13,8 +14,25 @@
 
 #include <clocale>
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: hourloom\n"
+    "       hourloom --add-user NAME\n"
+    "       hourloom --help | --version\n"
+    "\n"
+    "Starts the Hourloom time and expense tracker with its window.\n"
+    "  --add-user NAME  asks on the terminal for the password of a new user NAME and adds the\n"
+    "                   user to the program's database, without a window\n"
+    "  --help           prints this text\n"
+    "  --version        prints the program's version\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> code = AnswerInfoRequest(argc, argv, "hourloom", kUsage))
+        return *code;
     SetBuildVariant(BuildVariant::Desktop);
     // Loads and sorts of a large document reuse the pages of the one before.
     KeepLargeBlocksForReuse();

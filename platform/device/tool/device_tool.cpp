@@ -17,12 +17,13 @@ namespace device_tool {
 
 namespace {
 
-const QString kUsageText =
-    QStringLiteral("usage: hl-device create <root> [--factory] [--name <name>]\n"
-                   "       hl-device connect <root>\n"
-                   "       hl-device disconnect <root>\n"
-                   "       hl-device run <root> [--detach] <device path> [arguments...]\n"
-                   "       hl-device status <root>\n");
+constexpr char kUsageText[] = "usage: hl-device create <root> [--factory] [--name <name>]\n"
+                              "       hl-device connect <root>\n"
+                              "       hl-device disconnect <root>\n"
+                              "       hl-device run <root> [--detach] <device path> "
+                              "[arguments...]\n"
+                              "       hl-device status <root>\n"
+                              "       hl-device --help | --version\n";
 
 /// How long "run --detach" watches a program it started: one that the system cannot load ends
 /// within this time.
@@ -276,6 +277,11 @@ int Tool::Status(const QString& root)
 }
 
 } // namespace
+
+const char* UsageText()
+{
+    return kUsageText;
+}
 
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err,
         const QString& hostProgramFolder)

@@ -27,6 +27,9 @@ enum ExitCode : int {
     kRefused = 126,
 };
 
+/// The tool's command lines, as printed for a wrong one and for "--help".
+const char* UsageText();
+
 /// Runs the command line `arguments` (without the program's name), writing what it shows to
 /// `out` and its messages to `err`, and gives the exit code. Device programs are taken from
 /// below `hostProgramFolder` (see DeviceProcess).

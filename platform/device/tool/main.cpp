@@ -1,5 +1,6 @@
 #include "platform/device/tool/device_tool.h"
 #include "platform/program_folder.h"
+#include "platform/program_info.h"
 
 #include <QCoreApplication>
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> code =
+            AnswerInfoRequest(argc, argv, "hl-device", device_tool::UsageText()))
+        return *code;
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

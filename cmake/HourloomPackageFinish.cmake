@@ -1,0 +1,38 @@
+# Run by CPack once it has made the Debian package (CPACK_POST_BUILD_SCRIPTS). The package's
+# libraries lie in the program folder, which the dynamic loader's cache does not cover, yet
+# CPack's Debian generator gives every package with a library anywhere below /usr/lib a postinst
+# and a postrm that only run ldconfig. Those two scripts are taken out of the package again;
+# any other maintainer script, and everything else, stays as CPack made it.
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    if(NOT package MATCHES "\\.deb$")
+        continue()
+    endif()
+    set(tree ${CPACK_TOPLEVEL_DIRECTORY}/ldconfig-free)
+    file(REMOVE_RECURSE ${tree})
+    execute_process(COMMAND dpkg-deb --raw-extract ${package} ${tree} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "dpkg-deb could not unpack ${package}")
+    endif()
+    set(changed FALSE)
+    foreach(script IN ITEMS postinst postrm)
+        set(path ${tree}/DEBIAN/${script})
+        if(NOT EXISTS ${path})
+            continue()
+        endif()
+        file(STRINGS ${path} lines)
+        list(FILTER lines EXCLUDE REGEX "^[ \t]*(#.*|set -e|ldconfig|if \\[ \"\\$1\" = \"[a-z]+\" \\]; then|fi|exit 0)?[ \t]*$")
+        if(lines)
+            continue()
+        endif()
+        file(REMOVE ${path})
+        set(changed TRUE)
+    endforeach()
+    if(changed)
+        execute_process(COMMAND dpkg-deb --root-owner-group --build ${tree} ${package}
+                        OUTPUT_QUIET RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "dpkg-deb could not pack ${package} again")
+        endif()
+    endif()
+    file(REMOVE_RECURSE ${tree})
+endforeach()
