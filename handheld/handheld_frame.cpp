@@ -2,6 +2,7 @@
 
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_input.h"
+#include "handheld/popup_placement.h"
 #include "resources/command_ids.h"
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"
@@ -9,15 +10,11 @@
 #include "shell/frame/toolbar_dropdown.h"
 #include "shell/frame/wrap_fixed_toolbar.h"
 
-#include <QEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 using namespace frame_ids;
 
@@ -30,38 +27,6 @@ constexpr int kToolbarImageSize = 10;
 const FrameToolbarLook kToolbarLook{kToolbarImageSize, QSize(6, 6), 6, true};
 /// The device's screen, which the window fills.
 constexpr QSize kHandheldScreen(240, 320);
-
-/// Opens a pop-up of the menu bar above the bar, as the device's menu bar does at the bottom
-/// of the screen; nested pop-ups open beside their parents as usual.
-class PopupAboveBar : public QObject {
-public:
-    PopupAboveBar(QMenuBar& bar, QMenu& popup)
-        : QObject(&popup)
-        , m_bar(bar)
-        , m_popup(popup)
-    {
-        popup.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_popup && event->type() == QEvent::Show) {
-            // Above its button, and within the screen's right edge.
-            const QPoint top =
-                m_bar.mapToGlobal(m_bar.actionGeometry(m_popup.menuAction()).topLeft());
-            const int right = m_bar.mapToGlobal(QPoint(m_bar.width(), 0)).x();
-            const QSize size = m_popup.sizeHint();
-            m_popup.move(std::max(0, std::min(top.x(), right - size.width())),
-                         top.y() - size.height());
-        }
-        return false;
-    }
-
-private:
-    QMenuBar& m_bar;
-    QMenu& m_popup;
-};
 
 } // namespace
 
@@ -181,6 +146,8 @@ void HandheldFrame::LayOutScreen()
     layout->addWidget(bar);
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);
+    // The menu bar's pop-ups open above it, and every pop-up keeps within the screen.
+    new PopupPlacement(*this, *bar);
     // The input panel docks above the menu bar.
     m_inputPanel = new InputPanel(this, bar);
     connect(panelButton, &QToolButton::toggled, m_inputPanel, [](bool up) {
@@ -190,14 +157,4 @@ void HandheldFrame::LayOutScreen()
             HideInputPanel();
     });
     connect(m_inputPanel, &InputPanel::stateChanged, panelButton, &QToolButton::setChecked);
-}
-
-void HandheldFrame::InstallMainMenu()
-{
-    CMainFrame::InstallMainMenu();
-    QMenuBar* bar = WindowMenuBar();
-    for (QAction* entry : bar->actions()) {
-        if (QMenu* popup = entry->menu())
-            new PopupAboveBar(*bar, *popup);
-    }
 }

@@ -10,16 +10,14 @@ class InputPanel;
 /// The main window on the device's screen: the title strip with the input panel's button, the
 /// main and Quick Nav toolbars (the buttons the user chose of each) and the information bar at
 /// the top, the context tree over the record list, and the menu bar at the bottom, whose six
-/// buttons open the main menu's pop-ups upwards. It has no tray, docking panes, status bar,
-/// keyboard contexts, Reports menu or chart view.
+/// buttons open the main menu's pop-ups upwards; every pop-up opens inside the screen. It has
+/// no tray, docking panes, status bar, keyboard contexts, Reports menu or chart view.
 class HandheldFrame : public CMainFrame {
     Q_OBJECT
 
 public:
     using CMainFrame::CMainFrame;
 
-    /// The main menu with its pop-ups opening above the menu bar.
-    void InstallMainMenu() override;
     /// The device keeps its one menu bar while a report is shown.
     void InstallReportsMenu() override {}
 
