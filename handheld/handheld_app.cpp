@@ -9,6 +9,7 @@
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_restore.h"
 #include "exchange/csv/post_export_dialog.h"
+#include "handheld/handheld_frame.h"
 #include "handheld/handheld_startup.h"
 #include "handheld/pump_messages.h"
 #include "platform/device/device_components.h"
@@ -187,7 +188,10 @@ bool HandheldApp::CreateMainWindow(const Device& device)
     m_objects.CreatePulldownCache();
     SetAppDataSrcMgr(&m_srcMgr);
     m_htmlViewer = IsComponentPresent(device, DeviceComponent::HtmlView);
-    if (!m_objects.CreateMainFrame(*this, *this))
+    const auto makeFrame = [](FrameApplication& app, CHourloomDoc& document) {
+        return std::unique_ptr<CMainFrame>(std::make_unique<HandheldFrame>(app, document));
+    };
+    if (!m_objects.CreateMainFrame(*this, *this, makeFrame))
         return false;
     Frame()->RestoreFrameState();
     return true;

@@ -1095,40 +1095,4 @@ QImage SortMark(bool ascending)
     return mark;
 }
 
-QImage StopwatchButton(int kind, bool active)
-{
-    QImage image(kStopwatchButtonWidth, kStopwatchButtonHeight, QImage::Format_RGB32);
-    image.fill(qRgb(0xEC, 0xEC, 0xEC));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A raised face, or a sunken one in the colour of the state the button stands for.
-    const QColor colours[] = {QColor(0xC0, 0x30, 0x30), QColor(0x20, 0x90, 0x30),
-                              QColor(0xD0, 0x90, 0x10)};
-    const QColor ink = active ? colours[kind] : QColor(0x40, 0x40, 0x40);
-    const QColor face = active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xEC, 0xEC, 0xEC);
-    const int w = kStopwatchButtonWidth;
-    const int h = kStopwatchButtonHeight;
-    fill(p, face, 1, 1, w - 2, h - 2);
-    line(p, active ? QColor(0x80, 0x80, 0x80) : QColor(0xFF, 0xFF, 0xFF), 0, 0, w - 1, 0);
-    line(p, active ? QColor(0x80, 0x80, 0x80) : QColor(0xFF, 0xFF, 0xFF), 0, 0, 0, h - 1);
-    line(p, active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x80, 0x80, 0x80), 0, h - 1, w - 1, h - 1);
-    line(p, active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0x80, 0x80, 0x80), w - 1, 0, w - 1, h - 1);
-    const int shift = active ? 1 : 0;
-    switch (kind) {
-    case 0:
-        fill(p, ink, 8 + shift, 5 + shift, 8, 8);
-        break;
-    case 1:
-        polygon(p, ink, ink,
-                {QPointF(9 + shift, 4 + shift), QPointF(17 + shift, 9 + shift),
-                 QPointF(9 + shift, 14 + shift)});
-        break;
-    default:
-        fill(p, ink, 8 + shift, 5 + shift, 3, 8);
-        fill(p, ink, 13 + shift, 5 + shift, 3, 8);
-        break;
-    }
-    return image;
-}
-
 } // namespace desktop_glyphs

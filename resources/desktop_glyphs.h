@@ -56,10 +56,4 @@ QImage SortMark(bool ascending);
 inline constexpr int kSortMarkWidth = 9;
 inline constexpr int kSortMarkHeight = 5;
 
-/// A stopwatch button of the time record dialog: `kind` 0 stop, 1 start, 2 pause; `active`
-/// draws it sunken in its state colour (pressed, or the state the button stands for).
-QImage StopwatchButton(int kind, bool active);
-inline constexpr int kStopwatchButtonWidth = 24;
-inline constexpr int kStopwatchButtonHeight = 18;
-
 } // namespace desktop_glyphs

@@ -494,8 +494,8 @@ const QList<BitmapInfo>& Bitmaps()
              24},
         };
         for (const int id : kStopwatchBitmaps) {
-            list.append({id, desktop_glyphs::kStopwatchButtonWidth,
-                         desktop_glyphs::kStopwatchButtonHeight, 24});
+            list.append({id, drawn_images::kStopwatchButtonWidth,
+                         drawn_images::kStopwatchButtonHeight, 24});
         }
         for (const StripInfo& strip : kStrips) {
             const ToolbarResource* toolbar = findById(Toolbars(), strip.toolbarId);
@@ -529,13 +529,11 @@ QImage LoadBitmap(int id)
         return desktop_glyphs::SortMark(id == IDB_SORT_ASCENDING);
     case IDB_STOPWATCH_STOP:
     case IDB_STOPWATCH_STOP_PRESSED:
-        return desktop_glyphs::StopwatchButton(0, id == IDB_STOPWATCH_STOP_PRESSED);
     case IDB_STOPWATCH_START:
     case IDB_STOPWATCH_START_ACTIVE:
-        return desktop_glyphs::StopwatchButton(1, id == IDB_STOPWATCH_START_ACTIVE);
     case IDB_STOPWATCH_PAUSE:
     case IDB_STOPWATCH_PAUSE_ACTIVE:
-        return desktop_glyphs::StopwatchButton(2, id == IDB_STOPWATCH_PAUSE_ACTIVE);
+        return drawn_images::StopwatchButton(id);
     default:
         break;
     }

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
+
 namespace drawn_images {
 
 namespace {
@@ -246,6 +249,58 @@ QImage Icon(int id, int size)
     const QPointF c = face.center();
     p.drawLine(c, QPointF(c.x(), face.top() + face.height() / 6));
     p.drawLine(c, QPointF(face.right() - face.width() / 4, c.y()));
+    return image;
+}
+
+QImage StopwatchButton(int bitmapId)
+{
+    // {id, kind: 0 stop, 1 start, 2 pause, drawn sunken}
+    constexpr int kButtons[][3] = {{205, 0, 0}, {201, 0, 1}, {203, 1, 0},
+                                   {204, 1, 1}, {206, 2, 0}, {202, 2, 1}};
+    const auto* button = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                      [bitmapId](const int* b) { return b[0] == bitmapId; });
+    if (button == std::end(kButtons))
+        return {};
+    const int kind = (*button)[1];
+    const bool active = (*button)[2] != 0;
+    const int w = kStopwatchButtonWidth;
+    const int h = kStopwatchButtonHeight;
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(0xEC, 0xEC, 0xEC));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto line = [&p](const QColor& c, int x1, int y1, int x2, int y2) {
+        p.setPen(QPen(c, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawLine(QPointF(x1 + 0.5, y1 + 0.5), QPointF(x2 + 0.5, y2 + 0.5));
+    };
+    // A raised face, or a sunken one in the colour of the state the button stands for.
+    const QColor colours[] = {QColor(0xC0, 0x30, 0x30), QColor(0x20, 0x90, 0x30),
+                              QColor(0xD0, 0x90, 0x10)};
+    const QColor ink = active ? colours[kind] : QColor(0x40, 0x40, 0x40);
+    const QColor face = active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xEC, 0xEC, 0xEC);
+    p.fillRect(QRect(1, 1, w - 2, h - 2), face);
+    const QColor light(0xFF, 0xFF, 0xFF);
+    const QColor dark(0x80, 0x80, 0x80);
+    line(active ? dark : light, 0, 0, w - 1, 0);
+    line(active ? dark : light, 0, 0, 0, h - 1);
+    line(active ? light : dark, 0, h - 1, w - 1, h - 1);
+    line(active ? light : dark, w - 1, 0, w - 1, h - 1);
+    const int shift = active ? 1 : 0;
+    switch (kind) {
+    case 0:
+        p.fillRect(QRect(8 + shift, 5 + shift, 8, 8), ink);
+        break;
+    case 1:
+        p.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(9 + shift, 4 + shift), QPointF(17 + shift, 9 + shift),
+                                 QPointF(9 + shift, 14 + shift)}));
+        break;
+    default:
+        p.fillRect(QRect(8 + shift, 5 + shift, 3, 8), ink);
+        p.fillRect(QRect(13 + shift, 5 + shift, 3, 8), ink);
+        break;
+    }
     return image;
 }
 

@@ -15,4 +15,11 @@ QImage Cells(const BitmapInfo& info);
 /// A program icon: a clock face on a coloured tile.
 QImage Icon(int id, int size);
 
+/// The time record dialog's stopwatch buttons, the same ids in both builds: bitmaps 205 and 201
+/// stop, 203 and 204 start, 206 and 202 pause, the second of each drawn sunken in its state
+/// colour (pressed, or the state the button stands for). A null image for any other id.
+QImage StopwatchButton(int bitmapId);
+inline constexpr int kStopwatchButtonWidth = 24;
+inline constexpr int kStopwatchButtonHeight = 18;
+
 } // namespace drawn_images

@@ -217,6 +217,9 @@ QImage LoadBitmap(int id)
     if (const ToolbarResource* toolbar = findById(Toolbars(), ToolbarOfBitmap(id))) {
         return drawn_images::ToolbarStrip(*toolbar, *info);
     }
+    if (QImage button = drawn_images::StopwatchButton(id); !button.isNull()) {
+        return button;
+    }
     return drawn_images::Cells(*info);
 }
 

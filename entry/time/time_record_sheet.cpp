@@ -13,11 +13,22 @@
 #include "resources/string_ids.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace time_dialog;
+
+namespace {
+
+/// The Basic page's rows of time and span buttons, from left to right.
+const QList<QList<int>> kTimeButtonRows = {{kStart, kEnd, kDuration}, {kBreak, kEffective}};
+
+} // namespace
 
 TimeRecordSheet::TimeRecordSheet(QWidget* parent, CTRecord& record, CTRecord& pickerScratch,
                                  CTRecord& durationScratch, int mode, bool editsTemplate)
@@ -76,7 +87,67 @@ void TimeRecordSheet::SetUpBasic(RecordSheetPage& page)
             QObject::connect(box, &QCheckBox::clicked, this,
                              [this, id] { m_rules.OnOptionClicked(id); });
     }
+    FindTimeButtons(page);
     m_rules.InitTimes();
+    FitTimeButtons();
+}
+
+void TimeRecordSheet::FindTimeButtons(RecordSheetPage& page)
+{
+    m_timeRows.clear();
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    for (const QList<int>& ids : kTimeButtonRows) {
+        QList<TimeButton> row;
+        for (const int id : ids) {
+            auto* button = FindCtl<QPushButton>(&page, PageControlId(id));
+            if (!button)
+                continue;
+            // The caption is the nearest label above the button that starts where it starts.
+            QLabel* caption = nullptr;
+            for (QLabel* label : labels) {
+                const QRect place = label->geometry();
+                if (place.left() == button->x() && place.bottom() < button->y() &&
+                    (!caption || place.bottom() > caption->geometry().bottom()))
+                    caption = label;
+            }
+            row.append({button, caption, button->width(), 0});
+        }
+        for (qsizetype i = 0; i + 1 < row.size(); ++i)
+            row[i].gap = row[i + 1].button->x() - row[i].button->geometry().right() - 1;
+        m_timeRows.append(row);
+    }
+}
+
+void TimeRecordSheet::FitTimeButtons()
+{
+    for (const QList<TimeButton>& row : std::as_const(m_timeRows)) {
+        if (row.isEmpty())
+            continue;
+        int x = row.first().button->x();
+        for (const TimeButton& entry : row) {
+            QPushButton* button = entry.button;
+            const QStyle* style = button->style();
+            const int margins =
+                2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 +
+                     style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 1);
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + margins;
+            const int width = std::max(entry.width, needed);
+            button->setGeometry(x, button->y(), width, button->height());
+            if (entry.caption)
+                entry.caption->move(x, entry.caption->y());
+            x += width + entry.gap;
+        }
+    }
+}
+
+void TimeRecordSheet::SetControlText(int controlId, const QString& text)
+{
+    RecordSheetView<TimeRecordView>::SetControlText(controlId, text);
+    const bool timeButton =
+        std::any_of(kTimeButtonRows.cbegin(), kTimeButtonRows.cend(),
+                    [controlId](const QList<int>& row) { return row.contains(controlId); });
+    if (timeButton)
+        FitTimeButtons();
 }
 
 void TimeRecordSheet::SetUpAdvanced(RecordSheetPage& page)

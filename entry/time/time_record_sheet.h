@@ -7,7 +7,11 @@
 #include "entry/shared/record_sheet.h"
 #include "entry/time/time_record_rules.h"
 
+#include <QList>
+
 class CTRecord;
+class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace time_sheet {
@@ -30,6 +34,9 @@ public:
 
     TimeRecordDlgRules& Rules() { return m_rules; }
 
+    /// The text of a control; the Basic page's time and span buttons widen to show theirs whole.
+    void SetControlText(int controlId, const QString& text) override;
+
     // TimeRecordView
     void ShowControl(int controlId, bool show) override;
     void RepaintControl(int controlId) override;
@@ -46,9 +53,23 @@ private:
     void SetUpBasic(RecordSheetPage& page);
     void SetUpAdvanced(RecordSheetPage& page);
     void SetUpNote(RecordSheetPage& page);
+    /// A button of the Basic page's rows of times and spans, with the caption above it and the
+    /// width and the gap before the next button that the page's template gives.
+    struct TimeButton {
+        QPushButton* button = nullptr;
+        QLabel* caption = nullptr;
+        int width = 0;
+        int gap = 0;
+    };
+    /// Finds the rows' buttons and their captions on the Basic page.
+    void FindTimeButtons(RecordSheetPage& page);
+    /// Lays each row out from its first button's place: every button as wide as its text needs
+    /// and at least as the template's, its caption over it, the template's gaps between them.
+    void FitTimeButtons();
 
     TimeRecordDlgRules m_rules;
     QTimer* m_clock;
+    QList<QList<TimeButton>> m_timeRows;
 };
 
 /// Runs the time record sheet over the program's working time record in `mode` (1 to 7); a

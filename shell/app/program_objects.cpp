@@ -66,10 +66,12 @@ void ProgramObjects::FreePulldownCache()
     m_pulldownCache.reset();
 }
 
-bool ProgramObjects::CreateMainFrame(FrameApplication& app, AppDataSource& dataSource)
+bool ProgramObjects::CreateMainFrame(FrameApplication& app, AppDataSource& dataSource,
+                                     const FrameMaker& makeFrame)
 {
     m_document = std::make_unique<CHourloomDoc>();
-    m_mainFrame = std::make_unique<CMainFrame>(app, *m_document);
+    m_mainFrame =
+        makeFrame ? makeFrame(app, *m_document) : std::make_unique<CMainFrame>(app, *m_document);
     AddMainFrameCommands(*m_mainFrame, dataSource);
     if (!m_mainFrame->Create()) {
         m_mainFrame.reset();

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class AppDataSource;
@@ -44,9 +45,13 @@ public:
     /// An empty pulldown cache whose terms also rebuild the command information map.
     void CreatePulldownCache();
     void FreePulldownCache();
-    /// The document and the main window with the program's commands over `dataSource`; false,
-    /// with neither, when the window could not be built.
-    bool CreateMainFrame(FrameApplication& app, AppDataSource& dataSource);
+    /// Makes the program's main window over its document.
+    using FrameMaker = std::function<std::unique_ptr<CMainFrame>(FrameApplication&, CHourloomDoc&)>;
+    /// The document and the main window (the desktop's, or what `makeFrame` makes) with the
+    /// program's commands over `dataSource`; false, with neither, when the window could not be
+    /// built.
+    bool CreateMainFrame(FrameApplication& app, AppDataSource& dataSource,
+                         const FrameMaker& makeFrame = {});
     /// Frees the window, the pulldown cache, the document, the configuration, the profile and
     /// the working records, uninstalling each where it was installed; again does nothing.
     void Free();

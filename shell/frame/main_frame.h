@@ -9,6 +9,7 @@
 #include "shell/record_list/record_list_view.h"
 
 #include <QMainWindow>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -31,7 +32,6 @@ class RecordQuery;
 class TimeRecordFilter;
 class FrameMenus;
 class FrameTray;
-class InputPanel;
 class KeyboardLockIndicators;
 class ReportMode;
 class ST_SplitterWnd;
@@ -44,15 +44,26 @@ class QHelpEvent;
 class QMenuBar;
 class QSystemTrayIcon;
 
+/// How a toolbar draws its buttons: the side of the images in its bitmaps, the room around
+/// an image and a separator's width (the bar's own measures when the padding is empty),
+/// and whether a disabled button's image is greyed from the normal one, for bitmaps with a
+/// single strip.
+struct FrameToolbarLook {
+    int imageSize = 16;
+    QSize buttonPadding;
+    int separatorWidth = 0;
+    bool greyDisabledImages = false;
+};
+
 /// The desktop program's main window: the toolbars, the status bars, the three docking panes
 /// and the splitter with the context tree and the switchable record views. It is the hub of
 /// the change broadcast, reloads everything on refresh, hides to and comes back from the
 /// system tray, and keeps its layout in the profile between runs.
 ///
-/// The handheld program's build of the same window is a fixed 240 x 320 screen: its three
-/// toolbars and the information bar at the top, the context tree over the record list, and the
-/// menu bar at the bottom, whose six buttons open the main menu's pop-ups upwards. It has no
-/// tray, docking panes, status bar, keyboard contexts or chart view.
+/// The handheld program's window is a subclass that lays the same bars and views out as the
+/// device's screen (see handheld/handheld_frame.h) through the protected steps below; what only
+/// the desktop's window builds (the tray, the status bar, the docking panes, the keyboard
+/// contexts and the Reports menu) lies in main_frame_desktop.cpp.
 class CMainFrame : public QMainWindow,
                    public UpdateBroadcast,
                    public RecordListHost,
@@ -108,8 +119,8 @@ public:
     /// Builds the keyboard contexts from the two window menus and installs the main menu.
     int RestoreFrameState();
     /// Installs menu 128 with the keyboard context "Main", or menu 134 with "Reports".
-    void InstallMainMenu();
-    void InstallReportsMenu();
+    virtual void InstallMainMenu();
+    virtual void InstallReportsMenu();
 
     /// Carries out a command after the current event, as a posted command message would.
     void PostCommand(int commandId);
@@ -178,9 +189,6 @@ public:
     /// The handheld's choice of buttons of the main toolbar and of the Quick Nav bar.
     ToolbarButtonSet& MainToolbarButtons() { return m_mainButtons; }
     ToolbarButtonSet& QuickNavToolbarButtons() { return m_quickNavButtons; }
-    /// Reads both choices from the profile and applies them; writes both back.
-    void RestoreToolbarButtonSets();
-    void SaveToolbarButtonSets() const;
     /// Stores / takes back the button arrangement of toolbar 104 in the user's registry.
     bool SaveMainToolBarState() const;
     bool RestoreMainToolBarState();
@@ -215,11 +223,36 @@ protected:
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    /// Builds the window's bars, views and panes and lays them out; false when a step failed
+    /// (after its message). Create() then adds what every window has.
+    virtual bool CreateScreen();
+    /// The keyboard contexts RestoreFrameState() builds before it installs the main menu.
+    virtual void AddKeyboardContexts();
+    /// Keeps the bars' arrangement for the next start, as the window closes.
+    virtual void SaveBars() const;
+
+    /// A toolbar loaded from toolbar resource `resourceId` with the images of the normal, hot
+    /// and disabled bitmaps (0 where a strip is missing); null when the resource is missing.
+    CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
+                                     int imageCount, const FrameToolbarLook& look = {});
+    /// The menu bar, the toolbars and the information bar above the panes.
+    void CreateBarsArea();
+    /// The splitter with the context tree, the record list, the HTML report view and, with
+    /// `charts`, the chart view.
+    void CreateClient(bool charts);
+
+    CWrapFixedToolBar* m_mainToolBar = nullptr;
+    CWrapFixedToolBar* m_quickNavToolBar = nullptr;
+    CWrapFixedToolBar* m_reportToolBar = nullptr;
+    /// Toolbar 104's buttons as loaded.
+    ToolbarButtons m_savedButtons;
+    ToolbarButtonSet m_mainButtons;
+    ToolbarButtonSet m_quickNavButtons;
+
 private:
     bool CreateToolBars();
-    CWrapFixedToolBar* CreateToolBar(int barId, int resourceId, const std::array<int, 3>& bitmaps,
-                                     int imageCount);
-    void CreateBarsArea();
+    /// Runs the tray's Restore command, as a second start does for a window in the tray.
+    void RestoreFromTrayCommand();
     /// The bars and panes report mode hides, in a fixed order.
     QList<QWidget*> ReportModeBars() const;
     /// Hides the context tree and the bars and panes that are shown, remembering which, and
@@ -230,8 +263,6 @@ private:
     /// modes and closing a report.
     void AddWindowCommands();
     void AddExpandCollapseCommand();
-    /// The handheld's screen: the menu bar under the panes, and the fixed size.
-    void CreateHandheldScreen();
     /// The route of commands: the active view's own commands, the window's, then the
     /// application's.
     QList<const CommandTable*> CommandTables() const;
@@ -244,7 +275,6 @@ private:
     const RecordQuery& CurrentFilter() const;
     bool CreatePanes();
     QDockWidget* CreatePane(int paneId, int titleId, QWidget* content, Qt::DockWidgetAreas areas);
-    void CreateClient();
     void SaveDockState(const QString& name) const;
     void LoadDockState(const QString& name);
     /// The docking panes that float as windows of their own and are not hidden.
@@ -268,13 +298,6 @@ private:
     std::unique_ptr<FrameTray> m_tray;
     KeyboardLockIndicators* m_lockIndicators = nullptr;
     std::unique_ptr<ReportMode> m_reportMode;
-    CWrapFixedToolBar* m_mainToolBar = nullptr;
-    ToolbarButtons m_savedButtons;
-    ToolbarButtonSet m_mainButtons;
-    ToolbarButtonSet m_quickNavButtons;
-    InputPanel* m_inputPanel = nullptr;
-    CWrapFixedToolBar* m_quickNavToolBar = nullptr;
-    CWrapFixedToolBar* m_reportToolBar = nullptr;
     CAppStatusBar* m_appStatusPanel = nullptr;
     QDockWidget* m_previewDock = nullptr;
     QDockWidget* m_calendarDock = nullptr;

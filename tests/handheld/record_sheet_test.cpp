@@ -307,6 +307,44 @@ TEST_F(RecordSheets, ThePagesHoldTheDialogsControlsUnderTheirOwnIds)
     EXPECT_FALSE(sheet.Control(kEffective)->isEnabled());
 }
 
+TEST_F(RecordSheets, TheTimeButtonsWidenToTheirTextsWithTheirCaptionsOverThem)
+{
+    using namespace time_dialog;
+    CTRecord record;
+    record.GenUnique();
+    record.SetStartTime(9, 0, false);
+    record.SetEndTime(11, 30, false);
+    CTRecord picker;
+    CTRecord duration;
+    TimeRecordSheet sheet(nullptr, record, picker, duration, kEdit, false);
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    sheet.SetControlText(kDuration, u"12h, 30m"_s);
+    int previousRight = -1;
+    for (const int id : {kStart, kEnd, kDuration}) {
+        SCOPED_TRACE(id);
+        auto* button = qobject_cast<QPushButton*>(sheet.Control(id));
+        ASSERT_NE(button, nullptr);
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+            << button->text().toStdString();
+        EXPECT_GT(button->x(), previousRight);
+        previousRight = button->geometry().right();
+    }
+    EXPECT_TRUE(sheet.ControlText(kStart).contains(u"09:00"_s));
+    EXPECT_LT(previousRight, kDeviceClientArea.width());
+    // Each caption stays over its button.
+    const QList<QLabel*> labels = sheet.Page(0)->findChildren<QLabel*>();
+    const auto captionAt = [&labels](const QString& text) -> const QLabel* {
+        for (const QLabel* label : labels) {
+            if (label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(captionAt(u"Duration"_s), nullptr);
+    EXPECT_EQ(captionAt(u"Duration"_s)->x(), sheet.Control(kDuration)->x());
+    EXPECT_EQ(captionAt(u"End"_s)->x(), sheet.Control(kEnd)->x());
+}
+
 TEST_F(RecordSheets, AMegabytePastedIntoTheNoteKeepsToTheNotesLimit)
 {
     CERecord record;

@@ -212,4 +212,17 @@ TEST_F(ResourceLibraryTest, ImagesComeAtTheirDeclaredSizes)
     EXPECT_TRUE(handheld.Module()->LoadIcon(156, 16).isNull());
 }
 
+TEST_F(ResourceLibraryTest, StopwatchButtonsShowTheirSymbolAlikeInBothBuilds)
+{
+    // Stop, start and pause, each raised and sunken: six different pictures, the same in the
+    // handheld's library as in the desktop's.
+    QList<QImage> seen;
+    for (const int id : {205, 201, 203, 204, 206, 202}) {
+        const QImage image = handheld.Module()->LoadBitmap(id);
+        EXPECT_EQ(image, desktop.Module()->LoadBitmap(id)) << id;
+        EXPECT_FALSE(seen.contains(image)) << "bitmap " << id << " repeats another";
+        seen.append(image);
+    }
+}
+
 } // namespace
