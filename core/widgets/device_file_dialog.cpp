@@ -181,6 +181,13 @@ std::optional<QString> FolderInRoot(const QString& root, const QString& path)
 
 } // namespace
 
+bool device_files::IsDeviceFilePath(const QString& root, const QString& path)
+{
+    const QFileInfo file(QDir::cleanPath(path));
+    return QDir::isAbsolutePath(path) && IsPlainName(file.fileName()) &&
+           FolderInRoot(root, file.path()).has_value();
+}
+
 std::optional<QString> AskDeviceOpenFile(QWidget* owner, const QStringList& filters)
 {
     const QString root = DocumentsFolder();

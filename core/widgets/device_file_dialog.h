@@ -40,6 +40,10 @@ QStringList MatchingFiles(const QString& root, const QString& folder, const QStr
 std::optional<QString> SavePath(const QString& root, const QString& folder, const QString& name,
                                 const QString& extension);
 
+/// True when `path` names a file in `root` or in a folder directly inside it: the only places
+/// the device's dialogs offer.
+bool IsDeviceFilePath(const QString& root, const QString& path);
+
 } // namespace device_files
 
 /// The device's open dialog over the documents folder, listing the files of the first of

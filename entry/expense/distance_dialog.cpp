@@ -157,5 +157,12 @@ int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
             DistancePresenter::UnitLabelId(DistancePresenter::UsesMetricUnits(format))));
     }
 
+    // The readings come first: the dialog opens in the start reading, and the keys go on to the
+    // end reading, the rate and the distance.
+    QWidget::setTabOrder(ui.startEdit, ui.endEdit);
+    QWidget::setTabOrder(ui.endEdit, ui.rateCombo);
+    QWidget::setTabOrder(ui.rateCombo, ui.distanceCombo);
+    ui.startEdit->setFocus();
+
     return dialog.exec() == QDialog::Accepted ? Ok : Cancel;
 }

@@ -1,6 +1,8 @@
 #include "reporting/html/html_save_prompt.h"
 
+#include "core/values/build_variant.h"
 #include "core/widgets/app_window.h"
+#include "core/widgets/device_file_dialog.h"
 #include "core/widgets/file_folders.h"
 
 #include <QFileDialog>
@@ -9,13 +11,16 @@
 
 namespace {
 
-/// The system's save-file dialog.
+/// The system's save-file dialog; on the handheld, the device's own, which offers only the
+/// device's documents folder and the folders directly inside it.
 class DialogSaveFilePrompt final : public SaveFilePrompt {
 public:
     std::optional<QString> AskSaveFileName(QWidget* owner, const QString& filter,
                                            const QString& defaultExtension,
                                            const QString& folder) override
     {
+        if (GetBuildVariant() == BuildVariant::Handheld)
+            return AskDeviceSaveFile(owner, QString(), filter, defaultExtension, folder);
         QFileDialog dialog(owner);
         dialog.setDirectory(folder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);

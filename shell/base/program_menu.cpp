@@ -107,6 +107,23 @@ int LightenPart(int part, int thousandths)
     return part + thousandths * (255 - part) / 1000;
 }
 
+/// A menu text without the keys shown after its tab.
+QString ItemText(const QString& text)
+{
+    const qsizetype tab = text.indexOf(u'\t');
+    return tab < 0 ? text : text.left(tab);
+}
+
+/// Gives `item` the state of `command` that a menu shows.
+void FollowCommand(QAction& item, const QAction& command)
+{
+    item.setEnabled(command.isEnabled());
+    item.setVisible(command.isVisible());
+    item.setCheckable(command.isCheckable());
+    item.setChecked(command.isChecked());
+    item.setStatusTip(command.statusTip());
+}
+
 } // namespace
 
 QColor LightenColor(const QColor& colour, int thousandths)
@@ -125,6 +142,27 @@ COfficeXPMenu::COfficeXPMenu(QWidget* parent)
 }
 
 COfficeXPMenu::~COfficeXPMenu() = default;
+
+QAction* COfficeXPMenu::TextProxy(QAction* command, const QString& text)
+{
+    // The keys of the command stay shown after the menu's own text.
+    const qsizetype tab = command->text().indexOf(u'\t');
+    auto* item =
+        new QAction(text.contains(u'\t') || tab < 0 ? text : text + command->text().mid(tab), this);
+    // The item stands for the same command wherever an action's id is asked for.
+    item->setData(command->data());
+    for (const QByteArray& name : command->dynamicPropertyNames())
+        item->setProperty(name.constData(), command->property(name.constData()));
+    item->setIcon(command->icon());
+    FollowCommand(*item, *command);
+    connect(command, &QAction::changed, item, [item, command] { FollowCommand(*item, *command); });
+    // The command's own checking follows from its trigger; the item only passes the choice on.
+    connect(item, &QAction::triggered, command, [item, command] {
+        item->setChecked(command->isChecked());
+        command->trigger();
+    });
+    return item;
+}
 
 bool COfficeXPMenu::LoadMenu(int menuId, const CommandActionLookup& actions)
 {
@@ -159,6 +197,10 @@ void COfficeXPMenu::AddItems(QMenu* menu, const QList<MenuItemResource>& items,
                 action->setEnabled(false);
             } else if (action->text().isEmpty()) {
                 action->setText(item.text);
+            } else if (!item.text.isEmpty() && ItemText(action->text()) != item.text) {
+                // The command's action already carries another menu's text: this menu shows
+                // its own, through an item that follows the command's state.
+                action = TextProxy(action, item.text);
             }
             menu->addAction(action);
             m_commands.insert(item.commandId, action);

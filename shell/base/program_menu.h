@@ -53,6 +53,9 @@ public:
     static QColor GetXPCheckedColor();
 
 private:
+    /// An item of this menu showing `text` for `command`: it follows the command's state and
+    /// chooses the command.
+    QAction* TextProxy(QAction* command, const QString& text);
     void AddItems(QMenu* menu, const QList<MenuItemResource>& items,
                   const CommandActionLookup& actions);
 

@@ -49,8 +49,14 @@ QList<FontFamilyFaces> InstalledFonts()
 
 QString FaceOfEntry(const QString& entry)
 {
-    const qsizetype open = entry.lastIndexOf(GetResString(ids::IDS_SPACE_OPEN_PAREN_23312));
-    return open < 0 ? entry : entry.left(open);
+    // The face ends before the first parenthesis (and the blank before it): a face whose full
+    // name carries parentheses of its own is cut there too.
+    qsizetype end = entry.indexOf(u'(');
+    if (end < 0)
+        return entry;
+    if (end > 0 && entry.at(end - 1) == u' ')
+        --end;
+    return entry.left(end);
 }
 
 QString StyleOfEntry(const QString& entry)

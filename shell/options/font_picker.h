@@ -33,7 +33,8 @@ QStringList Entries(const QList<FontFamilyFaces>& families);
 /// The installed fonts.
 QList<FontFamilyFaces> InstalledFonts();
 
-/// The face of a list entry: the text before its last " (", or the whole text without one.
+/// The face of a list entry: the text before its first "(" and the blank before that, or the
+/// whole text without one.
 QString FaceOfEntry(const QString& entry);
 /// The style of a list entry: the text in its last parentheses; empty without them.
 QString StyleOfEntry(const QString& entry);

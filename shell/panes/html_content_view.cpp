@@ -3,6 +3,8 @@
 #include "core/document/document.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
+#include "core/widgets/device_file_dialog.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "platform/text_format.h"
@@ -284,9 +286,12 @@ void CHTMLContentView::OnSave()
         return;
 #ifdef HOURLOOM_HANDHELD
     // The handheld's file is the report as generated, in UTF-16; a file that cannot be written
-    // is said, with the system's reason.
+    // is said, with the system's reason. The device keeps the user's files in its documents
+    // folder and the folders directly inside it: a path anywhere else is refused.
     QString error;
-    if (!document->GetReportBuffer().SaveUtf16ToFile(path, error))
+    if (!device_files::IsDeviceFilePath(DocumentsFolder(), path))
+        error = GetResString(ids::IDS_DEVICE_PATH_OUTSIDE);
+    if (!error.isEmpty() || !document->GetReportBuffer().SaveUtf16ToFile(path, error))
         AppMessageBox(this,
                       FormatText(GetResString(ids::IDS_HANDHELD_REPORT_SAVE_FAILED), {path, error}),
                       std::nullopt, MB_OK | MB_ICONEXCLAMATION);

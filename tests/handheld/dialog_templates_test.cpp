@@ -216,6 +216,7 @@ TEST_F(DialogTemplates, BuildIntoDialogsThatFitTheDevicesClientArea)
             const QWidget* widget = FindCtl(dialog->Client(), control.id);
             ASSERT_NE(widget, nullptr) << control.id;
             if (control.text == QStringLiteral("cancel")) {
+                EXPECT_EQ(QSize(control.width, control.height), QSize(30, 9)) << id;
                 EXPECT_GT(widget->geometry().left(), dialog->TemplateSize().width() * 3 / 4);
                 EXPECT_LT(widget->geometry().top(), 10);
             }

@@ -49,7 +49,10 @@ TEST_F(FontPicker, ListsEachStyleOfTheScalableFontsSorted)
         const char* entry;
         const char* face;
     } faces[] = {{"Zeta Sans (Bold)", "Zeta Sans"},
-                 {"Alpha (Narrow) (Italic)", "Alpha (Narrow)"},
+                 {"Alpha (Narrow) (Italic)", "Alpha"},
+                 {"Foo (Pro) (Bold)", "Foo"},
+                 {"Tight(Bold)", "Tight"},
+                 {"(Bold)", ""},
                  {"Plain", "Plain"},
                  {"", ""}};
     for (const auto& c : faces)

@@ -4,10 +4,14 @@
 #include "core/document/document.h"
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/device_file_dialog.h"
+#include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/property_sheet.h"
+#include "core/widgets/template_dialog.h"
 #include "handheld/handheld_app.h"
+#include "platform/control_id.h"
 #include "platform/resource_library.h"
 #include "reporting/html/html_save_prompt.h"
 #include "resources/command_ids.h"
@@ -21,10 +25,13 @@
 #include "tests/support/scoped_slot.h"
 #include "tests/support/test_environment.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -243,7 +250,9 @@ TEST_F(HandheldReport, SaveWritesTheReportAsUtf16AndSaysWhenItCannot)
 
     FixedSavePrompt prompt;
     testsupport::ScopedSlot<&SetSaveFilePrompt> installed(&prompt);
-    const QDir folder(testenv::scratchDir(QStringLiteral("handheld-save")));
+    // The device's documents folder, where its save dialog offers to save.
+    const QDir folder(DocumentsFolder());
+    ASSERT_TRUE(folder.absolutePath().startsWith(m_device.FileSystemRoot()));
     prompt.answer = folder.filePath(QStringLiteral("hours.htm"));
     MessageLog messages;
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
@@ -265,10 +274,56 @@ TEST_F(HandheldReport, SaveWritesTheReportAsUtf16AndSaysWhenItCannot)
     EXPECT_EQ(messages.Requests()[0].type & 0xF0, MB_ICONEXCLAMATION);
     EXPECT_FALSE(QFile::exists(*prompt.answer));
 
+    // A path outside the device's folders is refused before anything is written: beside the
+    // documents folder, two levels down, or climbing out of it.
+    const QString outside = testenv::scratchDir(QStringLiteral("handheld-save"));
+    for (const QString& path : {QDir(outside).filePath(QStringLiteral("hours.htm")),
+                                folder.filePath(QStringLiteral("Work/Deep/hours.htm")),
+                                folder.filePath(QStringLiteral("../hours.htm"))}) {
+        SCOPED_TRACE(path.toStdString());
+        const qsizetype said = messages.Requests().size();
+        prompt.answer = path;
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
+        ASSERT_EQ(messages.Requests().size(), said + 1);
+        EXPECT_TRUE(messages.Requests().last().text.contains(
+            QStringLiteral("only in \\My Documents and the folders directly inside it")))
+            << messages.Requests().last().text.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
     // Cancelling the prompt writes nothing and says nothing.
+    const qsizetype said = messages.Requests().size();
     prompt.answer.reset();
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
-    EXPECT_EQ(messages.Requests().size(), 1);
+    EXPECT_EQ(messages.Requests().size(), said);
+}
+
+TEST_F(HandheldReport, SaveAsksThroughTheDevicesOwnDialog)
+{
+    Start();
+    RunNewRecordList();
+    QDir(DocumentsFolder()).mkdir(QStringLiteral("Work"));
+    {
+        const testsupport::NextModalDialog save([](QDialog* dialog) {
+            auto* shown = dynamic_cast<TemplateDialog*>(dialog);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->TemplateId(), device_files::kSaveDialogId);
+            auto* folders = FindCtl<QComboBox>(dialog, device_files::kFolderId);
+            ASSERT_NE(folders, nullptr);
+            // Only the documents folder and the folders directly inside it are offered.
+            QStringList offered;
+            for (int i = 0; i < folders->count(); ++i)
+                offered << folders->itemText(i);
+            EXPECT_EQ(offered, (QStringList{QStringLiteral("None"), QStringLiteral("Work")}));
+            folders->setCurrentIndex(1);
+            FindCtl<QLineEdit>(dialog, device_files::kNameId)->setText(QStringLiteral("week"));
+            dialog->findChild<QAbstractButton*>(QStringLiteral("ok"))->click();
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
+    }
+    const QString saved = QDir(DocumentsFolder()).filePath(QStringLiteral("Work/week.htm"));
+    EXPECT_EQ(testenv::fileBytes(saved).size(),
+              2 * m_app->Document()->GetReportBuffer().Html().size());
 }
 
 TEST_F(HandheldReport, WithoutTheDevicesHtmlViewerEachReportSaysTheComponentIsMissing)

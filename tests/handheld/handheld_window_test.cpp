@@ -193,12 +193,46 @@ TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)
     EXPECT_EQ(DropDownMenuId(ids::ID_NEW_RECORD), ids::IDR_NEW_RECORD);
     EXPECT_EQ(DropDownMenuId(ids::ID_MARK_BILLED), ids::IDR_MARK_DROPDOWN);
     EXPECT_EQ(DropDownMenuId(40077), 0);
-    // The menus' items are the handheld's commands.
-    const std::unique_ptr<COfficeXPMenu> menu = CreateDropDownMenu(
+    // Each menu shows its own texts, though the main menu shows the same commands under
+    // shorter ones ("Record", "Billed"), and its items choose those commands.
+    const auto texts = [](const QMenu& popup) {
+        QStringList shown;
+        for (const QAction* item : popup.actions())
+            shown << (item->isSeparator() ? QStringLiteral("-")
+                                          : item->text().section(u'\t', 0, 0));
+        return shown;
+    };
+    const struct {
+        int button;
+        QStringList texts;
+    } cases[] = {
+        {ids::ID_NEW_RECORD,
+         {"New Record", "New Template Record", "-", "New Subseq Record", "New Subseq Record w/Time",
+          "-", "New Tree Context Record"}},
+        {ids::ID_MARK_BILLED,
+         {"Mark Billable", "Mark Billed", "-", "Mark Reimbursable", "Mark Reimbursed", "-",
+          "Mark w/Receipt", "-", "Mark Exported", "Mark Not Exported"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::unique_ptr<COfficeXPMenu> menu = CreateDropDownMenu(
+            c.button, [this](int id) { return Frame().CommandAction(id); }, &Frame());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(menu->GetSubMenu(0), nullptr);
+        EXPECT_EQ(texts(*menu->GetSubMenu(0)), c.texts);
+    }
+    EXPECT_EQ(Frame().CommandAction(ids::ID_NEW_RECORD)->text().section(u'\t', 0, 0),
+              QStringLiteral("Record"));
+
+    const std::unique_ptr<COfficeXPMenu> mark = CreateDropDownMenu(
         ids::ID_MARK_BILLED, [this](int id) { return Frame().CommandAction(id); }, &Frame());
-    ASSERT_NE(menu, nullptr);
-    EXPECT_NE(menu->FindCommand(ids::ID_MARK_RECEIPT), nullptr);
-    EXPECT_NE(menu->FindCommand(ids::ID_MARK_NOT_EXPORTED), nullptr);
+    QAction* reimbursable = mark->FindCommand(ids::ID_MARK_REIMBURSABLE);
+    ASSERT_NE(reimbursable, nullptr);
+    // A time record has nothing to reimburse: the item follows the command's state.
+    Frame().RefreshAll();
+    EXPECT_FALSE(reimbursable->isEnabled());
+    EXPECT_EQ(reimbursable->isEnabled(),
+              Frame().CommandAction(ids::ID_MARK_REIMBURSABLE)->isEnabled());
 }
 
 QList<int> BarCommands(const ToolbarButtons& buttons)

@@ -2,6 +2,7 @@
 // left, the two ways a sheet closes, what a page's "cancel" leaves of the working records, the
 // page ids of the dialog's controls, and records entered through the sheets in the program.
 
+#include "core/config/app_config.h"
 #include "core/document/document.h"
 #include "core/document/record_timers.h"
 #include "core/records/expense_record.h"
@@ -10,6 +11,7 @@
 #include "core/values/build_variant.h"
 #include "core/widgets/device_input.h"
 #include "core/widgets/edit_menu.h"
+#include "core/widgets/property_sheet.h"
 #include "core/widgets/template_dialog.h"
 #include "entry/expense/distance_dialog.h"
 #include "entry/expense/expense_record_sheet.h"
@@ -22,6 +24,7 @@
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"
 #include "shell/frame/main_frame.h"
+#include "shell/frame/splitter_window.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
 #include "tests/handheld/handheld_fixture.h"
@@ -38,9 +41,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -426,6 +432,46 @@ TEST_F(RecordSheets, TheDistanceDetailsShowTheHandheldsLayoutAndGiveTheAmount)
             ASSERT_NE(shown, nullptr);
             templateId = shown->TemplateId();
             description = FindCtl<QLabel>(dialog, DistanceDlg::kDescriptionId)->text();
+            // Each label stands over its field: the nearest control below the label and under
+            // its left edge; the description's text stands beside its label.
+            const QList<QWidget*> controls =
+                shown->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            const auto labelled = [&controls](const QString& text) -> QWidget* {
+                const auto label = std::find_if(controls.begin(), controls.end(), [&](QWidget* w) {
+                    auto* l = qobject_cast<QLabel*>(w);
+                    return l && l->text() == text;
+                });
+                if (label == controls.end())
+                    return nullptr;
+                const QRect over = (*label)->geometry();
+                QWidget* below = nullptr;
+                for (QWidget* control : controls) {
+                    const QRect r = control->geometry();
+                    if (r.top() > over.bottom() && r.left() <= over.left() &&
+                        r.right() >= over.left() && (!below || r.top() < below->geometry().top()))
+                        below = control;
+                }
+                return below;
+            };
+            const struct {
+                const char* label;
+                int field;
+            } fields[] = {{"Start", DistanceDlg::kStartReadingId},
+                          {"End", DistanceDlg::kEndReadingId},
+                          {"Rate", DistanceDlg::kRateId},
+                          {"Miles", DistanceDlg::kDistanceId}};
+            for (const auto& f : fields) {
+                EXPECT_EQ(labelled(QString::fromLatin1(f.label)), FindCtl(dialog, f.field))
+                    << f.label;
+            }
+            const QWidget* text = FindCtl(dialog, DistanceDlg::kDescriptionId);
+            for (QWidget* control : controls) {
+                auto* label = qobject_cast<QLabel*>(control);
+                if (label && label->text() == u"Description"_s) {
+                    EXPECT_EQ(label->geometry().top(), text->geometry().top());
+                    EXPECT_GT(text->geometry().left(), label->geometry().right());
+                }
+            }
             FindCtl<QLineEdit>(dialog, DistanceDlg::kStartReadingId)->setText(u"100"_s);
             FindCtl<QLineEdit>(dialog, DistanceDlg::kEndReadingId)->setText(u"112.5"_s);
             ClickOk(*dialog);
@@ -524,6 +570,117 @@ TEST_F(RecordSheetsInTheProgram, ATimeAndAnExpenseRecordEnteredThroughTheSheetsA
     EXPECT_TRUE(ListText().contains(u"Delta"_s)) << ListText().toStdString();
     EXPECT_TRUE(ListText().contains(u"Parking"_s));
     EXPECT_TRUE(ListText().contains(u"12.50"_s));
+}
+
+TEST_F(RecordSheetsInTheProgram, OdometerReadingsGoThroughTheDetailsTheRecordAndTheRecordList)
+{
+    using namespace expense_dialog;
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    CHLMAppCfg* config = GetAppCfg();
+    ASSERT_NE(config, nullptr);
+    config->m_bPrefillStartOdometer = true;
+    const struct {
+        const char* description;
+        int lastEnd;          // the last end reading kept before
+        const char* opensAt;  // the start reading as the details open
+        const char* start;    // typed into the start reading (null: left as it opens)
+        const char* end;      // typed into the end reading
+        const char* distance; // then typed over the distance (null: none)
+        const char* keptStart;
+        const char* keptEnd;
+        const char* keptDistance;
+        int lastEndAfter;
+    } cases[] = {
+        {"typed readings", -1, "", "12500", "12642", nullptr, "12500", "12642", "142.00", 12642},
+        {"from the last end", 12642, "12642", nullptr, "12700.5", nullptr, "12642", "12700.5",
+         "58.50", 12700},
+        {"end below start", -1, "", "31000", "30900", nullptr, "31000", "30900", "", 30900},
+        {"distance typed", 777, "777", nullptr, "790", "42", "", "", "42", 777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        config->m_nLastOdometer = c.lastEnd;
+        QString opensAt;
+        bool startHasFocus = false;
+        {
+            const testsupport::NextModalDialog enter([&](QDialog* dialog) {
+                auto* sheet = dynamic_cast<ExpenseRecordSheet*>(dialog);
+                ASSERT_NE(sheet, nullptr);
+                qobject_cast<QCheckBox*>(sheet->Control(kDistanceBox))->click();
+                Type(*sheet, kDistanceRate, u"0.50"_s);
+                {
+                    const testsupport::NextModalDialog details([&](QDialog* form) {
+                        auto* start = FindCtl<QLineEdit>(form, DistanceDlg::kStartReadingId);
+                        auto* end = FindCtl<QLineEdit>(form, DistanceDlg::kEndReadingId);
+                        auto* distance = FindCtl<QComboBox>(form, DistanceDlg::kDistanceId);
+                        ASSERT_TRUE(start && end && distance);
+                        opensAt = start->text();
+                        startHasFocus = form->focusWidget() == start;
+                        if (c.start)
+                            QTest::keyClicks(start, QString::fromLatin1(c.start));
+                        QTest::keyClicks(end, QString::fromLatin1(c.end));
+                        if (c.distance) {
+                            distance->lineEdit()->selectAll();
+                            QTest::keyClicks(distance->lineEdit(), QString::fromLatin1(c.distance));
+                        }
+                        ClickOk(*form);
+                    });
+                    qobject_cast<QPushButton*>(sheet->Control(kDistanceDetails))->click();
+                }
+                sheet->Tabs()->setCurrentIndex(1);
+                Type(*sheet, kDescription, QString::fromLatin1(c.description));
+                ClickOk(*sheet);
+            });
+            ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_NEW_RECORD));
+        }
+        EXPECT_EQ(opensAt, QString::fromLatin1(c.opensAt));
+        EXPECT_TRUE(startHasFocus);
+        const CERecord* stored = nullptr;
+        for (const CVORec* record : m_app->Document()->GetVisibleRecords()) {
+            const auto* expense = dynamic_cast<const CERecord*>(record);
+            if (expense && expense->m_strDescription == QString::fromLatin1(c.description))
+                stored = expense;
+        }
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(stored->m_bMileage);
+        EXPECT_EQ(stored->m_strStartMileage, QString::fromLatin1(c.keptStart));
+        EXPECT_EQ(stored->m_strEndMileage, QString::fromLatin1(c.keptEnd));
+        EXPECT_EQ(stored->m_strMiles, QString::fromLatin1(c.keptDistance));
+        EXPECT_EQ(config->m_nLastOdometer, c.lastEndAfter);
+    }
+
+    // The program started again reads the readings from the device's database, and its record
+    // list shows each record's readings after its distance and rate.
+    Frame().close();
+    m_app = handheldtest::OpenWindowOnDevice(m_device);
+    ASSERT_NE(m_app, nullptr);
+    Frame().show();
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_QUICKNAV_ALL));
+    // The report commands work on the record list.
+    Frame().Splitter()->SetActivePane(1);
+    {
+        const testsupport::NextModalDialog finish([](QDialog* dialog) {
+            auto* sheet = dynamic_cast<PropertySheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            sheet->PressOk();
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_LIST_NEW));
+    }
+    const QString report =
+        QTextDocumentFragment::fromHtml(m_app->Document()->GetReportBuffer().Html())
+            .toPlainText()
+            .simplified();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        QStringList shown = {QString::fromLatin1(c.description),  u"Miles"_s,
+                             QString::fromLatin1(c.keptDistance), u"Rate 0.50 Start"_s,
+                             QString::fromLatin1(c.keptStart),    u"End"_s,
+                             QString::fromLatin1(c.keptEnd),      u"Payment"_s};
+        shown.removeAll(QString());
+        const QString readings = shown.join(u' ');
+        EXPECT_TRUE(report.contains(readings)) << report.toStdString();
+    }
 }
 
 TEST_F(RecordSheetsInTheProgram, CancelOnAPageStoresNothing)

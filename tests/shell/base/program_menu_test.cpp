@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 
@@ -145,9 +146,9 @@ protected:
     TestCommands m_commands{1001, 1002, 1003, 1004};
 };
 
-TEST_F(XPMenuResources, ItemsShowTheCommandActions)
+TEST_F(XPMenuResources, ItemsShowTheCommandActionsUnderTheMenusOwnTexts)
 {
-    m_commands(1002)->setText(QStringLiteral("Registry text"));
+    m_commands(1002)->setText(QStringLiteral("Registry text\tCtrl+K"));
     COfficeXPMenu menu;
     ASSERT_TRUE(menu.LoadMenu(950, m_commands.Lookup()));
 
@@ -163,10 +164,25 @@ TEST_F(XPMenuResources, ItemsShowTheCommandActions)
     EXPECT_EQ(items[2]->text(), QStringLiteral("&Expense"));
     EXPECT_FALSE(items[2]->isEnabled()); // nobody handles 1006
     ASSERT_NE(items[3]->menu(), nullptr);
-    EXPECT_EQ(items[3]->menu()->actions().value(1), m_commands(1002));
-    EXPECT_EQ(m_commands(1002)->text(), QStringLiteral("Registry text"));
+    // 1002's action carries another menu's text: this menu shows its own, with the command's
+    // keys, on an item that follows the command's state and chooses the command.
+    QAction* other = items[3]->menu()->actions().value(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->text(), QStringLiteral("&Other\tCtrl+K"));
+    EXPECT_EQ(m_commands(1002)->text(), QStringLiteral("Registry text\tCtrl+K"));
+    m_commands(1002)->setEnabled(false);
+    EXPECT_FALSE(other->isEnabled());
+    m_commands(1002)->setEnabled(true);
+    m_commands(1002)->setCheckable(true);
+    m_commands(1002)->setChecked(true);
+    EXPECT_TRUE(other->isEnabled());
+    EXPECT_TRUE(other->isChecked());
+    QSignalSpy chosen(m_commands(1002), &QAction::triggered);
+    other->trigger();
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_FALSE(other->isChecked());
 
-    EXPECT_EQ(menu.FindCommand(1002), m_commands(1002));
+    EXPECT_EQ(menu.FindCommand(1002), other);
     EXPECT_EQ(menu.FindCommand(1004), m_commands(1004));
     EXPECT_EQ(menu.FindCommand(1006), items[2]);
     EXPECT_EQ(menu.FindCommand(1005), nullptr);
