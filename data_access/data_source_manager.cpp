@@ -2,6 +2,7 @@
 
 #include "data_access/data_source_services.h"
 #include "data_access/database_configuration_dialog.h"
+#include "data_access/database_identity.h"
 #include "data_access/rowmill_app.h"
 #include "platform/private_files.h"
 #include "platform/registry_profile.h"
@@ -364,6 +365,10 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
                         RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
             return 0;
         }
+        // A new database gets its identity at once. Without it (a write refused) the first
+        // synchronisation that meets it gives it one.
+        QString identityError;
+        MakeDatabaseIdentity(*m_connection, identityError);
     }
     if (m_locator->GetDbType() == eADODbSQLServer && !m_locator->GetPassword().isEmpty()) {
         SessionPasswords().Remember(vaultKey(*m_locator), m_locator->GetPassword());

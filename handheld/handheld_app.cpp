@@ -96,7 +96,7 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
         if (which == HandheldSwitch::None)
             ShowMessage(GetResString(ids::IDS_UNABLE_TO_OBTAIN_CRITICAL_APPLICATION) +
                         QStringLiteral("\n\n") +
-                        (environment ? DescribeDeviceError(deviceError)
+                        (environment ? DescribeDeviceError(deviceError, environment->deviceRoot)
                                      : QStringLiteral("The program was not started on a device.")));
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "platform/activesync/ado_filter.h"
 
 #include "data_access/connection.h"
+#include "data_access/database_identity.h"
 #include "data_access/sqlite_handle.h"
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/device_database.h"
@@ -112,9 +113,15 @@ private:
         CVOConnection desktop(m_locator);
         if (!desktop.Connect())
             return Fail(rapi::kFail, desktop.GetLastErrorInfo());
+        // The record names both databases by their identities. A desktop that cannot be given
+        // one now (another program holds it, a read-only file) is copied all the same: the
+        // first synchronisation gives it one (sync_identity.h).
+        QString identityError;
+        m_desktopId = DatabaseIdentityOf(desktop, identityError).value_or(QString());
         DeviceDatabaseBuilder builder(*m_device, m_request.deviceDatabase, *m_gate);
         if (!builder.Begin())
             return FailBuilder(builder);
+        m_deviceId = builder.Identity();
         for (const SyncTable& table : std::as_const(m_tables))
             m_record.tables.append(SyncRecordTable{table.name, table.fields, {}, {}});
         // An embedded desktop database is read and copied straight through SQLite, each value
@@ -288,6 +295,8 @@ private:
         m_record.deviceId = m_device->Id();
         m_record.deviceDatabase = m_request.deviceDatabase;
         m_record.desktopDatabase = MaskLocatorPassword(m_locator.GetLocator());
+        m_record.deviceDatabaseId = m_deviceId;
+        m_record.desktopDatabaseId = m_desktopId;
         m_recordDraft.emplace(SyncRecordFile(m_device->Id(), m_request.deviceDatabase));
     }
 
@@ -337,6 +346,9 @@ private:
     QList<SyncTable> m_tables;
     /// The record of the copy: both sides hold the desktop's rows.
     SyncRecord m_record;
+    /// The identities of the desktop database and of the new device database.
+    QString m_desktopId;
+    QString m_deviceId;
     /// The record's file until it takes its place; whether it was written, or why not.
     std::optional<DurableFileDraft> m_recordDraft;
     bool m_recordWritten = false;

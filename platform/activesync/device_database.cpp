@@ -1,5 +1,6 @@
 #include "platform/activesync/device_database.h"
 
+#include "data_access/database_identity.h"
 #include "data_access/recordset.h"
 #include "data_access/sqlite_handle.h"
 #include "platform/activesync/durable_file.h"
@@ -245,6 +246,11 @@ bool DeviceDatabaseBuilder::Begin()
         return FailFromGate();
     if (!m_new->Connection().BeginTrans())
         return Fail(rapi::kErrorAccessDenied, m_new->Connection().GetLastErrorInfo());
+    // A database made anew is a new database, whatever it is made from.
+    const std::optional<QString> identity = MakeDatabaseIdentity(connection, reason);
+    if (!identity)
+        return Fail(DeviceStatementError(reason), reason);
+    m_identity = *identity;
     return true;
 }
 

@@ -91,6 +91,9 @@ public:
     /// it goes on. Otherwise the builder closes it.
     int TakeReplacedFile();
 
+    /// The new database's identity (data_access/database_identity.h), made by Begin.
+    const QString& Identity() const { return m_identity; }
+
     /// The remote-API error number and sentence of the last failure.
     quint32 Error() const { return m_error; }
     const QString& ErrorText() const { return m_errorText; }
@@ -107,6 +110,7 @@ private:
     std::optional<DeviceDatabase> m_new;
     QList<SyncTable> m_tables;
     std::vector<std::pair<QString, std::unique_ptr<TableWriter>>> m_writers;
+    QString m_identity;
     bool m_placed = false;
     int m_replaced = -1;
     quint32 m_error = 0;

@@ -9,8 +9,13 @@
 #include "platform/registry_profile.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +42,44 @@ DatabaseSyncResult Passed(const SyncDatabaseEntry& entry, qint32 result, const Q
     return passed;
 }
 
+/// The data-access library's account of a failure: its result code, the code's standard
+/// message, the engine that failed and the engine's own description.
+const QRegularExpression& ProviderReport()
+{
+    static const QRegularExpression report(
+        QStringLiteral("error: -?\\d+ \\([0-9A-Fa-f]+\\)\\nmessage: ([^\\n]*)\\nsource: "
+                       "[^\\n]*\\ndescription: ?(.*)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return report;
+}
+
+/// Appends the failures of a synchronisation, whole with the codes the summary leaves out, to
+/// the log beside the records, readable by the user alone. A help only: a log that cannot be
+/// written changes nothing.
+void LogFailures(const SyncAllReport& report)
+{
+    QStringList lines;
+    if (!report.errorText.isEmpty())
+        lines.append(report.errorText);
+    for (const DatabaseSyncReport& database : report.databases) {
+        if (!database.result.Succeeded())
+            lines.append(QStringLiteral("%1: %2 (result %3)")
+                             .arg(database.result.deviceDatabase, database.result.errorText)
+                             .arg(database.result.result));
+    }
+    if (lines.isEmpty())
+        return;
+    const QByteArray text = (CurrentClock().Now().toUTC().toString(Qt::ISODateWithMs) + u' ' +
+                             lines.join(u'\n') + u'\n')
+                                .toUtf8();
+    const int file = ::open(QFile::encodeName(SyncLogFile()).constData(),
+                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (file < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(file, text.constData(), text.size());
+    ::close(file);
+}
+
 QString Plural(int count, const QString& one, const QString& many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
@@ -60,6 +103,7 @@ public:
             }
             m_keys.RecordSyncResult(CurrentClock().Now().toUTC(), m_report.Summary());
         }
+        LogFailures(m_report);
         RunNotifications();
         return m_report;
     }
@@ -81,7 +125,7 @@ private:
         DeviceError error = DeviceError::None;
         m_device = Device::Open(*root, error);
         if (!m_device)
-            return Fail(rapi::kNotConnected, DescribeDeviceError(error));
+            return Fail(rapi::kNotConnected, DescribeDeviceError(error, *root));
         m_report.deviceName = m_device->Name();
         if (!m_device->IsConnected(error).value_or(false))
             return Fail(rapi::kNotConnected,
@@ -185,11 +229,35 @@ SyncAllReport SynchroniseAll(const SyncAllOptions& options)
     return run.Run();
 }
 
+QString SyncFailureInWords(const QString& text)
+{
+    const QRegularExpressionMatch report = ProviderReport().match(text);
+    if (!report.hasMatch())
+        return text;
+    QString words = report.captured(2).trimmed();
+    if (words.isEmpty())
+        words = report.captured(1).trimmed();
+    // The engine's description ends without a full stop.
+    if (!words.isEmpty() && !words.endsWith(u'.'))
+        words += u'.';
+    QString before = text.left(report.capturedStart(0)).trimmed();
+    if (before.endsWith(u':'))
+        before.chop(1);
+    if (before.isEmpty() && !words.isEmpty())
+        words[0] = words[0].toUpper();
+    return before.isEmpty() ? words : before + QStringLiteral(": ") + words;
+}
+
+QString SyncLogFile()
+{
+    return SyncStateFolder() + QStringLiteral("/sync.log");
+}
+
 QString DescribeDatabaseSync(const DatabaseSyncResult& result)
 {
     if (!result.Succeeded())
         return QStringLiteral("%1: not synchronised. %2")
-            .arg(result.deviceDatabase, result.errorText);
+            .arg(result.deviceDatabase, SyncFailureInWords(result.errorText));
     const SyncCounts& counts = result.counts;
     QStringList done;
     if (counts.toDesktop)
@@ -221,7 +289,7 @@ QString DescribeDatabaseSync(const DatabaseSyncResult& result)
 QString SyncAllReport::Summary() const
 {
     if (!errorText.isEmpty())
-        return errorText;
+        return SyncFailureInWords(errorText);
     QStringList lines;
     for (const DatabaseSyncReport& database : databases)
         lines.append(DescribeDatabaseSync(database.result));

@@ -42,7 +42,8 @@ struct SyncAllReport {
     bool Succeeded() const { return result == 0; }
     /// Whether a database's synchronisation changed the desktop's records.
     bool DesktopChanged() const;
-    /// A few lines for the user: each database's outcome, or why nothing was done.
+    /// A few lines for the user: each database's outcome, or why nothing was done, in words
+    /// (SyncFailureInWords).
     QString Summary() const;
 };
 
@@ -60,3 +61,11 @@ SyncAllReport SynchroniseAll(const SyncAllOptions& options = {});
 
 /// One sentence on what a database's synchronisation did.
 QString DescribeDatabaseSync(const DatabaseSyncResult& result);
+
+/// `text` with the data-access library's account of a failure (result code, its standard
+/// message, the engine's name, the engine's description) put as the description alone; the
+/// whole account goes to the log (SyncLogFile).
+QString SyncFailureInWords(const QString& text);
+/// The log of the synchronisations' failures, whole: in the synchronisation folder, readable by
+/// the user alone.
+QString SyncLogFile();

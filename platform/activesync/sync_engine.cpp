@@ -1,6 +1,7 @@
 #include "platform/activesync/sync_engine.h"
 
 #include "data_access/connection.h"
+#include "data_access/database_identity.h"
 #include "data_access/sqlite_handle.h"
 #include "platform/activesync/database_content.h"
 #include "platform/activesync/device_database.h"
@@ -9,6 +10,7 @@
 #include "platform/activesync/required_fields.h"
 #include "platform/activesync/side_leaves.h"
 #include "platform/activesync/sqlite_rows.h"
+#include "platform/activesync/sync_identity.h"
 #include "platform/activesync/sync_leaves.h"
 #include "platform/activesync/sync_merge.h"
 #include "platform/activesync/sync_record.h"
@@ -259,6 +261,15 @@ private:
                          !SameDevicePath(m_record->deviceDatabase, m_request.deviceDatabase) ||
                          m_record->desktopDatabase != m_request.desktopIdentity))
             m_record.reset();
+        // A side made anew since holds none of the record's rows: their absence is no deletion.
+        const QString notice = m_record ? NewDatabaseNotice(*m_record, m_desktopId, m_desktopIdMade,
+                                                            m_rebuild ? nullptr : &m_deviceId,
+                                                            m_request.deviceDatabase)
+                                        : QString();
+        if (!notice.isEmpty()) {
+            m_result.notices.append(notice);
+            m_record.reset();
+        }
         if (m_record)
             m_lastMarks = ReadSyncSideMarks(m_request.recordFile, m_recordDigest);
         return true;
@@ -295,6 +306,13 @@ private:
                 return Fail(rapi::kFail, QStringLiteral("The desktop table %1 has no field %2.")
                                              .arg(table.name, shape->missingFields.join(u',')));
         }
+        // Made, when missing, before the transaction: its bytes are then those digested.
+        QString error;
+        const std::optional<QString> identity =
+            DatabaseIdentityOf(*m_desktop, error, &m_desktopIdMade);
+        if (!identity)
+            return Fail(rapi::kFail, error);
+        m_desktopId = *identity;
         if (!SQLiteHandleOf(*m_desktop)) {
             m_desktopTransaction = std::make_unique<VOTransaction>(*m_desktop);
             return m_desktopTransaction->IsActive() ||
@@ -305,7 +323,6 @@ private:
         // the bytes are digested, so the digest is of the very rows that are read.
         KeepLogOnClose(*m_desktop);
         m_desktopLocked = std::make_unique<WriteLockTransaction>(*m_desktop);
-        QString error;
         if (!m_desktopLocked->Begin(error))
             return Fail(rapi::kFail, error);
         m_digestDesktop = true;
@@ -384,11 +401,35 @@ private:
                 m_deviceAltered = true;
             }
         }
+        if (!ReadDeviceIdentity())
+            return false;
         // The transaction holds the write lock, so the bytes are those its reads see.
         m_digestDevice = !m_deviceAltered;
         if (!m_deviceAltered)
             CheckWholeMeanwhile();
         return ForgetInRecord(m_firstTime);
+    }
+
+    /// The device database's identity, made in its transaction when it has none.
+    bool ReadDeviceIdentity()
+    {
+        CVOConnection& connection = m_deviceDatabase->Connection();
+        QString error;
+        std::optional<QString> identity = ReadDatabaseIdentity(connection, error);
+        if (!identity)
+            return Fail(rapi::kFail, error);
+        if (identity->isEmpty()) {
+            if (!CheckWhole())
+                return false;
+            if (!m_gate.Allow(DeviceWriteKind::CreateTable, DatabaseIdentityTable()))
+                return FailFromGate();
+            identity = MakeDatabaseIdentity(connection, error);
+            if (!identity)
+                return FailDeviceStatement(error);
+            m_deviceAltered = true;
+        }
+        m_deviceId = *identity;
+        return true;
     }
 
     /// Reads the device database through before its first change; a database found damaged
@@ -983,6 +1024,7 @@ private:
                 : std::nullopt;
         if (!built || !builder.Finish() || !builder.Place(aside))
             return Fail(rapi::ResultFromError(builder.Error()), builder.ErrorText());
+        m_deviceId = builder.Identity();
         m_result.deviceChanged = true;
         return true;
     }
@@ -1107,7 +1149,9 @@ private:
                           m_request.deviceDatabase,
                           m_request.desktopIdentity,
                           CurrentClock().Now().toUTC(),
-                          {}};
+                          {},
+                          m_deviceId,
+                          m_desktopId};
         for (const TablePlan& plan : m_plans)
             record.tables.append(plan.after);
         QString error;
@@ -1167,6 +1211,10 @@ private:
     /// Whether the record read is still to be checked against these databases.
     bool m_recordToCheck = false;
     QString m_damage;
+    /// The identities of the desktop database and of the device database synchronised.
+    QString m_desktopId;
+    bool m_desktopIdMade = false;
+    QString m_deviceId;
     QStringList m_firstTime;
     QList<TablePlan> m_plans;
     /// Last, so that they are joined before anything they fill goes.

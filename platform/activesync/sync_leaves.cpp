@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 using recordbytes::Reader;
@@ -185,9 +187,10 @@ bool DraftSyncLeafMaps(const QString& recordPath, const SyncLeafMaps& maps, QStr
     // A help only: not forced to the disk (a torn file fails its digest). Written over the
     // file in place: replacing a file by a new one (or cutting it to nothing) makes the file
     // system write the new one out at once, which costs more than the writing itself.
-    // Like the record beside it, the file is the user's alone.
+    // Readable by the user alone, as the record beside it; one kept from before is made so.
     QFile file(SyncLeafMapsFile(recordPath));
     if (file.open(QIODevice::ReadWrite, QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        ::fchmod(file.handle(), S_IRUSR | S_IWUSR) == 0 &&
         file.write(out.Result()) == out.Result().size() &&
         (file.size() == out.Result().size() || file.resize(out.Result().size())) && file.flush())
         return true;

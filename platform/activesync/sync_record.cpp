@@ -21,7 +21,10 @@ namespace {
 using recordbytes::Reader;
 using recordbytes::Writer;
 
-constexpr char kMagic[] = "HLSYNCR1";
+constexpr char kMagic[] = "HLSYNCR2";
+/// A record made before databases carried identities: read with none, so that it names no
+/// database there is, and written again in the current layout.
+constexpr char kMagicWithoutIdentities[] = "HLSYNCR1";
 constexpr char kMarksMagic[] = "HLSYNCM1";
 constexpr qsizetype kMagicSize = 8;
 constexpr qsizetype kDigestSize = 16;
@@ -274,18 +277,29 @@ struct LogEnd {
     qint64 recordSize = 0;
 };
 
+/// Reads the databases a record names, from its magic on; false when it is not a record's head.
+bool ReadPairing(Reader& in, QByteArrayView bytes, SyncRecord& record)
+{
+    if (bytes.startsWith(kMagicWithoutIdentities))
+        return in.Text(record.deviceId) && in.Text(record.deviceDatabase) &&
+               in.Text(record.desktopDatabase);
+    return bytes.startsWith(kMagic) && in.Text(record.deviceId) && in.Text(record.deviceDatabase) &&
+           in.Text(record.desktopDatabase) && in.Text(record.deviceDatabaseId) &&
+           in.Text(record.desktopDatabaseId);
+}
+
 /// Whether the record whose first bytes are `head` was made for the pairing of `record`.
 bool MadeForPairingOf(const QByteArray& head, const SyncRecord& record)
 {
-    if (!head.startsWith(kMagic))
+    if (head.size() < kMagicSize)
         return false;
     Reader in(QByteArrayView(head).sliced(kMagicSize));
-    QString deviceId;
-    QString deviceDatabase;
-    QString desktopDatabase;
-    return in.Text(deviceId) && in.Text(deviceDatabase) && in.Text(desktopDatabase) &&
-           deviceId == record.deviceId && deviceDatabase == record.deviceDatabase &&
-           desktopDatabase == record.desktopDatabase;
+    SyncRecord made;
+    return ReadPairing(in, head, made) && made.deviceId == record.deviceId &&
+           made.deviceDatabase == record.deviceDatabase &&
+           made.desktopDatabase == record.desktopDatabase &&
+           made.deviceDatabaseId == record.deviceDatabaseId &&
+           made.desktopDatabaseId == record.desktopDatabaseId;
 }
 
 /// The end of the record file `path` and of its log, from their first and last bytes alone;
@@ -392,6 +406,8 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
     out.Text(record.deviceId);
     out.Text(record.deviceDatabase);
     out.Text(record.desktopDatabase);
+    out.Text(record.deviceDatabaseId);
+    out.Text(record.desktopDatabaseId);
     out.Put(static_cast<qint64>(record.time.toMSecsSinceEpoch()));
     out.Put(static_cast<quint32>(record.tables.size()));
     for (const SyncRecordTable& table : record.tables) {
@@ -409,16 +425,14 @@ QByteArray SerializeSyncRecord(const SyncRecord& record)
 std::optional<SyncRecord> ParseSyncRecord(const QByteArray& bytes)
 {
     RowDigest digest;
-    if (bytes.size() < kMagicSize + kDigestSize || !bytes.startsWith(kMagic) ||
-        !EndsWithItsDigest(bytes, digest))
+    if (bytes.size() < kMagicSize + kDigestSize || !EndsWithItsDigest(bytes, digest))
         return std::nullopt;
     const QByteArrayView body(bytes.constData(), bytes.size() - kDigestSize);
     Reader in(body.sliced(kMagicSize));
     SyncRecord record;
     qint64 time = 0;
     quint32 tables = 0;
-    if (!in.Text(record.deviceId) || !in.Text(record.deviceDatabase) ||
-        !in.Text(record.desktopDatabase) || !in.Get(time) || !in.Count(tables, 12))
+    if (!ReadPairing(in, body, record) || !in.Get(time) || !in.Count(tables, 12))
         return std::nullopt;
     record.time = QDateTime::fromMSecsSinceEpoch(time, Qt::UTC);
     for (quint32 i = 0; i < tables; ++i) {

@@ -7,10 +7,12 @@
 //
 // File format, little-endian, every length checked against the bytes that remain:
 //
-//   8 bytes   "HLSYNCR1"
+//   8 bytes   "HLSYNCR2"
 //   text      the device's id          (text: u32 byte count, then UTF-8)
 //   text      the device database's device path
 //   text      the desktop database, its connection text with the password masked
+//   text      the device database's identity (data_access/database_identity.h)
+//   text      the desktop database's identity
 //   i64       when, in milliseconds since 1970 UTC
 //   u32       number of tables, then for each:
 //     text    table name
@@ -20,6 +22,9 @@
 //
 // A record that is missing, damaged (wrong digest, a length beyond the file, bytes left over) or
 // made for another pairing of databases is no record: the next synchronisation is a first one.
+// So is one whose identities are not those of the databases now at its paths. A record of the
+// layout before identities ("HLSYNCR1", without the two texts) is read with empty identities,
+// which name no database.
 //
 // Beside the record, in "<record file>.marks", are the digests of the bytes of each side
 // (database_content.h) as they were when the record was made, so that a side whose bytes are
@@ -105,6 +110,10 @@ struct SyncRecord {
     QString desktopDatabase;
     QDateTime time;
     QList<SyncRecordTable> tables;
+    /// The identities of the two databases (data_access/database_identity.h); empty in a
+    /// record made before databases carried them.
+    QString deviceDatabaseId;
+    QString desktopDatabaseId;
 
     /// The table named `name` (without regard to case); null when there is none.
     const SyncRecordTable* FindTable(const QString& name) const;

@@ -104,13 +104,14 @@ QString AbsoluteRoot(const QString& root)
 
 } // namespace
 
-QString DescribeDeviceError(DeviceError error)
+QString DescribeDeviceError(DeviceError error, const QString& folder)
 {
     switch (error) {
     case DeviceError::None:
         return QString();
     case DeviceError::Missing:
-        return QStringLiteral("There is no device folder there.");
+        return folder.isEmpty() ? QStringLiteral("There is no device folder there.")
+                                : QStringLiteral("There is no device folder at %1.").arg(folder);
     case DeviceError::NotADevice:
         return QStringLiteral("The folder is not a device: it has no device.ini.");
     case DeviceError::NotEmpty:

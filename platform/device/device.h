@@ -45,8 +45,9 @@ enum class DeviceError {
     AccessDenied, // a file or folder of the device cannot be read or written
 };
 
-/// One sentence naming the reason, for messages.
-QString DescribeDeviceError(DeviceError error);
+/// One sentence naming the reason, for messages; with `folder`, the sentence of a missing
+/// device names it.
+QString DescribeDeviceError(DeviceError error, const QString& folder = QString());
 /// One sentence saying why a hive refused a call, for messages.
 QString DescribeHiveError(DeviceHive hive, RegistryError error);
 /// The same for the last call on `store`, one of the device's hives, with the system's reason

@@ -36,7 +36,7 @@ std::optional<Device> CreateFactoryDevice(const QString& root, const QString& na
     DeviceError deviceError = DeviceError::None;
     auto device = Device::Create(root, name, deviceError);
     if (!device) {
-        error = DescribeDeviceError(deviceError);
+        error = DescribeDeviceError(deviceError, root);
         return std::nullopt;
     }
     if (!Furnish(*device, error)) {

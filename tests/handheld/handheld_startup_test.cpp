@@ -241,10 +241,11 @@ TEST_F(DeviceDatabase, IsMadeInTheInstallFolderWithItsFourTables)
     ASSERT_TRUE(OpenDeviceDataSource(m_manager, m_device, kInstallFolder, message))
         << message.toStdString();
     EXPECT_TRUE(QFileInfo::exists(DatabaseFile()));
-    EXPECT_EQ(
-        Tables(),
-        (QStringList{QStringLiteral("HLM_CFG_HOURLOOM"), QStringLiteral("HLM_DEP_HOURLOOM"),
-                     QStringLiteral("HLM_EXP_HOURLOOM"), QStringLiteral("HLM_TIME_HOURLOOM")}));
+    // Beside them, the identity that tells this database from one made before it.
+    EXPECT_EQ(Tables(),
+              (QStringList{QStringLiteral("HLM_CFG_HOURLOOM"), QStringLiteral("HLM_DATABASE_ID"),
+                           QStringLiteral("HLM_DEP_HOURLOOM"), QStringLiteral("HLM_EXP_HOURLOOM"),
+                           QStringLiteral("HLM_TIME_HOURLOOM")}));
     EXPECT_TRUE(m_sink.messages.isEmpty());
 }
 

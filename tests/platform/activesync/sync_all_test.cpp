@@ -95,6 +95,40 @@ TEST_P(SyncAllTest, AnIncompleteRegistrationIsPassedOverAndTheOthersGoAhead)
     EXPECT_TRUE(report.databases[1].result.Succeeded());
     EXPECT_EQ(Snapshot(DeviceLocator(*m_device, second), kTimeTable), DesktopRows());
     EXPECT_EQ(DeviceRows().size(), 1);
+    // The failure is kept in the log too, which the user alone can read.
+    EXPECT_TRUE(testenv::fileBytes(SyncLogFile()).contains("lacks a value"));
+    EXPECT_EQ(QFile::permissions(SyncLogFile()), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ReadUser |
+                                                     QFileDevice::WriteUser);
+}
+
+TEST(SyncFailureInWords, TheDataAccessLibrarysCodesAndEngineAreLeftToTheLog)
+{
+    const QString report =
+        QStringLiteral("error: -2147467259 (80004005)\nmessage: Unspecified error\nsource: "
+                       "QSQLITE\ndescription: unable to open database file");
+    const struct {
+        QString text;
+        QString words;
+    } cases[] = {
+        {report, QStringLiteral("Unable to open database file.")},
+        {QStringLiteral("HLM_TIME_HOURLOOM: ") + report,
+         QStringLiteral("HLM_TIME_HOURLOOM: unable to open database file.")},
+        {QStringLiteral("error: -2147467259 (80004005)\nmessage: Unspecified error\nsource: "
+                        "QPSQL\ndescription: "),
+         QStringLiteral("Unspecified error.")},
+        {QStringLiteral("The desktop database has no table X."),
+         QStringLiteral("The desktop database has no table X.")},
+    };
+    for (const auto& [text, words] : cases) {
+        EXPECT_EQ(SyncFailureInWords(text), words) << text.toStdString();
+        DatabaseSyncResult failed;
+        failed.result = rapi::kFail;
+        failed.errorText = text;
+        failed.deviceDatabase = QStringLiteral("\\x.cdb");
+        EXPECT_EQ(DescribeDatabaseSync(failed),
+                  QStringLiteral("\\x.cdb: not synchronised. ") + words);
+    }
 }
 
 TEST_P(SyncAllTest, NothingIsSynchronisedWithoutAConnectedPartner)
@@ -114,6 +148,15 @@ TEST_P(SyncAllTest, NothingIsSynchronisedWithoutAConnectedPartner)
         report = SyncAllNow();
         EXPECT_FALSE(report.Succeeded());
         EXPECT_TRUE(report.databases.isEmpty());
+    }
+    // The device's folder is gone: the summary names it.
+    {
+        const QString gone =
+            testenv::scratchDir(QStringLiteral("gone")) + QStringLiteral("/no-such-device");
+        const testsupport::ScopedEnv root(kDeviceRootVariable, gone);
+        report = SyncAllNow();
+        EXPECT_EQ(report.result, rapi::kNotConnected);
+        EXPECT_EQ(report.Summary(), QStringLiteral("There is no device folder at %1.").arg(gone));
     }
     // Table synchronisation is off.
     ASSERT_TRUE(PartnershipKeys().SetTableSync(false));

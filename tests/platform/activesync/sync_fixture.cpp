@@ -109,15 +109,20 @@ void SyncTest::SetUpPartnershipOfOneRecord()
     SetUpPartnership();
 }
 
+DatabaseSyncRequest SyncTest::Request() const
+{
+    return DatabaseSyncRequest{*m_device,
+                               kDeviceDatabase,
+                               Tables(),
+                               m_desktop,
+                               MaskLocatorPassword(m_desktop.GetLocator()),
+                               SyncRecordFile(m_device->Id(), kDeviceDatabase)};
+}
+
 DatabaseSyncResult SyncTest::Sync(const DeviceWriteHook& hook,
                                   const std::function<void(const QString&)>& progress)
 {
-    const DatabaseSyncRequest request{*m_device,
-                                      kDeviceDatabase,
-                                      Tables(),
-                                      m_desktop,
-                                      MaskLocatorPassword(m_desktop.GetLocator()),
-                                      SyncRecordFile(m_device->Id(), kDeviceDatabase)};
+    const DatabaseSyncRequest request = Request();
     const SyncOptions options{&m_sink, hook, progress};
     return SynchroniseDatabase(request, options);
 }

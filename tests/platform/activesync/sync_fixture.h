@@ -62,6 +62,9 @@ protected:
     /// Makes the desktop database the program's data source, stores one time record in it
     /// (T1, Ann) and sets up the partnership.
     void SetUpPartnershipOfOneRecord();
+    /// What Sync asks for: the device database with the desktop database, named as the set-up
+    /// names it.
+    DatabaseSyncRequest Request() const;
     /// Synchronises the device database with the desktop database; `progress` is told each
     /// step as it begins.
     DatabaseSyncResult Sync(const DeviceWriteHook& hook = {},

@@ -124,6 +124,19 @@ TEST_F(SyncLeavesTest, MapsReadBackAsWrittenForTheRecordNamed)
     }
 }
 
+TEST_F(SyncLeavesTest, TheFileIsReadableByTheUserAloneWhetherNewOrKeptFromBefore)
+{
+    const QFileDevice::Permissions userAlone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser;
+    Keep({DesktopMap(), std::nullopt}, DigestOf("first"));
+    EXPECT_EQ(QFile::permissions(SyncLeafMapsFile(m_record)), userAlone);
+    // A file left readable by others is made private when written over.
+    ASSERT_TRUE(QFile::setPermissions(SyncLeafMapsFile(m_record),
+                                      userAlone | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Keep({DesktopMap(), std::nullopt}, DigestOf("second"));
+    EXPECT_EQ(QFile::permissions(SyncLeafMapsFile(m_record)), userAlone);
+}
+
 TEST_F(SyncLeavesTest, DamagedOrCutFileReadsAsNoMaps)
 {
     Keep({DesktopMap(), DesktopMap()}, DigestOf("record"));

@@ -3,9 +3,13 @@
 // the counts and conflicts they give. The edits are those that trip an engine that skips what
 // it believes unchanged: rows put back to earlier values, rows moved to other pages by splits
 // and by growing notes, notes on overflow pages, whole databases rebuilt by VACUUM, ranges
-// deleted and identifiers given again.
+// deleted and identifiers given again. Now and then the device database is made anew, empty,
+// as the handheld program makes it after a new install or a lost file: the next run must join
+// both sides and delete nothing.
 
 #include "data_access/connection.h"
+#include "data_access/database_identity.h"
+#include "platform/activesync/database_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +34,8 @@ constexpr quint64 kSeeds[] = {1, 20260101, 977};
 constexpr int kRounds = 25;
 constexpr int kTimeRows = 300;
 constexpr int kExpenseRows = 25;
+/// One round in this many begins with the device database made anew.
+constexpr int kRemakeOneIn = 8;
 
 /// A row as the scene reads it back (syncscene::ReadRows): its values as texts joined by "|".
 QString Text(const QVariantList& row)
@@ -561,6 +567,25 @@ protected:
         device.Finish(random.OneIn(6));
     }
 
+    /// Removes the device database with its companions and makes an empty one with an identity
+    /// of its own in its place; the model's device holds nothing, and no row was synchronised.
+    void RemakeDeviceDatabase(std::vector<TableModel>& model)
+    {
+        const DatabaseFilesResult removed = RemoveDatabaseFiles(*m_device, kDeviceDatabase, true);
+        ASSERT_TRUE(removed) << removed.text.toStdString();
+        CVOLocator device = DeviceLocator(*m_device);
+        ASSERT_TRUE(CVOConnection(device).CreateDataSrc());
+        CreateTables(device);
+        CVOConnection connection(device);
+        QString error;
+        ASSERT_TRUE(MakeDatabaseIdentity(connection, error)) << error.toStdString();
+        for (TableModel& table : model) {
+            table.device.clear();
+            table.last.clear();
+        }
+        m_remade = true;
+    }
+
     void ExpectSide(const CVOLocator& locator, const char* side, const TableModel& model)
     {
         const std::string differences =
@@ -582,7 +607,9 @@ protected:
         m_sink.kept.clear();
         const DatabaseSyncResult result = Sync();
         ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
-        EXPECT_TRUE(result.firstTimeTables.isEmpty());
+        // A device database made anew is a first synchronisation for every table.
+        EXPECT_EQ(result.firstTimeTables.size(), m_remade ? qsizetype(model.size()) : 0);
+        m_remade = false;
         EXPECT_EQ(result.counts, expected.counts) << "counted " << CountsText(result.counts)
                                                   << "; expected " << CountsText(expected.counts);
         EXPECT_EQ(result.deviceChanged, expected.counts.toDevice + expected.counts.deletedOnDevice +
@@ -614,6 +641,9 @@ protected:
             ExpectSide(DeviceLocator(*m_device), "device", table);
         }
     }
+
+    /// Whether the device database was made anew since the last synchronisation.
+    bool m_remade = false;
 };
 
 TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
@@ -627,6 +657,7 @@ TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
         // Each seed starts from new databases and a new device.
         if (at > 0)
             SetUp();
+        m_remade = false;
         Random random(seed);
         std::vector<TableModel> model = NewModel();
         Start(random, model);
@@ -634,6 +665,8 @@ TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
         // failing round.
         for (int round = 1; round <= kRounds && !HasFailure(); ++round) {
             SCOPED_TRACE(testing::Message() << "round " << round);
+            if (random.OneIn(kRemakeOneIn))
+                RemakeDeviceDatabase(model);
             EditBothSides(random, model);
             SynchroniseAndCheck(model);
             // Every few rounds, a run with nothing changed since changes nothing.

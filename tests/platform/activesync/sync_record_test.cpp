@@ -57,7 +57,9 @@ SyncRecord SampleRecord()
                       QStringLiteral("\\Program Files\\Hourloom\\hourloom.cdb"),
                       QStringLiteral("Provider=x;Data source = /tmp/a.mdb;"),
                       QDateTime::fromMSecsSinceEpoch(1052827200000LL, Qt::UTC),
-                      {time, empty}};
+                      {time, empty},
+                      QStringLiteral("4f7c0d2e-device"),
+                      QStringLiteral("9a1b3c5d-desktop")};
 }
 
 /// The form of one value as the digest takes it: its tag, then its bytes little-endian.
