@@ -228,6 +228,7 @@ int CVOSrcMgr::InitDataSrc(eActionDisposition& disposition, eActionDisposition& 
         // missing one: nothing is made in its place and the setting stays as it is.
         source = eActionExisting;
         m_dataSrcMissing = false;
+        m_dataSrcUnreadable = true;
         ShowFailure(FormatText(RowmillString(ids::IDS_SETTINGS_DATA_SOURCE_DAMAGED),
                                {QDir::toNativeSeparators(m_profileFile)}),
                     RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE));
@@ -341,6 +342,7 @@ int CVOSrcMgr::SetUpDataSrc(const QString& locatorText, const QString& typeName,
                             eActionDisposition& disposition, bool createMissing)
 {
     m_dataSrcMissing = false;
+    m_dataSrcUnreadable = false;
     SetInternalLocator(RevealPassword(locatorText), typeName);
     m_connection = std::make_unique<CVOConnection>(*m_locator);
     if (m_connection->DataSrcExists()) {
@@ -468,6 +470,19 @@ std::optional<CVOSrcMgr::ChosenSource> CVOSrcMgr::ChooseDataSource()
     }
 }
 
+bool CVOSrcMgr::IsUsableChoice(const ChosenSource& chosen) const
+{
+    if (typeOfName(chosen.typeName) != eADODbAccess2000 ||
+        CVOLocator().SetAccess2000Locator(chosen.filePath)) {
+        return true;
+    }
+    ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + chosen.filePath +
+                    RowmillString(ids::IDS_ERROR_INFORMATION) +
+                    QStringLiteral("a database path cannot hold \";\""),
+                RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+    return false;
+}
+
 int CVOSrcMgr::EditDataSrc(int& changed)
 {
     if (!m_locator) {
@@ -479,12 +494,7 @@ int CVOSrcMgr::EditDataSrc(int& changed)
         return 1;
     }
     changed = 1;
-    if (typeOfName(chosen->typeName) == eADODbAccess2000 &&
-        !CVOLocator().SetAccess2000Locator(chosen->filePath)) {
-        ShowFailure(RowmillString(ids::IDS_FAILED_TO_CREATE_A_NEW_23142) + chosen->filePath +
-                        RowmillString(ids::IDS_ERROR_INFORMATION) +
-                        QStringLiteral("a database path cannot hold \";\""),
-                    RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+    if (!IsUsableChoice(*chosen)) {
         return 0;
     }
     // The data source in use stays until the chosen one is set up.
@@ -512,6 +522,40 @@ bool CVOSrcMgr::TestServerLogin(const QString& locatorText, QWidget* owner)
         SetUpFailureText(RowmillString(ids::IDS_FAILED_TO_OPEN_THE_DATA_SOURCE), login, connection),
         RowmillString(ids::IDS_ERROR_ACCESSING_DATA_SOURCE), owner);
     return false;
+}
+
+QString CVOSrcMgr::GetDefaultDbFile()
+{
+    QString locatorText;
+    QString typeName;
+    GetDataSourceSpec(locatorText, typeName);
+    return CVOLocator(locatorText, eADODbAccess2000).GetDbName();
+}
+
+int CVOSrcMgr::SetUpDefaultDataSrc()
+{
+    QString locatorText;
+    QString typeName;
+    GetDataSourceSpec(locatorText, typeName);
+    MakePrivateFolder(CVOLocator(locatorText, eADODbAccess2000).GetDbPath());
+    eActionDisposition disposition = eActionUndetermined;
+    return DataSrcSetupCore(locatorText, typeName, disposition);
+}
+
+int CVOSrcMgr::SetUpChosenDataSrc(int& chosen)
+{
+    const std::optional<ChosenSource> choice = ChooseDataSource();
+    chosen = choice ? 1 : 0;
+    if (!choice || !IsUsableChoice(*choice)) {
+        return 0;
+    }
+    // The dialogs offer the user's data folder, which a start that could read no settings may
+    // not have made yet.
+    if (typeOfName(choice->typeName) == eADODbAccess2000) {
+        MakePrivateFolder(CVOLocator(choice->locatorText, eADODbAccess2000).GetDbPath());
+    }
+    eActionDisposition disposition = eActionUndetermined;
+    return DataSrcSetupCore(choice->locatorText, choice->typeName, disposition);
 }
 
 int CVOSrcMgr::SetNewDataSrc(int withDialog)

@@ -152,6 +152,19 @@ public:
     QString GetMaskedLocator() const;
     /// After a failed set-up: the database it describes is not there, and was not created.
     bool IsDataSrcMissing() const { return m_dataSrcMissing; }
+    /// After a failed set-up: the stored description could not be read (a damaged settings
+    /// file), so there is no data source to open or to create again.
+    bool IsDataSrcUnreadable() const { return m_dataSrcUnreadable; }
+    /// The default database file, in the user's data folder.
+    QString GetDefaultDbFile();
+    /// Sets up the default database file, made empty when it is not there, and stores its
+    /// description.
+    int SetUpDefaultDataSrc();
+    /// Lets the user choose a data source as EditDataSrc does, also when none is set up yet,
+    /// and sets it up (a chosen file that is not there is made empty) and stores it. `chosen`
+    /// is 0 when the user cancelled; 0 is returned then and when the choice could not be set
+    /// up (reported).
+    int SetUpChosenDataSrc(int& chosen);
     /// The database as the user knows it: the file's path, or the masked connection text of a
     /// server database.
     QString GetShownDbName() const;
@@ -178,6 +191,8 @@ private:
 
     /// The type page, then the Access page or the server page; nothing when the user cancelled.
     std::optional<ChosenSource> ChooseDataSource();
+    /// False, after saying why, for a chosen file whose path a connection text cannot hold.
+    bool IsUsableChoice(const ChosenSource& chosen) const;
     /// Prepares and shows the configuration dialog for an Access file; the chosen full path,
     /// or nothing when the user did not confirm.
     std::optional<QString> AskForDatabaseFile();
@@ -245,6 +260,7 @@ private:
     bool m_createMissingStored = true;
     bool m_connectionKept = false;
     bool m_dataSrcMissing = false;
+    bool m_dataSrcUnreadable = false;
     /// The table the active set was opened on for keyed changes; empty for any other opening.
     QString m_keyedTable;
 };

@@ -117,9 +117,8 @@ void CVOError::ProcessErrors(const VOErrorReport& error)
     m_source = error.source.isEmpty() ? sourceDefault : error.source;
     // The reinstall advice stands in for a missing description only: a missing Qt Sql driver
     // comes with a description that names the driver, which says more than the advice.
-    m_description = error.description.isEmpty()
-                        ? RowmillString(ids::IDS_REINSTALL_OR_UPDATE_WINDOWS_MDAC)
-                        : error.description;
+    m_description = error.description.isEmpty() ? RowmillString(ids::IDS_REINSTALL_DATABASE_DRIVERS)
+                                                : error.description;
 }
 
 void CVOError::ProcessSqlError(const QSqlError& error, VOEngine engine)

@@ -1,5 +1,9 @@
 #include "data_access/sql_connection.h"
 
+#include "data_access/rowmill_app.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
 #include <QSqlError>
 
 #include <atomic>
@@ -31,7 +35,8 @@ bool SqlConnectionHandle::Open(const ConnectionSpec& spec, VOErrorReport& error)
     const QString driver = m_dialect->DriverName();
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         error = {vo_hr::kClassNotRegistered, driver,
-                 QStringLiteral("the Qt Sql driver %1 is not installed").arg(driver)};
+                 FormatText(RowmillString(ids::IDS_SQL_DRIVER_MISSING),
+                            {driver, m_dialect->DriverPackage()})};
         return false;
     }
     m_db = QSqlDatabase::addDatabase(driver, m_name);

@@ -82,6 +82,8 @@ public:
 
     virtual VOEngine Engine() const = 0;
     virtual QString DriverName() const = 0;
+    /// The system package that installs the driver, named when the driver is missing.
+    virtual QString DriverPackage() const = 0;
     /// Sets name, host and options of a connection that is not open yet; false (with the
     /// reason) when the description cannot be used.
     virtual bool Configure(QSqlDatabase& db, const ConnectionSpec& spec,

@@ -474,6 +474,7 @@ class PostgreSQLDialect final : public SqlDialect {
 public:
     VOEngine Engine() const override { return VOEngine::PostgreSQL; }
     QString DriverName() const override { return QStringLiteral("QPSQL"); }
+    QString DriverPackage() const override { return QStringLiteral("libqt6sql6-psql"); }
 
     bool Configure(QSqlDatabase& db, const ConnectionSpec& spec,
                    VOErrorReport& error) const override

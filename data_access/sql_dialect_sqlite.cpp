@@ -380,6 +380,7 @@ class SQLiteDialect final : public SqlDialect {
 public:
     VOEngine Engine() const override { return VOEngine::SQLite; }
     QString DriverName() const override { return QStringLiteral("QSQLITE"); }
+    QString DriverPackage() const override { return QStringLiteral("libqt6sql6-sqlite"); }
 
     bool Configure(QSqlDatabase& db, const ConnectionSpec& spec,
                    VOErrorReport& error) const override

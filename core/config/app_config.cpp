@@ -287,7 +287,7 @@ void CHLMAppCfg::RestoreColumnSet(CColSet& set, const QString& valueName, int mi
 void CHLMAppCfg::ShowColumnSetProblem(int textId)
 {
     // The next store writes the defaults back, which repairs the registry.
-    ShowWarning(GetResString(textId), ids::IDS_WINDOWS_REGISTRY_PROBLEM);
+    ShowWarning(GetResString(textId), ids::IDS_SETTINGS_PROBLEM);
 }
 
 bool CHLMAppCfg::StoreColumnSet(const CColSet& set, const QString& valueName, int internalErrorText,

@@ -21,6 +21,8 @@ ExpenseRecordDialog::ExpenseRecordDialog(QWidget* parent, CERecord& record, int 
     m_ui->setupUi(this);
     SetCtlId(this, expense_dialog::kDialogId);
     record_dialog::PrepareDateControl(m_ui->dateEdit);
+    record_dialog::KeepNamesReadable(
+        {m_ui->clientCombo, m_ui->projectCombo, m_ui->descriptionCombo, m_ui->paymentCombo});
     ApplyTermsToDialog(this, expense_dialog::kDialogId);
     ConnectControls();
     m_rules.InitDialog();

@@ -71,6 +71,12 @@ void FocusControl(QWidget* dialog, int controlId)
     }
 }
 
+void KeepNamesReadable(std::initializer_list<QComboBox*> combos)
+{
+    for (QComboBox* combo : combos)
+        combo->setMinimumContentsLength(kNameCharacters);
+}
+
 void PrepareDateControl(QDateEdit* control)
 {
     // The dates a Windows date control holds; a record outside them is refused.

@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 class DropDownComboBox;
+class QComboBox;
 class QDateEdit;
 class QObject;
 class QWidget;
@@ -23,6 +25,12 @@ void EnableControl(QWidget* dialog, int controlId, bool enable);
 void SetControlChecked(QWidget* dialog, int controlId, bool checked);
 bool IsControlChecked(const QWidget* dialog, int controlId);
 void FocusControl(QWidget* dialog, int controlId);
+
+/// The characters a record dialog's name boxes (client, project, ...) show at the least.
+inline constexpr int kNameCharacters = 20;
+/// Gives each of `combos` room for kNameCharacters before the layout narrows anything else, so
+/// names stay readable on a small screen.
+void KeepNamesReadable(std::initializer_list<QComboBox*> combos);
 
 /// Gives the date control the range of the Windows date control and today's date.
 void PrepareDateControl(QDateEdit* control);

@@ -50,11 +50,8 @@ TimeRecordDialog::TimeRecordDialog(QWidget* parent, CTRecord& record, CTRecord& 
          {m_ui->stopButton, m_ui->startStopwatchButton, m_ui->pauseButton})
         button->SetRecordId(record.GetId());
     SetStateIndicators();
-    // Names stay readable on a small screen: the layout gives these boxes room for twenty
-    // characters before it narrows anything else.
-    for (QComboBox* combo :
-         {m_ui->clientCombo, m_ui->projectCombo, m_ui->subprojectCombo, m_ui->taskCombo})
-        combo->setMinimumContentsLength(kNameCharacters);
+    record_dialog::KeepNamesReadable(
+        {m_ui->clientCombo, m_ui->projectCombo, m_ui->subprojectCombo, m_ui->taskCombo});
     m_clock->setInterval(1000);
     ApplyTermsToDialog(this, time_dialog::kDialogId);
     ConnectControls();

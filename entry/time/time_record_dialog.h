@@ -18,9 +18,6 @@ class TimeRecordDialog : public QDialog, public TimeRecordView {
     Q_OBJECT
 
 public:
-    /// The characters the client, project, subproject and task boxes show at the least.
-    static constexpr int kNameCharacters = 20;
-
     TimeRecordDialog(QWidget* parent, CTRecord& record, CTRecord& pickerScratch,
                      CTRecord& durationScratch, int mode, bool editsTemplate);
     ~TimeRecordDialog() override;

@@ -35,7 +35,7 @@ std::optional<QByteArray> EncodeAccountingFile(QWidget* owner, const QString& te
 {
     // The code page writes '?' for what it cannot hold: the first character that does not come
     // back from the bytes is the one to report.
-    QByteArray bytes = EncodeWindows1252(text);
+    const QByteArray bytes = EncodeWindows1252(text);
     const QString back = DecodeWindows1252(bytes);
     qsizetype bad = 0;
     while (bad < text.size() && bad < back.size() && text.at(bad) == back.at(bad))
@@ -49,9 +49,13 @@ std::optional<QByteArray> EncodeAccountingFile(QWidget* owner, const QString& te
     // A character outside the basic plane is a surrogate pair: show both halves.
     const qsizetype length = text.at(bad).isHighSurrogate() ? 2 : 1;
     const QString line = AccountingField(text.mid(lineStart, lineEnd - lineStart)).trimmed();
-    AppMessageBox(owner,
-                  FormatText(GetResString(ids::IDS_ACCOUNTING_EXPORT_UNENCODABLE),
-                             {text.mid(bad, length), line}),
-                  GetResString(static_cast<quint32>(captionId)), MB_ICONEXCLAMATION);
-    return std::nullopt;
+    // One question for the whole file: the first such character stands for all of them.
+    const int answer = AppMessageBox(
+        owner,
+        FormatText(GetResString(ids::IDS_ACCOUNTING_EXPORT_UNENCODABLE),
+                   {text.mid(bad, length), line}),
+        GetResString(static_cast<quint32>(captionId)), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    if (answer != IDYES)
+        return std::nullopt;
+    return bytes;
 }

@@ -22,6 +22,7 @@ QString AccountingField(QString value);
 QString IifDateText(const CRecordDate& date);
 
 /// The Windows-1252 bytes of a whole file's text. When a character has no byte in that code
-/// page, nothing is returned and the user is told which character in which line, under
-/// `captionId`; the caller then writes nothing.
+/// page, the user is told which one in which line, under `captionId`, and asked once: Yes
+/// gives the bytes with every such character as "?", No gives nothing and the caller writes
+/// nothing.
 std::optional<QByteArray> EncodeAccountingFile(QWidget* owner, const QString& text, int captionId);

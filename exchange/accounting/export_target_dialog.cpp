@@ -1,12 +1,14 @@
 #include "exchange/accounting/export_target_dialog.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/save_target.h"
 #include "exchange/csv/exchange_file_prompts.h"
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 
 #include "ui_export_target_dialog.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -66,8 +68,12 @@ void ExportTargetDlg::OnInitDialog()
 
 void ExportTargetDlg::OnOk()
 {
-    const QString name = m_ui->fileEdit->text();
+    const QString name = InDocumentsFolder(m_ui->fileEdit->text());
     if (name.isEmpty())
+        return;
+    // A file chosen with Browse was asked about there; a typed one is asked about now, and No
+    // leaves the dialog open.
+    if (name != m_agreedFile && QFileInfo::exists(name) && !AskReplaceFile(this, name))
         return;
     FileName = name;
     if (Mode != TimeslipsExport) {
@@ -87,8 +93,11 @@ void ExportTargetDlg::OnBrowse()
     QString name = m_ui->fileEdit->text();
     if (PromptSaveFileName(
             this, name, GetResString(timeslips ? ids::IDS_TS_FILE_TYPE : ids::IDS_QB_FILE_TYPE),
-            GetResString(timeslips ? ids::IDS_TS_FILE_EXTENSION : ids::IDS_QB_FILE_EXTENSION)) > 0)
+            GetResString(timeslips ? ids::IDS_TS_FILE_EXTENSION : ids::IDS_QB_FILE_EXTENSION)) >
+        0) {
         m_ui->fileEdit->setText(name);
+        m_agreedFile = name;
+    }
 }
 
 #include "moc_export_target_dialog.cpp"

@@ -36,9 +36,12 @@ public:
 
 private:
     void OnInitDialog();
-    /// OK with a file name ends the dialog; without one it stays open.
+    /// OK with a file name ends the dialog; without one it stays open. A relative name is
+    /// taken in the documents folder; an existing file is replaced only after the user agreed.
     void OnOk();
     void OnBrowse();
 
     std::unique_ptr<Ui::ExportTargetDlg> m_ui;
+    /// The existing file the user agreed to replace when choosing it with Browse.
+    QString m_agreedFile;
 };

@@ -9,6 +9,7 @@
 #include "core/widgets/device_file_dialog.h"
 #include "core/widgets/file_folders.h"
 #include "core/widgets/message_box.h"
+#include "core/widgets/save_target.h"
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_engine.h"
 #include "platform/text_format.h"
@@ -251,18 +252,17 @@ std::optional<QString> BackupFileDialogs::PromptSaveName(const QString& name, co
     const QString start = QDir(startFolder).filePath(name) + u'.' + extension;
     const QString filter = QtFileFilter(GetResString(ids::IDS_BACKUP_FILE_TYPE) + u'$' +
                                         QStringLiteral("*.") + extension + QStringLiteral("$$"));
-    QString path =
-        GetBuildVariant() == BuildVariant::Handheld
-            ? AskDeviceSaveFile(Owner(), start, filter, extension, startFolder).value_or(QString())
-            : QFileDialog::getSaveFileName(Owner(), QString(), start, filter);
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += u'.' + extension;
-    }
-    if (KeepsBackupFolder()) {
-        RememberFileFolder(file_purpose::kBackup, path);
+    const auto askName = [&](const QString& proposed) -> std::optional<QString> {
+        if (GetBuildVariant() == BuildVariant::Handheld)
+            return AskDeviceSaveFile(Owner(), proposed, filter, extension, startFolder);
+        return QFileDialog::getSaveFileName(Owner(), QString(), proposed, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
+    };
+    const std::optional<QString> path = ChooseSaveTarget(
+        start, extension,
+        {askName, [this](const QString& existing) { return AskReplaceFile(Owner(), existing); }});
+    if (path && KeepsBackupFolder()) {
+        RememberFileFolder(file_purpose::kBackup, *path);
     }
     return path;
 }

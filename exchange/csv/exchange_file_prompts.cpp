@@ -4,6 +4,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_file_dialog.h"
 #include "core/widgets/file_folders.h"
+#include "core/widgets/save_target.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -117,8 +118,13 @@ qsizetype PromptSaveFileName(QWidget* owner, QString& name, const QString& typeN
     const QString description =
         FormatText(GetResString(ids::IDS_CSV_SAVE_FILTER_FORMAT), {typeName, extension});
     const std::optional<QString> chosen =
-        CurrentPrompts().AskSaveFileName(owner, name, description, extension, folder);
-    if (!chosen || chosen->isEmpty()) {
+        ChooseSaveTarget(name, extension,
+                         {[&](const QString& proposed) {
+                              return CurrentPrompts().AskSaveFileName(owner, proposed, description,
+                                                                      extension, folder);
+                          },
+                          [owner](const QString& path) { return AskReplaceFile(owner, path); }});
+    if (!chosen) {
         return 0;
     }
     name = *chosen;

@@ -17,8 +17,8 @@ public:
     /// ("description (patterns)"); the first is shown.
     virtual std::optional<QString> AskOpenFileName(QWidget* owner, const QStringList& filters) = 0;
     /// The chosen file, or nothing when the user cancelled. `proposed` is the name shown,
-    /// `filter` the one name filter, `extension` added to a name typed without one; no question
-    /// before an existing file is replaced.
+    /// `filter` the one name filter, `extension` added to a name typed without one. The dialog
+    /// itself asks nothing about an existing file: PromptSaveFileName does.
     virtual std::optional<QString> AskSaveFileName(QWidget* owner, const QString& proposed,
                                                    const QString& filter, const QString& extension,
                                                    const QString& folder) = 0;
@@ -42,7 +42,8 @@ qsizetype PromptOpenFileName(QWidget* owner, QString& name,
 QString ProposedExportName(int desktopId, int deviceId);
 
 /// Asks for a file to export to, proposing `name`, with the one filter "`typeName`
-/// (*.`extension`)" and `extension` as default extension. The length of the chosen name (left
-/// in `name`), 0 when the user cancelled.
+/// (*.`extension`)" and `extension` as default extension. A file that is already there is
+/// replaced only after the user agreed; No shows the dialog again. The length of the chosen
+/// name (left in `name`), 0 when the user cancelled.
 qsizetype PromptSaveFileName(QWidget* owner, QString& name, const QString& typeName,
                              const QString& extension, const QString& folder = {});

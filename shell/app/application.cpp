@@ -194,15 +194,23 @@ bool CHourloomApp::OpenDataSource()
         // cannot be opened is worth editing.
         if (source != CVOSrcMgr::eActionExisting)
             return false;
-        if (!ChooseDataSourceAgain())
+        const SourceChoice choice = ChooseDataSourceAgain();
+        if (choice == SourceChoice::Quit)
             return false;
+        if (choice == SourceChoice::SetUp)
+            break;
         m_srcMgr.SetCreateMissingStored(true);
     }
     return InitTablesOnce();
 }
 
-bool CHourloomApp::ChooseDataSourceAgain()
+CHourloomApp::SourceChoice CHourloomApp::ChooseDataSourceAgain()
 {
+    if (m_srcMgr.IsDataSrcUnreadable())
+        return ChooseInPlaceOfUnreadable();
+    const auto tryStoredIf = [](bool chosen) {
+        return chosen ? SourceChoice::TryStored : SourceChoice::Quit;
+    };
     if (m_srcMgr.IsDataSrcMissing()) {
         // Yes creates it empty, No chooses another, Cancel (the default) quits.
         const int answer =
@@ -212,13 +220,38 @@ bool CHourloomApp::ChooseDataSourceAgain()
                           GetResString(ids::IDS_DATA_SOURCE_SETUP_23079),
                           MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
         if (answer == IDYES)
-            return true;
-        return answer == IDNO && m_srcMgr.SetNewDataSrc(1) == 1;
+            return SourceChoice::TryStored;
+        return tryStoredIf(answer == IDNO && m_srcMgr.SetNewDataSrc(1) == 1);
     }
     const int answer =
         AppMessageBox(nullptr, GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN),
                       GetResString(ids::IDS_DATA_SOURCE_SETUP_23079), MB_YESNO | MB_ICONQUESTION);
-    return answer == IDYES && m_srcMgr.SetNewDataSrc(1) == 1;
+    return tryStoredIf(answer == IDYES && m_srcMgr.SetNewDataSrc(1) == 1);
+}
+
+CHourloomApp::SourceChoice CHourloomApp::ChooseInPlaceOfUnreadable()
+{
+    // The stored entries cannot be read again with a different result: whatever the user
+    // chooses is set up at once, and stored in their place. Cancel (the default) quits.
+    const QString question = FormatText(GetResString(ids::IDS_DATA_SOURCE_UNREADABLE_CHOICE),
+                                        {QDir::toNativeSeparators(m_srcMgr.GetDefaultDbFile())});
+    for (;;) {
+        const int answer =
+            AppMessageBox(nullptr, question, GetResString(ids::IDS_DATA_SOURCE_SETUP_23079),
+                          MB_YESNOCANCEL | MB_ICONEXCLAMATION | MB_DEFBUTTON3);
+        if (answer == IDYES && m_srcMgr.SetUpDefaultDataSrc() == 1)
+            return SourceChoice::SetUp;
+        if (answer == IDNO) {
+            int chosen = 0;
+            if (m_srcMgr.SetUpChosenDataSrc(chosen) == 1)
+                return SourceChoice::SetUp;
+            // Cancel in the data source dialogs ends the start as Cancel here does.
+            if (!chosen)
+                return SourceChoice::Quit;
+        }
+        if (answer != IDYES && answer != IDNO)
+            return SourceChoice::Quit;
+    }
 }
 
 bool CHourloomApp::InitTablesOnce()

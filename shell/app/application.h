@@ -55,9 +55,14 @@ public:
     /// Opens the data source, asking to edit the configuration while the stored one fails,
     /// then makes sure every table exists.
     bool OpenDataSource();
+    /// What the user chose after the stored data source failed to open.
+    enum class SourceChoice { Quit, TryStored, SetUp };
     /// After the stored data source failed to open: asks the user what to do and, when asked
-    /// to, lets them choose another. False when the start ends.
-    bool ChooseDataSourceAgain();
+    /// to, lets them choose another: tried as stored next, or set up already.
+    SourceChoice ChooseDataSourceAgain();
+    /// After the stored description could not be read: the default database, another one (or
+    /// a new one) or the end of the start. Asked again after a choice that could not be set up.
+    SourceChoice ChooseInPlaceOfUnreadable();
     bool InitTablesOnce();
     bool ApplyDataSourceTables(const QString& suffix);
     bool UseUserTables(const QString& user) override;

@@ -97,7 +97,8 @@ TEST(ErrorHolder, BareCodeGetsTheDefaultSourceAndDescription)
     EXPECT_EQ(holder.GetLastErrorInfo(),
               u"error: -2147217865 (80040E37)\nmessage: IDispatch error #3127\n"
               "source: Windows MDAC/Jet4\n"
-              "description: reinstall or update Windows MDAC or Jet4 (Access) subsystem");
+              "description: reinstall or update Hourloom's database drivers (the Qt SQL driver "
+              "packages)");
 }
 
 TEST(ErrorHolder, MissingDriverIsNamedAndABareCodeGetsTheReinstallAdvice)
@@ -111,7 +112,7 @@ TEST(ErrorHolder, MissingDriverIsNamedAndABareCodeGetsTheReinstallAdvice)
 
     holder.ProcessErrors(vo_hr::kClassNotRegistered);
     EXPECT_EQ(holder.GetLastErrorDescription(),
-              u"reinstall or update Windows MDAC or Jet4 (Access) subsystem");
+              u"reinstall or update Hourloom's database drivers (the Qt SQL driver packages)");
 }
 
 TEST(ErrorHolder, StandardMessagesOfCodes)

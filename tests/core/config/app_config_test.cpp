@@ -346,7 +346,7 @@ TEST_F(AppConfigTest, WrongLengthFontAndPlacementGiveSilentDefaults)
 TEST_F(AppConfigTest, MissingOrDamagedColumnBlobsGiveDefaultsAndTheirMessage)
 {
     Open().reset();
-    const QString problem = GetResString(ids::IDS_WINDOWS_REGISTRY_PROBLEM);
+    const QString problem = GetResString(ids::IDS_SETTINGS_PROBLEM);
     const struct {
         const char* value;
         std::optional<QByteArray> stored; // nothing: the value is deleted

@@ -3,6 +3,8 @@
 #include "core/records/time_record.h"
 #include "core/values/clock.h"
 #include "core/values/resource_strings.h"
+#include "entry/expense/expense_record_dialog.h"
+#include "entry/expense/expense_record_rules.h"
 #include "entry/templates/record_templates_dialog.h"
 #include "entry/templates/record_templates_rules.h"
 #include "entry/time/time_record_dialog.h"
@@ -467,24 +469,36 @@ TEST_F(RecordTemplatesTest, ExpenseTemplatesAreMadeInTheExpenseDialog)
     EXPECT_EQ(shown, "ExpenseRecordDialog");
 }
 
-TEST_F(RecordTemplatesTest, TheTimeDialogShowsTwentyCharacterNamesWhole640PixelsWide)
+TEST_F(RecordTemplatesTest, BothRecordDialogsShowTwentyCharacterNamesWhole640PixelsWide)
 {
     CTRecord record;
     CTRecord pickerScratch;
     CTRecord durationScratch;
-    TimeRecordDialog dialog(nullptr, record, pickerScratch, durationScratch, time_dialog::kNew,
-                            false);
+    TimeRecordDialog timeDialog(nullptr, record, pickerScratch, durationScratch, time_dialog::kNew,
+                                false);
+    CERecord expense;
+    ExpenseRecordDialog expenseDialog(nullptr, expense, expense_dialog::kNew);
+    const struct {
+        QDialog* dialog;
+        QStringList boxes;
+    } cases[] = {
+        {&timeDialog, {"clientCombo", "projectCombo", "subprojectCombo", "taskCombo"}},
+        {&expenseDialog, {"clientCombo", "projectCombo", "descriptionCombo", "paymentCombo"}},
+    };
     const QString name = QStringLiteral("Northwind Traders Co");
-    QStringList narrow;
-    for (const char* box : {"clientCombo", "projectCombo", "subprojectCombo", "taskCombo"}) {
-        // The room for text: the box less its arrow button and frame.
-        auto* combo = dialog.findChild<QComboBox*>(QLatin1StringView(box));
-        if (!combo ||
-            combo->minimumSizeHint().width() - 30 < combo->fontMetrics().horizontalAdvance(name))
-            narrow << QLatin1StringView(box);
+    for (const auto& c : cases) {
+        QStringList narrow;
+        for (const QString& box : c.boxes) {
+            // The room for text: the box less its arrow button and frame.
+            auto* combo = c.dialog->findChild<QComboBox*>(box);
+            if (!combo || combo->minimumSizeHint().width() - 30 <
+                              combo->fontMetrics().horizontalAdvance(name))
+                narrow << box;
+        }
+        EXPECT_EQ(narrow, QStringList()) << c.dialog->metaObject()->className();
+        EXPECT_LE(c.dialog->minimumSizeHint().width(), 640)
+            << c.dialog->metaObject()->className() << " fits a 640 x 480 screen";
     }
-    EXPECT_EQ(narrow, QStringList());
-    EXPECT_LE(dialog.minimumSizeHint().width(), 640) << "the dialog fits a 640 x 480 screen";
 }
 
 } // namespace

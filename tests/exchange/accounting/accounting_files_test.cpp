@@ -159,24 +159,35 @@ TEST(QuickBooksTransactionEntry, ANullRecordWritesNothing)
     EXPECT_TRUE(text.isEmpty());
 }
 
-TEST(AccountingFileEncoding, IsWindows1252AndRefusesWhatItCannotHoldNamingTheLine)
+TEST(AccountingFileEncoding, IsWindows1252AndAsksOnceForWhatItCannotHoldNamingTheLine)
 {
     RecordingMessageService messages;
     EXPECT_EQ(EncodeAccountingFile(nullptr, QStringLiteral("Caf\u00e9 \u20ac5\r\n"), 27665),
               std::optional<QByteArray>("Caf\xE9 \x80"
                                         "5\r\n"));
     EXPECT_TRUE(messages.Requests().isEmpty());
+
+    // Two characters outside the code page, one question; No (the default) writes nothing.
     const QString text =
         QStringLiteral("!TRNS\tDATE\r\nTRNS\t\u0141\u00f3d\u017a\tx\r\nENDTRNS\r\n");
     EXPECT_EQ(EncodeAccountingFile(nullptr, text, 27665), std::nullopt);
     ASSERT_EQ(messages.Requests().size(), 1);
     EXPECT_EQ(messages.Requests()[0].text,
               QStringLiteral("The character '\u0141' in \"TRNS \u0141\u00f3d\u017a x\" cannot be "
-                             "written to this file, which holds Windows-1252 text only. Nothing "
-                             "was written.\n\nPlease change the text and export again."));
+                             "written to this file, which holds Windows-1252 text only.\n\nWrite "
+                             "it, and every other such character, as \"?\"? No writes nothing."));
     EXPECT_EQ(messages.Requests()[0].caption, QStringLiteral("QuickBooks Timer Data Export"));
-    EXPECT_EQ(EncodeAccountingFile(nullptr, QString::fromUtf8("note \xF0\x9F\x98\x80"), 27665),
-              std::nullopt);
+
+    messages.Answer(IDYES);
+    EXPECT_EQ(EncodeAccountingFile(nullptr, text, 27665),
+              std::optional<QByteArray>("!TRNS\tDATE\r\nTRNS\t?\xF3"
+                                        "d?\tx\r\nENDTRNS\r\n"));
+    EXPECT_EQ(messages.Requests().size(), 2);
+
+    // A character outside the basic plane is named whole and written as one "?".
+    messages.Answer(IDYES);
+    EXPECT_EQ(EncodeAccountingFile(nullptr, QString::fromUtf8("note \xF0\x9F\x98\x80!"), 27665),
+              std::optional<QByteArray>("note ?!"));
     EXPECT_TRUE(messages.Requests().last().text.startsWith(
         QString::fromUtf8("The character '\xF0\x9F\x98\x80' in \"note")));
 }

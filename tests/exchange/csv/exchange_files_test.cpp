@@ -408,4 +408,70 @@ TEST(ExchangeFilePrompts, BuildTheirFiltersAndGiveTheChosenName)
     EXPECT_EQ(prompts.saveExtension, QStringLiteral("csv"));
 }
 
+/// A save dialog that gives its answers in turn, keeping the names it proposed.
+class SaveDialogInTurns : public ExchangeFilePrompts {
+public:
+    explicit SaveDialogInTurns(QList<std::optional<QString>> answers)
+        : m_answers(std::move(answers))
+    {
+    }
+    std::optional<QString> AskOpenFileName(QWidget*, const QStringList&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> AskSaveFileName(QWidget*, const QString& proposed, const QString&,
+                                           const QString&, const QString&) override
+    {
+        proposed_.append(proposed);
+        return m_answers.isEmpty() ? std::nullopt : m_answers.takeFirst();
+    }
+    QStringList proposed_;
+
+private:
+    QList<std::optional<QString>> m_answers;
+    testsupport::ScopedSlot<&SetExchangeFilePrompts> m_installed{this};
+};
+
+TEST(ExchangeFilePrompts, AnExistingFileIsReplacedOnlyAfterYesAndNoShowsTheDialogAgain)
+{
+    QTemporaryDir dir;
+    const QString earlier = dir.filePath(QStringLiteral("hourloom.time.export"));
+    const QString typedWithout = dir.filePath(QStringLiteral("hours"));
+    for (const QString& path : {earlier, typedWithout + QStringLiteral(".qif")}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    RecordingMessageService messages;
+    const QString fresh = dir.filePath(QStringLiteral("fresh"));
+    // No (the default) to the proposed name, No to a name the extension makes an existing
+    // file's, then a new name.
+    SaveDialogInTurns dialog({earlier, typedWithout, fresh});
+    QString name = QStringLiteral("hourloom.time.export");
+    ASSERT_GT(PromptSaveFileName(nullptr, name, QStringLiteral("Quicken Interchange Format"),
+                                 QStringLiteral("qif")),
+              0);
+    EXPECT_EQ(name, fresh + QStringLiteral(".qif"));
+    EXPECT_EQ(dialog.proposed_, (QStringList{QStringLiteral("hourloom.time.export"), earlier,
+                                             typedWithout + QStringLiteral(".qif")}));
+    ASSERT_EQ(messages.Requests().size(), 2);
+    EXPECT_EQ(messages.Requests()[0].text,
+              earlier + QStringLiteral(" already exists.\n\nDo you want to replace it?"));
+    EXPECT_TRUE(messages.Requests()[1].text.startsWith(typedWithout + QStringLiteral(".qif ")));
+    EXPECT_EQ(testenv::fileBytes(earlier), QByteArray());
+
+    // Yes takes the existing file; a cancel after a No takes nothing.
+    messages.Answer(IDYES);
+    SaveDialogInTurns agreed({earlier});
+    name = QStringLiteral("hourloom.time.export");
+    EXPECT_GT(
+        PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), QStringLiteral("csv")),
+        0);
+    EXPECT_EQ(name, earlier);
+    SaveDialogInTurns cancelled({earlier, std::nullopt});
+    EXPECT_EQ(
+        PromptSaveFileName(nullptr, name, QStringLiteral("Comma Delimited"), QStringLiteral("csv")),
+        0);
+    EXPECT_EQ(cancelled.proposed_.size(), 2);
+}
+
 } // namespace exchange_files_test

@@ -248,37 +248,98 @@ TEST_F(StartupTest, StoredDataSourceThatIsNoDatabaseIsReportedThenAsksAndNoEndsT
     EXPECT_EQ(letter.readAll(), QByteArray("Dear reader, this is no database.\n"));
 }
 
-TEST_F(StartupTest, ACutDataSourceLineIsSaidDamagedAndNoNewDatabaseIsMadeOrStored)
+/// Stores a data source whose line in the settings file ends inside its path, its closing quote
+/// and ";" lost, the next lines kept; the settings file's bytes after the cut.
+QByteArray StoreCutDataSourceLine(const QString& path)
+{
+    const QString settings = RegistryStore::DefaultUserFile();
+    QByteArray bytes = testenv::fileBytes(settings);
+    const qsizetype cut = bytes.indexOf(path.toUtf8()) + 4;
+    bytes = bytes.left(cut) + bytes.mid(bytes.indexOf('\n', cut));
+    QFile file(settings);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    return bytes;
+}
+
+QStringList DatabasesInTheDataFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .entryList({QStringLiteral("*.mdb")});
+}
+
+TEST_F(StartupTest, ACutDataSourceLineIsSaidDamagedAndCancelQuitsWithNothingMadeOrStored)
 {
     const QString path = StoreMissingDataSource();
     StoreDataSource(path);
+    const QByteArray bytes = StoreCutDataSourceLine(path);
     const QString settings = RegistryStore::DefaultUserFile();
-    QByteArray bytes = testenv::fileBytes(settings);
-    // The line ends inside the path, its closing quote and ";" lost; the next lines stay.
-    const qsizetype cut = bytes.indexOf(path.toUtf8()) + 4;
-    bytes = bytes.left(cut) + bytes.mid(bytes.indexOf('\n', cut));
-    {
-        QFile file(settings);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-    m_messages.Answer(IDNO);
     EXPECT_EQ(Start(), nullptr);
     ASSERT_EQ(m_sink.messages.size(), 1);
     EXPECT_TRUE(m_sink.messages.constFirst().text.startsWith(
         QStringLiteral("The settings file %1 is damaged").arg(settings)))
         << m_sink.messages.constFirst().text.toStdString();
     ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_EQ(m_messages.Requests().first().text,
-              GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_OPEN));
+    const MessageRequest& question = m_messages.Requests().first();
+    EXPECT_TRUE(question.text.startsWith(u"Hourloom cannot tell which data source to open."))
+        << question.text.toStdString();
+    EXPECT_EQ(question.type & MB_TYPEMASK, MB_YESNOCANCEL);
     // The damaged entries stay as they were; the options are stored as at every end.
     const qsizetype entries = bytes.indexOf("masterdblocator=");
     ASSERT_GE(entries, 0);
     EXPECT_TRUE(testenv::fileBytes(settings).contains(bytes.mid(entries)));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                    .entryList({QStringLiteral("*.mdb")})
-                    .isEmpty());
+    EXPECT_TRUE(DatabasesInTheDataFolder().isEmpty());
+}
+
+TEST_F(StartupTest, ACutDataSourceLineOnYesOpensTheDefaultDatabaseAndStoresItForTheNextStart)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    StoreCutDataSourceLine(path);
+    m_messages.Answer(IDYES);
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    const QString made = app->GetDataSrcMgr().GetDbName();
+    EXPECT_TRUE(m_messages.Requests().first().text.contains(QDir::toNativeSeparators(made)));
+    EXPECT_EQ(DatabasesInTheDataFolder(), QStringList{QFileInfo(made).fileName()});
+    EXPECT_TRUE(HasEveryTable(*app));
+    Close(app);
+
+    app = Start();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->GetDataSrcMgr().GetDbName(), made);
+    EXPECT_EQ(m_messages.Requests().size(), 1);
+    Close(app);
+}
+
+TEST_F(StartupTest, ACutDataSourceLineOnNoLetsTheUserMakeANewOneOrQuitWithCancel)
+{
+    const QString path = StoreMissingDataSource();
+    StoreDataSource(path);
+    StoreCutDataSourceLine(path);
+    {
+        // Cancel in the data source dialog ends the start: no second question.
+        m_messages.Answer(IDNO);
+        const testsupport::NextModalDialog cancel(testsupport::Reject);
+        EXPECT_EQ(Start(), nullptr);
+        EXPECT_EQ(m_messages.Requests().size(), 1);
+    }
+    m_messages.Answer(IDNO);
+    const testsupport::ModalDialogSequence next(
+        {dbtest::ChooseType(), [&](QDialog* dialog) {
+             // A new file in the folder the dialog offers, the user's data folder.
+             FindCtl<QLineEdit>(dialog, 1072)->setText(QStringLiteral("chosen.mdb"));
+             dbtest::ClickCtl(dialog, IDOK);
+         }});
+    auto app = Start();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(QFileInfo(app->GetDataSrcMgr().GetDbName()).fileName(), "chosen.mdb");
+    EXPECT_TRUE(HasEveryTable(*app));
+    EXPECT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_EQ(DatabasesInTheDataFolder(), QStringList{QStringLiteral("chosen.mdb")});
+    Close(app);
 }
 
 TEST_F(StartupTest, YesWithTheDataSourceDialogCancelledEndsTheStart)

@@ -5,6 +5,7 @@
 #include "core/document/app_object.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/records/expense_record.h"
+#include "core/widgets/file_folders.h"
 #include "exchange/accounting/accounting_exports.h"
 #include "exchange/csv/exchange_file_prompts.h"
 #include "exchange/csv/post_export_dialog.h"
@@ -156,6 +157,46 @@ TEST_F(AccountingCommandTest, TimerExportWritesTheCheckedRecordsAndMarksThemExpo
         EXPECT_TRUE(Stored(id)->m_bExported);
 }
 
+TEST_F(AccountingCommandTest, TheExportFileBoxTakesARelativeNameInDocumentsAndAsksBeforeReplacing)
+{
+    CheckAll();
+    SetDocumentsFolder(m_folder);
+    const QString path = Path("timer.iif");
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+    }
+    {
+        // No (the default) leaves the dialog open with its name.
+        const testsupport::ModalDialogSequence dialogs({[&](QDialog* dialog) {
+            TypeFileName(dialog, QStringLiteral("timer.iif"));
+            Press(dialog, 1);
+            EXPECT_TRUE(dialog->isVisible());
+            Press(dialog, 2);
+        }});
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKBOOKS_TIMER));
+        EXPECT_EQ(dialogs.Acted(), 1);
+    }
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              path + QStringLiteral(" already exists.\n\nDo you want to replace it?"));
+    EXPECT_EQ(testenv::fileBytes(path), "earlier");
+
+    m_messages.Answer(IDYES);
+    {
+        const testsupport::ModalDialogSequence dialogs({[&](QDialog* dialog) {
+                                                            TypeFileName(dialog, "timer.iif");
+                                                            Press(dialog, 1);
+                                                        },
+                                                        AnswerPostExport(1033)});
+        ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKBOOKS_TIMER));
+        EXPECT_EQ(dialogs.Acted(), 2);
+    }
+    SetDocumentsFolder({});
+    EXPECT_TRUE(testenv::fileBytes(path).startsWith("\r\n!TIMERHDR\t"));
+}
+
 TEST_F(AccountingCommandTest, TimerListImportFeedsThePulldownsAndTheNextTimerExport)
 {
     const QString list = Path("timer-list.iif");
@@ -303,7 +344,7 @@ TEST_F(AccountingCommandTest, QuickenExportWritesWithTheOptionsAndCancelOfPostEx
         EXPECT_FALSE(Stored(id)->m_bExported);
 }
 
-TEST_F(AccountingCommandTest, ACharacterTheFileCannotHoldIsReportedAndNothingIsWritten)
+TEST_F(AccountingCommandTest, ACharacterTheFileCannotHoldIsAskedAboutAndNoWritesNothing)
 {
     CTRecord record;
     record.GenUnique();
@@ -346,10 +387,12 @@ TEST_F(AccountingCommandTest, ARefusedOrFailedQuickenExportLeavesAnExistingFileA
         const testsupport::FileSizeLimit full(64);
         ASSERT_TRUE(full.IsSet());
         const testsupport::NextModalDialog options(answerOptions);
+        m_messages.Answer(IDYES); // replace the earlier file
         ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKEN));
     }
-    ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith("Export file write failed"));
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_TRUE(m_messages.Requests()[0].text.endsWith("Do you want to replace it?"));
+    EXPECT_TRUE(m_messages.Requests()[1].text.startsWith("Export file write failed"));
     EXPECT_EQ(testenv::fileBytes(path), earlier);
 
     // A character the file cannot hold: refused before anything is written.
@@ -361,10 +404,11 @@ TEST_F(AccountingCommandTest, ARefusedOrFailedQuickenExportLeavesAnExistingFileA
     CheckAll();
     {
         const testsupport::NextModalDialog options(answerOptions);
+        m_messages.Answer(IDYES);
         ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_EXPORT_QUICKEN));
     }
-    ASSERT_EQ(m_messages.Requests().size(), 2);
-    EXPECT_TRUE(m_messages.Requests()[1].text.startsWith("The character '\u0141'"));
+    ASSERT_EQ(m_messages.Requests().size(), 4);
+    EXPECT_TRUE(m_messages.Requests()[3].text.startsWith("The character '\u0141'"));
     EXPECT_EQ(testenv::fileBytes(path), earlier);
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("earlier.qif")});
