@@ -233,6 +233,26 @@ bool IsLoneSurrogate(const QString& text, qsizetype i)
     return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
 }
 
+/// True when the code unit at `i` is written as an escape although it is no control character:
+/// half a surrogate pair has no UTF-8 form, and a byte order mark in UTF-8 is dropped by the
+/// readers of UTF-8 text (QSettings' too) where it starts what they decode. Escaped, either
+/// reads back as it was, here and in QSettings.
+bool IsEscapedAbove7f(const QString& text, qsizetype i)
+{
+    return text[i] == QChar::ByteOrderMark || IsLoneSurrogate(text, i);
+}
+
+/// Appends the text of the UTF-8 `bytes`, a byte order mark at their start included.
+void AppendUtf8(QByteArrayView bytes, QString& result)
+{
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    while (bytes.startsWith(byteOrderMark)) {
+        result += QChar(QChar::ByteOrderMark);
+        bytes = bytes.sliced(byteOrderMark.size());
+    }
+    result += QString::fromUtf8(bytes);
+}
+
 void AppendEscaped(const QString& text, QByteArray& out)
 {
     bool needsQuotes = false;
@@ -284,16 +304,14 @@ void AppendEscaped(const QString& text, QByteArray& out)
                 escapeNextIfDigit = true;
             } else if (c < 0x80) {
                 out += static_cast<char>(c);
-            } else if (IsLoneSurrogate(text, i)) {
-                // Half a surrogate pair has no UTF-8 form; escaped, it reads back as it was,
-                // here and in QSettings.
+            } else if (IsEscapedAbove7f(text, i)) {
                 out += "\\x" + QByteArray::number(c, 16);
                 escapeNextIfDigit = true;
             } else {
                 // A whole run at once, so a surrogate pair stays one character.
                 qsizetype end = i + 1;
                 while (end < text.size() && text[end].unicode() >= 0x80 &&
-                       !IsLoneSurrogate(text, end))
+                       !IsEscapedAbove7f(text, end))
                     ++end;
                 out += QStringView(text).sliced(i, end - i).toUtf8();
                 i = end - 1;
@@ -427,7 +445,7 @@ std::optional<QString> IniDocument::DecodeValue(QByteArrayView raw)
             while (end < raw.size() && raw[end] != '"' && raw[end] != '\\' && raw[end] != ',' &&
                    !IsSpace(raw[end]) && !IsLineEnd(raw[end]))
                 ++end;
-            result += QString::fromUtf8(raw.sliced(i, end - i));
+            AppendUtf8(raw.sliced(i, end - i), result);
             i = end;
             kept = result.size();
         }
