@@ -85,6 +85,19 @@ bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line)
     return line.length > 0;
 }
 
+/// The text of the UTF-8 `bytes`, with the byte order marks at their start, which
+/// QString::fromUtf8 drops: in a name or a value such a mark is a character like any other.
+QString WholeUtf8(QByteArrayView bytes)
+{
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    QString text;
+    while (bytes.startsWith(byteOrderMark)) {
+        text += QChar(QChar::ByteOrderMark);
+        bytes = bytes.sliced(byteOrderMark.size());
+    }
+    return text + QString::fromUtf8(bytes);
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -221,7 +234,7 @@ QString KeptKey(QByteArrayView key)
     // Spaces the cut bares are trimmed as the key's own are, which may bare another escape.
     while (CutEmptyEscapes(kept, inQuotes))
         kept = Trimmed(kept).toByteArray();
-    return QString::fromUtf8(kept);
+    return WholeUtf8(kept);
 }
 
 /// True when the code unit at `i` is half of a surrogate pair whose other half is missing.
@@ -240,17 +253,6 @@ bool IsLoneSurrogate(const QString& text, qsizetype i)
 bool IsEscapedAbove7f(const QString& text, qsizetype i)
 {
     return text[i] == QChar::ByteOrderMark || IsLoneSurrogate(text, i);
-}
-
-/// Appends the text of the UTF-8 `bytes`, a byte order mark at their start included.
-void AppendUtf8(QByteArrayView bytes, QString& result)
-{
-    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
-    while (bytes.startsWith(byteOrderMark)) {
-        result += QChar(QChar::ByteOrderMark);
-        bytes = bytes.sliced(byteOrderMark.size());
-    }
-    result += QString::fromUtf8(bytes);
 }
 
 void AppendEscaped(const QString& text, QByteArray& out)
@@ -349,7 +351,7 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
                 error = ParseError::Malformed;
                 return std::nullopt;
             }
-            section = QString::fromUtf8(Trimmed(text.sliced(1, close - 1)));
+            section = WholeUtf8(Trimmed(text.sliced(1, close - 1)));
             readable = true;
             continue;
         }
@@ -445,7 +447,7 @@ std::optional<QString> IniDocument::DecodeValue(QByteArrayView raw)
             while (end < raw.size() && raw[end] != '"' && raw[end] != '\\' && raw[end] != ',' &&
                    !IsSpace(raw[end]) && !IsLineEnd(raw[end]))
                 ++end;
-            AppendUtf8(raw.sliced(i, end - i), result);
+            result += WholeUtf8(raw.sliced(i, end - i));
             i = end;
             kept = result.size();
         }

@@ -245,6 +245,24 @@ TEST(IniDocument, TextsWithoutAPlainUtf8FormAreWrittenAsEscapes)
     }
 }
 
+// A byte order mark that starts a line (an editor's, or a line of a joined file) belongs to the
+// name it starts, as it is written back: it never turns the line into a section header.
+TEST(IniDocument, AByteOrderMarkStartingANameStaysInIt)
+{
+    const QString mark(QChar::ByteOrderMark);
+    IniDocument::ParseError error = IniDocument::ParseError::Malformed;
+    const auto read = IniDocument::Parse(
+        QByteArray("\xEF\xBB\xBFk=1\n[\xEF\xBB\xBFs]\n\xEF\xBB\xBF[B=]\n"), {}, error);
+    ASSERT_TRUE(read);
+    const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+    ASSERT_TRUE(again);
+    for (const IniDocument* document : {&*read, &*again}) {
+        EXPECT_EQ(document->SectionsWithPrefix({}), QStringList({"General", mark + "s"}));
+        EXPECT_EQ(document->EntryNames("General"), QStringList({mark + "k"}));
+        EXPECT_EQ(document->EntryNames(mark + "s"), QStringList({mark + "[B"}));
+    }
+}
+
 TEST(IniDocument, ListsAndTypedFormsAreNotTexts)
 {
     for (const char* raw : {"a, b", "@ByteArray(x)", "@Variant(\\0\\0)", "@Invalid()"})
