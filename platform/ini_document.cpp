@@ -85,6 +85,19 @@ bool NextLine(QByteArrayView data, qsizetype& pos, IniLine& line)
     return line.length > 0;
 }
 
+/// The text of the UTF-8 `bytes`, with the byte order marks at their start, which
+/// QString::fromUtf8 drops: in a name or a value such a mark is a character like any other.
+QString WholeUtf8(QByteArrayView bytes)
+{
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    QString text;
+    while (bytes.startsWith(byteOrderMark)) {
+        text += QChar(QChar::ByteOrderMark);
+        bytes = bytes.sliced(byteOrderMark.size());
+    }
+    return text + QString::fromUtf8(bytes);
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -221,7 +234,7 @@ QString KeptKey(QByteArrayView key)
     // Spaces the cut bares are trimmed as the key's own are, which may bare another escape.
     while (CutEmptyEscapes(kept, inQuotes))
         kept = Trimmed(kept).toByteArray();
-    return QString::fromUtf8(kept);
+    return WholeUtf8(kept);
 }
 
 /// True when the code unit at `i` is half of a surrogate pair whose other half is missing.
@@ -231,6 +244,15 @@ bool IsLoneSurrogate(const QString& text, qsizetype i)
     if (c.isHighSurrogate())
         return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
     return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+/// True when the code unit at `i` is written as an escape although it is no control character:
+/// half a surrogate pair has no UTF-8 form, and a byte order mark in UTF-8 is dropped by the
+/// readers of UTF-8 text (QSettings' too) where it starts what they decode. Escaped, either
+/// reads back as it was, here and in QSettings.
+bool IsEscapedAbove7f(const QString& text, qsizetype i)
+{
+    return text[i] == QChar::ByteOrderMark || IsLoneSurrogate(text, i);
 }
 
 void AppendEscaped(const QString& text, QByteArray& out)
@@ -284,16 +306,14 @@ void AppendEscaped(const QString& text, QByteArray& out)
                 escapeNextIfDigit = true;
             } else if (c < 0x80) {
                 out += static_cast<char>(c);
-            } else if (IsLoneSurrogate(text, i)) {
-                // Half a surrogate pair has no UTF-8 form; escaped, it reads back as it was,
-                // here and in QSettings.
+            } else if (IsEscapedAbove7f(text, i)) {
                 out += "\\x" + QByteArray::number(c, 16);
                 escapeNextIfDigit = true;
             } else {
                 // A whole run at once, so a surrogate pair stays one character.
                 qsizetype end = i + 1;
                 while (end < text.size() && text[end].unicode() >= 0x80 &&
-                       !IsLoneSurrogate(text, end))
+                       !IsEscapedAbove7f(text, end))
                     ++end;
                 out += QStringView(text).sliced(i, end - i).toUtf8();
                 i = end - 1;
@@ -331,7 +351,7 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
                 error = ParseError::Malformed;
                 return std::nullopt;
             }
-            section = QString::fromUtf8(Trimmed(text.sliced(1, close - 1)));
+            section = WholeUtf8(Trimmed(text.sliced(1, close - 1)));
             readable = true;
             continue;
         }
@@ -427,7 +447,7 @@ std::optional<QString> IniDocument::DecodeValue(QByteArrayView raw)
             while (end < raw.size() && raw[end] != '"' && raw[end] != '\\' && raw[end] != ',' &&
                    !IsSpace(raw[end]) && !IsLineEnd(raw[end]))
                 ++end;
-            result += QString::fromUtf8(raw.sliced(i, end - i));
+            result += WholeUtf8(raw.sliced(i, end - i));
             i = end;
             kept = result.size();
         }

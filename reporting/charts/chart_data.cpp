@@ -6,6 +6,7 @@
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
 #include "core/values/resource_strings.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/message_box.h"
 #include "core/widgets/message_box_rules.h"
 #include "core/widgets/progress_window.h"
@@ -24,12 +25,28 @@ namespace {
 const QString kLabelSeparator = QStringLiteral(" \\ ");
 const QString kTitleSeparator = QStringLiteral(", ");
 
+/// The start of `parts` joined by `separator`: as much as ShownText looks at, so the texts of
+/// a point are joined without copying millions of characters that no chart shows.
+QString JoinedHead(const QStringList& parts, QStringView separator)
+{
+    constexpr qsizetype kHeadLength = kShownTextLimit + 1;
+    QString joined;
+    for (qsizetype i = 0; i < parts.size() && joined.size() < kHeadLength; ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += QStringView(parts[i]).left(std::max<qsizetype>(kHeadLength - joined.size(), 0));
+    }
+    joined.truncate(kHeadLength);
+    return joined;
+}
+
 bool IsTimeRecord(const CVORec& record)
 {
     return record.GetRuntimeClass() == &CTRecord::classCTRecord;
 }
 
-/// The record's non-empty date and pulldown texts, joined by the label separator.
+/// The record's non-empty date and pulldown texts, joined by the label separator, as shown.
 QString RecordLabel(const CVORec& record)
 {
     QStringList parts;
@@ -43,7 +60,7 @@ QString RecordLabel(const CVORec& record)
                  expense.m_strDescription};
     }
     parts.removeAll(QString());
-    return parts.join(kLabelSeparator);
+    return ShownText(JoinedHead(parts, kLabelSeparator));
 }
 
 double RecordValue(IdEnum id, const CVORec& record)
@@ -52,13 +69,14 @@ double RecordValue(IdEnum id, const CVORec& record)
                                 : ExpenseSumValue(id, static_cast<const CERecord&>(record));
 }
 
-QString JoinedCaptions(const CReportIdCol& columns)
+/// The title of a chart by `columns`: their captions (the user's terms), then `end`, as shown.
+QString ChartTitle(const CReportIdCol& columns, const QString& end)
 {
     QStringList captions;
     for (const IdEnum id : columns) {
         captions.append(GetReportColumnCaption(id));
     }
-    return captions.join(kTitleSeparator);
+    return ShownText(JoinedHead(captions, kTitleSeparator) + end);
 }
 
 /// The columns a record chart's title names: what its point labels are made of.
@@ -124,11 +142,11 @@ bool GenerateRecordChart(const SortableRecCol& records, const ReportDefinition& 
         data.labels.append(RecordLabel(*record));
     }
     for (const IdEnum id : definition.SumIds) {
-        data.seriesNames.append(GetReportColumnCaption(id));
+        data.seriesNames.append(ShownText(GetReportColumnCaption(id)));
     }
     if (builtInStyle) {
-        FinishBuiltInStyle(data, JoinedCaptions(RecordLabelColumns()) +
-                                     GetResString(ids::IDS_CHART_RECORD_TITLE_END));
+        FinishBuiltInStyle(
+            data, ChartTitle(RecordLabelColumns(), GetResString(ids::IDS_CHART_RECORD_TITLE_END)));
     }
     return true;
 }
@@ -151,7 +169,7 @@ bool GenerateSummaryChart(const SortableRecCol& records, const ReportDefinition&
         for (const SumItem& group : result.groups) {
             data.values[s].append(group.sums.value(s).value);
         }
-        data.seriesNames.append(GetReportColumnCaption(first.sums[s].id));
+        data.seriesNames.append(ShownText(GetReportColumnCaption(first.sums[s].id)));
     }
     data.labels.reserve(result.groups.size());
     for (const SumItem& group : result.groups) {
@@ -161,11 +179,11 @@ bool GenerateSummaryChart(const SortableRecCol& records, const ReportDefinition&
                 keys.append(key.text);
             }
         }
-        data.labels.append(keys.join(kLabelSeparator));
+        data.labels.append(ShownText(JoinedHead(keys, kLabelSeparator)));
     }
     if (builtInStyle) {
-        FinishBuiltInStyle(data, JoinedCaptions(definition.CmpIds) +
-                                     GetResString(ids::IDS_CHART_SUMMARY_TITLE_END));
+        FinishBuiltInStyle(
+            data, ChartTitle(definition.CmpIds, GetResString(ids::IDS_CHART_SUMMARY_TITLE_END)));
     }
     return true;
 }

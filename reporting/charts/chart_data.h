@@ -3,7 +3,9 @@
 // The data of a chart: one series per "Summarize fields" column and one point per record (a
 // record chart, when the definition has no "Summarize by" columns) or per group of records with
 // equal key texts (a summary chart, grouped as the summary report groups them). Built without a
-// window; the chart view hands it to the chart.
+// window; the chart view hands it to the chart. Every text in it is cut as the other views cut a
+// long text (ShownText): the charts library measures each text again and again as it lays the
+// chart out, which takes minutes and gigabytes for a client name of millions of characters.
 
 #include "core/document/record_sort.h"
 
@@ -19,13 +21,14 @@ class QWidget;
 class ReportDefinition;
 
 struct ChartData {
-    /// The legend text of each series.
+    /// The legend text of each series, as shown.
     QStringList seriesNames;
-    /// The category label of each point.
+    /// The category label of each point, as shown: groups whose whole key texts differ stay
+    /// apart even when their labels are cut alike.
     QStringList labels;
     /// values[s][p]: point p of series s; every series has one value per label.
     QList<QList<double>> values;
-    /// Set for built-in styles only: a template chart keeps its own title and axis.
+    /// Set for built-in styles only, as shown: a template chart keeps its own title and axis.
     QString title;
     std::optional<double> axisMaximum;
 

@@ -205,25 +205,63 @@ TEST(IniDocument, AnOpenEndOfTheFileJoinsNoLineWhenWrittenBack)
 }
 
 // Half a surrogate pair (read from an escape in a damaged or hand-edited file) has no UTF-8
-// form: it is written as an escape, which this reader and QSettings read back as it was.
-TEST(IniDocument, HalfASurrogatePairIsWrittenAsAnEscape)
+// form, and a byte order mark is dropped by UTF-8 readers where it starts what they decode: both
+// are written as escapes, which this reader and QSettings read back as they were.
+TEST(IniDocument, TextsWithoutAPlainUtf8FormAreWrittenAsEscapes)
 {
-    const QString texts[] = {
-        QString(QChar(0xde2d)) + QStringLiteral("e2d"),
-        QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("1 \u00e9"),
-        QString(QChar(0xdc00)) + QStringLiteral("\U0001F600") + QChar(0xd800),
+    const QChar mark(QChar::ByteOrderMark);
+    struct Case {
+        QByteArray raw; ///< the value as a file holds it; empty for a text never read
+        QString text;
+    };
+    const Case cases[] = {
+        {"\\777377", QString(mark)},
+        {"\\xfeff", QString(mark)},
+        {"\xEF\xBB\xBF", QString(mark)},
+        {"a \xEF\xBB\xBF\xEF\xBB\xBF\xC3\xA9", QStringLiteral("a ") + mark + mark + u'\u00e9'},
+        {"\\xd800", QString(QChar(0xd800))},
+        {"\\xdc00z", QChar(0xdc00) + QStringLiteral("z")},
+        {"\\154000", QString(QChar(0xd800))},
+        {"\\xd83d\\xde00", QStringLiteral("\U0001F600")},
+        {{}, mark + QStringLiteral("feff")},
+        {{}, QStringLiteral("\u00e9") + mark + QStringLiteral("\u00e9")},
+        {{}, QString(QChar(0xde2d)) + QStringLiteral("e2d")},
+        {{}, QStringLiteral("a") + QChar(0xd83d) + QStringLiteral("1 \u00e9")},
+        {{}, QString(QChar(0xdc00)) + QStringLiteral("\U0001F600") + QChar(0xd800)},
     };
     const QString path =
         testenv::scratchDir(QStringLiteral("ini-surrogates")) + QStringLiteral("/surrogates.ini");
     IniDocument document;
-    for (qsizetype i = 0; i < std::ssize(texts); ++i) {
-        EXPECT_EQ(IniDocument::DecodeValue(IniDocument::EncodeValue(texts[i])), texts[i]) << i;
-        document.SetValue(QStringLiteral("s"), QStringLiteral("v%1").arg(i), texts[i]);
+    for (qsizetype i = 0; i < std::ssize(cases); ++i) {
+        const Case& c = cases[i];
+        if (!c.raw.isEmpty()) {
+            EXPECT_EQ(IniDocument::DecodeValue(c.raw), c.text) << i;
+        }
+        EXPECT_EQ(IniDocument::DecodeValue(IniDocument::EncodeValue(c.text)), c.text) << i;
+        document.SetValue(QStringLiteral("s"), QStringLiteral("v%1").arg(i), c.text);
     }
     WriteBytes(path, document.Serialize());
     const QSettings settings(path, QSettings::IniFormat);
-    for (qsizetype i = 0; i < std::ssize(texts); ++i) {
-        EXPECT_EQ(settings.value(QStringLiteral("s/v%1").arg(i)).toString(), texts[i]) << i;
+    for (qsizetype i = 0; i < std::ssize(cases); ++i) {
+        EXPECT_EQ(settings.value(QStringLiteral("s/v%1").arg(i)).toString(), cases[i].text) << i;
+    }
+}
+
+// A byte order mark that starts a line (an editor's, or a line of a joined file) belongs to the
+// name it starts, as it is written back: it never turns the line into a section header.
+TEST(IniDocument, AByteOrderMarkStartingANameStaysInIt)
+{
+    const QString mark(QChar::ByteOrderMark);
+    IniDocument::ParseError error = IniDocument::ParseError::Malformed;
+    const auto read = IniDocument::Parse(
+        QByteArray("\xEF\xBB\xBFk=1\n[\xEF\xBB\xBFs]\n\xEF\xBB\xBF[B=]\n"), {}, error);
+    ASSERT_TRUE(read);
+    const auto again = IniDocument::Parse(read->Serialize(), {}, error);
+    ASSERT_TRUE(again);
+    for (const IniDocument* document : {&*read, &*again}) {
+        EXPECT_EQ(document->SectionsWithPrefix({}), QStringList({"General", mark + "s"}));
+        EXPECT_EQ(document->EntryNames("General"), QStringList({mark + "k"}));
+        EXPECT_EQ(document->EntryNames(mark + "s"), QStringList({mark + "[B"}));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/message_box_rules.h"
 #include "tests/support/pinned_locale.h"
 #include "tests/support/recording_message_service.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 
 namespace chartdatatest {
@@ -207,6 +209,56 @@ TEST_F(ChartDataTest, ASummaryChartHasAPointPerGroupOfByteEqualKeysInFirstSeenOr
     EXPECT_EQ(m_data.values[1], QList<double>({0.75, 2, 1, 1}));
     EXPECT_EQ(m_data.title, "Customer, Project - summary chart");
     EXPECT_EQ(m_data.axisMaximum, 100.0) << "largest value 40";
+}
+
+// Labels and titles are cut as every view cuts a long text, whatever part of the joined texts
+// the cut falls in; groups are still told apart by their whole key texts.
+TEST_F(ChartDataTest, LongTextsAreCutAsTheViewsCutThemAndGroupedWhole)
+{
+    const QString separator = QStringLiteral(" \\ ");
+    const QString longClient(8 * 1024 * 1024, u'c');
+    const QString longTerm = QStringLiteral("Customer ").repeated(400);
+    m_app.Terms().SetAssigned(99, longTerm);
+    struct Case {
+        QString client;
+        QString project;
+    };
+    const Case cases[] = {
+        {QString(1024, u'a'), QStringLiteral("Audit")},
+        {QString(1010, u'b'), QString(40, u'p')},
+        // In the summary label the pair's first half is the 1,024th character.
+        {QString(1000, u'd'), QString(20, u'p') + QStringLiteral("\U0001F600x")},
+        // In the record label (after the date and a separator) it is this one's.
+        {QString(1010, u'e') + QStringLiteral("\U0001F600"), QStringLiteral("Audit")},
+        {longClient, QStringLiteral("Audit")},
+        {longClient + u'2', QStringLiteral("Audit")},
+    };
+    for (int day = 1; const Case& c : cases) {
+        AddTime(day++, c.client, c.project, 10, 1, 0);
+    }
+
+    ASSERT_EQ(Generate(), 1);
+    ASSERT_EQ(m_data.labels.size(), std::ssize(cases));
+    for (qsizetype i = 0; i < std::ssize(cases); ++i) {
+        const QString date = QStringLiteral("03/%1/2026").arg(i + 1, 2, 10, QChar(u'0'));
+        EXPECT_EQ(m_data.labels[i],
+                  ShownText(QStringList({date, cases[i].client, cases[i].project}).join(separator)))
+            << "record " << i;
+    }
+    EXPECT_EQ(m_data.title,
+              ShownText(QStringLiteral("Date, ") + longTerm +
+                        QStringLiteral(", Project, Subproject, Task - record chart")));
+
+    m_definition.CmpIds = {IdEnum::TimeClient, IdEnum::TimeProject};
+    ASSERT_EQ(Generate(), 1);
+    ASSERT_EQ(m_data.labels.size(), std::ssize(cases)) << "clients that differ after the cut";
+    for (qsizetype i = 0; i < std::ssize(cases); ++i) {
+        EXPECT_EQ(m_data.labels[i],
+                  ShownText(QStringList({cases[i].client, cases[i].project}).join(separator)))
+            << "group " << i;
+    }
+    EXPECT_EQ(m_data.labels[4], m_data.labels[5]);
+    EXPECT_EQ(m_data.title, ShownText(longTerm + QStringLiteral(", Project - summary chart")));
 }
 
 TEST_F(ChartDataTest, FailuresEndWithoutDataAndSayWhyWhereThePartsAsk)

@@ -5,6 +5,7 @@
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/shown_text.h"
 #include "core/widgets/file_folders.h"
 #include "core/widgets/message_box_rules.h"
 #include "platform/control_id.h"
@@ -19,20 +20,27 @@
 
 #include <QAbstractBarSeries>
 #include <QAction>
+#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace chartviewtest {
@@ -263,6 +271,70 @@ TEST_F(ChartViewTest, AFailedChartStaysHiddenAndAsksToGoBackToTheList)
     EXPECT_FALSE(m_view.IsChartShown());
     EXPECT_EQ(m_closes, 2);
     EXPECT_EQ(m_messages.Requests().last().text, "Chart canceled.");
+}
+
+/// Every text the chart holds: its title, its axes' categories, its legend's labels, its
+/// series' set and slice labels, and the texts and tooltips of the items it laid out.
+QStringList ChartTexts(const QChart& chart)
+{
+    QStringList texts{chart.title()};
+    for (QAbstractAxis* axis : chart.axes()) {
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis))
+            texts += categories->categories();
+    }
+    for (const QLegendMarker* marker : chart.legend()->markers())
+        texts.append(marker->label());
+    for (QAbstractSeries* series : chart.series()) {
+        texts.append(series->name());
+        if (const auto* bars = qobject_cast<const QAbstractBarSeries*>(series)) {
+            for (const QBarSet* set : bars->barSets())
+                texts.append(set->label());
+        }
+        if (const auto* pie = qobject_cast<const QPieSeries*>(series)) {
+            for (const QPieSlice* slice : pie->slices())
+                texts.append(slice->label());
+        }
+    }
+    for (const QGraphicsItem* item : chart.scene()->items()) {
+        texts.append(item->toolTip());
+        if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
+            texts.append(text->toPlainText());
+        if (const auto* text = dynamic_cast<const QGraphicsSimpleTextItem*>(item))
+            texts.append(text->text());
+    }
+    return texts;
+}
+
+// The charts library measures every text it lays out again and again: a client name of
+// millions of characters reaches it cut, as every view cuts it, in the axis labels, the legend,
+// the title and so in the tooltips it makes of them; and Cancel still stops such a chart.
+TEST_F(ChartViewTest, AClientOfMillionsOfCharactersIsDrawnCut)
+{
+    const QString longClient(8 * 1024 * 1024, u'x');
+    AddTime(longClient, 1, 0);
+    AddTime(longClient + u'y', 3, 0);
+    m_view.show();
+    for (const char* style : {"DEF:Bar", "DEF:Pie", "DEF:Gantt", "DEF:Pyramid"}) {
+        Definition().ChartStyle = style;
+        m_view.RefreshChart();
+        ASSERT_TRUE(m_view.IsChartShown()) << style;
+        EXPECT_EQ(m_view.Data().labels,
+                  QStringList({"Acme", "Birch", ShownText(longClient), ShownText(longClient)}))
+            << "two clients that differ after the cut stay two points";
+        m_view.grab();
+        qsizetype longest = 0;
+        for (const QString& text : ChartTexts(*m_view.Chart()))
+            longest = std::max(longest, text.size());
+        EXPECT_GE(longest, kShownTextLimit + 1) << style << ": the cut client reaches the chart";
+        EXPECT_LE(longest, kShownTextLimit + 3) << style << ": cut, with its tell-apart marks";
+    }
+    EXPECT_TRUE(m_messages.Requests().isEmpty());
+
+    m_progress.CancelAfterSteps(1);
+    m_view.RefreshChart();
+    EXPECT_FALSE(m_view.IsChartShown());
+    EXPECT_EQ(m_closes, 1);
+    EXPECT_EQ(m_messages.Requests().value(0).text, "Chart canceled.");
 }
 
 TEST_F(ChartViewTest, CloseAndEscapeHideTheLegendAndAskToGoBack)
