@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /// The device database's file name: the data-source name and ".cdb", "hourloom.cdb".
 QString DeviceDatabaseFileName();
 
@@ -16,8 +18,12 @@ bool QuerySyncManagerPath(QString& path);
 bool QuitSyncManager();
 /// Starts the manager, with its window when `show` is set; does not wait.
 bool LaunchSyncManager(bool show);
-/// Starts the manager with "/syncnow"; does not wait.
+/// Starts the manager with "/syncnow", and with its window, which shows the synchronisation's
+/// progress and its result; does not wait.
 bool SyncNow();
+/// Waits, a few seconds at most, until the manager just launched has its window up, calling
+/// `pump` between looks; false when no manager answered. A message shown next comes on top.
+bool WaitForSyncManagerWindow(const std::function<void()>& pump);
 
 /// The current partnership's name; false when "Last Device" is missing or empty.
 bool GetLastPartnerDevice(QString& name);
