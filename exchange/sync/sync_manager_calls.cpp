@@ -45,9 +45,6 @@ bool LaunchSyncManager(bool show)
 
 bool SyncNow()
 {
-    // Two starts in no set order: whichever becomes the manager, the other hands its request
-    // over, and the window follows the synchronisation from wherever it has got to.
-    LaunchSyncManager(true);
     return RunSyncManager(QStringLiteral("/syncnow"), false);
 }
 

@@ -654,8 +654,6 @@ TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
     EXPECT_EQ(desktopAsked, QList<InstanceRequest>{InstanceRequest::SyncRefresh});
     EXPECT_EQ(handheld.state(), QProcess::Running);
     ExpectBothChangesOnBothSides(time);
-    // Sync Now brought the manager up with its window; it keeps running until asked to end.
-    EXPECT_TRUE(EndLaunchedManager());
 }
 
 HOURLOOM_BOTH_ENGINES(SyncSetupTest);
