@@ -103,10 +103,12 @@ std::optional<int> HandheldApp::Start(const QStringList& arguments)
     m_modulePath = environment->modulePath;
     m_instance = InstanceChannel::ForDevice(m_device->Id());
 
-    // A switch start never shows a window and never opens the database.
+    // A switch start never shows a window and never opens the database. Its exit code says
+    // whether the request was carried out: a "-shutdown" whose program is still running ends
+    // with 1.
     if (which != HandheldSwitch::None) {
-        HandleSwitch(which, *m_device, *m_instance);
-        return 0;
+        const bool done = HandleSwitch(which, *m_device, *m_instance);
+        return which == HandheldSwitch::Shutdown && !done ? 1 : 0;
     }
 
     m_instance->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::SyncRefresh,

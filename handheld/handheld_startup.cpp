@@ -54,9 +54,12 @@ bool HandleSwitch(HandheldSwitch which, const Device& device, const InstanceChan
         return false;
     case HandheldSwitch::Shutdown:
         // The running program closes through its own Exit command, which saves its state; the
-        // desktop changes the device's data only once it has ended.
+        // desktop changes the device's data only once it has ended. It may ask first (timers
+        // still running) and be told to stay: then it has not ended when the wait is over.
+        if (!channel.IsHeldElsewhere())
+            return true;
         if (!channel.Send(InstanceRequest::Activate) || !channel.Send(InstanceRequest::Exit))
-            return false;
+            return !channel.IsHeldElsewhere();
         return channel.WaitForEnd(kShutdownWaitMs);
     case HandheldSwitch::SyncEnd:
         return channel.Send(InstanceRequest::SyncRefresh);

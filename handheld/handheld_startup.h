@@ -37,7 +37,8 @@ inline constexpr int kShutdownWaitMs = 15000;
 /// the process then ends. Shutdown brings the running program forward and asks it to exit
 /// through its own Exit command, then waits up to kShutdownWaitMs for it to have ended; syncend
 /// asks it to reload (command 1045); regadosync registers the synchronisation provider. With no
-/// program running, shutdown and syncend do nothing. Gives whether the request was carried out.
+/// program running, shutdown and syncend do nothing. Gives whether the request was carried out:
+/// for shutdown, whether no program runs any more at the end of the wait.
 bool HandleSwitch(HandheldSwitch which, const Device& device, const InstanceChannel& channel);
 
 /// Registers the device's synchronisation provider (adosync.dll) by its own registration.

@@ -184,8 +184,10 @@ SyncSetupOutcome RunSetupSteps(QWidget* owner, const SyncDesktopDatabase& deskto
     }
     progress.Step(ids::IDS_SYNC_STEP_RESTART_MANAGER);
     {
+        // The message that follows must not open under the manager's window.
         const WaitCursor wait;
-        LaunchSyncManager(true);
+        if (LaunchSyncManager(true))
+            WaitForSyncManagerWindow([&progress] { progress.Pump(); });
     }
     progress.Close();
     Tell(owner, GetResString(ids::IDS_SYNC_SETUP_SUCCEEDED), MB_ICONINFORMATION);
@@ -304,8 +306,10 @@ bool RemoveDeviceSync(QWidget* owner)
     }
     progress.Step(ids::IDS_SYNC_STEP_RESTART_MANAGER);
     {
+        // The message that follows must not open under the manager's window.
         const WaitCursor wait;
-        LaunchSyncManager(true);
+        if (LaunchSyncManager(true))
+            WaitForSyncManagerWindow([&progress] { progress.Pump(); });
     }
     progress.Close();
     const bool removed = ProgramDatabaseRegistered() == false && disabled;

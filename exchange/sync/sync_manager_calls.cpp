@@ -1,9 +1,22 @@
 #include "exchange/sync/sync_manager_calls.h"
 
 #include "core/values/resource_strings.h"
+#include "platform/activesync/manager/manager_channel.h"
 #include "platform/activesync/partnership.h"
 #include "platform/activesync/sync_manager_control.h"
 #include "resources/string_ids.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace {
+
+/// How long a launched manager has to bring its window up.
+constexpr int kManagerWindowWaitMs = 10000;
+/// How long each look waits for the manager's answer.
+constexpr int kManagerLookMs = 500;
+
+} // namespace
 
 QString DeviceDatabaseFileName()
 {
@@ -33,6 +46,20 @@ bool LaunchSyncManager(bool show)
 bool SyncNow()
 {
     return RunSyncManager(QStringLiteral("/syncnow"), false);
+}
+
+bool WaitForSyncManagerWindow(const std::function<void()>& pump)
+{
+    // The manager confirms "show" once its window is up; a start still on its way does not
+    // answer yet.
+    const QDeadlineTimer deadline(kManagerWindowWaitMs);
+    while (!ManagerChannel::Send(ManagerRequest::Show, kManagerLookMs)) {
+        if (deadline.hasExpired())
+            return false;
+        pump();
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 bool GetLastPartnerDevice(QString& name)

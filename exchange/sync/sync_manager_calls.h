@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /// The device database's file name: the data-source name and ".cdb", "hourloom.cdb".
 QString DeviceDatabaseFileName();
 
@@ -18,6 +20,9 @@ bool QuitSyncManager();
 bool LaunchSyncManager(bool show);
 /// Starts the manager with "/syncnow"; does not wait.
 bool SyncNow();
+/// Waits, a few seconds at most, until the manager just launched has its window up, calling
+/// `pump` between looks; false when no manager answered. A message shown next comes on top.
+bool WaitForSyncManagerWindow(const std::function<void()>& pump);
 
 /// The current partnership's name; false when "Last Device" is missing or empty.
 bool GetLastPartnerDevice(QString& name);

@@ -148,9 +148,15 @@ void CDataTreeView::OnUpdate(QObject* sender, int hint, const VORecPtrCol* ids)
         const QModelIndexList before = selectionModel()->selectedIndexes();
         const QPersistentModelIndex selected = before.isEmpty() ? QModelIndex() : before.first();
         if (!ids) {
-            if (hint == HINT_REFRESH_ALL)
+            if (hint == HINT_REFRESH_ALL) {
+                const bool widened = WidenToExistingNode();
                 RebuildTree();
-            else if (hint == HINT_RECORDS_UNLOADED)
+                // The list may have read the narrower filter's (empty) records already.
+                if (widened) {
+                    SelectQuietly(SelectedPath().value_or(QStringList()));
+                    m_host.ListBroadcast().BroadcastUpdate(this, HINT_REFRESH_ALL, nullptr);
+                }
+            } else if (hint == HINT_RECORDS_UNLOADED)
                 m_model->Clear();
         } else {
             for (const QString& id : *ids) {
@@ -212,9 +218,50 @@ bool CDataTreeView::HasRecordPathSelected() const
     return Selection().kind == context_tree::TreeSelection::Kind::Node;
 }
 
-void CDataTreeView::OnSelChanged()
+bool CDataTreeView::HasRecordsUnder(const QStringList& path)
 {
-    const context_tree::TreeSelection selection = Selection();
+    const context_tree::TreeSelection node{context_tree::TreeSelection::Kind::Node, path};
+    const context_tree::TreeLevels& levels = m_model->Levels();
+    UnivDataRefCol ids;
+    if (g_nRecordKind == kRecordKindTime) {
+        // Any date: a node is gone when no record has its path, not when the period shows none.
+        TimeRecordFilter probe;
+        context_tree::ApplySelectionToTimeFilter(probe, node, levels.time);
+        probe.m_bMatchExact = 1;
+        probe.m_bMatchCase = 1;
+        m_document.CollectTimeFilterMatches(ids, probe);
+    } else if (g_nRecordKind == kRecordKindExpense) {
+        ExpenseRecordFilter probe;
+        context_tree::ApplySelectionToExpenseFilter(probe, node, levels.expense);
+        probe.m_bMatchExact = 1;
+        probe.m_bMatchCase = 1;
+        m_document.CollectExpenseFilterMatches(ids, probe);
+    } else {
+        return true;
+    }
+    return !ids.isEmpty();
+}
+
+bool CDataTreeView::WidenToExistingNode()
+{
+    ReadLevels();
+    const std::optional<QStringList> path = CarriedPath();
+    if (!path || path->isEmpty() || HasRecordsUnder(*path))
+        return false;
+    QStringList nearest = *path;
+    do {
+        nearest.removeLast();
+    } while (!nearest.isEmpty() && !HasRecordsUnder(nearest));
+    ApplySelection(
+        nearest.isEmpty()
+            ? context_tree::TreeSelection{context_tree::TreeSelection::Kind::Root, {}}
+            : context_tree::TreeSelection{context_tree::TreeSelection::Kind::Node, nearest});
+    SelectedPath() = nearest;
+    return true;
+}
+
+void CDataTreeView::ApplySelection(const context_tree::TreeSelection& selection)
+{
     const context_tree::TreeLevels& levels = m_model->Levels();
     if (g_nRecordKind == kRecordKindTime) {
         TimeRecordFilter filter = m_document.GetTimeFilter();
@@ -229,6 +276,12 @@ void CDataTreeView::OnSelChanged()
         filter.m_bMatchCase = 1;
         m_document.SetExpenseFilter(filter);
     }
+}
+
+void CDataTreeView::OnSelChanged()
+{
+    const context_tree::TreeSelection selection = Selection();
+    ApplySelection(selection);
     const QStringList path =
         selection.kind == context_tree::TreeSelection::Kind::Node ? selection.path : QStringList();
     SelectedPath() = path;

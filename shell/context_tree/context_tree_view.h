@@ -22,7 +22,8 @@ class RecordListHost;
 /// elsewhere. A rebuild or a record notice never counts as the user's selection, so it never
 /// changes the filter; a rebuild selects again the node whose path the filter still holds, and
 /// a selection that shows records a narrowed tree left out builds the tree again, so the tree,
-/// the list and the information bar show the same records.
+/// the list and the information bar show the same records. A refresh that finds no record left
+/// under the filter's path narrows to the nearest node above it that still has records.
 class CDataTreeView : public QTreeView,
                       public UpdateReceiver,
                       public CommandTarget,
@@ -61,6 +62,14 @@ private:
     /// The levels as the tree column set gives them now.
     void ReadLevels();
     void OnSelChanged();
+    /// Narrows the current kind's filter to `selection` as the user's choice of it does.
+    void ApplySelection(const context_tree::TreeSelection& selection);
+    /// Whether any record of the current kind, of any date, lies under `path`.
+    bool HasRecordsUnder(const QStringList& path);
+    /// After a reload, no record may be left under the path the filter holds: the filter then
+    /// narrows to the nearest node above it that still has records (the root at last), so the
+    /// list does not stay empty for a node that is gone. True when the filter changed.
+    bool WidenToExistingNode();
     /// The tree path the current kind's filter holds (see context_tree::CarriedTimePath).
     std::optional<QStringList> CarriedPath() const;
     /// The path last selected for the current kind.

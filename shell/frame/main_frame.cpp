@@ -187,6 +187,11 @@ void CMainFrame::BringToFront()
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
+    // A question open over the window (timers still running at Exit, say) stays in front of it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -1,12 +1,15 @@
 // The handheld program itself, started on a device through DeviceProcess as the device and the
 // desktop start it: the hand-offs between a running program and later starts with switches.
 
+#include "handheld/handheld_startup.h"
 #include "platform/device/device_notifications.h"
 #include "platform/device/device_process.h"
 #include "platform/device/handheld_instance.h"
+#include "platform/instance_channel.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/eventually.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -106,6 +109,36 @@ TEST_F(HandheldProgram, ShutdownClosesTheRunningProgramAndClearsItsNotification)
     EXPECT_TRUE(m_running.waitForFinished(5000));
     EXPECT_EQ(m_running.exitCode(), 0);
     EXPECT_EQ(SyncEndNotifications(m_device), 0);
+}
+
+TEST_F(HandheldProgram, ShutdownEndsWithOneWhenTheProgramStaysAndWithZeroWhenItEnds)
+{
+    // This process stands for the running program: it takes the request to exit and either
+    // stays (its user said No to the question about running timers) or ends.
+    const std::unique_ptr<InstanceChannel> running = InstanceChannel::ForDevice(m_device.Id());
+    ASSERT_TRUE(running->Acquire());
+    running->SetAcceptedRequests({InstanceRequest::Activate, InstanceRequest::Exit});
+    bool endsOnExit = false;
+    QList<InstanceRequest> asked;
+    QObject::connect(running.get(), &InstanceChannel::requested, [&](InstanceRequest request) {
+        asked << request;
+        if (request == InstanceRequest::Exit && endsOnExit)
+            running->Release();
+    });
+    const auto shutdown = [this] {
+        QProcess process;
+        EXPECT_TRUE(m_launcher.Start(process, kProgram, {QStringLiteral("-shutdown")}));
+        // This thread answers the requests meanwhile.
+        const QDeadlineTimer deadline(kShutdownWaitMs + 30000);
+        while (!process.waitForFinished(20) && !deadline.hasExpired())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(process.state(), QProcess::NotRunning);
+        return process.exitCode();
+    };
+    EXPECT_EQ(shutdown(), 1);
+    EXPECT_EQ(asked, (QList<InstanceRequest>{InstanceRequest::Activate, InstanceRequest::Exit}));
+    endsOnExit = true;
+    EXPECT_EQ(shutdown(), 0);
 }
 
 TEST_F(HandheldProgram, SwitchStartsWithoutARunningProgramEndSilentlyAndTouchNothing)

@@ -8,8 +8,11 @@
 //   "syncnow\n"  synchronise now
 //   "quit\n"     end the manager (after a synchronisation that is running)
 //
-// The manager answers each request with "ok\n". A request is one line of at most a few bytes;
-// anything else closes the connection unanswered, and every exchange ends within a timeout.
+// The manager answers each request with "ok\n" ("show" once its window is up). A request is one
+// line of at most a few bytes; anything else closes the connection unanswered, and every exchange
+// ends within a timeout. The channel listens and answers on a thread of its own, so a request is
+// taken at once even while the manager's thread is busy with a synchronisation; the request then
+// reaches the manager's thread (the signal `requested`) when it next takes its events.
 
 #include <QObject>
 #include <QString>
@@ -18,8 +21,7 @@
 #include <optional>
 
 class ProcessLock;
-class QLocalServer;
-class QLocalSocket;
+class QThread;
 
 enum class ManagerRequest { Show, SyncNow, Quit };
 
@@ -37,6 +39,9 @@ public:
     bool Listen(int waitMs = 0);
     /// Stops listening and frees the lock, so a manager started now goes ahead.
     void Close();
+    /// Stops listening but keeps the lock: a start made now waits for this manager to end.
+    /// Requests taken before are posted to this thread and arrive with its next events.
+    void StopListening();
     const QString& ErrorText() const { return m_error; }
 
     /// Hands `request` to the running manager; true when it confirmed within `timeoutMs`.
@@ -48,11 +53,12 @@ signals:
     void requested(ManagerRequest request);
 
 private:
+    class Listener;
+
     void StartServer();
-    void Accept();
-    void Answer(QLocalSocket* socket);
 
     std::unique_ptr<ProcessLock> m_lock;
-    QLocalServer* m_server = nullptr;
+    std::unique_ptr<QThread> m_thread;
+    Listener* m_listener = nullptr;
     QString m_error;
 };

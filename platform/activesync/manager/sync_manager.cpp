@@ -18,8 +18,9 @@ namespace {
 constexpr int kQuitWaitMs = 60000;
 /// How often an open window looks at the device and the keys again.
 constexpr int kRefreshMs = 2000;
-/// How long a start waits for a manager that holds the lock but did not answer (it is ending).
-constexpr int kEndingWaitMs = 6000;
+/// How long a start waits for a manager that holds the lock but did not answer: it is ending,
+/// after the synchronisations it has taken requests for.
+constexpr int kEndingWaitMs = 60000;
 
 /// Hands `mode` to the running manager; false when none answered.
 bool HandOver(ManagerMode mode)
@@ -76,6 +77,9 @@ SyncManager::SyncManager(ManagerChannel& channel, QObject* parent)
 {
     connect(&m_channel, &ManagerChannel::requested, this, &SyncManager::Handle);
     m_refresh.setInterval(kRefreshMs);
+    m_syncStart.setSingleShot(true);
+    m_syncStart.setInterval(0);
+    connect(&m_syncStart, &QTimer::timeout, this, [this] { Synchronise(); });
     connect(&m_refresh, &QTimer::timeout, this, &SyncManager::Refresh);
 }
 
@@ -107,20 +111,37 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
     manager.SetShowsConflicts(HasScreen());
     if (*mode == ManagerMode::SyncNow) {
         const auto report = manager.Synchronise();
-        out << manager.LastSummary() << '\n';
+        out << manager.OwnSummary() << '\n';
         out.flush();
-        // The conflicts are shown in the window: this start stays until it is closed, or until
-        // a later start asks it to quit.
-        if (manager.Window() && manager.Window()->isVisible()) {
+        // The window shows the conflicts or was asked for: this start stays until it is closed,
+        // or until a later start asks it to quit.
+        if (manager.Window() && manager.Window()->isVisible() && !manager.QuitRequested()) {
             QObject::connect(manager.Window(), &ManagerWindow::hidden, qApp,
                              &QCoreApplication::quit);
             QCoreApplication::exec();
         }
+        manager.End();
         return report && report->Succeeded() ? 0 : 1;
     }
     if (*mode == ManagerMode::Show)
         manager.ShowWindow();
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    manager.End();
+    return code;
+}
+
+void SyncManager::End()
+{
+    // Every request confirmed is served: no more are taken, those taken before arrive now, and
+    // the synchronisation they ask for runs before the lock goes.
+    m_channel.StopListening();
+    QCoreApplication::processEvents();
+    if (m_syncPending || m_syncStart.isActive()) {
+        m_syncStart.stop();
+        m_syncPending = false;
+        Synchronise();
+    }
+    m_channel.Close();
 }
 
 void SyncManager::ShowWindow()
@@ -128,6 +149,9 @@ void SyncManager::ShowWindow()
     if (!m_window) {
         m_window = std::make_unique<ManagerWindow>();
         connect(m_window.get(), &ManagerWindow::syncRequested, this, [this] { Synchronise(); });
+        // Asked for during a synchronisation: the window follows its progress from here on.
+        if (m_syncing)
+            m_window->BeginSync();
     }
     m_window->show();
     m_window->raise();
@@ -146,8 +170,25 @@ void SyncManager::Refresh()
 
 std::optional<SyncAllReport> SyncManager::Synchronise()
 {
-    if (m_syncing)
+    if (m_syncing) {
+        m_syncPending = true;
         return std::nullopt;
+    }
+    SyncAllReport report = SynchroniseOnce();
+    m_ownSummary = m_lastSummary;
+    // Requests taken during a run may come after the run read a side: one more run serves them
+    // all.
+    while (m_syncPending) {
+        m_syncPending = false;
+        SynchroniseOnce();
+    }
+    if (m_quitRequested)
+        QCoreApplication::quit();
+    return report;
+}
+
+SyncAllReport SyncManager::SynchroniseOnce()
+{
     m_syncing = true;
     if (m_window)
         m_window->BeginSync();
@@ -170,6 +211,8 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
                          conflicts.Files().join(u'\n');
         PartnershipKeys().RecordSyncResult(CurrentClock().Now().toUTC(), m_lastSummary);
     }
+    // Requests that came with the last steps are taken before the run counts as ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_syncing = false;
     if (!conflicts.Files().isEmpty() && m_showsConflicts && !(m_window && m_window->isVisible()))
         ShowWindow();
@@ -177,8 +220,6 @@ std::optional<SyncAllReport> SyncManager::Synchronise()
         m_window->ShowStatus(ReadManagerStatus());
         m_window->EndSync(m_lastSummary);
     }
-    if (m_quitRequested)
-        QCoreApplication::quit();
     return report;
 }
 
@@ -189,15 +230,18 @@ void SyncManager::Handle(ManagerRequest request)
         ShowWindow();
         return;
     case ManagerRequest::SyncNow:
-        // Started from the event loop, so the answer to the request is sent first.
-        QTimer::singleShot(0, this, [this] { Synchronise(); });
+        // During a run, one more run follows it. Otherwise one is started from the event loop,
+        // and the requests taken before it starts are all served by it.
+        if (m_syncing)
+            m_syncPending = true;
+        else
+            m_syncStart.start();
         return;
     case ManagerRequest::Quit:
+        // The manager ends once the event loop is left (End).
         m_quitRequested = true;
-        if (!m_syncing) {
-            m_channel.Close();
+        if (!m_syncing)
             QCoreApplication::quit();
-        }
         return;
     }
 }

@@ -49,24 +49,40 @@ public:
 
     /// Brings the window up, making it when needed.
     void ShowWindow();
-    /// Synchronises unless a synchronisation is running; the summary shown to the user.
+    /// Synchronises; during a synchronisation (a request taken while it runs), marks one more to
+    /// follow it and gives nothing. The summary is shown to the user.
     std::optional<SyncAllReport> Synchronise();
+    /// Stops taking requests, serves those taken (one more synchronisation when any asked for
+    /// one) and frees the manager's lock.
+    void End();
 
     ManagerWindow* Window() const { return m_window.get(); }
     /// Whether conflicts bring the window up; on unless there is no screen.
     void SetShowsConflicts(bool shows) { m_showsConflicts = shows; }
     /// The text of the last synchronisation, with where conflicts were kept.
     const QString& LastSummary() const { return m_lastSummary; }
+    /// The text of the synchronisation the last Synchronise() ran for its own caller (those it
+    /// ran after it, for requests taken meanwhile, aside).
+    const QString& OwnSummary() const { return m_ownSummary; }
+    /// A later start asked this manager to quit.
+    bool QuitRequested() const { return m_quitRequested; }
 
 private:
     void Handle(ManagerRequest request);
     void Refresh();
+    SyncAllReport SynchroniseOnce();
 
     ManagerChannel& m_channel;
     std::unique_ptr<ManagerWindow> m_window;
     QTimer m_refresh;
+    /// Starts a synchronisation asked for from the event loop, so the requests taken before it
+    /// starts are all served by it.
+    QTimer m_syncStart;
     bool m_syncing = false;
+    /// A synchronisation was asked for while one ran: one more follows it.
+    bool m_syncPending = false;
     bool m_quitRequested = false;
     bool m_showsConflicts = true;
     QString m_lastSummary;
+    QString m_ownSummary;
 };

@@ -127,6 +127,72 @@ TEST_P(SyncManagerTest, ARunningManagerTakesTheRequestsOfLaterStarts)
     EXPECT_EQ(RunManager({QStringLiteral("/bogus")}), 2);
 }
 
+/// Starts `count` hl-wcesmgr processes with `arguments` at once and waits, a minute at most, for
+/// all of them to end; what each said when it did not end with 0.
+QStringList RunManagersAtOnce(int count, const QStringList& arguments)
+{
+    std::vector<std::unique_ptr<QProcess>> starts;
+    for (int i = 0; i < count; ++i) {
+        starts.push_back(std::make_unique<QProcess>());
+        starts.back()->setProcessChannelMode(QProcess::MergedChannels);
+        starts.back()->start(OwnSyncManagerPath(), arguments);
+    }
+    const QDeadlineTimer deadline(60000);
+    QStringList failed;
+    for (const auto& start : starts) {
+        if (!start->waitForFinished(static_cast<int>(deadline.remainingTime())))
+            start->kill();
+        if (start->exitStatus() != QProcess::NormalExit || start->exitCode() != 0)
+            failed << QStringLiteral("%1: %2")
+                          .arg(start->exitCode())
+                          .arg(QString::fromLocal8Bit(start->readAll()).trimmed());
+    }
+    return failed;
+}
+
+TEST_P(SyncManagerTest, RequestsToABusyManagerAreTakenAtOnceAndServedByARunAfterThem)
+{
+    ManagerChannel channel;
+    ASSERT_TRUE(channel.Listen());
+    SyncManager manager(channel);
+    // This thread takes no events while the starts run, as in the middle of a synchronisation:
+    // each is answered all the same.
+    EXPECT_EQ(RunManagersAtOnce(20, {QStringLiteral("/syncnow")}), QStringList());
+    // A record made after every request was confirmed still goes across: the run that serves
+    // them starts after them.
+    InsertTime(DeviceLocator(*m_device), QStringLiteral("T3"), QStringLiteral("Cy"), 3, 2);
+    EXPECT_TRUE(WaitFor([this] { return DesktopRows().contains(QStringLiteral("T3")); }));
+    ExpectSidesEqual();
+}
+
+TEST_P(SyncManagerTest, ConcurrentSyncNowStartsAllEndWellWithBothSidesJoined)
+{
+    // One of them becomes the manager; the others hand their requests over, during its run or
+    // after it, or wait for it to end and take its place.
+    EXPECT_EQ(RunManagersAtOnce(21, {QStringLiteral("/syncnow")}), QStringList());
+    ExpectSidesEqual();
+    EXPECT_FALSE(IsProcessLockHeld(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock")));
+}
+
+TEST_P(SyncManagerTest, AWindowAskedForDuringARunFollowsItToItsResult)
+{
+    ManagerChannel channel;
+    ASSERT_TRUE(channel.Listen());
+    SyncManager manager(channel);
+    // Taken while this thread is busy (confirmed once a wait for the window is over); it reaches
+    // the manager with the run's first steps.
+    ASSERT_EQ(RunManagersAtOnce(1, {QStringLiteral("/show")}), QStringList());
+    ASSERT_FALSE(manager.Window());
+    ASSERT_TRUE(manager.Synchronise());
+    ManagerWindow* window = manager.Window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("stepLabel"))->text(),
+              manager.LastSummary());
+    EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("syncNowButton"))->isEnabled());
+    ExpectSidesEqual();
+}
+
 TEST_P(SyncManagerTest, SyncNowInTheWindowSynchronisesAndShowsTheOutcome)
 {
     ManagerChannel channel;

@@ -222,6 +222,46 @@ TEST_F(ContextTreeViewTest, ARemovalThatDropsTheSelectedNodeLeavesTheFilterAlone
     EXPECT_FALSE(m_frame->GetTreeSelectionPath(path));
 }
 
+TEST_F(ContextTreeViewTest, AReloadThatLostTheNodeNarrowsToTheNearestNodeLeft)
+{
+    CTRecord older = TodaysRecord("B", "Z");
+    const QDate date = Today().addDays(-1);
+    older.m_Date.Set(date.month(), date.day(), date.year());
+    const QStringList ids = AddAndRefresh(
+        {TodaysRecord("A", "X"), TodaysRecord("A", "Y"), TodaysRecord("B", "X"), older});
+    QStringList path;
+
+    // The project's last record went (on the other side of a synchronisation, say): the
+    // reload narrows to its client, and the list shows the client's records.
+    Click({"A", "X"});
+    ASSERT_EQ(VisibleClients(), QStringList{"A"});
+    ASSERT_EQ(Document().DeleteRecord(0, ids[0], 1), 1);
+    m_frame->RefreshAll();
+    EXPECT_EQ(Document().GetTimeFilter().m_strClient, "A");
+    const QString any = TimeRecordFilter().m_strProject;
+    EXPECT_EQ(Document().GetTimeFilter().m_strProject, any);
+    EXPECT_EQ(VisibleClients(), QStringList{"A"});
+    EXPECT_TRUE(m_frame->GetTreeSelectionPath(path));
+    EXPECT_EQ(path, QStringList{"A"});
+    EXPECT_EQ(m_frame->RecordList()->Model().rowCount(), 1);
+
+    // No record of the client is left either: every record of the period shows.
+    ASSERT_EQ(Document().DeleteRecord(0, ids[1], 1), 1);
+    m_frame->RefreshAll();
+    EXPECT_EQ(Document().GetTimeFilter().m_strClient, any);
+    EXPECT_EQ(VisibleClients(), QStringList{"B"});
+    EXPECT_EQ(m_tree->selectionModel()->currentIndex(), Model().RootIndex());
+    EXPECT_EQ(m_frame->RecordList()->Model().rowCount(), 1);
+
+    // A node whose records lie outside the period still exists: the path stays.
+    Click({"B", "X"});
+    m_frame->SelectQuickNavRange(QDateTime(date, QTime(0, 0)), QDateTime(date, QTime(0, 0)));
+    m_frame->RefreshAll();
+    EXPECT_EQ(Document().GetTimeFilter().m_strClient, "B");
+    EXPECT_EQ(Document().GetTimeFilter().m_strProject, "X");
+    EXPECT_TRUE(VisibleClients().isEmpty());
+}
+
 TEST_F(ContextTreeViewTest, TheSelectionPathIsHiddenWithTheTreePane)
 {
     AddAndRefresh({TodaysRecord("A", "X")});
