@@ -497,6 +497,8 @@ TEST_F(HandheldWindow, ExportWritesLfLinesIntoMyDocumentsAndCarriesOutTheHandhel
         for (int row = 0; row < ListRows(); ++row) {
             Frame().RecordList()->Model().SetChecked(row, true);
         }
+        // Each export to a new file: replacing one asks first.
+        QFile::remove(path);
         csvtest::ScriptedFilePrompts files(path);
         {
             const testsupport::NextModalDialog format([](QDialog* dialog) {

@@ -49,6 +49,8 @@ protected:
     {
         g_nRecordKind = kind;
         const QString path = m_dir.filePath(QStringLiteral("out.csv"));
+        // Each export to a new file: replacing one asks first.
+        QFile::remove(path);
         csvtest::ScriptedFilePrompts prompts(path);
         EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, ids, false, Recorder()));
         m_proposed = prompts.proposedName;
@@ -105,14 +107,17 @@ TEST_P(RecordCsvExportTest, AFullDiskReportsKeepsTheExistingFileAndSkipsPostProc
         file.write(earlier);
     }
     csvtest::ScriptedFilePrompts prompts(path);
+    m_messages.Answer(IDYES); // to replacing the earlier export
     {
         const testsupport::FileSizeLimit full(64);
         ASSERT_TRUE(full.IsSet());
         EXPECT_TRUE(ExportRecordsToFile(nullptr, m_doc, m_timeIds, false, Recorder()));
     }
     EXPECT_TRUE(m_processed.isEmpty());
-    ASSERT_EQ(m_messages.Requests().size(), 1);
-    EXPECT_TRUE(m_messages.Requests()[0].text.startsWith(
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_TRUE(
+        m_messages.Requests()[0].text.endsWith(QStringLiteral("Do you want to replace it?")));
+    EXPECT_TRUE(m_messages.Requests()[1].text.startsWith(
         QStringLiteral("Export file write failed: error code: (27).")));
     EXPECT_EQ(csvtest::ReadFile(path), earlier);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
