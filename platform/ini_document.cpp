@@ -340,7 +340,11 @@ std::optional<IniDocument> IniDocument::Parse(QByteArrayView data, const Limits&
     qsizetype entries = 0;
     bool strayLines = false;
     bool readable = false;
-    qsizetype pos = 0;
+    // The encoding mark an editor puts at the very start of a file is no part of its first line:
+    // left there, it would hide the first section's header and move its entries into General.
+    // This program's own files start with a section header, so no name of theirs starts there.
+    const QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+    qsizetype pos = data.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
     IniLine line;
     while (NextLine(data, pos, line)) {
         const QByteArrayView text = data.sliced(line.start, line.length);

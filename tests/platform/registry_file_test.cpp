@@ -247,22 +247,30 @@ TEST(IniDocument, TextsWithoutAPlainUtf8FormAreWrittenAsEscapes)
     }
 }
 
-// A byte order mark that starts a line (an editor's, or a line of a joined file) belongs to the
-// name it starts, as it is written back: it never turns the line into a section header.
+// A byte order mark that starts a later line (a line of a joined file) belongs to the name it
+// starts, as it is written back: it never turns the line into a section header. The mark an
+// editor puts at the start of the file is the file's, not its first line's.
 TEST(IniDocument, AByteOrderMarkStartingANameStaysInIt)
 {
     const QString mark(QChar::ByteOrderMark);
     IniDocument::ParseError error = IniDocument::ParseError::Malformed;
     const auto read = IniDocument::Parse(
-        QByteArray("\xEF\xBB\xBFk=1\n[\xEF\xBB\xBFs]\n\xEF\xBB\xBF[B=]\n"), {}, error);
+        QByteArray("\xEF\xBB\xBFk=1\n\xEF\xBB\xBFm=2\n[\xEF\xBB\xBFs]\n\xEF\xBB\xBF[B=]\n"), {},
+        error);
     ASSERT_TRUE(read);
     const auto again = IniDocument::Parse(read->Serialize(), {}, error);
     ASSERT_TRUE(again);
     for (const IniDocument* document : {&*read, &*again}) {
         EXPECT_EQ(document->SectionsWithPrefix({}), QStringList({"General", mark + "s"}));
-        EXPECT_EQ(document->EntryNames("General"), QStringList({mark + "k"}));
+        EXPECT_EQ(document->EntryNames("General"), QStringList({"k", mark + "m"}));
         EXPECT_EQ(document->EntryNames(mark + "s"), QStringList({mark + "[B"}));
     }
+    // A file saved by an editor that marks its encoding keeps its first section.
+    const auto edited =
+        IniDocument::Parse(QByteArray("\xEF\xBB\xBF[Options]\nShowTree=1\n"), {}, error);
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->SectionsWithPrefix({}), QStringList({"Options"}));
+    EXPECT_EQ(edited->EntryNames("Options"), QStringList({"ShowTree"}));
 }
 
 TEST(IniDocument, ListsAndTypedFormsAreNotTexts)
