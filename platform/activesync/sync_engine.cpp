@@ -12,8 +12,9 @@
 #include "platform/activesync/sqlite_rows.h"
 #include "platform/activesync/sync_identity.h"
 #include "platform/activesync/sync_leaves.h"
-#include "platform/activesync/sync_merge.h"
+#include "platform/activesync/sync_plan.h"
 #include "platform/activesync/sync_record.h"
+#include "platform/activesync/sync_sides.h"
 #include "platform/activesync/table_rows.h"
 #include "platform/clock.h"
 #include "platform/device/handheld_instance.h"
@@ -33,116 +34,6 @@ namespace {
 
 /// How long a synchronisation waits for another one of the same device to end.
 constexpr int kSyncLockWaitMs = 30000;
-
-enum class ChangeKind { Insert, Update, Delete };
-
-/// A row to write on one side; its values come from the other side's rows.
-struct Change {
-    ChangeKind kind = ChangeKind::Insert;
-    QString key;
-};
-
-using FetchedRows = QHash<QString, std::pair<QVariantList, RowDigest>>;
-
-struct TablePlan {
-    const SyncTable* table = nullptr;
-    TableRows desktop;
-    TableRows device;
-    QList<Change> deviceChanges;
-    QList<Change> desktopChanges;
-    QList<QString> conflictKeys;
-    /// The rows that go across, read once the plan is made: the desktop's for the device, the
-    /// device's for the desktop.
-    QList<QString> neededFromDesktop;
-    QList<QString> neededFromDevice;
-    FetchedRows fromDesktop;
-    FetchedRows fromDevice;
-    /// Every row both sides hold afterwards, and whether the device's row is the one kept; for
-    /// a device database made anew.
-    QList<std::pair<QString, bool>> finalRows;
-    SyncRecordTable after;
-    /// The rows by which `after` differs from the last record.
-    SyncRecordTableChanges changed;
-};
-
-/// The rows a side held when the record was made, as if read from it.
-TableRows RowsOfRecord(const SyncRecordTable& table)
-{
-    TableRows rows;
-    rows.keys.reserve(table.rows.size());
-    rows.digests.reserve(table.rows.size());
-    rows.byKey.reserve(table.rows.size());
-    const auto take = [&rows](const QString& key, const RowDigest& digest) {
-        rows.byKey.insert(key, rows.keys.size());
-        rows.keys.append(key);
-        rows.digests.append(digest);
-    };
-    // In the record's order when it names every row: the order the desktop held them in, which
-    // the next record then keeps.
-    if (table.order.size() == table.rows.size()) {
-        for (const QString& key : table.order) {
-            const auto row = table.rows.constFind(key);
-            if (row != table.rows.cend())
-                take(row.key(), row.value());
-        }
-        if (rows.byKey.size() == table.rows.size() && rows.keys.size() == table.rows.size())
-            return rows;
-        rows = TableRows();
-    }
-    for (auto row = table.rows.cbegin(); row != table.rows.cend(); ++row)
-        take(row.key(), row.value());
-    return rows;
-}
-
-std::optional<RowDigest> DigestOf(const TableRows& rows, qsizetype at)
-{
-    return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests[at]);
-}
-
-/// The digest a side's row was compared by.
-using ComparedDigest = std::function<std::optional<RowDigest>(const QString& key)>;
-
-/// The rows of `keys` on one side: taken from the rows read whole when they were kept, or
-/// from `taken` (rows kept as they were read), else read again; a row whose digest is not the
-/// one compared changed during the synchronisation.
-bool TakeRows(CVOConnection* connection, const SyncTable& table, const TableRows& read,
-              const FetchedRows* taken, const ComparedDigest& compared, const QList<QString>& keys,
-              RowDigester& digester, FetchedRows& rows, QString& error)
-{
-    if (keys.isEmpty())
-        return true;
-    if (!read.rows.isEmpty()) {
-        for (const QString& key : keys) {
-            const qsizetype at = read.Find(key);
-            rows.insert(key, {read.rows[at], read.digests[at]});
-        }
-        return true;
-    }
-    QList<QString> missing;
-    for (const QString& key : keys) {
-        if (taken) {
-            const auto found = taken->constFind(key);
-            if (found != taken->cend()) {
-                rows.insert(key, *found);
-                continue;
-            }
-        }
-        missing.append(key);
-    }
-    if (missing.isEmpty())
-        return true;
-    if (!connection || !FetchRows(*connection, table, missing, digester, rows, error))
-        return false;
-    for (const QString& key : std::as_const(missing)) {
-        if (std::optional<RowDigest>(rows.value(key).second) != compared(key)) {
-            error = QStringLiteral("%1: the row %2 changed during the synchronisation; "
-                                   "synchronise again.")
-                        .arg(table.name, key);
-            return false;
-        }
-    }
-    return true;
-}
 
 class SyncRun {
 public:
@@ -451,7 +342,7 @@ private:
     bool CheckBeforeWriting()
     {
         const bool writes =
-            std::any_of(m_plans.cbegin(), m_plans.cend(),
+            std::any_of(m_plan.tables.cbegin(), m_plan.tables.cend(),
                         [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
         if (m_rebuild || !writes) {
             m_stopWholeCheck = true;
@@ -535,7 +426,7 @@ private:
 
     /// Reads both sides by their leaf pages (side_leaves.h), when both are SQLite databases
     /// and the record covers every table; false when they are to be read whole.
-    bool ReadByLeaves()
+    bool TryReadingByLeaves()
     {
         sqlite3* desktop = SQLiteHandleOf(*m_desktop);
         sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild
@@ -547,20 +438,23 @@ private:
         if (m_leavesOwner != m_recordDigest)
             m_lastLeaves = SyncLeafMaps();
         CheckWholeMeanwhile();
-        {
-            const std::jthread deviceReader([&] {
-                m_deviceLeaves =
-                    ReadSideByLeaves(device, m_request.tables, m_lastLeaves.device, *m_record);
-            });
-            m_desktopLeaves =
-                ReadSideByLeaves(desktop, m_request.tables, m_lastLeaves.desktop, *m_record);
-        }
-        m_byLeaves = m_desktopLeaves && m_deviceLeaves;
-        if (!m_byLeaves) {
-            m_desktopLeaves.reset();
-            m_deviceLeaves.reset();
-        }
-        return m_byLeaves;
+        QString desktopError;
+        QString deviceError;
+        if (ReadBothSides(*ReadByLeaves(desktop, m_lastLeaves.desktop, *m_record), *m_desktopSide,
+                          desktopError, *ReadByLeaves(device, m_lastLeaves.device, *m_record),
+                          *m_deviceSide, deviceError))
+            return true;
+        MakeSides();
+        return false;
+    }
+
+    /// Both sides with no rows read yet.
+    void MakeSides()
+    {
+        m_desktopSide.emplace(m_request.tables, m_desktop.get());
+        m_deviceSide.emplace(m_request.tables, m_deviceDatabase->IsOpen()
+                                                   ? &m_deviceDatabase->Connection()
+                                                   : nullptr);
     }
 
     bool ReadSides()
@@ -571,313 +465,78 @@ private:
             covered && m_marks.desktop && m_marks.desktop == m_lastMarks.desktop;
         m_result.deviceAsRecorded = covered && m_deviceDatabase->IsOpen() && m_marks.device &&
                                     m_marks.device == m_lastMarks.device;
-        const qsizetype count = m_request.tables.size();
-        m_plans.resize(count);
-        QList<const SyncRecordTable*> lasts(count, nullptr);
-        for (qsizetype i = 0; i < count; ++i) {
-            m_plans[i].table = &m_request.tables[i];
-            lasts[i] = m_record ? m_record->FindTable(m_request.tables[i].name) : nullptr;
-        }
+        MakeSides();
         if (m_result.desktopAsRecorded && m_result.deviceAsRecorded) {
             // Nothing is written, so the device needs no check.
             m_stopWholeCheck = true;
             return true;
         }
-        if (ReadByLeaves())
+        if (TryReadingByLeaves())
             return true;
-        // Each side is likely to hold about the rows it held last time, and the identifiers
-        // found in the record are kept as its keys.
-        const auto expected = [&lasts](qsizetype i) {
-            return lasts.at(i) ? lasts.at(i)->rows.size() : 0;
-        };
-        const auto known = [&lasts](qsizetype i) { return lasts.at(i); };
-        // A device database read through is read straight through SQLite on a thread of its
-        // own while the desktop's rows are read: the two connections share nothing, neither
-        // is touched by the other thread meanwhile, and the record is only looked at.
-        TablePlan* plans = m_plans.data();
-        sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild && !m_result.deviceAsRecorded
-                              ? SQLiteHandleOf(m_deviceDatabase->Connection())
-                              : nullptr;
-        if (device)
+        LastTables lasts;
+        for (const SyncTable& table : m_request.tables)
+            lasts.append(m_record ? m_record->FindTable(table.name) : nullptr);
+        // A device made anew gets every row, so the desktop's rows are kept as they are read.
+        const std::unique_ptr<SideReader> desktop = m_result.desktopAsRecorded
+                                                        ? ReadFromRecord(lasts)
+                                                        : ReadWhole(*m_desktop, lasts, m_rebuild);
+        // A database made anew that was missing has no rows to read.
+        std::unique_ptr<SideReader> device;
+        if (m_result.deviceAsRecorded)
+            device = ReadFromRecord(lasts);
+        else if (!m_rebuild)
+            device = ReadWholeThroughSQLite(SQLiteHandleOf(m_deviceDatabase->Connection()), lasts);
+        else if (m_deviceDatabase->IsOpen())
+            device = ReadWhatIsLeft(m_deviceDatabase->Connection());
+        if (device && device->RunsAlone())
             CheckWholeMeanwhile();
-        std::vector<QString> deviceErrors(count);
-        std::jthread deviceReader;
-        if (device) {
-            deviceReader = std::jthread([&] {
-                RowDigester digester;
-                for (qsizetype i = 0; i < count; ++i) {
-                    if (!ReadSQLiteTableRows(device, *plans[i].table, digester, plans[i].device,
-                                             deviceErrors[i], expected(i), known(i)))
-                        break;
-                }
-            });
-        }
-        bool desktopRead = true;
-        QString error;
-        for (qsizetype i = 0; desktopRead && i < count; ++i) {
-            // A device made anew gets every row, so the rows are kept as they are read.
-            if (m_result.desktopAsRecorded)
-                plans[i].desktop = RowsOfRecord(*lasts.at(i));
-            else
-                desktopRead =
-                    ReadTableRows(*m_desktop, *plans[i].table, m_digester, plans[i].desktop, error,
-                                  m_rebuild, false, expected(i), known(i));
-        }
-        if (deviceReader.joinable())
-            deviceReader.join();
-        if (!desktopRead)
-            return Fail(rapi::kFail, error);
-        if (!m_deviceDatabase->IsOpen())
+        QString desktopError;
+        QString deviceError;
+        if (device ? ReadBothSides(*desktop, *m_desktopSide, desktopError, *device, *m_deviceSide,
+                                   deviceError)
+                   : desktop->Read(*m_desktopSide, desktopError))
             return true;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (m_result.deviceAsRecorded) {
-                plans[i].device = RowsOfRecord(*lasts.at(i));
-            } else if (m_rebuild) {
-                Salvage(*plans[i].table, plans[i].device);
-            } else if (!deviceErrors[i].isEmpty()) {
-                // A database that cannot be read through is damaged.
-                m_foundDamage = true;
-                m_damage = deviceErrors[i];
-                return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), deviceErrors[i]);
-            }
-        }
-        return true;
-    }
-
-    /// What can still be read of a table of a damaged database.
-    void Salvage(const SyncTable& table, TableRows& rows)
-    {
-        QString error;
-        const auto shape = ReadTableShape(m_deviceDatabase->Connection(), table, error);
-        if (shape && shape->exists && shape->missingFields.isEmpty())
-            ReadTableRows(m_deviceDatabase->Connection(), table, m_digester, rows, error, true,
-                          true);
+        if (!desktopError.isEmpty())
+            return Fail(rapi::kFail, desktopError);
+        // A database that cannot be read through is damaged.
+        m_foundDamage = true;
+        m_damage = deviceError;
+        return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), deviceError);
     }
 
     void PlanAll()
     {
         Step(QStringLiteral("Comparing the records..."));
-        for (TablePlan& plan : m_plans) {
-            SyncRecordTable* last = m_record ? m_record->FindTable(plan.table->name) : nullptr;
-            if (last && last->fields != plan.table->fields)
-                last = nullptr;
-            if (!last)
-                m_result.firstTimeTables.append(plan.table->name);
-            if (m_result.desktopAsRecorded && m_result.deviceAsRecorded)
-                plan.after = *last;
-            else if (m_byLeaves)
-                PlanTableByLeaves(plan, *last, m_desktopLeaves->at(&plan - m_plans.data()),
-                                  m_deviceLeaves->at(&plan - m_plans.data()));
-            else
-                PlanTable(plan, last);
+        QList<TableToPlan> tables;
+        for (qsizetype i = 0; i < m_request.tables.size(); ++i) {
+            const std::optional<SideLeafRead>& desktopLeaves = m_desktopSide->Leaves();
+            const std::optional<SideLeafRead>& deviceLeaves = m_deviceSide->Leaves();
+            tables.append(TableToPlan{&m_request.tables[i], &m_desktopSide->Rows(i),
+                                      &m_deviceSide->Rows(i),
+                                      desktopLeaves ? &desktopLeaves->at(i) : nullptr,
+                                      deviceLeaves ? &deviceLeaves->at(i) : nullptr});
         }
-    }
-
-    void PlanTable(TablePlan& plan, SyncRecordTable* last)
-    {
-        // The record of this table afterwards is the last one's rows, taken over (they are not
-        // needed again) and changed only where rows end otherwise. A row's last digest is read
-        // before its own change, and no row's change touches another's.
-        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, {}, {}};
-        if (last)
-            plan.after.rows = std::move(last->rows);
-        // The rows kept, in the order the desktop and then the device hold them.
-        plan.after.order.reserve(plan.desktop.keys.size() + plan.device.keys.size() / 64);
-        const QHash<QString, RowDigest>* lastRows = last ? &plan.after.rows : nullptr;
-        const auto lastDigest = [lastRows](const QString& key) -> std::optional<RowDigest> {
-            if (!lastRows)
-                return std::nullopt;
-            const auto found = lastRows->constFind(key);
-            return found == lastRows->constEnd() ? std::nullopt : std::optional<RowDigest>(*found);
-        };
-        // Both sides mostly hold the same rows in the same order: a desktop row's device row is
-        // most often the one after the last found, and is looked up only when it is not. Each
-        // identifier is on a side once, so the device rows no desktop row found are those the
-        // desktop does not hold.
-        const QList<QString>& deviceKeys = plan.device.keys;
-        std::vector<bool> found(static_cast<size_t>(deviceKeys.size()), false);
-        qsizetype along = 0;
-        for (qsizetype at = 0; at < plan.desktop.keys.size(); ++at) {
-            const QString& key = plan.desktop.keys[at];
-            qsizetype deviceAt = -1;
-            if (along < deviceKeys.size() && deviceKeys[along] == key)
-                deviceAt = along;
-            else
-                deviceAt = plan.device.Find(key);
-            if (deviceAt >= 0) {
-                found[static_cast<size_t>(deviceAt)] = true;
-                along = deviceAt + 1;
-            }
-            PlanRow(plan, key, lastDigest(key), at, deviceAt);
-        }
-        for (qsizetype at = 0; at < deviceKeys.size(); ++at) {
-            if (!found[static_cast<size_t>(at)])
-                PlanRow(plan, deviceKeys[at], lastDigest(deviceKeys[at]), -1, at);
-        }
-        // Every row either side holds is now in the order; a row of the last record that
-        // neither holds was deleted on both, and leaves the record too. Left in, it would be
-        // taken for a row of a side whose bytes are as recorded, and asked for there.
-        if (plan.after.rows.size() != plan.after.order.size()) {
-            plan.after.rows.removeIf([&plan](const auto& row) {
-                const bool gone =
-                    plan.desktop.Find(row.key()) < 0 && plan.device.Find(row.key()) < 0;
-                if (gone)
-                    plan.changed.removed.append(row.key());
-                return gone;
-            });
-            m_recordChanged = true;
-        }
-    }
-
-    /// Plans only the rows on leaves that changed on either side, or gone from one: every
-    /// other row is on both sides as the record has it.
-    void PlanTableByLeaves(TablePlan& plan, SyncRecordTable& last, const TableLeafRead& desktop,
-                           const TableLeafRead& device)
-    {
-        plan.after = SyncRecordTable{plan.table->name, plan.table->fields, std::move(last.rows),
-                                     std::move(last.order)};
-        const auto planRow = [&](const QString& key) {
-            const auto found = plan.after.rows.constFind(key);
-            const std::optional<RowDigest> digest = found == plan.after.rows.cend()
-                                                        ? std::nullopt
-                                                        : std::optional<RowDigest>(found.value());
-            PlanRow(plan, key, digest, desktop.Digest(key, digest), device.Digest(key, digest),
-                    false);
-        };
-        // Rows gone are planned in the order of their identifiers, so the changes and the
-        // conflicts come out the same way at every run.
-        const auto sorted = [](const QSet<QString>& keys) {
-            QList<QString> list(keys.cbegin(), keys.cend());
-            std::sort(list.begin(), list.end());
-            return list;
-        };
-        for (const QString& key : desktop.readOrder)
-            planRow(key);
-        for (const QString& key : sorted(desktop.gone))
-            planRow(key);
-        const auto plannedOnDesktop = [&desktop](const QString& key) {
-            return desktop.read.contains(key) || desktop.gone.contains(key);
-        };
-        for (const QString& key : device.readOrder) {
-            if (!plannedOnDesktop(key))
-                planRow(key);
-        }
-        for (const QString& key : sorted(device.gone)) {
-            if (!plannedOnDesktop(key))
-                planRow(key);
-        }
-        // Rows gone from both sides leave the order, which must name rows of the record only.
-        if (plan.after.order.size() != plan.after.rows.size())
-            plan.after.order.removeIf(
-                [&plan](const QString& key) { return !plan.after.rows.contains(key); });
-    }
-
-    void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
-                 qsizetype desktopAt, qsizetype deviceAt)
-    {
-        PlanRow(plan, key, last, DigestOf(plan.desktop, desktopAt), DigestOf(plan.device, deviceAt),
-                true);
-    }
-
-    /// Plans one row from its digests in the record and on each side; `reordered` when the
-    /// record's order is being made anew, in the order the rows are planned.
-    void PlanRow(TablePlan& plan, const QString& key, const std::optional<RowDigest>& last,
-                 const std::optional<RowDigest>& desktop, const std::optional<RowDigest>& device,
-                 bool reordered)
-    {
-        const ChangeKind toDevice = device ? ChangeKind::Update : ChangeKind::Insert;
-        const ChangeKind toDesktop = desktop ? ChangeKind::Update : ChangeKind::Insert;
-        SyncCounts& counts = m_result.counts;
-        std::optional<RowDigest> kept = desktop;
-        const SyncAction action = DecideRow(last, desktop, device);
-        switch (action) {
-        case SyncAction::None:
-            break;
-        case SyncAction::Conflict:
-            ++counts.conflicts;
-            plan.conflictKeys.append(key);
-            plan.neededFromDevice.append(key);
-            plan.neededFromDesktop.append(key);
-            plan.deviceChanges.append(Change{toDevice, key});
-            break;
-        case SyncAction::CopyToDevice:
-            ++counts.toDevice;
-            plan.neededFromDesktop.append(key);
-            plan.deviceChanges.append(Change{toDevice, key});
-            break;
-        case SyncAction::CopyToDesktop:
-            ++counts.toDesktop;
-            plan.neededFromDevice.append(key);
-            plan.desktopChanges.append(Change{toDesktop, key});
-            kept = device;
-            break;
-        case SyncAction::DeleteOnDevice:
-            ++counts.deletedOnDevice;
-            plan.deviceChanges.append(Change{ChangeKind::Delete, key});
-            kept.reset();
-            break;
-        case SyncAction::DeleteOnDesktop:
-            ++counts.deletedOnDesktop;
-            plan.desktopChanges.append(Change{ChangeKind::Delete, key});
-            kept.reset();
-            break;
-        }
-        if (kept && m_rebuild)
-            plan.finalRows.append({key, action == SyncAction::CopyToDesktop});
-        if (kept && (reordered || !last))
-            plan.after.order.append(key);
-        if (kept == last)
-            return;
-        m_recordChanged = true;
-        if (kept) {
-            plan.after.rows.insert(key, *kept);
-            plan.changed.set.append({key, *kept});
-        } else {
-            plan.after.rows.remove(key);
-            plan.changed.removed.append(key);
-        }
-    }
-
-    /// The digests a side's rows were compared by: as read whole, or as its leaves told them.
-    ComparedDigest ComparedBy(const TableRows& rows, const std::optional<SideLeafRead>& leaves,
-                              qsizetype table) const
-    {
-        if (m_byLeaves) {
-            // Only rows read from changed leaves go across.
-            const TableLeafRead* read = &leaves->at(table);
-            return [read](const QString& key) { return read->Digest(key, std::nullopt); };
-        }
-        return [&rows](const QString& key) {
-            const qsizetype at = rows.Find(key);
-            return at < 0 ? std::nullopt : std::optional<RowDigest>(rows.digests.at(at));
-        };
-    }
-
-    /// The rows of a side read by its leaves that were kept as they were read.
-    const FetchedRows* TakenBy(const std::optional<SideLeafRead>& leaves, qsizetype table) const
-    {
-        return m_byLeaves ? &leaves->at(table).changed : nullptr;
+        m_plan = PlanSync(tables, m_record ? &*m_record : nullptr, m_rebuild,
+                          m_result.desktopAsRecorded && m_result.deviceAsRecorded);
+        m_result.counts = m_plan.counts;
+        m_result.firstTimeTables = m_plan.firstTimeTables;
+        m_across.resize(m_plan.tables.size());
     }
 
     /// Reads the rows that go across, and gathers the conflicts.
     bool TakeNeededRows()
     {
-        for (TablePlan& plan : m_plans) {
+        for (qsizetype i = 0; i < m_plan.tables.size(); ++i) {
+            const TablePlan& plan = m_plan.tables[i];
+            Across& across = m_across[i];
             QString error;
-            CVOConnection* device =
-                m_deviceDatabase->IsOpen() ? &m_deviceDatabase->Connection() : nullptr;
-            const qsizetype at = &plan - m_plans.data();
-            if (!TakeRows(m_desktop.get(), *plan.table, plan.desktop, TakenBy(m_desktopLeaves, at),
-                          ComparedBy(plan.desktop, m_desktopLeaves, at), plan.neededFromDesktop,
-                          m_digester, plan.fromDesktop, error) ||
-                !TakeRows(device, *plan.table, plan.device, TakenBy(m_deviceLeaves, at),
-                          ComparedBy(plan.device, m_deviceLeaves, at), plan.neededFromDevice,
-                          m_digester, plan.fromDevice, error))
+            if (!m_desktopSide->Take(i, plan.neededFromDesktop, across.fromDesktop, error) ||
+                !m_deviceSide->Take(i, plan.neededFromDevice, across.fromDevice, error))
                 return Fail(rapi::kFail, error);
             for (const QString& key : std::as_const(plan.conflictKeys))
                 m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
-                                                       plan.fromDevice.value(key).first,
-                                                       plan.fromDesktop.value(key).first});
+                                                       across.fromDevice.value(key).first,
+                                                       across.fromDesktop.value(key).first});
         }
         return true;
     }
@@ -888,7 +547,8 @@ private:
     /// conflicts, so nothing of it is lost and the user is told.
     bool FillRequiredDesktopFields()
     {
-        for (TablePlan& plan : m_plans) {
+        for (qsizetype i = 0; i < m_plan.tables.size(); ++i) {
+            const TablePlan& plan = m_plan.tables[i];
             const bool rowsGo =
                 std::any_of(plan.desktopChanges.cbegin(), plan.desktopChanges.cend(),
                             [](const Change& change) { return change.kind != ChangeKind::Delete; });
@@ -902,16 +562,17 @@ private:
                 continue;
             for (const Change& change : std::as_const(plan.desktopChanges)) {
                 if (change.kind != ChangeKind::Delete)
-                    FillRequiredInRow(plan, change.key, *required);
+                    FillRequiredInRow(i, change.key, *required);
             }
         }
         return true;
     }
 
-    void FillRequiredInRow(TablePlan& plan, const QString& key,
+    void FillRequiredInRow(qsizetype table, const QString& key,
                            const QList<RequiredField>& required)
     {
-        auto& [row, digest] = plan.fromDevice[key];
+        TablePlan& plan = m_plan.tables[table];
+        auto& [row, digest] = m_across[table].fromDevice[key];
         QVariantList filled = row;
         const QStringList fields = FillRequiredFields(filled, required);
         if (fields.isEmpty())
@@ -924,18 +585,19 @@ private:
                            "device's version was set aside with the conflicts.")
                 .arg(key, plan.table->name, fields.join(QStringLiteral(", "))));
         row = filled;
-        digest = m_digester.Digest(filled.constData(), filled.size());
+        digest = m_deviceSide->Digester().Digest(filled.constData(), filled.size());
         plan.after.rows.insert(key, digest);
         plan.changed.set.append({key, digest});
-        m_recordChanged = true;
+        m_plan.recordChanged = true;
         if (m_rebuild) {
             // A device database made anew takes the device's rows from those read.
-            const qsizetype at = plan.device.Find(key);
-            if (at >= 0 && at < plan.device.rows.size())
-                plan.device.rows[at] = filled;
+            TableRows& device = m_deviceSide->Rows(table);
+            const qsizetype at = device.Find(key);
+            if (at >= 0 && at < device.rows.size())
+                device.rows[at] = filled;
             return;
         }
-        plan.fromDesktop.insert(key, {filled, digest});
+        m_across[table].fromDesktop.insert(key, {filled, digest});
         plan.deviceChanges.append(Change{ChangeKind::Update, key});
     }
 
@@ -981,9 +643,10 @@ private:
     bool UpdateDevice()
     {
         CVOConnection& connection = m_deviceDatabase->Connection();
-        for (const TablePlan& plan : m_plans) {
+        for (qsizetype i = 0; i < m_plan.tables.size(); ++i) {
+            const TablePlan& plan = m_plan.tables[i];
             TableWriter writer(connection, *plan.table, &m_gate);
-            if (!Apply(writer, plan.deviceChanges, plan.fromDesktop))
+            if (!Apply(writer, plan.deviceChanges, m_across[i].fromDesktop))
                 return FailWriter(writer);
         }
         if (!m_gate.Allow(DeviceWriteKind::Commit, m_request.deviceDatabase))
@@ -993,7 +656,7 @@ private:
             return FailDeviceStatement(error);
         m_result.deviceChanged =
             m_deviceAltered ||
-            std::any_of(m_plans.cbegin(), m_plans.cend(),
+            std::any_of(m_plan.tables.cbegin(), m_plan.tables.cend(),
                         [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
         return true;
     }
@@ -1003,14 +666,14 @@ private:
         m_deviceDatabase->Close();
         DeviceDatabaseBuilder builder(TheDevice(), m_request.deviceDatabase, m_gate);
         bool built = builder.Begin();
-        for (qsizetype i = 0; built && i < m_plans.size(); ++i) {
-            const TablePlan& plan = m_plans[i];
+        for (qsizetype i = 0; built && i < m_plan.tables.size(); ++i) {
+            const TablePlan& plan = m_plan.tables[i];
             built = builder.AddTable(*plan.table);
             TableWriter* writer = built ? &builder.Writer(*plan.table) : nullptr;
             for (const auto& [key, fromDevice] : plan.finalRows) {
                 if (!built)
                     break;
-                const TableRows& side = fromDevice ? plan.device : plan.desktop;
+                const TableRows& side = fromDevice ? m_deviceSide->Rows(i) : m_desktopSide->Rows(i);
                 built = writer->Insert(side.rows[side.Find(key)]);
                 if (!built)
                     return FailWriter(*writer);
@@ -1032,16 +695,17 @@ private:
     bool WriteDesktop()
     {
         Step(QStringLiteral("Writing the desktop database..."));
-        for (const TablePlan& plan : m_plans) {
+        for (qsizetype i = 0; i < m_plan.tables.size(); ++i) {
+            const TablePlan& plan = m_plan.tables[i];
             TableWriter writer(*m_desktop, *plan.table);
-            if (!Apply(writer, plan.desktopChanges, plan.fromDevice))
+            if (!Apply(writer, plan.desktopChanges, m_across[i].fromDevice))
                 return Fail(rapi::kFail, writer.ErrorText());
         }
         QString error;
         if (m_desktopLocked ? !m_desktopLocked->Commit(error) : !m_desktopTransaction->Commit())
             return Fail(rapi::kFail, m_desktopLocked ? error : m_desktop->GetLastErrorInfo());
         m_result.desktopChanged =
-            std::any_of(m_plans.cbegin(), m_plans.cend(),
+            std::any_of(m_plan.tables.cbegin(), m_plan.tables.cend(),
                         [](const TablePlan& plan) { return !plan.desktopChanges.isEmpty(); });
         return true;
     }
@@ -1067,7 +731,7 @@ private:
     {
         QList<QSet<QByteArray>> written;
         QList<QStringList> inserted;
-        for (const TablePlan& plan : m_plans) {
+        for (const TablePlan& plan : m_plan.tables) {
             written.append(QSet<QByteArray>());
             inserted.append(QStringList());
             for (const Change& change : plan.*changes) {
@@ -1084,12 +748,12 @@ private:
     /// only read from here on.
     bool StartLeafMaps()
     {
-        if (!m_byLeaves)
+        if (!m_desktopSide->Leaves() || !m_deviceSide->Leaves())
             return true;
         m_leavesMaker = std::jthread([this] {
             SyncLeafMaps maps;
-            maps.desktop = LeafMapOf(*m_desktopLeaves, &TablePlan::desktopChanges);
-            maps.device = LeafMapOf(*m_deviceLeaves, &TablePlan::deviceChanges);
+            maps.desktop = LeafMapOf(*m_desktopSide->Leaves(), &TablePlan::desktopChanges);
+            maps.device = LeafMapOf(*m_deviceSide->Leaves(), &TablePlan::deviceChanges);
             QString error;
             m_leavesDrafted =
                 maps.desktop && maps.device && DraftSyncLeafMaps(m_request.recordFile, maps, error);
@@ -1116,18 +780,19 @@ private:
     bool AppendsToRecord() const
     {
         if (!m_record || m_recordStatus != SyncRecordStatus::Read ||
-            !m_result.firstTimeTables.isEmpty() || m_record->tables.size() != m_plans.size())
+            !m_result.firstTimeTables.isEmpty() || m_record->tables.size() != m_plan.tables.size())
             return false;
-        return std::all_of(m_plans.cbegin(), m_plans.cend(), [this](const TablePlan& plan) {
-            const SyncRecordTable* last = std::as_const(*m_record).FindTable(plan.table->name);
-            return last && last->name == plan.after.name && last->fields == plan.after.fields;
-        });
+        return std::all_of(
+            m_plan.tables.cbegin(), m_plan.tables.cend(), [this](const TablePlan& plan) {
+                const SyncRecordTable* last = std::as_const(*m_record).FindTable(plan.table->name);
+                return last && last->name == plan.after.name && last->fields == plan.after.fields;
+            });
     }
 
     SyncRecordChanges RecordChanges() const
     {
         SyncRecordChanges changes;
-        for (const TablePlan& plan : m_plans) {
+        for (const TablePlan& plan : m_plan.tables) {
             SyncRecordTableChanges table = plan.changed;
             table.name = plan.after.name;
             changes.tables.append(std::move(table));
@@ -1139,7 +804,7 @@ private:
     {
         // A record that still describes both sides is kept as it is.
         if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0 &&
-            !m_recordChanged) {
+            !m_plan.recordChanged) {
             WriteMarks(m_recordDigest);
             WriteLeafMaps(m_recordDigest);
             return true;
@@ -1152,7 +817,7 @@ private:
                           {},
                           m_deviceId,
                           m_desktopId};
-        for (const TablePlan& plan : m_plans)
+        for (const TablePlan& plan : m_plan.tables)
             record.tables.append(plan.after);
         QString error;
         RowDigest digest;
@@ -1172,7 +837,6 @@ private:
     CVOLocator m_locator;
     DeviceWriteGate m_gate;
     DatabaseSyncResult m_result;
-    RowDigester m_digester;
     std::unique_ptr<ProcessLock> m_syncLock;
     std::unique_ptr<ProcessLock> m_instanceLock;
     std::optional<SyncRecord> m_record;
@@ -1184,9 +848,15 @@ private:
     RowDigest m_leavesOwner;
     /// Whether the leaves to keep were written beside their place while the sides were.
     bool m_leavesDrafted = false;
-    std::optional<SideLeafRead> m_desktopLeaves;
-    std::optional<SideLeafRead> m_deviceLeaves;
-    bool m_byLeaves = false;
+    /// Each side as it was read, the plan made of them, and the rows that go across.
+    std::optional<SyncSide> m_desktopSide;
+    std::optional<SyncSide> m_deviceSide;
+    SyncPlan m_plan;
+    struct Across {
+        FetchedRows fromDesktop;
+        FetchedRows fromDevice;
+    };
+    QList<Across> m_across;
     /// Whether the bytes of the desktop and of the device are to be digested: each is held
     /// under its write lock, the device's unchanged so far.
     bool m_digestDesktop = false;
@@ -1202,8 +872,6 @@ private:
     std::optional<DeviceDatabase> m_deviceDatabase;
     std::unique_ptr<WriteLockTransaction> m_deviceTransaction;
     bool m_rebuild = false;
-    /// Whether the record of this synchronisation differs from the last one.
-    bool m_recordChanged = false;
     bool m_damaged = false;
     bool m_deviceAltered = false;
     bool m_foundDamage = false;
@@ -1216,7 +884,6 @@ private:
     bool m_desktopIdMade = false;
     QString m_deviceId;
     QStringList m_firstTime;
-    QList<TablePlan> m_plans;
     /// Last, so that they are joined before anything they fill goes.
     std::jthread m_leavesMaker;
     /// SQLite's check of the whole device database, made while the sides are read.
