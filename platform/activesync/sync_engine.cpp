@@ -14,6 +14,7 @@
 #include "platform/activesync/sync_leaves.h"
 #include "platform/activesync/sync_plan.h"
 #include "platform/activesync/sync_record.h"
+#include "platform/activesync/sync_record_keeper.h"
 #include "platform/activesync/sync_sides.h"
 #include "platform/activesync/table_rows.h"
 #include "platform/clock.h"
@@ -45,18 +46,15 @@ public:
         , m_locator(request.desktop)
         , m_gate(request.device, options.deviceWriteHook)
         , m_damage(knownDamage)
+        , m_lastRecord(request.recordFile)
     {
         m_result.deviceDatabase = request.deviceDatabase;
     }
 
     ~SyncRun()
     {
-        // A check still running is of no more use, nor leaves drafted for a record not made.
+        // A check still running is of no more use.
         m_stopWholeCheck = true;
-        if (m_leavesMaker.joinable())
-            m_leavesMaker.join();
-        if (m_leavesDrafted)
-            DropSyncLeafMapsDraft(m_request.recordFile);
     }
 
     SyncRun(const SyncRun&) = delete;
@@ -131,51 +129,18 @@ private:
     /// the run then waits for it longer than the reading itself takes.
     bool ReadRecord()
     {
-        m_record = ReadSyncRecord(m_request.recordFile, m_recordStatus, &m_recordDigest);
-        m_lastLeaves = ReadSyncLeafMaps(m_request.recordFile, m_leavesOwner);
-        m_recordToCheck = true;
+        m_lastRecord.Read();
         return true;
     }
 
     /// Keeps the record only when it was made for these databases.
     bool FinishReadingRecord()
     {
-        if (!m_recordToCheck)
-            return true;
-        m_recordToCheck = false;
-        const SyncRecordStatus status = m_recordStatus;
-        if (status == SyncRecordStatus::Damaged)
-            m_result.notices.append(QStringLiteral(
-                "The record of the last synchronisation was damaged: both sides were joined "
-                "as at a first synchronisation, and nothing was deleted."));
-        if (m_record && (m_record->deviceId != TheDevice().Id() ||
-                         !SameDevicePath(m_record->deviceDatabase, m_request.deviceDatabase) ||
-                         m_record->desktopDatabase != m_request.desktopIdentity))
-            m_record.reset();
-        // A side made anew since holds none of the record's rows: their absence is no deletion.
-        const QString notice = m_record ? NewDatabaseNotice(*m_record, m_desktopId, m_desktopIdMade,
-                                                            m_rebuild ? nullptr : &m_deviceId,
-                                                            m_request.deviceDatabase)
-                                        : QString();
-        if (!notice.isEmpty()) {
-            m_result.notices.append(notice);
-            m_record.reset();
-        }
-        if (m_record)
-            m_lastMarks = ReadSyncSideMarks(m_request.recordFile, m_recordDigest);
+        m_lastRecord.Check(SyncPairing{TheDevice().Id(), m_request.deviceDatabase,
+                                       m_request.desktopIdentity, m_desktopId, m_desktopIdMade,
+                                       m_rebuild ? nullptr : &m_deviceId},
+                           m_result.notices);
         return true;
-    }
-
-    /// Whether the record holds every listed table with its listed fields, so that a side whose
-    /// bytes are those it recorded holds exactly its rows.
-    bool RecordCoversTables() const
-    {
-        return m_record && std::all_of(m_request.tables.cbegin(), m_request.tables.cend(),
-                                       [this](const SyncTable& table) {
-                                           const SyncRecordTable* last =
-                                               m_record->FindTable(table.name);
-                                           return last && last->fields == table.fields;
-                                       });
     }
 
     bool OpenDesktop()
@@ -365,21 +330,8 @@ private:
         if (tables.isEmpty())
             return true;
         FinishReadingRecord();
-        if (!m_record)
-            return true;
-        m_record->tables.removeIf([&](const SyncRecordTable& table) {
-            return tables.contains(table.name, Qt::CaseInsensitive);
-        });
         QString error;
-        if (m_record->tables.isEmpty()) {
-            m_record.reset();
-            if (!RemoveSyncRecord(m_request.recordFile, error))
-                return Fail(rapi::kFail, error);
-            SyncFolderToDisk(QFileInfo(m_request.recordFile).path());
-            return true;
-        }
-        return WriteSyncRecord(m_request.recordFile, *m_record, error, &m_recordDigest) ||
-               Fail(rapi::kFail, error);
+        return m_lastRecord.Forget(tables, error) || Fail(rapi::kFail, error);
     }
 
     /// The digests of the bytes of both sides, taken at once: each side's write lock is held,
@@ -389,8 +341,7 @@ private:
         // Without marks kept (the last run wrote both sides) no side can be as recorded, and
         // sides with leaves kept are read by them: digesting their bytes first would walk
         // them twice, for marks the leaves make of little use.
-        if (m_lastLeaves.desktop && m_lastLeaves.device &&
-            !QFileInfo::exists(SyncSideMarksFile(m_request.recordFile)))
+        if (m_lastRecord.LeavesWithoutMarks())
             return true;
         std::jthread device;
         if (m_digestDevice) {
@@ -432,16 +383,15 @@ private:
         sqlite3* device = m_deviceDatabase->IsOpen() && !m_rebuild
                               ? SQLiteHandleOf(m_deviceDatabase->Connection())
                               : nullptr;
-        if (!desktop || !device || m_rebuild || !RecordCoversTables())
+        if (!desktop || !device || m_rebuild || !m_lastRecord.Covers(m_request.tables))
             return false;
-        // Leaves kept for another record than this one are no help.
-        if (m_leavesOwner != m_recordDigest)
-            m_lastLeaves = SyncLeafMaps();
+        const SyncLeafMaps& lastLeaves = m_lastRecord.LastLeaves();
+        const SyncRecord& record = *m_lastRecord.Last();
         CheckWholeMeanwhile();
         QString desktopError;
         QString deviceError;
-        if (ReadBothSides(*ReadByLeaves(desktop, m_lastLeaves.desktop, *m_record), *m_desktopSide,
-                          desktopError, *ReadByLeaves(device, m_lastLeaves.device, *m_record),
+        if (ReadBothSides(*ReadByLeaves(desktop, lastLeaves.desktop, record), *m_desktopSide,
+                          desktopError, *ReadByLeaves(device, lastLeaves.device, record),
                           *m_deviceSide, deviceError))
             return true;
         MakeSides();
@@ -460,11 +410,11 @@ private:
     bool ReadSides()
     {
         // A side whose bytes are those recorded holds the recorded rows: they are not read.
-        const bool covered = !m_rebuild && RecordCoversTables();
-        m_result.desktopAsRecorded =
-            covered && m_marks.desktop && m_marks.desktop == m_lastMarks.desktop;
+        const bool covered = !m_rebuild && m_lastRecord.Covers(m_request.tables);
+        const SyncSideMarks& last = m_lastRecord.LastMarks();
+        m_result.desktopAsRecorded = covered && m_marks.desktop && m_marks.desktop == last.desktop;
         m_result.deviceAsRecorded = covered && m_deviceDatabase->IsOpen() && m_marks.device &&
-                                    m_marks.device == m_lastMarks.device;
+                                    m_marks.device == last.device;
         MakeSides();
         if (m_result.desktopAsRecorded && m_result.deviceAsRecorded) {
             // Nothing is written, so the device needs no check.
@@ -475,7 +425,8 @@ private:
             return true;
         LastTables lasts;
         for (const SyncTable& table : m_request.tables)
-            lasts.append(m_record ? m_record->FindTable(table.name) : nullptr);
+            lasts.append(m_lastRecord.Last() ? m_lastRecord.Last()->FindTable(table.name)
+                                             : nullptr);
         // A device made anew gets every row, so the desktop's rows are kept as they are read.
         const std::unique_ptr<SideReader> desktop = m_result.desktopAsRecorded
                                                         ? ReadFromRecord(lasts)
@@ -516,7 +467,7 @@ private:
                                       desktopLeaves ? &desktopLeaves->at(i) : nullptr,
                                       deviceLeaves ? &deviceLeaves->at(i) : nullptr});
         }
-        m_plan = PlanSync(tables, m_record ? &*m_record : nullptr, m_rebuild,
+        m_plan = PlanSync(tables, m_lastRecord.Last(), m_rebuild,
                           m_result.desktopAsRecorded && m_result.deviceAsRecorded);
         m_result.counts = m_plan.counts;
         m_result.firstTimeTables = m_plan.firstTimeTables;
@@ -710,21 +661,6 @@ private:
         return true;
     }
 
-    /// Keeps the digests of the bytes of the sides that were read and not written, for the
-    /// record ending with `record`. Without them the next synchronisation reads both sides, so
-    /// a failure here is no failure of the synchronisation.
-    void WriteMarks(const RowDigest& record)
-    {
-        SyncSideMarks marks = m_marks;
-        if (m_result.desktopChanged)
-            marks.desktop.reset();
-        if (m_result.deviceChanged || m_deviceAltered || m_rebuild)
-            marks.device.reset();
-        QString error;
-        if (record != m_recordDigest || marks != m_lastMarks)
-            WriteSyncSideMarks(m_request.recordFile, record, marks, error);
-    }
-
     /// The leaf map of a side read by its leaves, once `changes` were made on it.
     std::optional<SideLeafMap> LeafMapOf(const SideLeafRead& read,
                                          QList<Change> TablePlan::*changes) const
@@ -748,65 +684,32 @@ private:
     /// only read from here on.
     bool StartLeafMaps()
     {
-        if (!m_desktopSide->Leaves() || !m_deviceSide->Leaves())
-            return true;
-        m_leavesMaker = std::jthread([this] {
-            SyncLeafMaps maps;
-            maps.desktop = LeafMapOf(*m_desktopSide->Leaves(), &TablePlan::desktopChanges);
-            maps.device = LeafMapOf(*m_deviceSide->Leaves(), &TablePlan::deviceChanges);
-            QString error;
-            m_leavesDrafted =
-                maps.desktop && maps.device && DraftSyncLeafMaps(m_request.recordFile, maps, error);
-        });
+        if (m_desktopSide->Leaves() && m_deviceSide->Leaves())
+            m_lastRecord.StartLeafMaps([this] {
+                return SyncLeafMaps{LeafMapOf(*m_desktopSide->Leaves(), &TablePlan::desktopChanges),
+                                    LeafMapOf(*m_deviceSide->Leaves(), &TablePlan::deviceChanges)};
+            });
         return true;
     }
 
-    /// Keeps the leaves of both sides for the record ending with `record`, when both were read
-    /// by their leaves; else drops them, and the next synchronisation reads the leaves anew.
-    /// They are a help only: a failure here is no failure of the synchronisation.
-    void WriteLeafMaps(const RowDigest& record)
+    /// The digests of the bytes of the sides that were read and not written, to keep with the
+    /// record.
+    SyncSideMarks MarksToKeep() const
     {
-        if (m_result.desktopAsRecorded && m_result.deviceAsRecorded && record == m_recordDigest)
-            return;
-        if (m_leavesMaker.joinable())
-            m_leavesMaker.join();
-        QString error;
-        PlaceSyncLeafMaps(m_request.recordFile, record, m_leavesDrafted, error);
-        m_leavesDrafted = false;
-    }
-
-    /// Whether the new record differs from the last one read in rows alone, so that only the
-    /// rows changed need writing.
-    bool AppendsToRecord() const
-    {
-        if (!m_record || m_recordStatus != SyncRecordStatus::Read ||
-            !m_result.firstTimeTables.isEmpty() || m_record->tables.size() != m_plan.tables.size())
-            return false;
-        return std::all_of(
-            m_plan.tables.cbegin(), m_plan.tables.cend(), [this](const TablePlan& plan) {
-                const SyncRecordTable* last = std::as_const(*m_record).FindTable(plan.table->name);
-                return last && last->name == plan.after.name && last->fields == plan.after.fields;
-            });
-    }
-
-    SyncRecordChanges RecordChanges() const
-    {
-        SyncRecordChanges changes;
-        for (const TablePlan& plan : m_plan.tables) {
-            SyncRecordTableChanges table = plan.changed;
-            table.name = plan.after.name;
-            changes.tables.append(std::move(table));
-        }
-        return changes;
+        SyncSideMarks marks = m_marks;
+        if (m_result.desktopChanged)
+            marks.desktop.reset();
+        if (m_result.deviceChanged || m_deviceAltered || m_rebuild)
+            marks.device.reset();
+        return marks;
     }
 
     bool WriteRecord()
     {
+        const bool asRecorded = m_result.desktopAsRecorded && m_result.deviceAsRecorded;
         // A record that still describes both sides is kept as it is.
-        if (m_record && m_result.firstTimeTables.isEmpty() && m_result.counts.Changes() == 0 &&
-            !m_plan.recordChanged) {
-            WriteMarks(m_recordDigest);
-            WriteLeafMaps(m_recordDigest);
+        if (m_lastRecord.Describes(m_plan, m_result.counts.Changes())) {
+            m_lastRecord.Keep(MarksToKeep(), asRecorded);
             return true;
         }
         Step(QStringLiteral("Writing the record of this synchronisation..."));
@@ -820,16 +723,8 @@ private:
         for (const TablePlan& plan : m_plan.tables)
             record.tables.append(plan.after);
         QString error;
-        RowDigest digest;
-        const bool written = AppendsToRecord()
-                                 ? AppendSyncRecordChanges(m_request.recordFile, m_recordDigest,
-                                                           RecordChanges(), record, error, &digest)
-                                 : WriteSyncRecord(m_request.recordFile, record, error, &digest);
-        if (!written)
-            return Fail(rapi::kFail, error);
-        WriteMarks(digest);
-        WriteLeafMaps(digest);
-        return true;
+        return m_lastRecord.Write(record, m_plan, MarksToKeep(), asRecorded, error) ||
+               Fail(rapi::kFail, error);
     }
 
     const DatabaseSyncRequest& m_request;
@@ -839,15 +734,6 @@ private:
     DatabaseSyncResult m_result;
     std::unique_ptr<ProcessLock> m_syncLock;
     std::unique_ptr<ProcessLock> m_instanceLock;
-    std::optional<SyncRecord> m_record;
-    RowDigest m_recordDigest;
-    SyncRecordStatus m_recordStatus = SyncRecordStatus::Missing;
-    /// The sides' leaves kept beside the record, and each side as its leaves showed it when
-    /// both were read so.
-    SyncLeafMaps m_lastLeaves;
-    RowDigest m_leavesOwner;
-    /// Whether the leaves to keep were written beside their place while the sides were.
-    bool m_leavesDrafted = false;
     /// Each side as it was read, the plan made of them, and the rows that go across.
     std::optional<SyncSide> m_desktopSide;
     std::optional<SyncSide> m_deviceSide;
@@ -861,8 +747,7 @@ private:
     /// under its write lock, the device's unchanged so far.
     bool m_digestDesktop = false;
     bool m_digestDevice = false;
-    /// The digests of the sides' bytes when the record was made, and now.
-    SyncSideMarks m_lastMarks;
+    /// The digests of the sides' bytes now.
     SyncSideMarks m_marks;
     std::unique_ptr<CVOConnection> m_desktop;
     /// The desktop's transaction: one that holds the write lock on the embedded engine, a
@@ -876,20 +761,18 @@ private:
     bool m_deviceAltered = false;
     bool m_foundDamage = false;
     bool m_checkedWhole = false;
-    /// Whether the record read is still to be checked against these databases.
-    bool m_recordToCheck = false;
     QString m_damage;
     /// The identities of the desktop database and of the device database synchronised.
     QString m_desktopId;
     bool m_desktopIdMade = false;
     QString m_deviceId;
     QStringList m_firstTime;
-    /// Last, so that they are joined before anything they fill goes.
-    std::jthread m_leavesMaker;
     /// SQLite's check of the whole device database, made while the sides are read.
     bool m_foundWhole = false;
     std::atomic<bool> m_stopWholeCheck = false;
     std::jthread m_wholeChecker;
+    /// Last, so that the leaves it makes on a thread are made before anything they read goes.
+    SyncRecordKeeper m_lastRecord;
 };
 
 } // namespace
