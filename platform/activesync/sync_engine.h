@@ -32,7 +32,7 @@
 #include "data_access/data_source_locator.h"
 #include "platform/activesync/device_write_gate.h"
 #include "platform/activesync/sync_conflicts.h"
-#include "platform/activesync/sync_plan.h"
+#include "platform/activesync/sync_counts.h"
 #include "platform/activesync/table_list.h"
 #include "platform/device/device.h"
 #include "platform/private_files.h"

@@ -7,6 +7,7 @@
 
 #include "platform/activesync/row_digest.h"
 #include "platform/activesync/side_leaves.h"
+#include "platform/activesync/sync_counts.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/activesync/table_list.h"
 #include "platform/activesync/table_rows.h"
@@ -17,20 +18,6 @@
 
 #include <optional>
 #include <utility>
-
-struct SyncCounts {
-    int toDevice = 0;
-    int toDesktop = 0;
-    int deletedOnDevice = 0;
-    int deletedOnDesktop = 0;
-    int conflicts = 0;
-
-    int Changes() const
-    {
-        return toDevice + toDesktop + deletedOnDevice + deletedOnDesktop + conflicts;
-    }
-    bool operator==(const SyncCounts&) const = default;
-};
 
 enum class ChangeKind { Insert, Update, Delete };
 
