@@ -7,6 +7,11 @@
 //   a synchronisation with 1 % of the records changed, half on each side      goal <= 5x
 //   a synchronisation with nothing changed                                     goal <= 4x
 //
+// and Sync Now as the user meets it: the sync manager started as a program (hl-wcesmgr
+// /syncnow), synchronising with 1 % of the records changed and ending, against the copy of
+// both database files by cp and their forcing to the disk by sync, both as processes, in
+// turn in each repetition                                                     goal <= 5x
+//
 // and, for scale, the reading of every listed row of both sides through the data-access
 // library and nothing else, below which no synchronisation that compares the rows can go.
 
@@ -20,6 +25,7 @@
 #include "data_access/recordset.h"
 #include "platform/activesync/ado_filter.h"
 #include "platform/activesync/sync_engine.h"
+#include "platform/activesync/sync_manager_control.h"
 #include "platform/activesync/sync_record.h"
 #include "platform/device/device_process.h"
 #include "platform/registry_profile.h"
@@ -29,6 +35,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -309,6 +316,81 @@ void BM_SyncNothingChangedAgainstRawCopy(benchmark::State& state)
     RunSyncs(state, false, "sync_unchanged", 4);
 }
 
+/// Runs `program` with `arguments` to its end; false when it did not start or did not end well.
+bool RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+/// The client of the time record `id` on the database of `locator`.
+QString ClientOf(const CVOLocator& locator, const QString& id)
+{
+    CVOLocator copy = locator;
+    CVOConnection connection(copy);
+    connection.Connect();
+    CVORecordset set(connection);
+    set.Open(QStringLiteral("SELECT FLD_CLIENT FROM %1 WHERE FLD_GUID = '%2'")
+                 .arg(table_names::MakeTableName(table_names::kTime), id),
+             adOpenForwardOnly, adLockReadOnly, adCmdText);
+    int count = 0;
+    return set.IsEOF() ? QString() : set.CurrentRowValues(count)[0].toString();
+}
+
+void BM_SyncNowProgramAgainstCopyOfBothFiles(benchmark::State& state)
+{
+    Link& link = TheLink();
+    QString error;
+    // The manager finds the desktop database as the program describes it in the user's hive.
+    if (!syncscene::DescribeDataSource(link.desktop, error) || CopyToDevice(link, error) != 0 ||
+        !RegisterOwnSyncManager()) {
+        state.SkipWithError(error.isEmpty() ? "the sync manager cannot be registered"
+                                            : qPrintable(error));
+        return;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString deviceFile = syncscene::DeviceLocator(*link.device).GetDbName();
+    const QString raw = link.dir.filePath(QStringLiteral("raw"));
+    QDir().mkpath(raw);
+    const QStringList copies{raw + QStringLiteral("/desktop.copy"),
+                             raw + QStringLiteral("/device.copy")};
+    TimesAgainstBaseline syncs;
+    std::vector<double> baselines;
+    int round = 1000;
+    for (auto _ : state) {
+        ChangeBothSides(link, ++round);
+        const double baseline = MillisecondsOf([&] {
+            if (!RunProgram(QStringLiteral("cp"), {link.desktopFile, copies[0]}) ||
+                !RunProgram(QStringLiteral("cp"), {deviceFile, copies[1]}) ||
+                !RunProgram(QStringLiteral("sync"), copies))
+                qFatal("cp or sync failed");
+        });
+        bool ran = false;
+        syncs.Add(MillisecondsOf([&] {
+                      ran = RunProgram(OwnSyncManagerPath(), {QStringLiteral("/syncnow")});
+                  }),
+                  baseline);
+        baselines.push_back(baseline);
+        // Each side's first change of this round is on the other side now.
+        const int first = (round * 2 * kChangedPerSide) % link.timeIds.size();
+        const QString fromDesktop = link.timeIds[first];
+        const QString fromDevice = link.timeIds[(first + kChangedPerSide) % link.timeIds.size()];
+        const QString changed = QStringLiteral("Client changed in round %1").arg(round);
+        if (!ran || ClientOf(syncscene::DeviceLocator(*link.device), fromDesktop) != changed ||
+            ClientOf(link.desktop, fromDevice) != changed) {
+            state.SkipWithError(ran ? "the changes did not go across" : "hl-wcesmgr failed");
+            return;
+        }
+        state.SetIterationTime(baseline / 1000);
+    }
+    state.counters["cp_sync_ms"] = benchsupport::Median(baselines);
+    syncs.Report(state, "syncnow_program", "cp_sync", 5);
+    state.SetLabel("goal <= 5x cp of both files + sync");
+}
+
 BENCHMARK(BM_SetUpCopyAgainstRawCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
@@ -322,6 +404,10 @@ BENCHMARK(BM_SyncOnePercentChangedAgainstRawCopy)
     ->UseManualTime()
     ->Iterations(7);
 BENCHMARK(BM_SyncNothingChangedAgainstRawCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+BENCHMARK(BM_SyncNowProgramAgainstCopyOfBothFiles)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);

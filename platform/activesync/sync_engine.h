@@ -32,6 +32,7 @@
 #include "data_access/data_source_locator.h"
 #include "platform/activesync/device_write_gate.h"
 #include "platform/activesync/sync_conflicts.h"
+#include "platform/activesync/sync_counts.h"
 #include "platform/activesync/table_list.h"
 #include "platform/device/device.h"
 #include "platform/private_files.h"
@@ -54,20 +55,6 @@ struct DatabaseSyncRequest {
     QString desktopIdentity;
     /// The file of the record of the last synchronisation.
     QString recordFile;
-};
-
-struct SyncCounts {
-    int toDevice = 0;
-    int toDesktop = 0;
-    int deletedOnDevice = 0;
-    int deletedOnDesktop = 0;
-    int conflicts = 0;
-
-    int Changes() const
-    {
-        return toDevice + toDesktop + deletedOnDevice + deletedOnDesktop + conflicts;
-    }
-    bool operator==(const SyncCounts&) const = default;
 };
 
 struct DatabaseSyncResult {
