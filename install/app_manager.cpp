@@ -125,7 +125,7 @@ bool PackageRun::Prepare()
     DeviceError deviceError = DeviceError::None;
     const std::optional<bool> connected = m_device.IsConnected(deviceError);
     if (!connected)
-        return Fail(DescribeDeviceError(deviceError));
+        return Fail(DescribeDeviceError(deviceError, m_device.Root()));
     if (!*connected)
         return Fail(QStringLiteral("No device is connected. Connect the device %1 and try again.")
                         .arg(m_device.Name()));
@@ -352,9 +352,12 @@ int RunAppManager(const QStringList& arguments, const AppManagerContext& context
     DeviceError deviceError = DeviceError::None;
     const std::optional<Device> device = Device::Open(*root, deviceError);
     if (!device) {
+        // A missing folder's sentence names it already.
+        const QString reason = DescribeDeviceError(deviceError, *root);
         context.show(QString::fromUtf16(kCaption),
-                     QStringLiteral("The device %1 cannot be used: %2")
-                         .arg(*root, DescribeDeviceError(deviceError)));
+                     deviceError == DeviceError::Missing
+                         ? reason
+                         : QStringLiteral("The device %1 cannot be used: %2").arg(*root, reason));
         return 1;
     }
     const bool done = remove ? RemovePackage(*package, *device, context)

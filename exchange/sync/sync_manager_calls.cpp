@@ -45,7 +45,9 @@ bool LaunchSyncManager(bool show)
 
 bool SyncNow()
 {
-    return RunSyncManager(QStringLiteral("/syncnow"), false);
+    // One start asks for both, so that no second start can outlive the synchronisation as a
+    // manager of its own.
+    return RunSyncManager({QStringLiteral("/syncnow"), QStringLiteral("/show")}, false);
 }
 
 bool WaitForSyncManagerWindow(const std::function<void()>& pump)

@@ -18,7 +18,8 @@ bool QuerySyncManagerPath(QString& path);
 bool QuitSyncManager();
 /// Starts the manager, with its window when `show` is set; does not wait.
 bool LaunchSyncManager(bool show);
-/// Starts the manager with "/syncnow"; does not wait.
+/// Starts the manager with "/syncnow" and "/show": the manager's window shows the
+/// synchronisation's progress and its result. Does not wait.
 bool SyncNow();
 /// Waits, a few seconds at most, until the manager just launched has its window up, calling
 /// `pump` between looks; false when no manager answered. A message shown next comes on top.

@@ -35,6 +35,12 @@ bool RegisterOwnSyncManager()
 
 bool RunSyncManager(const QString& switchText, bool wait, QString* error)
 {
+    return RunSyncManager(switchText.isEmpty() ? QStringList() : QStringList{switchText}, wait,
+                          error);
+}
+
+bool RunSyncManager(const QStringList& arguments, bool wait, QString* error)
+{
     const auto registered = PartnershipKeys().SyncManagerPath();
     if (!registered)
         return Refuse(error, QStringLiteral("No sync manager is registered."));
@@ -44,7 +50,6 @@ bool RunSyncManager(const QString& switchText, bool wait, QString* error)
         return Refuse(error, QStringLiteral("The registered sync manager %1 is not Hourloom's "
                                             "own; it is not started.")
                                  .arg(*registered));
-    const QStringList arguments = switchText.isEmpty() ? QStringList() : QStringList{switchText};
     if (!wait) {
         return QProcess::startDetached(own, arguments) ||
                Refuse(error, QStringLiteral("%1 did not start.").arg(own));

@@ -7,6 +7,7 @@
 // names anything else counts as no manager.
 
 #include <QString>
+#include <QStringList>
 
 /// The project's sync manager beside the running program.
 QString OwnSyncManagerPath();
@@ -19,3 +20,5 @@ bool RegisterOwnSyncManager();
 /// False, with the reason in `error`, when no manager of the project's is registered or it did
 /// not start (or, when waiting, did not end within a minute).
 bool RunSyncManager(const QString& switchText, bool wait, QString* error = nullptr);
+/// The same with a list of switches ("/syncnow", "/show").
+bool RunSyncManager(const QStringList& arguments, bool wait, QString* error = nullptr);

@@ -2,9 +2,11 @@
 // library on temporary devices, with the device refusing, failing or pulled on the way.
 
 #include "install/app_manager.h"
+#include "platform/device/device_process.h"
 #include "platform/device/install_location.h"
 #include "tests/install/install_fixture.h"
 #include "tests/platform/file_step_faults.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -182,6 +184,24 @@ TEST_F(AppManagerTest, RefusesWithoutAConnectedDeviceOrItsSetupLibrary)
     EXPECT_TRUE(m_messages[2].contains(QStringLiteral("lacks one of its hooks")))
         << m_messages[2].toStdString();
     ExpectNothingInstalled();
+
+    // The device's folder gone since it was opened: the message says which folder.
+    const QString away = m_device.Root() + QStringLiteral("-away");
+    ASSERT_TRUE(QDir().rename(m_device.Root(), away));
+    EXPECT_FALSE(InstallPackage(m_package, m_device, m_context));
+    ASSERT_TRUE(QDir().rename(away, m_device.Root()));
+    ASSERT_EQ(m_messages.size(), 4);
+    EXPECT_TRUE(m_messages[3].endsWith(
+        QStringLiteral("There is no device folder at %1.").arg(m_device.Root())))
+        << m_messages[3].toStdString();
+    ExpectNothingInstalled();
+    // And the desktop's device folder gone before the start.
+    const testsupport::ScopedEnv gone(kDeviceRootVariable, away);
+    EXPECT_EQ(RunAppManager({MakePackage(kGoodIni)}, m_context), 1);
+    ASSERT_EQ(m_messages.size(), 5);
+    EXPECT_EQ(m_messages[4], QStringLiteral("Windows CE Application Manager: There is no device "
+                                            "folder at %1.")
+                                 .arg(away));
 }
 
 TEST_F(AppManagerTest, DamagedHivesRefuseTheInstallBeforeAnythingIsWritten)

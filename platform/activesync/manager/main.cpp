@@ -6,7 +6,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: hl-wcesmgr [/show | /syncnow | /quit]\n"
+    "Usage: hl-wcesmgr [/show | /syncnow [/show] | /quit]\n"
     "       hl-wcesmgr --help | --version\n"
     "\n"
     "The sync manager that keeps the desktop's databases and the device's in step. Without a\n"
@@ -14,6 +14,9 @@ constexpr char kUsage[] =
     "  /show      shows the running manager's window: the device, the partnership, the last\n"
     "             synchronisation and Sync Now\n"
     "  /syncnow   synchronises now (the running manager does it)\n"
+    "  /syncnow /show\n"
+    "             the same with the window, which shows the progress and the result;\n"
+    "             a start that does it itself ends once the window is closed\n"
     "  /quit      ends the running manager\n"
     "  --help     prints this text\n"
     "  --version  prints the program's version\n";

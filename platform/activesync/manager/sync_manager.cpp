@@ -32,6 +32,10 @@ bool HandOver(ManagerMode mode)
     case ManagerMode::SyncNow:
         return ManagerChannel::Send(mode == ManagerMode::Show ? ManagerRequest::Show
                                                               : ManagerRequest::SyncNow);
+    case ManagerMode::SyncNowShown:
+        // The window first, so that it follows the run from its start.
+        return ManagerChannel::Send(ManagerRequest::Show) &&
+               ManagerChannel::Send(ManagerRequest::SyncNow);
     case ManagerMode::Quit:
         return ManagerChannel::Send(ManagerRequest::Quit) &&
                ManagerChannel::WaitForEnd(kQuitWaitMs);
@@ -59,6 +63,9 @@ std::optional<ManagerMode> ParseManagerSwitches(const QStringList& arguments)
 {
     if (arguments.isEmpty())
         return ManagerMode::Stay;
+    const QStringList shownSync{QStringLiteral("/syncnow"), QStringLiteral("/show")};
+    if (arguments == shownSync || arguments == QStringList{shownSync[1], shownSync[0]})
+        return ManagerMode::SyncNowShown;
     if (arguments.size() > 1)
         return std::nullopt;
     const QString& argument = arguments.first();
@@ -89,7 +96,7 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
 {
     const auto mode = ParseManagerSwitches(arguments);
     if (!mode) {
-        out << "Usage: hl-wcesmgr [/show | /syncnow | /quit]\n";
+        out << "Usage: hl-wcesmgr [/show | /syncnow [/show] | /quit]\n";
         return 2;
     }
     ManagerChannel channel;
@@ -109,7 +116,9 @@ int SyncManager::Run(const QStringList& arguments, QTextStream& out)
     RegisterOwnSyncManager();
     SyncManager manager(channel);
     manager.SetShowsConflicts(HasScreen());
-    if (*mode == ManagerMode::SyncNow) {
+    if (*mode == ManagerMode::SyncNow || *mode == ManagerMode::SyncNowShown) {
+        if (*mode == ManagerMode::SyncNowShown)
+            manager.ShowWindow();
         const auto report = manager.Synchronise();
         out << manager.OwnSummary() << '\n';
         out.flush();

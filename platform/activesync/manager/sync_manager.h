@@ -7,6 +7,9 @@
 //   /syncnow   synchronise now; a running manager is asked to, and this start ends at once;
 //              with no manager running, this start synchronises and ends, or, when conflicts
 //              were set aside, shows them in its window and ends once that is closed
+//   /syncnow /show   the same with the window up, following the synchronisation to its
+//              result; a running manager is asked for both. This start, when it is the
+//              manager, ends once the window is closed (or a later start asks it to quit)
 //   /quit      end the running manager, after a synchronisation it is running; waits for it
 //
 // A synchronisation goes through every database of the partnership and then runs the device's
@@ -32,7 +35,7 @@
 
 class ManagerWindow;
 
-enum class ManagerMode { Stay, Show, SyncNow, Quit };
+enum class ManagerMode { Stay, Show, SyncNow, SyncNowShown, Quit };
 
 /// The mode of a command line (without the program's name); nothing when it is not one.
 std::optional<ManagerMode> ParseManagerSwitches(const QStringList& arguments);

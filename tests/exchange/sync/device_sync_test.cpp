@@ -652,6 +652,10 @@ TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
     EXPECT_EQ(desktopAsked, QList<InstanceRequest>{InstanceRequest::SyncRefresh});
     EXPECT_EQ(handheld.state(), QProcess::Running);
     ExpectBothChangesOnBothSides(time);
+    // The manager that Sync Now started keeps its window with the result up until it is closed
+    // or asked to end; it is the only one, so once it ends none is left.
+    EXPECT_TRUE(EndLaunchedManager());
+    EXPECT_FALSE(IsProcessLockHeld(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock")));
 }
 
 HOURLOOM_BOTH_ENGINES(SyncSetupTest);

@@ -8,13 +8,16 @@
 #include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,15 +25,21 @@ namespace {
 
 using namespace synctest;
 
-TEST(SyncManagerSwitches, TakesTheManagersFourCommandLines)
+TEST(SyncManagerSwitches, TakesTheManagersFiveCommandLines)
 {
     EXPECT_EQ(ParseManagerSwitches({}), ManagerMode::Stay);
     EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/show")}), ManagerMode::Show);
     EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/syncnow")}), ManagerMode::SyncNow);
     EXPECT_EQ(ParseManagerSwitches({QStringLiteral("/quit")}), ManagerMode::Quit);
+    for (const QStringList& shown :
+         {QStringList{QStringLiteral("/syncnow"), QStringLiteral("/show")},
+          QStringList{QStringLiteral("/show"), QStringLiteral("/syncnow")}})
+        EXPECT_EQ(ParseManagerSwitches(shown), ManagerMode::SyncNowShown);
     for (const QStringList& wrong :
          {QStringList{QStringLiteral("/SHOW")}, QStringList{QStringLiteral("-show")},
           QStringList{QStringLiteral("/show"), QStringLiteral("/quit")},
+          QStringList{QStringLiteral("/syncnow"), QStringLiteral("/syncnow")},
+          QStringList{QStringLiteral("/syncnow"), QStringLiteral("/show"), QStringLiteral("/show")},
           QStringList{QStringLiteral("show")}})
         EXPECT_FALSE(ParseManagerSwitches(wrong)) << wrong.join(u' ').toStdString();
 }
@@ -119,6 +128,10 @@ TEST_P(SyncManagerTest, ARunningManagerTakesTheRequestsOfLaterStarts)
     EXPECT_EQ(RunManager({}), 0);
     EXPECT_EQ(RunManager({QStringLiteral("/syncnow")}), 0);
     EXPECT_TRUE(WaitFor([this] { return DeviceRows().size() == 2; }));
+    // Asked for its window and a run at once, it does both; the start ends at once.
+    InsertTime(m_desktop, QStringLiteral("T3"), QStringLiteral("Cy"), 3, 2);
+    EXPECT_EQ(RunManager({QStringLiteral("/syncnow"), QStringLiteral("/show")}), 0);
+    EXPECT_TRUE(WaitFor([this] { return DeviceRows().size() == 3; }));
     EXPECT_EQ(RunManager({QStringLiteral("/quit")}), 0);
     EXPECT_TRUE(WaitFor([&manager] { return manager.state() == QProcess::NotRunning; }));
     EXPECT_EQ(manager.exitCode(), 0);
@@ -191,6 +204,40 @@ TEST_P(SyncManagerTest, AWindowAskedForDuringARunFollowsItToItsResult)
               manager.LastSummary());
     EXPECT_TRUE(window->findChild<QPushButton*>(QStringLiteral("syncNowButton"))->isEnabled());
     ExpectSidesEqual();
+}
+
+TEST_P(SyncManagerTest, SyncNowWithTheWindowFollowsTheRunToItsResultAndEndsOnceClosed)
+{
+    // What the window showed while the run went on and once it was over; closing it then ends
+    // the start.
+    bool busyWhileRunning = false;
+    QString result;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* window = qobject_cast<ManagerWindow*>(widget);
+            if (!window || !window->isVisible())
+                continue;
+            const auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+            if (bar->maximum() == 0) {
+                busyWhileRunning = true;
+            } else if (busyWhileRunning) {
+                result = window->findChild<QLabel*>(QStringLiteral("stepLabel"))->text();
+                window->hide();
+            }
+        }
+    });
+    look.start();
+    QString said;
+    QTextStream out(&said);
+    EXPECT_EQ(SyncManager::Run({QStringLiteral("/syncnow"), QStringLiteral("/show")}, out), 0);
+    look.stop();
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_EQ(result, kDeviceDatabase + QStringLiteral(": 1 record copied to the device."));
+    EXPECT_TRUE(said.startsWith(result)) << said.toStdString();
+    ExpectSidesEqual();
+    EXPECT_FALSE(IsProcessLockHeld(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock")));
 }
 
 TEST_P(SyncManagerTest, SyncNowInTheWindowSynchronisesAndShowsTheOutcome)

@@ -4,8 +4,10 @@
 // it believes unchanged: rows put back to earlier values, rows moved to other pages by splits
 // and by growing notes, notes on overflow pages, whole databases rebuilt by VACUUM, ranges
 // deleted and identifiers given again. Now and then the device database is made anew, empty,
-// as the handheld program makes it after a new install or a lost file: the next run must join
-// both sides and delete nothing.
+// as the handheld program makes it after a new install or a lost file, or a new desktop
+// database takes the old one's place (the same file deleted and created again, or another
+// database where the partnership's name leads, empty or with rows of its own): the next run
+// must join both sides and delete nothing.
 
 #include "data_access/connection.h"
 #include "data_access/database_identity.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSet>
 
 #include <iterator>
@@ -34,8 +37,10 @@ constexpr quint64 kSeeds[] = {1, 20260101, 977};
 constexpr int kRounds = 25;
 constexpr int kTimeRows = 300;
 constexpr int kExpenseRows = 25;
-/// One round in this many begins with the device database made anew.
+/// One round in this many begins with the device database made anew, and one in this many
+/// with a new desktop database.
 constexpr int kRemakeOneIn = 8;
+constexpr int kRemakeDesktopOneIn = 9;
 
 /// A row as the scene reads it back (syncscene::ReadRows): its values as texts joined by "|".
 QString Text(const QVariantList& row)
@@ -548,8 +553,18 @@ protected:
             desktop.Finish(false);
         }
         SetUpPartnership();
+        m_desktopName = Request().desktopIdentity;
         for (TableModel& table : model)
             table.last = table.device = table.desktopBefore = table.deviceBefore = table.desktop;
+    }
+
+    /// Synchronises the desktop database of the moment under the name the partnership knows,
+    /// which a new database in the old one's place keeps.
+    DatabaseSyncResult SyncUnderFirstName()
+    {
+        DatabaseSyncRequest request = Request();
+        request.desktopIdentity = m_desktopName;
+        return SynchroniseDatabase(request, SyncOptions{&m_sink, {}, {}});
     }
 
     void EditBothSides(Random& random, std::vector<TableModel>& model)
@@ -583,7 +598,56 @@ protected:
             table.device.clear();
             table.last.clear();
         }
-        m_remade = true;
+        m_deviceRemade = true;
+    }
+
+    /// Puts a new desktop database where the partnership's name leads: on the embedded engine
+    /// now and then the same file deleted and created again, else another database. It starts
+    /// empty or holds rows of its own: some as the old one held them, some changed, some new.
+    /// Made by the program it has an identity; made by other means it has none until the
+    /// synchronisation gives it one.
+    void RemakeDesktopDatabase(Random& random, std::vector<TableModel>& model)
+    {
+        if (!IsServer() && random.OneIn(2)) {
+            const QString file = m_desktop.GetDbName();
+            for (const QString& suffix : {QString(), QStringLiteral("-journal"),
+                                          QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(file + suffix);
+            ASSERT_FALSE(QFile::exists(file));
+            ASSERT_EQ(CVOConnection(m_desktop).CreateDataSrc(), 1);
+        } else {
+            m_desktop = CreatedLocator();
+        }
+        CreateTables(m_desktop);
+        if (random.OneIn(2)) {
+            CVOConnection connection(m_desktop);
+            QString error;
+            ASSERT_TRUE(MakeDatabaseIdentity(connection, error)) << error.toStdString();
+        }
+        const bool empty = random.OneIn(3);
+        SideEditor desktop(m_desktop, false);
+        for (TableModel& table : model) {
+            const Rows old = table.desktop;
+            table.desktop.clear();
+            table.last.clear();
+            if (empty)
+                continue;
+            for (auto row = old.cbegin(); row != old.cend(); ++row) {
+                const int draw = random.Below(4);
+                if (draw == 0)
+                    continue;
+                QVariantList copy = row.value();
+                if (draw == 1) {
+                    const int field = table.AnyField(random);
+                    copy[field] = random.Value(table.table.fields[field]);
+                }
+                desktop.Insert(table, copy);
+            }
+            for (int i = random.Below(20); i > 0; --i)
+                desktop.Insert(table, table.NewRow(random, table.NewKey(random)));
+        }
+        desktop.Finish(false);
+        m_desktopRemade = true;
     }
 
     void ExpectSide(const CVOLocator& locator, const char* side, const TableModel& model)
@@ -605,11 +669,23 @@ protected:
             table.last = table.desktop = table.device = Merge(table, expected);
         }
         m_sink.kept.clear();
-        const DatabaseSyncResult result = Sync();
+        const DatabaseSyncResult result = SyncUnderFirstName();
         ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
-        // A device database made anew is a first synchronisation for every table.
-        EXPECT_EQ(result.firstTimeTables.size(), m_remade ? qsizetype(model.size()) : 0);
-        m_remade = false;
+        // A database made anew on either side is a first synchronisation for every table, and
+        // the result says which side.
+        const bool remade = m_deviceRemade || m_desktopRemade;
+        EXPECT_EQ(result.firstTimeTables.size(), remade ? qsizetype(model.size()) : 0);
+        if (remade) {
+            EXPECT_EQ(result.notices.size(), 1);
+            const QString notice = result.notices.value(0);
+            EXPECT_EQ(notice.contains(QStringLiteral("desktop database")), m_desktopRemade)
+                << notice.toStdString();
+            EXPECT_EQ(notice.contains(kDeviceDatabase), m_deviceRemade) << notice.toStdString();
+        } else {
+            EXPECT_TRUE(result.notices.isEmpty()) << result.notices.join(u'\n').toStdString();
+        }
+        m_deviceRemade = false;
+        m_desktopRemade = false;
         EXPECT_EQ(result.counts, expected.counts) << "counted " << CountsText(result.counts)
                                                   << "; expected " << CountsText(expected.counts);
         EXPECT_EQ(result.deviceChanged, expected.counts.toDevice + expected.counts.deletedOnDevice +
@@ -630,7 +706,7 @@ protected:
     void ExpectNothingChanges(const std::vector<TableModel>& model)
     {
         m_sink.kept.clear();
-        const DatabaseSyncResult again = Sync();
+        const DatabaseSyncResult again = SyncUnderFirstName();
         ASSERT_TRUE(again.Succeeded()) << again.errorText.toStdString();
         EXPECT_EQ(again.counts, SyncCounts()) << CountsText(again.counts);
         EXPECT_FALSE(again.deviceChanged);
@@ -642,8 +718,12 @@ protected:
         }
     }
 
-    /// Whether the device database was made anew since the last synchronisation.
-    bool m_remade = false;
+    /// Whether the device database, or the desktop database, was made anew since the last
+    /// synchronisation.
+    bool m_deviceRemade = false;
+    bool m_desktopRemade = false;
+    /// The desktop database as the partnership names it.
+    QString m_desktopName;
 };
 
 TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
@@ -657,7 +737,8 @@ TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
         // Each seed starts from new databases and a new device.
         if (at > 0)
             SetUp();
-        m_remade = false;
+        m_deviceRemade = false;
+        m_desktopRemade = false;
         Random random(seed);
         std::vector<TableModel> model = NewModel();
         Start(random, model);
@@ -667,6 +748,8 @@ TEST_P(SyncModelTest, RandomEditsOnBothSidesEndAsTheMergeRulesSay)
             SCOPED_TRACE(testing::Message() << "round " << round);
             if (random.OneIn(kRemakeOneIn))
                 RemakeDeviceDatabase(model);
+            if (random.OneIn(kRemakeDesktopOneIn))
+                RemakeDesktopDatabase(random, model);
             EditBothSides(random, model);
             SynchroniseAndCheck(model);
             // Every few rounds, a run with nothing changed since changes nothing.
