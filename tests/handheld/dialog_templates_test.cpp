@@ -9,6 +9,7 @@
 #include "resources/resource_module.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -223,6 +225,91 @@ TEST_F(DialogTemplates, BuildIntoDialogsThatFitTheDevicesClientArea)
         }
     }
     EXPECT_EQ(TemplateDialog::Load(999, nullptr), nullptr);
+}
+
+TEST_F(DialogTemplates, ATapOnAnyControlReachesThatControl)
+{
+    // Group boxes frame other controls: they lie under them, whatever their place in the
+    // template, and never take a tap.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        QWidget* client = dialog->Client();
+        for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QGroupBox*>(child)) {
+                EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents));
+                continue;
+            }
+            const QWidget* hit = client->childAt(child->geometry().center());
+            EXPECT_TRUE(hit == child || child->isAncestorOf(hit))
+                << child->metaObject()->className() << ' ' << child->objectName().toStdString()
+                << " is under " << (hit ? hit->metaObject()->className() : "nothing");
+        }
+    }
+}
+
+TEST_F(DialogTemplates, TimePickersShowTheirHourAndMinuteButtonsUnderTheirTitles)
+{
+    // The 12-hour picker frames each row of buttons in its group box; the 24-hour one puts
+    // its label over them. Every button shows its two digits whole.
+    struct Case {
+        int id;
+        QList<int> hours;
+    };
+    QList<int> twelve;
+    QList<int> twentyFour;
+    for (int id = 1025; id <= 1036; ++id)
+        twelve.append(id);
+    twentyFour = twelve;
+    for (int id = 1049; id <= 1060; ++id)
+        twentyFour.append(id);
+    QList<int> minutes;
+    for (int id = 1037; id <= 1048; ++id)
+        minutes.append(id);
+    for (const Case& picker : {Case{109, twelve}, Case{131, twentyFour}}) {
+        SCOPED_TRACE(picker.id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(picker.id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        QWidget* client = dialog->Client();
+        const auto title = [&](const QString& text) -> QWidget* {
+            for (QGroupBox* box : client->findChildren<QGroupBox*>())
+                if (box->title() == text)
+                    return box;
+            for (QLabel* label : client->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        const struct {
+            QWidget* title;
+            const QList<int>& buttons;
+        } groups[] = {{title(QStringLiteral("Hour")), picker.hours},
+                      {title(QStringLiteral("Minute")), minutes}};
+        for (const auto& group : groups) {
+            ASSERT_NE(group.title, nullptr);
+            const bool framed = qobject_cast<QGroupBox*>(group.title) != nullptr;
+            EXPECT_EQ(framed, picker.id == 109);
+            for (const int button : group.buttons) {
+                const auto* widget = FindCtl<QPushButton>(client, button);
+                ASSERT_NE(widget, nullptr) << button;
+                const QRect place = widget->geometry();
+                if (framed)
+                    EXPECT_TRUE(group.title->geometry().contains(place)) << button;
+                else
+                    EXPECT_LE(group.title->geometry().bottom(), place.top()) << button;
+                EXPECT_LT(widget->fontMetrics().horizontalAdvance(widget->text()),
+                          place.width() - 4)
+                    << button;
+            }
+        }
+        // The minutes' title comes after the last hour row.
+        int lastHourBottom = 0;
+        for (const int button : picker.hours)
+            lastHourBottom =
+                std::max(lastHourBottom, FindCtl<QWidget>(client, button)->geometry().bottom());
+        EXPECT_GT(groups[1].title->geometry().top(), lastHourBottom);
+    }
 }
 
 TEST(DialogUnits, FollowTheDialogFontsAverageCharacter)
