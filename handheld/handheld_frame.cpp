@@ -1,12 +1,15 @@
 #include "handheld/handheld_frame.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/app_profile.h"
 #include "core/widgets/device_input.h"
 #include "handheld/popup_placement.h"
 #include "resources/command_ids.h"
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"
 #include "shell/frame/frame_ids.h"
+#include "shell/frame/splitter_pane_state.h"
+#include "shell/frame/splitter_window.h"
 #include "shell/frame/toolbar_dropdown.h"
 #include "shell/frame/wrap_fixed_toolbar.h"
 
@@ -35,10 +38,29 @@ bool HandheldFrame::CreateScreen()
     if (!CreateToolBars())
         return false;
     CreateBarsArea();
+    m_sharePanesAtShow =
+        ProfileString(SplitterProfileSection(), SplitterProfileEntry(0), QString()).isEmpty();
     CreateClient(false);
     RestoreLayout();
     LayOutScreen();
     return true;
+}
+
+void HandheldFrame::showEvent(QShowEvent* event)
+{
+    CMainFrame::showEvent(event);
+    if (!m_sharePanesAtShow)
+        return;
+    m_sharePanesAtShow = false;
+    // The desktop's first pane sizes are pixels of a large window. On the device's screen the
+    // tree takes a third of the room and the record list the rest, so that the list shows its
+    // first columns whole; the sizes the user leaves are saved as on the desktop.
+    ST_SplitterWnd* splitter = Splitter();
+    if (!splitter || splitter->count() != 2)
+        return;
+    const int room = splitter->IsSideBySide() ? splitter->width() : splitter->height();
+    const int tree = (room - splitter->handleWidth()) / 3;
+    splitter->setSizes({tree, room - splitter->handleWidth() - tree});
 }
 
 bool HandheldFrame::CreateToolBars()
