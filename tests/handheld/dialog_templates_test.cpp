@@ -9,6 +9,7 @@
 #include "resources/resource_module.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,38 @@ TEST_F(DialogTemplates, ATapOnAnyControlReachesThatControl)
             EXPECT_TRUE(hit == child || child->isAncestorOf(hit))
                 << child->metaObject()->className() << ' ' << child->objectName().toStdString()
                 << " is under " << (hit ? hit->metaObject()->className() : "nothing");
+        }
+    }
+}
+
+TEST_F(DialogTemplates, GroupBoxesFrameTheControlsTheyGroup)
+{
+    // A group box is a frame around controls, never an empty strip; what it groups shows its
+    // text whole.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        const QList<QWidget*> children =
+            dialog->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* child : children) {
+            const auto* box = qobject_cast<const QGroupBox*>(child);
+            if (!box)
+                continue;
+            int framed = 0;
+            for (const QWidget* other : children) {
+                if (other == box || !box->geometry().contains(other->geometry()))
+                    continue;
+                ++framed;
+                int needed = 0;
+                if (const auto* check = qobject_cast<const QCheckBox*>(other)) {
+                    needed = check->sizeHint().width();
+                } else if (const auto* label = qobject_cast<const QLabel*>(other)) {
+                    needed = label->sizeHint().width();
+                }
+                EXPECT_LE(needed, other->width()) << other->objectName().toStdString();
+            }
+            EXPECT_GT(framed, 0) << box->title().toStdString();
         }
     }
 }
