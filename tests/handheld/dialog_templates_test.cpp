@@ -9,6 +9,7 @@
 #include "resources/resource_module.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -278,6 +279,35 @@ TEST_F(DialogTemplates, GroupBoxesFrameTheControlsTheyGroup)
                 EXPECT_LE(needed, other->width()) << other->objectName().toStdString();
             }
             EXPECT_GT(framed, 0) << box->title().toStdString();
+        }
+    }
+}
+
+TEST_F(DialogTemplates, TextsShowWhole)
+{
+    // Buttons, check boxes, radio buttons and labels show their texts whole at the device's
+    // font.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        for (const QWidget* child :
+             dialog->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            int needed = 0;
+            QString text;
+            if (const auto* push = qobject_cast<const QPushButton*>(child)) {
+                text = push->text();
+                needed = push->fontMetrics().horizontalAdvance(text) + 4;
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+                text = button->text();
+                needed = button->sizeHint().width();
+            } else if (const auto* label = qobject_cast<const QLabel*>(child)) {
+                text = label->text();
+                needed = label->sizeHint().width();
+            }
+            if (!text.isEmpty()) {
+                EXPECT_LE(needed, child->width()) << text.toStdString();
+            }
         }
     }
 }
