@@ -3,6 +3,7 @@
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/device_input.h"
+#include "core/widgets/template_dialog.h"
 #include "handheld/popup_placement.h"
 #include "resources/command_ids.h"
 #include "resources/resource_module.h"
@@ -165,6 +166,8 @@ void HandheldFrame::LayOutScreen()
     font.setPointSize(8);
     bar->setFont(font);
     bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 2px; }"));
+    // The full-screen dialogs fill the screen down to the menu bar, which keeps its height.
+    bar->setFixedHeight(kHandheldScreen.height() - kDeviceTitleHeight - kDeviceClientArea.height());
     layout->addWidget(bar);
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);

@@ -9,6 +9,7 @@
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_file_dialog.h"
+#include "core/widgets/template_dialog.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
 #include "platform/control_id.h"
@@ -120,6 +121,9 @@ TEST_F(HandheldWindow, IsTheDevicesScreenWithTheMenuBarAtTheBottom)
                                    QStringLiteral("View"), QStringLiteral("QNav"),
                                    QStringLiteral("Mode"), QStringLiteral("Reports")}));
     EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, bar->height())).y(), Frame().height());
+    // A full-screen dialog, its title strip over its client area, ends where the bar begins.
+    EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, 0)).y(),
+              kDeviceTitleHeight + kDeviceClientArea.height());
     // The six fit side by side: the bar offers no overflow button.
     const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
     EXPECT_TRUE(overflow == nullptr || overflow->isHidden());
