@@ -1,12 +1,16 @@
 #include "handheld/handheld_frame.h"
 
 #include "core/values/resource_strings.h"
+#include "core/widgets/app_profile.h"
 #include "core/widgets/device_input.h"
+#include "core/widgets/template_dialog.h"
 #include "handheld/popup_placement.h"
 #include "resources/command_ids.h"
 #include "resources/resource_module.h"
 #include "resources/string_ids.h"
 #include "shell/frame/frame_ids.h"
+#include "shell/frame/splitter_pane_state.h"
+#include "shell/frame/splitter_window.h"
 #include "shell/frame/toolbar_dropdown.h"
 #include "shell/frame/wrap_fixed_toolbar.h"
 
@@ -35,10 +39,29 @@ bool HandheldFrame::CreateScreen()
     if (!CreateToolBars())
         return false;
     CreateBarsArea();
+    m_sharePanesAtShow =
+        ProfileString(SplitterProfileSection(), SplitterProfileEntry(0), QString()).isEmpty();
     CreateClient(false);
     RestoreLayout();
     LayOutScreen();
     return true;
+}
+
+void HandheldFrame::showEvent(QShowEvent* event)
+{
+    CMainFrame::showEvent(event);
+    if (!m_sharePanesAtShow)
+        return;
+    m_sharePanesAtShow = false;
+    // The desktop's first pane sizes are pixels of a large window. On the device's screen the
+    // tree takes a third of the room and the record list the rest, so that the list shows its
+    // first columns whole; the sizes the user leaves are saved as on the desktop.
+    ST_SplitterWnd* splitter = Splitter();
+    if (!splitter || splitter->count() != 2)
+        return;
+    const int room = splitter->IsSideBySide() ? splitter->width() : splitter->height();
+    const int tree = (room - splitter->handleWidth()) / 3;
+    splitter->setSizes({tree, room - splitter->handleWidth() - tree});
 }
 
 bool HandheldFrame::CreateToolBars()
@@ -143,6 +166,8 @@ void HandheldFrame::LayOutScreen()
     font.setPointSize(8);
     bar->setFont(font);
     bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 2px; }"));
+    // The full-screen dialogs fill the screen down to the menu bar, which keeps its height.
+    bar->setFixedHeight(kHandheldScreen.height() - kDeviceTitleHeight - kDeviceClientArea.height());
     layout->addWidget(bar);
     setCentralWidget(screen);
     setFixedSize(kHandheldScreen);

@@ -26,6 +26,9 @@ protected:
     void AddKeyboardContexts() override {}
     /// The buttons chosen for both bars, in the device's profile.
     void SaveBars() const override;
+    /// The screen is too narrow for the tree beside the list: the tree lies over it.
+    bool FirstStartSideBySide() const override { return false; }
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool CreateToolBars();
@@ -35,4 +38,6 @@ private:
     void LayOutScreen();
 
     InputPanel* m_inputPanel = nullptr;
+    /// No pane sizes were saved: the first showing shares the height out.
+    bool m_sharePanesAtShow = false;
 };

@@ -183,6 +183,12 @@ QSize BuildTemplateControls(const DialogTemplateResource& dialog, QWidget* host)
         }
         widget->setGeometry(
             DialogUnitsToPixels(QRect(control.x, control.y, control.width, control.height), base));
+        // A group box frames the controls inside it wherever it comes in the template: it lies
+        // under them and lets their taps through.
+        if (control.kind == DialogControlKind::GroupBox) {
+            widget->lower();
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
     }
     return DialogUnitsToPixels(QRect(0, 0, dialog.width, dialog.height), base).size();
 }

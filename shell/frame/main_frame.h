@@ -230,6 +230,8 @@ protected:
     virtual void AddKeyboardContexts();
     /// Keeps the bars' arrangement for the next start, as the window closes.
     virtual void SaveBars() const;
+    /// The splitter's orientation until one is saved: the panes side by side.
+    virtual bool FirstStartSideBySide() const { return true; }
 
     /// A toolbar loaded from toolbar resource `resourceId` with the images of the normal, hot
     /// and disabled bitmaps (0 where a strip is missing); null when the resource is missing.

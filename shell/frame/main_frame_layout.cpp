@@ -52,7 +52,7 @@ constexpr QuickNavPeriodName kQuickNavPeriods[] = {
 
 bool CMainFrame::IsSavedSideBySide() const
 {
-    return ProfileInt(kSplitterSection, kSplitVertically, 1) != 0;
+    return ProfileInt(kSplitterSection, kSplitVertically, FirstStartSideBySide() ? 1 : 0) != 0;
 }
 
 bool CMainFrame::GetToolbarButtonInfo(int index, ToolbarButtonInfo& info) const

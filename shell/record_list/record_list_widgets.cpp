@@ -7,10 +7,14 @@
 #include "shell/record_list/record_list_cells.h"
 #include "shell/record_list/record_list_model.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace record_list_paint {
 
@@ -83,6 +87,24 @@ void RecordListDelegate::DrawImage(QPainter* painter, const QList<QPixmap>& imag
         painter->drawPixmap(at, images[image]);
 }
 
+void RecordListDelegate::DrawCheckBox(QPainter* painter, const QStyleOptionViewItem& option,
+                                      bool checked, const QPoint& at) const
+{
+    if (m_look.smallImages.size() > std::max(listimage::kBoxSet, listimage::kBoxClear)) {
+        DrawImage(painter, m_look.smallImages, checked ? listimage::kBoxSet : listimage::kBoxClear,
+                  at);
+        return;
+    }
+    // Without the record images (the handheld's library has none) the box is the style's.
+    QStyleOptionViewItem box = option;
+    box.rect = QRect(at, QSize(kCheckZone, kCheckZone)).adjusted(2, 2, -1, -1);
+    box.state =
+        (option.state & QStyle::State_Enabled) | (checked ? QStyle::State_On : QStyle::State_Off);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, widget);
+}
+
 void RecordListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const
 {
@@ -110,9 +132,8 @@ void RecordListDelegate::PaintDetailsCell(QPainter* painter, const QStyleOptionV
     const int top = alt ? option.rect.top() : option.rect.top() + (option.rect.height() - 16) / 2;
     int textLeft = option.rect.left();
     if (checkColumn) {
-        const bool checked = index.data(RecordListModel::CheckedRole).toBool();
-        DrawImage(painter, m_look.smallImages, checked ? listimage::kBoxSet : listimage::kBoxClear,
-                  QPoint(option.rect.left(), top));
+        DrawCheckBox(painter, option, index.data(RecordListModel::CheckedRole).toBool(),
+                     QPoint(option.rect.left(), top));
         DrawImage(painter, m_look.smallImages, image, QPoint(option.rect.left() + kCheckZone, top));
         return;
     }
@@ -150,8 +171,7 @@ void RecordListDelegate::PaintIconItem(QPainter* painter, const QStyleOptionView
         HasFocus(option) ? palette.color(QPalette::Highlight) : palette.color(QPalette::Button);
     const QColor highlightText = HasFocus(option) ? palette.color(QPalette::HighlightedText)
                                                   : palette.color(QPalette::ButtonText);
-    DrawImage(painter, m_look.smallImages, checked ? listimage::kBoxSet : listimage::kBoxClear,
-              item.topLeft());
+    DrawCheckBox(painter, option, checked, item.topLeft());
     painter->setFont(option.font);
     QRect text;
     if (m_look.viewType == 0) {

@@ -54,6 +54,9 @@ private:
                           const QModelIndex& index) const;
     void PaintIconItem(QPainter* painter, const QStyleOptionViewItem& option,
                        const QModelIndex& index) const;
+    /// The check box of a row at `at`, from the record images when there are some.
+    void DrawCheckBox(QPainter* painter, const QStyleOptionViewItem& option, bool checked,
+                      const QPoint& at) const;
     void DrawImage(QPainter* painter, const QList<QPixmap>& images, int image,
                    const QPoint& at) const;
 

@@ -9,6 +9,9 @@
 #include "resources/resource_module.h"
 #include "tests/support/scoped_slot.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -223,6 +227,152 @@ TEST_F(DialogTemplates, BuildIntoDialogsThatFitTheDevicesClientArea)
         }
     }
     EXPECT_EQ(TemplateDialog::Load(999, nullptr), nullptr);
+}
+
+TEST_F(DialogTemplates, ATapOnAnyControlReachesThatControl)
+{
+    // Group boxes frame other controls: they lie under them, whatever their place in the
+    // template, and never take a tap.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        QWidget* client = dialog->Client();
+        for (QWidget* child : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<QGroupBox*>(child)) {
+                EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents));
+                continue;
+            }
+            const QWidget* hit = client->childAt(child->geometry().center());
+            EXPECT_TRUE(hit == child || child->isAncestorOf(hit))
+                << child->metaObject()->className() << ' ' << child->objectName().toStdString()
+                << " is under " << (hit ? hit->metaObject()->className() : "nothing");
+        }
+    }
+}
+
+TEST_F(DialogTemplates, GroupBoxesFrameTheControlsTheyGroup)
+{
+    // A group box is a frame around controls, never an empty strip; what it groups shows its
+    // text whole.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        const QList<QWidget*> children =
+            dialog->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (const QWidget* child : children) {
+            const auto* box = qobject_cast<const QGroupBox*>(child);
+            if (!box)
+                continue;
+            int framed = 0;
+            for (const QWidget* other : children) {
+                if (other == box || !box->geometry().contains(other->geometry()))
+                    continue;
+                ++framed;
+                int needed = 0;
+                if (const auto* check = qobject_cast<const QCheckBox*>(other)) {
+                    needed = check->sizeHint().width();
+                } else if (const auto* label = qobject_cast<const QLabel*>(other)) {
+                    needed = label->sizeHint().width();
+                }
+                EXPECT_LE(needed, other->width()) << other->objectName().toStdString();
+            }
+            EXPECT_GT(framed, 0) << box->title().toStdString();
+        }
+    }
+}
+
+TEST_F(DialogTemplates, TextsShowWhole)
+{
+    // Buttons, check boxes, radio buttons and labels show their texts whole at the device's
+    // font.
+    for (const int id : m_module->DialogIds()) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        for (const QWidget* child :
+             dialog->Client()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            int needed = 0;
+            QString text;
+            if (const auto* push = qobject_cast<const QPushButton*>(child)) {
+                text = push->text();
+                needed = push->fontMetrics().horizontalAdvance(text) + 4;
+            } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+                text = button->text();
+                needed = button->sizeHint().width();
+            } else if (const auto* label = qobject_cast<const QLabel*>(child)) {
+                text = label->text();
+                needed = label->sizeHint().width();
+            }
+            if (!text.isEmpty()) {
+                EXPECT_LE(needed, child->width()) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(DialogTemplates, TimePickersShowTheirHourAndMinuteButtonsUnderTheirTitles)
+{
+    // The 12-hour picker frames each row of buttons in its group box; the 24-hour one puts
+    // its label over them. Every button shows its two digits whole.
+    struct Case {
+        int id;
+        QList<int> hours;
+    };
+    QList<int> twelve;
+    QList<int> twentyFour;
+    for (int id = 1025; id <= 1036; ++id)
+        twelve.append(id);
+    twentyFour = twelve;
+    for (int id = 1049; id <= 1060; ++id)
+        twentyFour.append(id);
+    QList<int> minutes;
+    for (int id = 1037; id <= 1048; ++id)
+        minutes.append(id);
+    for (const Case& picker : {Case{109, twelve}, Case{131, twentyFour}}) {
+        SCOPED_TRACE(picker.id);
+        const std::unique_ptr<TemplateDialog> dialog = TemplateDialog::Load(picker.id, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        QWidget* client = dialog->Client();
+        const auto title = [&](const QString& text) -> QWidget* {
+            for (QGroupBox* box : client->findChildren<QGroupBox*>())
+                if (box->title() == text)
+                    return box;
+            for (QLabel* label : client->findChildren<QLabel*>())
+                if (label->text() == text)
+                    return label;
+            return nullptr;
+        };
+        const struct {
+            QWidget* title;
+            const QList<int>& buttons;
+        } groups[] = {{title(QStringLiteral("Hour")), picker.hours},
+                      {title(QStringLiteral("Minute")), minutes}};
+        for (const auto& group : groups) {
+            ASSERT_NE(group.title, nullptr);
+            const bool framed = qobject_cast<QGroupBox*>(group.title) != nullptr;
+            EXPECT_EQ(framed, picker.id == 109);
+            for (const int button : group.buttons) {
+                const auto* widget = FindCtl<QPushButton>(client, button);
+                ASSERT_NE(widget, nullptr) << button;
+                const QRect place = widget->geometry();
+                if (framed)
+                    EXPECT_TRUE(group.title->geometry().contains(place)) << button;
+                else
+                    EXPECT_LE(group.title->geometry().bottom(), place.top()) << button;
+                EXPECT_LT(widget->fontMetrics().horizontalAdvance(widget->text()),
+                          place.width() - 4)
+                    << button;
+            }
+        }
+        // The minutes' title comes after the last hour row.
+        int lastHourBottom = 0;
+        for (const int button : picker.hours)
+            lastHourBottom =
+                std::max(lastHourBottom, FindCtl<QWidget>(client, button)->geometry().bottom());
+        EXPECT_GT(groups[1].title->geometry().top(), lastHourBottom);
+    }
 }
 
 TEST(DialogUnits, FollowTheDialogFontsAverageCharacter)

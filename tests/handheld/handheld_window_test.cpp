@@ -9,6 +9,7 @@
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/device_file_dialog.h"
+#include "core/widgets/template_dialog.h"
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
 #include "platform/control_id.h"
@@ -36,13 +37,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -117,6 +121,9 @@ TEST_F(HandheldWindow, IsTheDevicesScreenWithTheMenuBarAtTheBottom)
                                    QStringLiteral("View"), QStringLiteral("QNav"),
                                    QStringLiteral("Mode"), QStringLiteral("Reports")}));
     EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, bar->height())).y(), Frame().height());
+    // A full-screen dialog, its title strip over its client area, ends where the bar begins.
+    EXPECT_EQ(bar->mapTo(&Frame(), QPoint(0, 0)).y(),
+              kDeviceTitleHeight + kDeviceClientArea.height());
     // The six fit side by side: the bar offers no overflow button.
     const auto* overflow = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button"));
     EXPECT_TRUE(overflow == nullptr || overflow->isHidden());
@@ -142,6 +149,78 @@ TEST_F(HandheldWindow, ShowsTheRecordsOfTheDeviceDatabaseInTheListAndTheTree)
     EXPECT_EQ(ListRows(), 0);
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_TIME));
     EXPECT_EQ(ListRows(), 3);
+}
+
+TEST_F(HandheldWindow, AFirstStartShowsTheTreeOverTheListAndTheListsFirstColumnsWhole)
+{
+    // The screen is too narrow to share its width: the tree lies over the list and takes a
+    // third of the height.
+    ST_SplitterWnd& splitter = *Frame().Splitter();
+    EXPECT_FALSE(splitter.IsSideBySide());
+    const QList<int> sizes = splitter.sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[0] * 2, sizes[1], 2) << sizes[0] << " " << sizes[1];
+
+    // Each mode's columns as its column set holds them, in their order and widths, after the
+    // check column; the check column, the date and the next column lie whole in the list.
+    struct Case {
+        int mode;
+        QStringList firstCaptions;
+        QList<int> firstWidths;
+    };
+    const Case cases[] = {
+        {ids::ID_MODE_TIME,
+         {QString(), QStringLiteral("Date"), QStringLiteral("Duration (hrs)"),
+          QStringLiteral("Break (hrs)"), QStringLiteral("Eff. (hrs)"), QStringLiteral("Client")},
+         {40, 80, 100, 100, 100, 100}},
+        {ids::ID_MODE_EXPENSE,
+         {QString(), QStringLiteral("Date"), QStringLiteral("Amount"), QStringLiteral("Client"),
+          QStringLiteral("Project"), QStringLiteral("Description")},
+         {40, 80, 60, 100, 100, 100}},
+    };
+    for (const Case& mode : cases) {
+        SCOPED_TRACE(mode.firstCaptions.at(2).toStdString());
+        ASSERT_TRUE(Frame().ExecuteCommand(mode.mode));
+        const QTreeView& list = *Frame().RecordList()->DetailsView();
+        ASSERT_TRUE(list.isVisible());
+        const QAbstractItemModel& model = *list.model();
+        EXPECT_EQ(model.columnCount(), 18);
+        QStringList captions;
+        QList<int> widths;
+        for (int column = 0; column < mode.firstCaptions.size(); ++column) {
+            captions << model.headerData(column, Qt::Horizontal).toString();
+            widths << list.header()->sectionSize(column);
+        }
+        EXPECT_EQ(captions, mode.firstCaptions);
+        EXPECT_EQ(widths, mode.firstWidths);
+        const int viewport = list.viewport()->width();
+        EXPECT_LE(widths[0] + widths[1] + widths[2], viewport);
+        // The rest are a scroll away.
+        EXPECT_GT(list.horizontalScrollBar()->maximum(), 0);
+    }
+}
+
+TEST_F(HandheldWindow, TheCheckColumnShowsWhetherARowIsChecked)
+{
+    Frame().Splitter()->SetActivePane(1);
+    QTreeView& list = *Frame().RecordList()->DetailsView();
+    // The first row's check zone, inside the row's borders.
+    const QRect row = list.visualRect(list.model()->index(0, 0));
+    const QRect box = QRect(row.left(), row.top(), 16, row.height()).adjusted(1, 1, -1, -2);
+    const auto checkZone = [&] {
+        list.viewport()->repaint();
+        return list.viewport()->grab(box).toImage();
+    };
+    const QImage unchecked = checkZone();
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_CHECK_ALL));
+    const QImage checked = checkZone();
+    EXPECT_NE(checked, unchecked);
+    // Neither is a plain cell.
+    for (const QImage& image : {unchecked, checked}) {
+        QImage plain(image.size(), image.format());
+        plain.fill(image.pixel(0, 0));
+        EXPECT_NE(image, plain);
+    }
 }
 
 TEST_F(HandheldWindow, ExpandCollapseNeedsTheShownTreeAndASelectedNodeWithChildren)

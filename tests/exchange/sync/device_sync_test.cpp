@@ -658,6 +658,112 @@ TEST_P(SyncSetupTest, SyncNowJoinsBothSidesAndBothRunningProgramsReload)
     EXPECT_FALSE(IsProcessLockHeld(PrivateRuntimeFolder() + QStringLiteral("/wcesmgr.lock")));
 }
 
+/// The device database opened as the handheld program opens it: from the program's folder.
+std::unique_ptr<CVOSrcMgr> OpenAsTheHandheld(const Device& device, VOMessageSink& sink)
+{
+    auto manager = std::make_unique<CVOSrcMgr>(QStringLiteral("hourloom"),
+                                               QStringLiteral("Hourloom Data Source"));
+    manager->SetMessageSink(&sink);
+    manager->SetModulePath(device.FileSystemRoot() + QStringLiteral("/Program Files/Hourloom"));
+    CVOSrcMgr::eActionDisposition disposition = CVOSrcMgr::eActionUndetermined;
+    CVOSrcMgr::eActionDisposition source = CVOSrcMgr::eActionUndetermined;
+    EXPECT_EQ(manager->InitDataSrc(disposition, source), 1);
+    return manager;
+}
+
+/// The expense record of identifier `id`, read through `manager`; an empty record when none.
+CERecord ReadExpense(CVOSrcMgr& manager, const QString& id)
+{
+    CERecord record;
+    EXPECT_EQ(manager.Query(QStringLiteral("SELECT * FROM %1 WHERE FLD_GUID = ?")
+                                .arg(TableName(table_names::kExpense)),
+                            0, {id}),
+              1)
+        << manager.GetLastErrorInfo().toStdString();
+    int got = 0;
+    EXPECT_EQ(manager.GetQueryRecord(record, got, 1), 1);
+    EXPECT_EQ(got, 1) << id.toStdString();
+    return record;
+}
+
+void SaveExpense(CVOSrcMgr& manager, const CERecord& record)
+{
+    ASSERT_EQ(manager.Query(QStringLiteral("SELECT * FROM %1 WHERE FLD_GUID = ?")
+                                .arg(TableName(table_names::kExpense)),
+                            1, {record.GetId()}),
+              1)
+        << manager.GetLastErrorInfo().toStdString();
+    ASSERT_EQ(manager.Modify(record), 1) << manager.GetLastErrorInfo().toStdString();
+    ASSERT_EQ(manager.Update(), 1) << manager.GetLastErrorInfo().toStdString();
+}
+
+TEST_P(SyncSetupTest, OdometerReadingsOfADistanceExpenseCrossInBothDirections)
+{
+    ASSERT_EQ(RunSetup(), SyncSetupOutcome::Succeeded);
+    ASSERT_TRUE(EndLaunchedManager());
+    QString error;
+    ASSERT_TRUE(syncscene::DescribeDataSource(Desktop(), error)) << error.toStdString();
+    SyncAllOptions options;
+    options.hostProgramFolder = devicetest::MakeProbeFolder();
+    const auto synchronise = [&options] {
+        const SyncAllReport report = SynchroniseAll(options);
+        EXPECT_TRUE(report.Succeeded()) << report.Summary().toStdString();
+    };
+
+    // Start and end readings as the distance form keeps them: whole numbers, a fraction, a
+    // reading past a million, and an end without a start (the start was not known).
+    struct Readings {
+        const char* start;
+        const char* end;
+        const char* distance;
+    };
+    const Readings onDevice[] = {{"12500", "12642", "142.00"},
+                                 {"45210", "45262.5", "52.50"},
+                                 {"999950", "1000075", "125.00"},
+                                 {"", "8800", "14.00"}};
+    std::vector<CERecord> made(std::size(onDevice));
+    std::vector<CVORec*> rows;
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        made[i].GenUnique();
+        made[i].m_strClient = QStringLiteral("Ann");
+        made[i].m_bMileage = true;
+        made[i].m_strStartMileage = QString::fromUtf8(onDevice[i].start);
+        made[i].m_strEndMileage = QString::fromUtf8(onDevice[i].end);
+        made[i].m_strMiles = QString::fromUtf8(onDevice[i].distance);
+        rows.push_back(&made[i]);
+    }
+    // The handheld program stores them and is closed when the device synchronises.
+    InsertRows(*OpenAsTheHandheld(m_world->device(), m_sink), table_names::kExpense, rows);
+    ASSERT_FALSE(HasFatalFailure());
+
+    synchronise();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(onDevice[i].end);
+        const CERecord desktop = ReadExpense(*m_manager, made[i].GetId());
+        EXPECT_TRUE(desktop.m_bMileage);
+        EXPECT_EQ(desktop.m_strStartMileage, made[i].m_strStartMileage);
+        EXPECT_EQ(desktop.m_strEndMileage, made[i].m_strEndMileage);
+        EXPECT_EQ(desktop.m_strMiles, made[i].m_strMiles);
+    }
+
+    // The desktop corrects the first trip's readings; the device gets both.
+    CERecord corrected = ReadExpense(*m_manager, made[0].GetId());
+    corrected.m_strStartMileage = QStringLiteral("12510");
+    corrected.m_strEndMileage = QStringLiteral("12660");
+    corrected.m_strMiles = QStringLiteral("150.00");
+    SaveExpense(*m_manager, corrected);
+    ASSERT_FALSE(HasFatalFailure());
+    synchronise();
+    const std::unique_ptr<CVOSrcMgr> handheld = OpenAsTheHandheld(m_world->device(), m_sink);
+    const CERecord back = ReadExpense(*handheld, made[0].GetId());
+    EXPECT_EQ(back.m_strStartMileage, QStringLiteral("12510"));
+    EXPECT_EQ(back.m_strEndMileage, QStringLiteral("12660"));
+    EXPECT_EQ(back.m_strMiles, QStringLiteral("150.00"));
+    const CERecord untouched = ReadExpense(*handheld, made[3].GetId());
+    EXPECT_EQ(untouched.m_strStartMileage, QString());
+    EXPECT_EQ(untouched.m_strEndMileage, QStringLiteral("8800"));
+}
+
 HOURLOOM_BOTH_ENGINES(SyncSetupTest);
 
 } // namespace
