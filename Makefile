@@ -1,7 +1,8 @@
 # Hourloom: the two commands that set up, build and check everything on a fresh machine.
 #   make test   installs what is missing, builds, and runs every test
 #   make run    installs what is missing, builds and starts the desktop program
-#   make test-dates  runs the date and time suites again under faked clocks (after make test)
+#   make test-dates  runs the date and time suites again under faked clocks (after make test);
+#                    DATES=ci runs the three instants that CI runs instead of all six
 #   make bench  builds and runs the benchmarks
 #   make install  builds and installs under /usr/local, or under $(PREFIX) when it is given
 #   make uninstall  removes what the last make install put in place
@@ -14,6 +15,10 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Most tests spend their time waiting on other processes (a server, a program they started, a
+# device's files), so two more of them run at once than there are build jobs.
+TEST_JOBS ?= $(shell echo $$(($(JOBS) + 2)))
+DATES ?= all
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 
@@ -34,12 +39,12 @@ run: configure
 	@$(BUILD_DIR)/bin/Hourloom
 
 test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure --timeout 600 -j $(TEST_JOBS)
 
 # The suites that deal with dates and times, run again from a year's end, 29 February, both
 # clock changes, the end of 32-bit time and today's midnight (scripts/test-dates.sh).
 test-dates: build
-	@bash scripts/test-dates.sh $(BUILD_DIR) $(JOBS)
+	@bash scripts/test-dates.sh $(BUILD_DIR) $(TEST_JOBS) $(DATES)
 
 # The first error, leak or undefined behaviour ends the test that made it, which then fails.
 sanitize: deps

@@ -2,7 +2,8 @@
 # Runs the tests of the suites that deal with dates and times again under a faked clock
 # (libfaketime), once from each of the instants below, the clock moving on from there for the
 # whole run: a year's end, 29 February, the two clock changes of a year, the end of 32-bit time
-# and a midnight of today. Usage: test-dates.sh <build folder> <jobs>
+# and a midnight of today. Usage: test-dates.sh <build folder> <jobs> [all|ci]; CI runs three of
+# them (ci), `make test-dates` all six.
 #
 # Only the tests labelled "clock" run: those that used the program's clock when they last ran
 # (each test program marks them, see tests/clock_marks) and every test of a suite whose code
@@ -13,6 +14,12 @@ set -uo pipefail
 
 build_dir=${1:-build}
 jobs=${2:-$(nproc)}
+# "all" runs every instant below; "ci" only those CI runs.
+set_name=${3:-all}
+case "$set_name" in
+  all | ci) ;;
+  *) echo "test-dates: the third argument is all or ci, not $set_name" >&2; exit 2 ;;
+esac
 suites='^(core|shell|entry|reporting|exchange|day_control|data_access|handheld)\.'
 
 # Tests that cannot run under a faked clock, each with its reason. Keep this list short.
@@ -29,13 +36,15 @@ once=(
 )
 
 # time zone | starting local time | "all" where the tests of the once-list run too
+# zone|instant|scope|set: "all" runs the PostgreSQL twins there too; "ci" marks the three
+# instants that CI runs (a year's end, the clock going back an hour, the end of 32-bit time).
 instants=(
-  "|2027-12-31 23:59:30|"
-  "|2028-02-29 12:00:00|"
-  "Europe/Berlin|2027-03-28 01:59:30|"
-  "America/New_York|2027-11-07 01:59:30|"
-  "UTC|2038-01-19 03:14:00|all"
-  "|$(date +%F) 23:59:45|"
+  "|2027-12-31 23:59:30||ci"
+  "|2028-02-29 12:00:00||"
+  "Europe/Berlin|2027-03-28 01:59:30||"
+  "America/New_York|2027-11-07 01:59:30||ci"
+  "UTC|2038-01-19 03:14:00|all|ci"
+  "|$(date +%F) 23:59:45||"
 )
 
 label_args=(-L '^clock$')
@@ -59,7 +68,8 @@ exclusion() {
 failed=()
 run=0
 for entry in "${instants[@]}"; do
-  IFS='|' read -r zone instant scope <<<"$entry"
+  IFS='|' read -r zone instant scope in_set <<<"$entry"
+  [ "$set_name" = all ] || [ "$in_set" = "$set_name" ] || continue
   label="$instant${zone:+ $zone}"
   # Without the PostgreSQL twins no test needs the test server, so it is not started.
   if [ "$scope" = all ]; then
