@@ -1,6 +1,6 @@
 // The record reader and the time and expense line parsers on any import file: every record the
 // reader gives is parsed, and a record that parses is written as the export writes it and read
-// again, which must give the same line.
+// again, which must give the same line (for spans the file's decimal hours hold to the minute).
 //
 // Input: a byte choosing the format, then the file.
 
@@ -31,14 +31,31 @@ QString WithoutRecordDelimiter(QString row, const CsvFormatSettings& settings)
     return row;
 }
 
-/// Parses `line` into a new record and, when it parses and values are qualified, checks that
-/// the exported line of the record parses into a record exported the same way.
+/// Decimal hours are 32-bit floats: from 2^16 hours on, a span's exported hours no longer tell
+/// its minute, and such a span does not come back whole from its line.
+constexpr int kHoursToTheMinute = 65536;
+
+bool SpansFitTheFile(const CTRecord& record)
+{
+    return record.Spans().Duration().Hours() < kHoursToTheMinute &&
+           record.Spans().Break().Hours() < kHoursToTheMinute;
+}
+
+bool SpansFitTheFile(const CERecord&)
+{
+    return true;
+}
+
+/// Parses `line` into a new record and, when it parses, values are qualified and its spans are
+/// ones the file holds, checks that the exported line of the record parses into a record
+/// exported the same way.
 template <typename Record, typename Parse, typename Build>
 void ParseAndWriteBack(const QString& line, const CsvFormatSettings& settings, Parse parse,
                        Build build)
 {
     Record first;
-    if (parse(line, first, kCsvVersionCurrent, settings) != 0 || settings.Qualifier.isEmpty()) {
+    if (parse(line, first, kCsvVersionCurrent, settings) != 0 || settings.Qualifier.isEmpty() ||
+        !SpansFitTheFile(first)) {
         return;
     }
     const QString written = WithoutRecordDelimiter(build(first, settings), settings);

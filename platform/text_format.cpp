@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -161,7 +162,11 @@ QString formatDouble(double value, const Spec& spec)
     if (spec.conversion == u'E' || spec.conversion == u'G') {
         digits = digits.toUpper();
     }
-    return withSign(digits, std::signbit(value) && value != 0.0, spec);
+    // A negative that rounds to zero is written as zero is, without a minus: "-0.00" would
+    // read back as zero and then be written "0.00".
+    const bool nonZero = std::any_of(digits.cbegin(), digits.cend(),
+                                     [](QChar digit) { return digit >= u'1' && digit <= u'9'; });
+    return withSign(digits, std::signbit(value) && nonZero, spec);
 }
 
 /// Fills one placeholder, or returns a description of the mismatch.

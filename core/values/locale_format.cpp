@@ -5,6 +5,7 @@
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,7 +110,10 @@ QString CLocaleFormat::FormatDouble(double value) const
     QString text;
     if (m_bPlainFixed) {
         text = QString::number(std::abs(value), 'f', m_nDigits);
-        if (std::signbit(value) && value != 0.0) {
+        // A negative that rounds to zero gets no minus, as FormatText writes it.
+        const bool nonZero = std::any_of(
+            text.cbegin(), text.cend(), [](QChar digit) { return digit >= u'1' && digit <= u'9'; });
+        if (std::signbit(value) && nonZero) {
             text.prepend(u'-');
         }
     } else {

@@ -6,7 +6,9 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -16,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 PropertySheet::PropertySheet(QWidget* owner, const QString& caption, Style style)
     : QDialog(owner)
@@ -147,6 +150,15 @@ void PropertySheet::SetWizardBitmaps(const QPixmap& watermark, const QPixmap& he
     if (m_style != Style::Wizard)
         return;
     m_watermark->setPixmap(watermark);
+    // The sheet takes the height of its tallest page, which may be more than the picture's: the
+    // panel below the picture goes on in the colour of its last row, so no empty strip shows.
+    if (!watermark.isNull()) {
+        const QImage image = watermark.toImage();
+        QPalette panel = m_watermark->palette();
+        panel.setColor(QPalette::Window, image.pixelColor(0, image.height() - 1));
+        m_watermark->setPalette(panel);
+        m_watermark->setAutoFillBackground(true);
+    }
     m_headerBitmap->setPixmap(header);
     m_headerBitmap->setVisible(!header.isNull());
     UpdateHeader();
@@ -229,7 +241,7 @@ void PropertySheet::ShowPage(int index)
     // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
     // one; it never shrinks under the user.
     if (isVisible() && !m_deviceForm) {
-        const QSize wanted = sizeHint().expandedTo(size());
+        const QSize wanted = FreshSizeHint().expandedTo(size());
         if (wanted != size())
             GrowAroundCentre(wanted);
     }
@@ -253,26 +265,53 @@ void PropertySheet::GrowAroundCentre(const QSize& wanted)
 
 QSize PropertySheet::WizardSize()
 {
-    // The largest page with the header above it, or with the watermark beside it. The row of
-    // the watermark and the pages keeps its own measure, so it is measured again each time.
+    // The largest page under the header of each page that has one, and beside the watermark.
+    // The pages area holds every page at the size it asks for: the stack alone would measure
+    // the pages that are not shown by their smallest size.
     ensurePolished();
-    const auto measure = [this] {
-        m_pageRow->invalidate();
-        layout()->invalidate();
-        return sizeHint();
-    };
+    QSize pages;
+    for (const Entry& entry : std::as_const(m_pages))
+        pages = pages.expandedTo(entry.page->sizeHint().expandedTo(entry.page->minimumSizeHint()));
+    m_stack->setMinimumSize(pages);
+    // The header's height follows its texts (the subtitle wraps), so it is measured with the
+    // texts of every headed page.
+    const auto measure = [this] { return FreshSizeHint().expandedTo(minimumSizeHint()); };
     const bool header = !m_header->isHidden();
     const bool watermark = !m_watermark->isHidden();
+    const QString title = m_headerTitle->text();
+    const QString subtitle = m_headerSubtitle->text();
+    QSize wanted;
     m_header->setVisible(true);
     m_watermark->setVisible(false);
-    QSize wanted = measure();
+    for (const Entry& entry : std::as_const(m_pages)) {
+        if (entry.headerTitle.isEmpty() && entry.headerSubtitle.isEmpty())
+            continue;
+        m_headerTitle->setText(entry.headerTitle);
+        m_headerSubtitle->setText(entry.headerSubtitle);
+        wanted = wanted.expandedTo(measure());
+    }
     m_header->setVisible(false);
     m_watermark->setVisible(!m_watermark->pixmap().isNull());
     wanted = wanted.expandedTo(measure());
+    m_headerTitle->setText(title);
+    m_headerSubtitle->setText(subtitle);
     m_header->setVisible(header);
     m_watermark->setVisible(watermark);
     measure();
     return wanted;
+}
+
+QSize PropertySheet::FreshSizeHint()
+{
+    // A layout keeps its measure, and those of the layouts and widgets inside it, until the
+    // event loop lays the sheet out again; a header or watermark just shown or hidden, or a
+    // header text just changed, would be measured as it was.
+    const QList<QLayout*> layouts = findChildren<QLayout*>();
+    for (QLayout* each : layouts)
+        each->invalidate();
+    if (m_header)
+        m_header->updateGeometry();
+    return sizeHint();
 }
 
 void PropertySheet::UpdateHeader()
@@ -283,9 +322,16 @@ void PropertySheet::UpdateHeader()
     m_headerTitle->setText(entry.headerTitle);
     m_headerSubtitle->setText(entry.headerSubtitle);
     const bool headed = !entry.headerTitle.isEmpty() || !entry.headerSubtitle.isEmpty();
+    const bool marked = !headed && !m_watermark->pixmap().isNull();
+    // Showing a control lays the shown sheet out at once, and a sheet only ever grows to its
+    // layout's minimum: what goes is hidden before what comes is shown, or for a moment the
+    // sheet would hold both the header and the watermark and keep that height.
+    if (!headed)
+        m_header->hide();
+    if (!marked)
+        m_watermark->hide();
     m_header->setVisible(headed);
-    const QPixmap watermark = m_watermark->pixmap();
-    m_watermark->setVisible(!headed && !watermark.isNull());
+    m_watermark->setVisible(marked);
 }
 
 void PropertySheet::UpdateWizardButtons()

@@ -111,6 +111,8 @@ private:
     void UpdateHeader();
     /// The size that holds every page of a wizard with its header or watermark.
     QSize WizardSize();
+    /// The sheet's size hint measured afresh, for the controls shown and the texts they hold.
+    QSize FreshSizeHint();
     /// Resizes a shown sheet to `wanted` about its centre, kept on its screen.
     void GrowAroundCentre(const QSize& wanted);
     void OnTabChanged(int index);

@@ -3,6 +3,7 @@
 #include "exchange/csv/import_record_reader.h"
 #include "exchange/csv/record_csv_export.h"
 #include "exchange/csv/record_csv_import.h"
+#include "exchange/csv/record_csv_layout.h"
 #include "exchange/csv/record_csv_parse.h"
 #include "tests/exchange/csv_test_support.h"
 #include "tests/support/file_size_limit.h"
@@ -159,6 +160,34 @@ TEST(ExpenseLine, SurplusFieldsJoinTheNoteAndNotApplicableClearsTheDistance)
         ParseExpenseRecordLine(QStringLiteral(R"("","","")"), shortLine, 4, DefaultSettings()), 6);
 }
 
+TEST(ExpenseLine, ANegativeThatRoundsToZeroIsWrittenAsZeroAndReadBackTheSame)
+{
+    // "-0.00" would read back as zero and be written "0.00" by the next export.
+    testsupport::PinnedLocale locale;
+    const CsvFormatSettings settings = DefaultSettings();
+    CERecord record;
+    ASSERT_EQ(
+        ParseExpenseRecordLine(
+            QStringLiteral(
+                R"("","","","","-.0026","","","-0.001","","","-.004","no","no","no","no","no")"),
+            record, kCsvVersionCurrent, settings),
+        0);
+    EXPECT_EQ(ExpenseFields(record), QStringLiteral("||||distance|0.00|||0.00|||0.00|-|-|-|-|-|"));
+    const QString line = BuildExpenseCsvRow(record, settings);
+    CERecord again;
+    ASSERT_EQ(ParseExpenseRecordLine(line.chopped(1), again, kCsvVersionCurrent, settings), 0);
+    EXPECT_EQ(BuildExpenseCsvRow(again, settings), line);
+
+    CERecord negative;
+    ASSERT_EQ(ParseExpenseRecordLine(
+                  QStringLiteral(
+                      R"("","","","","-1.5","","","","","","-0.006","no","no","no","no","no")"),
+                  negative, kCsvVersionCurrent, settings),
+              0);
+    EXPECT_EQ(negative.m_strMiles, QStringLiteral("-1.50"));
+    EXPECT_EQ(negative.GetAmountText(), QStringLiteral("-0.01"));
+}
+
 TEST(DecimalHours, RoundsHalfAMinuteUp)
 {
     testsupport::PinnedLocale locale;
@@ -170,6 +199,28 @@ TEST(DecimalHours, RoundsHalfAMinuteUp)
     EXPECT_EQ(std::pair(hours, minutes), std::pair(0, 60));
     EXPECT_FALSE(ParseDecimalHours(u"--:--", hours, minutes));
     EXPECT_EQ(std::pair(hours, minutes), std::pair(0, 0));
+}
+
+TEST(DecimalHours, EveryMinuteOfASpanUpTo65535HoursComesBackFromItsExportedLine)
+{
+    // Decimal hours are 32-bit floats written with two decimals; up to 65,535 hours they still
+    // tell the minute, so a duration or break read from an export is the one exported.
+    testsupport::PinnedLocale locale;
+    const CsvFormatSettings settings = DefaultSettings();
+    for (const int hours : {0, 1, 23, 999, 9999, 32767, 65535}) {
+        for (int minutes = 0; minutes < 60; ++minutes) {
+            SCOPED_TRACE(QStringLiteral("%1 h %2 min").arg(hours).arg(minutes).toStdString());
+            CTRecord record;
+            record.SetDuration(hours, minutes, false);
+            record.SetBreak(hours, minutes);
+            const QString line = BuildTimeCsvRow(record, settings);
+            CTRecord again;
+            ASSERT_EQ(ParseTimeRecordLine(line.chopped(1), again, kCsvVersionCurrent, settings), 0);
+            EXPECT_EQ(again.Spans().Duration().ClockText(), record.Spans().Duration().ClockText());
+            EXPECT_EQ(again.Spans().Break().ClockText(), record.Spans().Break().ClockText());
+            EXPECT_EQ(BuildTimeCsvRow(again, settings), line);
+        }
+    }
 }
 
 /// A document on a new database; files written to a temporary folder and imported through the

@@ -116,6 +116,56 @@ TEST_F(ReportOptionsSheet, TheWizardShowsItsWatermarkAndHeaderPictures)
     EXPECT_EQ(Build(ReportDefinition::kSummary, false).WatermarkArea(), nullptr);
 }
 
+TEST_F(ReportOptionsSheet, EachWizardKeepsItsSizeAndItsNextButtonFromFirstPageToLast)
+{
+    // The watermark page opens the wizard; the headed pages after it must not make it grow,
+    // which would move Next under the pointer and leave a strip below the watermark.
+    for (const qint32 type : {ReportDefinition::kSummary, ReportDefinition::kRecordList,
+                              ReportDefinition::kAdvanced, ReportDefinition::kChart}) {
+        SCOPED_TRACE(type);
+        m_definition = ReportDefinition();
+        PropertySheet& sheet = Build(type, true);
+        QSize firstSize;
+        QPoint firstNext;
+        int pagesSeen = 0;
+        const testsupport::NextModalDialog walk([&](QDialog*) {
+            const auto place = [&sheet](const QPushButton* button) {
+                return button->mapTo(&sheet, QPoint());
+            };
+            firstSize = sheet.size();
+            firstNext = place(sheet.NextButton());
+            for (int page = 0; page < sheet.PageCount(); ++page) {
+                ++pagesSeen;
+                EXPECT_EQ(sheet.size(), firstSize) << "page " << page;
+                const bool last = page == sheet.PageCount() - 1;
+                // Finish takes the place of Next on the last page.
+                EXPECT_EQ(place(last ? sheet.FinishButton() : sheet.NextButton()), firstNext)
+                    << "page " << page;
+                const QLabel* watermark = sheet.WatermarkArea();
+                if (watermark->isVisible()) {
+                    EXPECT_EQ(watermark->height(), sheet.Page(page)->height())
+                        << "the watermark's panel is as tall as the page beside it";
+                }
+                if (auto* keys =
+                        FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kKeysId)) {
+                    keys->item(1)->setCheckState(Qt::Checked);
+                    FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kSumsId)
+                        ->item(0)
+                        ->setCheckState(Qt::Checked);
+                }
+                if (auto* layout = FindCtl<QLineEdit>(sheet.Page(page), 1067))
+                    layout->setText(QStringLiteral("/home/u/list.lst"));
+                if (!last) {
+                    ASSERT_TRUE(sheet.PressNext()) << "page " << page;
+                }
+            }
+            sheet.PressCancel();
+        });
+        EXPECT_EQ(sheet.DoModal(), PropertySheet::Cancel);
+        EXPECT_EQ(pagesSeen, sheet.PageCount());
+    }
+}
+
 TEST_F(ReportOptionsSheet, SummaryWizardRunsFromIntroToCompletion)
 {
     PropertySheet& sheet = Build(ReportDefinition::kSummary, true);
