@@ -6,16 +6,14 @@
 
 #include "core/records/expense_record.h"
 #include "core/records/time_record.h"
-#include "core/values/resource_strings.h"
 #include "exchange/csv/import_record_reader.h"
 #include "exchange/csv/record_csv_layout.h"
 #include "exchange/csv/record_csv_parse.h"
 #include "fuzz/csv_fuzz_settings.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/resource_library.h"
+#include "fuzz/string_table.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 
 namespace {
 
@@ -75,13 +73,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     fuzz::UsePrivateHome();
     // The yes and no of the flags and the other texts the parsers compare come from the
     // program's string table beside the fuzzer.
-    static QCoreApplication application(*argc, *argv);
-    static ResourceLibrary resources;
-    if (!resources.Load()) {
-        return 1;
-    }
-    SetResourceModule(resources.Module());
-    return 0;
+    return fuzz::UseStringTable(argc, argv) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

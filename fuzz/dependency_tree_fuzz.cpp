@@ -4,6 +4,7 @@
 
 #include "core/pulldowns/dependency_tree_stream.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/string_table.h"
 
 #include <map>
 
@@ -55,10 +56,11 @@ void CheckChunks(const QByteArray& stream)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::UsePrivateHome();
-    return 0;
+    // The items' field names come from the string table.
+    return fuzz::UseStringTable(argc, argv) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -11,6 +11,7 @@
 #include "core/records/time_record.h"
 #include "core/records/user_record.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/string_table.h"
 
 #include <memory>
 
@@ -99,10 +100,11 @@ void ReadItems(const QByteArray& bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::UsePrivateHome();
-    return 0;
+    // A record's date keeps its text in the format the string table gives.
+    return fuzz::UseStringTable(argc, argv) ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
