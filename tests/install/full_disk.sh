@@ -11,6 +11,9 @@
 # Exit code 0 when every run held; 1 at the first one that did not, with its folder kept.
 set -u
 bin=$1
+# LeakSanitizer cannot work under ptrace: in a sanitized build the traced programs keep every
+# other check, but not the leak check at their exit.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 command -v strace >/dev/null || { echo "strace is missing: run scripts/install-deps.sh" >&2; exit 1; }
 top=$(mktemp -d "${TMPDIR:-/tmp}/hourloom-full-disk-XXXXXX")
 failed=""
