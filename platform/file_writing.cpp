@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -152,4 +153,39 @@ bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
         }
     }
     return true;
+}
+
+namespace {
+
+/// Drops the new file of `file` and gives the reason it could not be written: the error of the
+/// last system call when there is one (a short write leaves the file itself without an error).
+bool DropSaveFile(QSaveFile& file, int failure, QString* error)
+{
+    if (error)
+        *error = failure != 0 ? qt_error_string(failure) : file.errorString();
+    file.cancelWriting();
+    return false;
+}
+
+} // namespace
+
+bool CommitSaveFile(QSaveFile& file, QString* error)
+{
+    errno = 0;
+    if (!file.flush())
+        return DropSaveFile(file, errno, error);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool WriteAndCommitSaveFile(QSaveFile& file, QByteArrayView bytes, QString* error)
+{
+    errno = 0;
+    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+        return DropSaveFile(file, errno, error);
+    return CommitSaveFile(file, error);
 }

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class QSaveFile;
+
 #include <sys/types.h>
 
 enum class FileStep {
@@ -61,3 +63,13 @@ enum class FolderSync { No, Yes };
 /// rename is the new content in place although the call failed; `error` says so.
 bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
                       mode_t newFileMode = 0600, FolderSync folderSync = FolderSync::Yes);
+
+/// Commits a QSaveFile only when everything written to it reached the file. QSaveFile::commit()
+/// writes out what it still buffers on the way, but takes a failure there (a disk that filled
+/// up) for success and puts the short file in place of the old one; so the buffer is written
+/// out first, and on a failure the new file is dropped and the old one stays as it was. False,
+/// with the system's reason in `error` when one is given, when the file was not committed.
+bool CommitSaveFile(QSaveFile& file, QString* error = nullptr);
+/// Writes `bytes` into the open `file` and commits it as CommitSaveFile does; a short write
+/// drops the new file too.
+bool WriteAndCommitSaveFile(QSaveFile& file, QByteArrayView bytes, QString* error = nullptr);

@@ -1,7 +1,10 @@
 #include "core/document/html_report_buffer.h"
 
+#include "platform/file_writing.h"
+
 #include <QFile>
 #include <QList>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -9,9 +12,7 @@
 #include <charconv>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -292,58 +293,50 @@ QString& CHTMLReportBuffer::Text()
     return m_strHtml;
 }
 
-bool CHTMLReportBuffer::WriteFile(QFileDevice& file, const QByteArray& bytes)
-{
-    QByteArray out = bytes;
-    if (out.endsWith('\n') && !out.endsWith("\r\n")) {
-        out.insert(out.size() - 1, '\r');
-    }
-    return file.write(out) == out.size() && file.flush();
-}
-
 namespace {
 
-/// Opens `path` for writing as a new or emptied regular file. No link is followed, and
-/// opening does not wait on a pipe; anything but a regular file is refused before a byte is
-/// written. False, with the system's reason in `error`, when the file cannot be had.
-bool OpenRegularFile(const QString& path, QFile& file, QString& error)
+/// Writes `bytes` as the whole content of the file `path`, through a new file beside it that
+/// takes the old one's place only once everything is written and forced to the disk, so a
+/// failure leaves an earlier file as it was. No link is followed and only a regular file is
+/// replaced: a link, a folder or anything else at `path` is refused before a byte is written.
+/// False, with the system's reason in `error`, when the file could not be written whole.
+bool ReplaceRegularFile(const QString& path, const QByteArray& bytes, QString& error)
 {
+    error.clear();
     if (path.isEmpty()) {
         error = QString::fromLocal8Bit(std::strerror(ENOENT));
         return false;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = QString::fromLocal8Bit(std::strerror(S_ISDIR(info.st_mode) ? EISDIR : EINVAL));
-        ::close(fd);
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        const int refused = S_ISLNK(info.st_mode) ? ELOOP : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        error = QString::fromLocal8Bit(std::strerror(refused));
         return false;
     }
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
-        ::close(fd);
         return false;
     }
-    return true;
+    return WriteAndCommitSaveFile(file, bytes, &error);
+}
+
+/// The page's bytes as the desktop's file holds them: a final line feed without a carriage
+/// return before it gets one.
+QByteArray WithFinalCarriageReturn(QByteArray bytes)
+{
+    if (bytes.endsWith('\n') && !bytes.endsWith("\r\n")) {
+        bytes.insert(bytes.size() - 1, '\r');
+    }
+    return bytes;
 }
 
 } // namespace
 
-bool CHTMLReportBuffer::SaveToFile(const QString& path) const
+bool CHTMLReportBuffer::SaveToFile(const QString& path, QString& error) const
 {
-    QFile file;
-    QString error;
-    if (!OpenRegularFile(path, file, error)) {
-        return false;
-    }
-    WriteFile(file, m_page.isNull() ? EncodeHtml(m_strHtml) : m_page);
-    file.close();
-    return true;
+    return ReplaceRegularFile(
+        path, WithFinalCarriageReturn(m_page.isNull() ? EncodeHtml(m_strHtml) : m_page), error);
 }
 
 QByteArray CHTMLReportBuffer::EncodeUtf16(const QString& html)
@@ -360,20 +353,5 @@ QByteArray CHTMLReportBuffer::EncodeUtf16(const QString& html)
 
 bool CHTMLReportBuffer::SaveUtf16ToFile(const QString& path, QString& error) const
 {
-    error.clear();
-    QFile file;
-    if (!OpenRegularFile(path, file, error)) {
-        return false;
-    }
-    const QByteArray bytes = EncodeUtf16(Html());
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        error = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceRegularFile(path, EncodeUtf16(Html()), error);
 }

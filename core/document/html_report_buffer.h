@@ -8,8 +8,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-class QFileDevice;
-
 class CHTMLReportBuffer {
 public:
     /// Empties the html text.
@@ -66,21 +64,18 @@ public:
     /// writes it, so record texts go into a page of bytes without a text in between.
     static void AppendEncoded(QByteArray& out, QStringView text, bool escape);
 
-    /// Creates or truncates the file and writes the whole html text. False only when the file
-    /// cannot be created: a failed write is not reported. A link is never followed, and only a
-    /// regular file is written.
-    bool SaveToFile(const QString& path) const;
+    /// Writes the whole html text as the file `path`, through a new file beside it that
+    /// replaces an earlier one only once it is complete, so a failed save leaves that file as
+    /// it was. A link is never followed, and only a regular file is replaced. False, with the
+    /// system's reason in `error`, when the file could not be written whole. A final line feed
+    /// without a carriage return before it is written as carriage return and line feed.
+    bool SaveToFile(const QString& path, QString& error) const;
     /// The bytes of the handheld's report file: each UTF-16 code unit of `html` as two bytes,
     /// low byte first, with no byte-order mark and no terminating zero.
     static QByteArray EncodeUtf16(const QString& html);
-    /// Creates or truncates the file and writes the whole html text as EncodeUtf16 gives it,
-    /// as the handheld saves a report. False, with the system's reason in `error`, when the
-    /// file cannot be created or not everything was written. Links and anything but a regular
-    /// file are refused as by SaveToFile.
+    /// Writes the html text as EncodeUtf16 gives it, as the handheld saves a report, in the
+    /// way and with the refusals and the result of SaveToFile.
     bool SaveUtf16ToFile(const QString& path, QString& error) const;
-    /// Writes `bytes` unchanged, except that a final line feed without a carriage return
-    /// before it is written as carriage return and line feed. True when everything was written.
-    static bool WriteFile(QFileDevice& file, const QByteArray& bytes);
 
     const QString& Title() const { return m_strTitle; }
     void SetTitle(const QString& title) { m_strTitle = title; }

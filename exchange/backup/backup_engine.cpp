@@ -14,6 +14,7 @@
 #include "data_access/connection.h"
 #include "data_access/data_source_manager.h"
 #include "exchange/backup/backup_file.h"
+#include "platform/file_writing.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -292,7 +293,7 @@ int WriteBackup(CVOSrcMgr& manager, const QString& path, QWidget* owner)
             return 0;
         }
     }
-    return writer.Finish() && file.commit() ? 1 : 0;
+    return writer.Finish() && CommitSaveFile(file) ? 1 : 0;
 }
 
 int WriteBackupTable(BackupFileWriter& file, CVOSrcMgr& manager, CVORec& record, bool archive)

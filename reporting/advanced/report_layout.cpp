@@ -1,5 +1,7 @@
 #include "reporting/advanced/report_layout.h"
 
+#include "platform/file_writing.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,10 +94,7 @@ bool ReportLayout::FromJson(const QByteArray& json, ReportLayout& layout, QStrin
 bool ReportLayout::Save(const QString& path) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(ToJson());
-    return file.commit();
+    return file.open(QIODevice::WriteOnly) && WriteAndCommitSaveFile(file, ToJson());
 }
 
 bool ReportLayout::Load(const QString& path, ReportLayout& layout, QString* error)

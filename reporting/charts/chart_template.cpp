@@ -1,5 +1,7 @@
 #include "reporting/charts/chart_template.h"
 
+#include "platform/file_writing.h"
+
 #include <QAbstractAxis>
 #include <QAbstractBarSeries>
 #include <QAreaSeries>
@@ -130,8 +132,8 @@ bool ChartTemplate::Save(const QString& path) const
     if (titleFont)
         root.insert("titleFont", titleFont->toString());
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(root).toJson()) >= 0 &&
-           file.commit();
+    return file.open(QIODevice::WriteOnly) &&
+           WriteAndCommitSaveFile(file, QJsonDocument(root).toJson());
 }
 
 void ChartTemplate::ApplyTo(QChart& chart) const

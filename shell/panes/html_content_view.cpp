@@ -118,7 +118,8 @@ bool CHTMLContentView::Refresh()
 #endif
     // A file that cannot be written is not loaded: the page shown so far stays.
     QString path;
-    if (GetReportViewFilePath(path) && document->GetReportBuffer().SaveToFile(path))
+    QString error;
+    if (GetReportViewFilePath(path) && document->GetReportBuffer().SaveToFile(path, error))
         LoadPage(path);
     return true;
 }
@@ -284,17 +285,21 @@ void CHTMLContentView::OnSave()
     QString path;
     if (!AskHtmlSaveFile(path, GetResString(ids::IDS_HTML_DOCUMENTS), GetResString(ids::IDS_HTM)))
         return;
-#ifdef HOURLOOM_HANDHELD
-    // The handheld's file is the report as generated, in UTF-16; a file that cannot be written
-    // is said, with the system's reason. The device keeps the user's files in its documents
-    // folder and the folders directly inside it: a path anywhere else is refused.
-    QString error;
-    if (!device_files::IsDeviceFilePath(DocumentsFolder(), path))
-        error = GetResString(ids::IDS_DEVICE_PATH_OUTSIDE);
-    if (!error.isEmpty() || !document->GetReportBuffer().SaveUtf16ToFile(path, error))
-        AppMessageBox(this,
-                      FormatText(GetResString(ids::IDS_HANDHELD_REPORT_SAVE_FAILED), {path, error}),
+    // A file that cannot be written whole is said, with the system's reason; an earlier file
+    // of that name then stays as it was.
+    const auto saveFailed = [&](const QString& error) {
+        AppMessageBox(this, FormatText(GetResString(ids::IDS_REPORT_SAVE_FAILED), {path, error}),
                       std::nullopt, MB_OK | MB_ICONEXCLAMATION);
+    };
+    QString error;
+#ifdef HOURLOOM_HANDHELD
+    // The handheld's file is the report as generated, in UTF-16. The device keeps the user's
+    // files in its documents folder and the folders directly inside it: a path anywhere else
+    // is refused.
+    if (!device_files::IsDeviceFilePath(DocumentsFolder(), path))
+        saveFailed(GetResString(ids::IDS_DEVICE_PATH_OUTSIDE));
+    else if (!document->GetReportBuffer().SaveUtf16ToFile(path, error))
+        saveFailed(error);
     return;
 #endif
     // An edited page goes into the report, inside the report's own page, so a later refresh
@@ -305,7 +310,10 @@ void CHTMLContentView::OnSave()
         editedBody = body;
     CHTMLReportBuffer& buffer = document->GetReportBuffer();
     buffer.SetHtml(Rules::SavedPage(buffer.Html(), editedBody));
-    buffer.SaveToFile(path);
+    if (!buffer.SaveToFile(path, error)) {
+        saveFailed(error);
+        return;
+    }
     if (editedBody)
         this->document()->setModified(false);
 }

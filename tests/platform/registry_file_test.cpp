@@ -1,6 +1,7 @@
 #include "platform/ini_document.h"
 #include "platform/registry_store.h"
 #include "tests/platform/file_step_faults.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/test_environment.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -514,6 +516,47 @@ TEST(ReplaceFileWhole, ANewFileFailingLeavesNoFileAndOneMadeIsTheUsersAlone)
                                    EIO);
     ASSERT_TRUE(saved) << error.toStdString();
     EXPECT_EQ(Mode(path), 0600u);
+}
+
+TEST(CommitSaveFile, AFileThatDoesNotFitIsDroppedAndTheOldOneStays)
+{
+    // Bytes that stay in the file's buffer until the commit, more than that buffer holds, and
+    // no buffer at all: on a disk with room for 64 bytes, none of them takes the old file's place.
+    const struct {
+        const char* what;
+        qsizetype size;
+        QIODevice::OpenMode mode;
+    } cases[] = {
+        {"buffered until the commit", 200, QIODevice::WriteOnly},
+        {"more than the buffer", 40000, QIODevice::WriteOnly},
+        {"unbuffered", 200, QIODevice::WriteOnly | QIODevice::Unbuffered},
+    };
+    const QString folder = testenv::scratchDir(QStringLiteral("save-file"));
+    const QString path = folder + QStringLiteral("/layout.json");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testenv::writeFile(path, "old"));
+        const QByteArray bytes(c.size, 'n');
+        bool saved = true;
+        QString error;
+        {
+            QSaveFile file(path);
+            ASSERT_TRUE(file.open(c.mode));
+            const testsupport::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.IsSet());
+            saved = WriteAndCommitSaveFile(file, bytes, &error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error, qt_error_string(EFBIG));
+        EXPECT_EQ(testenv::fileBytes(path), "old");
+        EXPECT_EQ(filefaults::FolderEntries(folder), QStringList{"layout.json"});
+
+        // With room, the file is replaced.
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(c.mode));
+        ASSERT_TRUE(WriteAndCommitSaveFile(file, bytes, &error)) << error.toStdString();
+        EXPECT_EQ(testenv::fileBytes(path), bytes);
+    }
 }
 
 TEST(RegistryStoreFaults, AFailedSaveKeepsTheSettingsFileAndReportsTheReason)

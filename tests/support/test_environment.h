@@ -17,4 +17,7 @@ QString scratchDir(const QString& purpose);
 /// The whole content of a file, or "<unreadable>" when it cannot be read.
 QByteArray fileBytes(const QString& path);
 
+/// Makes `path` a file holding `bytes` and nothing else; false when it could not be written.
+bool writeFile(const QString& path, const QByteArray& bytes);
+
 } // namespace testenv

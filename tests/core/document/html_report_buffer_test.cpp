@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,15 @@
 namespace {
 
 constexpr quint32 kWhite = 0xFFFFFF;
+
+/// Saves the desktop's report file; a failure carries the reason the save gave.
+testing::AssertionResult Saved(const CHTMLReportBuffer& buffer, const QString& path)
+{
+    QString error;
+    if (buffer.SaveToFile(path, error))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "not saved: " << error.toStdString();
+}
 
 TEST(HtmlReportWriters, AppendTheSpecifiedMarkup)
 {
@@ -120,7 +130,7 @@ TEST(HtmlReportFile, KeepsLatin1BytesAndReferencesEveryOtherCharacter)
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QStringLiteral("Zoë ü ÿ € ✓ ") + QString::fromUcs4(U"\U0001F600") +
                    QChar(0xD800) + QStringLiteral(" \t<b>"));
-    ASSERT_TRUE(buffer.SaveToFile(path));
+    ASSERT_TRUE(Saved(buffer, path));
     EXPECT_EQ(testenv::fileBytes(path),
               QByteArray("Zo\xEB \xFC \xFF &#8364; &#10003; &#128512;&#65533; \t<b>"));
 }
@@ -141,14 +151,14 @@ TEST(HtmlReportFile, APageHeldAsBytesIsSavedAsItIsAndReadsBackAsText)
     const QString path = QDir(testenv::scratchDir("bytes")).filePath("report.htm");
     CHTMLReportBuffer buffer;
     buffer.SetEncodedHtml(QByteArray("<p>Zo\xEB &#8364;</p>\n"));
-    ASSERT_TRUE(buffer.SaveToFile(path));
+    ASSERT_TRUE(Saved(buffer, path));
     EXPECT_EQ(testenv::fileBytes(path), QByteArray("<p>Zo\xEB &#8364;</p>\r\n"));
     EXPECT_EQ(buffer.Html(), QStringLiteral("<p>Zo\u00eb &#8364;</p>\n"));
     buffer.EndDocument();
     EXPECT_EQ(buffer.Html(), QStringLiteral("<p>Zo\u00eb &#8364;</p>\n</body></html>"))
         << "a writer appends to the page held as bytes";
     buffer.SetHtml(QStringLiteral("\u20ac"));
-    ASSERT_TRUE(buffer.SaveToFile(path));
+    ASSERT_TRUE(Saved(buffer, path));
     EXPECT_EQ(testenv::fileBytes(path), QByteArray("&#8364;")) << "a text set later replaces it";
 }
 
@@ -172,7 +182,7 @@ TEST(HtmlReportFile, OnlyAFinalBareLineFeedBecomesCarriageReturnLineFeed)
         const QString path = QDir(folder).filePath(QStringLiteral("r%1.htm").arg(index++));
         CHTMLReportBuffer buffer;
         buffer.SetHtml(QString::fromUtf8(c.html));
-        ASSERT_TRUE(buffer.SaveToFile(path)) << c.html;
+        ASSERT_TRUE(Saved(buffer, path)) << c.html;
         EXPECT_EQ(testenv::fileBytes(path), c.bytes) << c.html;
     }
 }
@@ -186,7 +196,7 @@ TEST(HtmlReportFile, ReplacesAnEarlierFileWhole)
     old.close();
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QStringLiteral("<p>"));
-    ASSERT_TRUE(buffer.SaveToFile(path));
+    ASSERT_TRUE(Saved(buffer, path));
     EXPECT_EQ(testenv::fileBytes(path), QByteArray("<p>"));
 }
 
@@ -208,13 +218,18 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
     buffer.SetHtml(QStringLiteral("new"));
     for (const QString& path :
          {link, pipe, folder.filePath("sub"), folder.filePath("missing/report.htm"), QString()}) {
-        EXPECT_FALSE(buffer.SaveToFile(path)) << path.toStdString();
-        // The handheld's file is refused alike, with the reason.
+        // The desktop's file and the handheld's are refused alike, with the reason.
         QString error;
+        EXPECT_FALSE(buffer.SaveToFile(path, error)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty()) << path.toStdString();
+        error.clear();
         EXPECT_FALSE(buffer.SaveUtf16ToFile(path, error)) << path.toStdString();
         EXPECT_FALSE(error.isEmpty()) << path.toStdString();
     }
     EXPECT_EQ(testenv::fileBytes(target), QByteArray("kept"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 3)
+        << "nothing left beside them";
 }
 
 TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
@@ -255,22 +270,43 @@ TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
     EXPECT_EQ(encoded.Html(), QStringLiteral("\u00e9&#8364;"));
 }
 
-TEST(HandheldReportFile, ADiskThatFillsUpIsAFailureWithTheReason)
+TEST(HtmlReportFile, ADiskThatFillsUpFailsWithTheReasonAndLeavesTheEarlierFileWhole)
 {
-    const QDir folder(testenv::scratchDir("utf16-full"));
+    using Save = bool (CHTMLReportBuffer::*)(const QString&, QString&) const;
+    const struct {
+        const char* what;
+        Save save;
+    } savers[] = {
+        {"the desktop's file", &CHTMLReportBuffer::SaveToFile},
+        {"the handheld's file", &CHTMLReportBuffer::SaveUtf16ToFile},
+    };
+    const QDir folder(testenv::scratchDir("full-disk"));
+    const QString path = folder.filePath("report.htm");
+    const QByteArray earlier(40, 'e');
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QString(200, u'x'));
-    // Not a short file reported as saved.
-    const QString full = folder.filePath("full.htm");
-    QString error;
-    bool saved = true;
-    {
-        const testsupport::FileSizeLimit limit(64);
-        ASSERT_TRUE(limit.IsSet());
-        saved = buffer.SaveUtf16ToFile(full, error);
+    for (const auto& saver : savers) {
+        SCOPED_TRACE(saver.what);
+        ASSERT_TRUE(testenv::writeFile(path, earlier));
+        QString error;
+        bool saved = true;
+        {
+            // Room for the earlier file's size, not for the report: not a short file reported
+            // as saved, nor an earlier file cut short.
+            const testsupport::FileSizeLimit limit(64);
+            ASSERT_TRUE(limit.IsSet());
+            saved = (buffer.*saver.save)(path, error);
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(testenv::fileBytes(path), earlier);
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{"report.htm"})
+            << "the unfinished file is removed";
+
+        // With room, the report replaces the earlier file.
+        ASSERT_TRUE((buffer.*saver.save)(path, error)) << error.toStdString();
+        EXPECT_GE(testenv::fileBytes(path).size(), 200);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace

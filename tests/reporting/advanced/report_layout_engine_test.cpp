@@ -7,6 +7,7 @@
 #include "core/records/time_record.h"
 #include "reporting/advanced/advanced_report.h"
 #include "reporting/advanced/layout_designer.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/pinned_locale.h"
@@ -16,6 +17,7 @@
 #include "tests/support/scratch_config.h"
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_app_object.h"
+#include "tests/support/test_environment.h"
 
 #include <QDialog>
 #include <QDir>
@@ -67,6 +69,22 @@ TEST(ReportLayoutFile, ALayoutSurvivesItsFileAndGarbageIsRefused)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(untouched.title, layout.title);
     }
+}
+
+TEST(ReportLayoutFile, ASaveThatDoesNotFitOnTheDiskKeepsTheEarlierLayout)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Hours.hlt"));
+    ASSERT_TRUE(testenv::writeFile(path, "{}"));
+    bool saved = true;
+    {
+        const testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.IsSet());
+        saved = FiveFieldLayout().Save(path);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("{}"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Hours.hlt"});
 }
 
 TEST(ReportLayoutFile, TheExampleLayoutsNameOnlyFieldsTheRecordsDefine)

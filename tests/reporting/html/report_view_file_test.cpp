@@ -42,8 +42,9 @@ TEST(ReportViewFile, LivesInAPrivateFolderBelowTemp)
 
     CHTMLReportBuffer buffer;
     buffer.SetHtml(QStringLiteral("<html></html>"));
-    ASSERT_TRUE(buffer.SaveToFile(path));
-    ASSERT_TRUE(buffer.SaveToFile(path)); // overwritten without asking
+    QString error;
+    ASSERT_TRUE(buffer.SaveToFile(path, error)) << error.toStdString();
+    ASSERT_TRUE(buffer.SaveToFile(path, error)) << error.toStdString(); // replaced without asking
     EXPECT_TRUE(QFileInfo(path).isFile());
 }
 

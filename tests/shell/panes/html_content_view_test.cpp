@@ -10,6 +10,7 @@
 #include "shell/frame/splitter_window.h"
 #include "shell/panes/html_view_dialogs.h"
 #include "tests/shell/startup_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/memory_profile.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/qt_print.h"
@@ -432,6 +433,45 @@ TEST_F(HtmlContentViewTest, SavingAnEditedPageWritesItsBodyInsideTheReportsPage)
     // The edited report is the document's report now: a reload shows it.
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_RELOAD));
     EXPECT_TRUE(m_view->toPlainText().contains(QStringLiteral("Acme Ltd")));
+}
+
+TEST_F(HtmlContentViewTest, ASaveThatFailsSaysWhyAndLeavesTheEarlierFileAndTheEditedPage)
+{
+    ShowReport();
+    AnsweringSavePrompt prompt;
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_EDIT_MODE));
+    m_view->document()->find(QStringLiteral("Acme")).insertText(QStringLiteral("Changed"));
+    const qsizetype before = m_messages.Requests().size();
+
+    // A folder that is not there, then a file that does not fit on the disk.
+    prompt.answer = QDir(m_scratch).filePath(QStringLiteral("missing/saved.htm"));
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_SAVE));
+    ASSERT_EQ(m_messages.Requests().size(), before + 1);
+    const MessageRequest& said = m_messages.Requests().last();
+    EXPECT_TRUE(said.text.startsWith(
+        QStringLiteral("The report could not be saved to \"%1\":\n\n").arg(*prompt.answer)))
+        << said.text.toStdString();
+    EXPECT_GT(said.text.size(), said.text.indexOf(u'\n') + 2) << "the reason follows";
+    EXPECT_EQ(said.type & 0xF0, MB_ICONEXCLAMATION);
+    EXPECT_FALSE(QFile::exists(*prompt.answer));
+    EXPECT_TRUE(m_view->IsPageEdited()) << "nothing was saved";
+
+    prompt.answer = QDir(m_scratch).filePath(QStringLiteral("earlier.htm"));
+    ASSERT_TRUE(testenv::writeFile(*prompt.answer, "earlier"));
+    {
+        const testsupport::FileSizeLimit limit(16);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_SAVE));
+    }
+    EXPECT_EQ(m_messages.Requests().size(), before + 2);
+    EXPECT_EQ(testenv::fileBytes(*prompt.answer), QByteArray("earlier"));
+    EXPECT_TRUE(m_view->IsPageEdited());
+
+    // Saved once there is room.
+    EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_SAVE));
+    EXPECT_EQ(m_messages.Requests().size(), before + 2);
+    EXPECT_TRUE(testenv::fileBytes(*prompt.answer).contains("Changed"));
+    EXPECT_FALSE(m_view->IsPageEdited());
 }
 
 TEST_F(HtmlContentViewTest, CancellingTheSaveChangesNothing)
