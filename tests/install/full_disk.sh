@@ -74,12 +74,19 @@ sweep() { # <name> <command...>
     if cmp -s "$top/before/1" "$top/after/1" && cmp -s "$top/before/3" "$top/after/3"; then
         fail "$name: the command changed no settings file"
     fi
-    local failures=0
+    local failures=0 probes=0
     for n in $(seq 1 "$writes"); do
         rm -rf "$scene" && cp -a "$top/pristine" "$scene"
         strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when="$n" \
             "$@" >"$top/out" 2>"$top/err"
         local code=$? i=0
+        # In a sanitized build the sanitizer's runtime probes memory with writes of its own and
+        # stops the program when one fails otherwise than it expects: not a write of the
+        # program's, so there is nothing of the program's to check.
+        if grep -q 'SanitizerTool: CHECK failed' "$top/err"; then
+            probes=$((probes + 1))
+            continue
+        fi
         for f in $(watched); do
             i=$((i + 1))
             if [ "$code" -eq 0 ]; then
@@ -98,7 +105,8 @@ sweep() { # <name> <command...>
     # A failure at some write must have been seen and reported: the writes of the settings
     # files are among those the sweep failed.
     [ "$failures" -gt 0 ] || fail "$name: no failed write was ever reported"
-    echo "$name: $writes writes, each failing once: $failures runs reported the failure"
+    echo "$name: $writes writes, each failing once: $failures runs reported the failure" \
+        "($probes were the sanitizer's own)"
 }
 
 # The scene is made in its place (the desktop's settings name the device by its path) and kept
