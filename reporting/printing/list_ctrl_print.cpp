@@ -14,24 +14,32 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
 #include <utility>
 
-QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double budget)
+QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double budget, int repeated)
 {
     QList<ListColumnGroup> groups;
     if (widths.isEmpty())
         return groups;
-    // A list of one column still prints that column.
-    if (widths.size() == 1)
-        return {ListColumnGroup{0}};
-    double sum = widths.at(0);
-    ListColumnGroup group{0};
-    for (int i = 1; i < widths.size(); ++i) {
+    repeated = std::clamp(repeated, 1, static_cast<int>(widths.size()));
+    ListColumnGroup lead;
+    double leadWidth = 0;
+    for (int i = 0; i < repeated; ++i) {
+        lead << i;
+        leadWidth += widths.at(i);
+    }
+    // A list of only the repeated columns still prints them.
+    if (repeated == widths.size())
+        return {lead};
+    double sum = leadWidth;
+    ListColumnGroup group = lead;
+    for (int i = repeated; i < widths.size(); ++i) {
         sum += widths.at(i);
         group << i;
         if (sum > budget || i == widths.size() - 1) {
-            groups << std::exchange(group, ListColumnGroup{0});
-            sum = widths.at(0);
+            groups << std::exchange(group, lead);
+            sum = leadWidth;
         }
     }
     return groups;
@@ -65,6 +73,25 @@ ListColumns ShownListColumns(const QAbstractItemView* list)
         columns.widths << (header ? header->sectionSize(i) : list->sizeHintForColumn(i));
     }
     return columns;
+}
+
+int RepeatedListColumns(const QAbstractItemView* list)
+{
+    if (!list || !list->model())
+        return 1;
+    const QVariant repeated =
+        list->model()->headerData(0, Qt::Horizontal, list_print::kRepeatedColumnsRole);
+    return repeated.isValid() ? std::max(1, repeated.toInt()) : 1;
+}
+
+QString PrintedCellText(const QModelIndex& index)
+{
+    const QVariant printed = index.data(list_print::kCellTextRole);
+    QString text = printed.isValid() ? printed.toString() : index.data(Qt::DisplayRole).toString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar breakOrTab : {QChar('\r'), QChar('\n'), QChar('\t')})
+        text.replace(breakOrTab, QChar(' '));
+    return text.left(200);
 }
 
 void ReportPrintStartFailed(QWidget* owner)
@@ -119,7 +146,8 @@ void CListCtrlPrintJob::PrintPages()
     // The screen's pixels per centimetre, as the list's column widths are measured.
     const double pixelsPerCm = m_list->logicalDpiX() / 2.54;
     const double budget = ListColumnBudget(pixelsPerCm, m_rectContent.width());
-    for (const ListColumnGroup& group : SplitListColumnGroups(columns.widths, budget)) {
+    for (const ListColumnGroup& group :
+         SplitListColumnGroups(columns.widths, budget, RepeatedListColumns(m_list))) {
         ListColumnGroup listIndexes;
         for (const int position : group)
             listIndexes << columns.indexes.at(position);
@@ -199,10 +227,9 @@ int CListCtrlDataPage::Print()
     for (int row = 0; row < rows; ++row) {
         CheckPageBreak(m_nBodyLine);
         for (int i = 0; i < m_columns.size(); ++i) {
-            const QString text =
-                model->index(row, m_columns.at(i), root).data(Qt::DisplayRole).toString().left(200);
+            const QString text = PrintedCellText(model->index(row, m_columns.at(i), root));
             if (!text.isEmpty())
-                PrintCol(i, text, 0);
+                PrintCol(i, text, kPrintEndEllipsis);
         }
         FlushPendingText(true);
     }

@@ -9,15 +9,19 @@
 #include <QList>
 
 class QAbstractItemView;
+class QModelIndex;
 class QWidget;
 
-/// One group of list columns: column 0 first, then the group's columns in list order.
+/// One group of list columns: the repeated leading columns first, then the group's columns in
+/// list order.
 using ListColumnGroup = QList<int>;
 
-/// Splits columns of on-screen widths `widths` into groups: the running sum starts at column
-/// 0's width, a column joins the group whose sum it brings past `budget` (screen pixels), and
-/// the next group starts after it. A list of one column prints that column alone.
-QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double budget);
+/// Splits columns of on-screen widths `widths` into groups, each led by the first `repeated`
+/// columns: the running sum starts at their width, a column joins the group whose sum it brings
+/// past `budget` (screen pixels), and the next group starts after it. A list of no more columns
+/// than those repeated prints them alone.
+QList<ListColumnGroup> SplitListColumnGroups(const QList<int>& widths, double budget,
+                                             int repeated = 1);
 
 /// The width budget in screen pixels for a page whose content is `contentWidth` print units
 /// wide, on a screen of `pixelsPerCm`: two thirds of the content's width in centimetres.
@@ -70,6 +74,11 @@ struct ListColumns {
     QList<int> widths;
 };
 ListColumns ShownListColumns(const QAbstractItemView* list);
+/// How many of a list's leading shown columns each group repeats: what its model says, at least 1.
+int RepeatedListColumns(const QAbstractItemView* list);
+/// A cell's text on paper: the model's printed text where it has one, else the display text, on
+/// one line (its line breaks and tabs print as spaces) and of at most 200 characters.
+QString PrintedCellText(const QModelIndex& index);
 
 /// Tells the user that the printer did not start the document.
 void ReportPrintStartFailed(QWidget* owner);

@@ -345,7 +345,11 @@ int GPrintUnit::DrawCellText(tagPrintColumnDef& column, const QRect& rect, const
         format &= ~kPrintEditControl;
     if (wrapColumn || (format & kPrintEditControl))
         return DrawWrappedText(column, rect, text, format);
-    Surface().DrawText(rect, QtAlign(format), text);
+    if ((format & kPrintEndEllipsis) && TextWidth(text) > rect.width())
+        Surface().DrawText(rect, QtAlign(format),
+                           QFontMetricsF(m_font).elidedText(text, Qt::ElideRight, rect.width()));
+    else
+        Surface().DrawText(rect, QtAlign(format), text);
     return TextHeight();
 }
 

@@ -24,6 +24,9 @@ inline constexpr unsigned kPrintAlignCenter = 0x1;
 inline constexpr unsigned kPrintAlignRight = 0x2;
 /// A cell drawn with this bit wraps when its text is wider than the cell.
 inline constexpr unsigned kPrintEditControl = 0x2000;
+/// A one-line cell drawn with this bit whose text is wider than the cell ends in an ellipsis
+/// where it is cut, as the lists on screen cut their cells.
+inline constexpr unsigned kPrintEndEllipsis = 0x4000;
 
 class GPrintJobBase : public GPrintJob {
 public:

@@ -175,6 +175,27 @@ int RecordCellFormatter::Image(const CVORec& record, int columnId) const
     return listimage::kNone;
 }
 
+QString RecordCellFormatter::PrintedText(const CVORec& record, int columnId,
+                                         const QString& mark) const
+{
+    switch (Image(record, columnId)) {
+    case listimage::kYes:
+        return mark;
+    case listimage::kNo:
+        return {};
+    case listimage::kNote:
+        if (const CTRecord* time = asTimeRecord(record)) {
+            return time->m_strNote.Text();
+        }
+        if (const CERecord* expense = asExpenseRecord(record)) {
+            return expense->m_strNote;
+        }
+        return {};
+    default:
+        return Text(record, columnId);
+    }
+}
+
 int RecordCellFormatter::RecordImage(const CVORec& record) const
 {
     if (const CERecord* expense = asExpenseRecord(record)) {

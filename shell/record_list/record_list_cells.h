@@ -44,6 +44,9 @@ public:
     QString Text(const CVORec& record, int columnId) const;
     /// The image index of a cell (flag and note columns), or listimage::kNone.
     int Image(const CVORec& record, int columnId) const;
+    /// The text of a cell on paper, where no image prints: `mark` for a set flag, nothing for a
+    /// clear one, the note itself for a note, else the cell's text.
+    QString PrintedText(const CVORec& record, int columnId, const QString& mark) const;
     /// Column 0's image: a time record's stopwatch state (first entry with the record's id:
     /// running 5, paused 6, else 3); an expense 9 with the distance flag, else 8; kNone for
     /// other classes.

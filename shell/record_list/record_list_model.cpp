@@ -7,7 +7,10 @@
 #include "core/records/expense_record.h"
 #include "core/records/record_mode.h"
 #include "core/records/time_record.h"
+#include "core/values/resource_strings.h"
 #include "core/values/shown_text.h"
+#include "reporting/printing/list_print_job.h"
+#include "resources/string_ids.h"
 #include "shell/record_list/record_list_cells.h"
 
 #include <algorithm>
@@ -79,7 +82,11 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
         const bool right = id >= 0 && RecordCellFormatter::IsRightAligned(id);
         return QVariant::fromValue((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
     }
-    if (role != Qt::DisplayRole && role != ImageRole && role != NoteRole)
+    // On paper the check column prints the row's mark, as no check box prints.
+    if (role == list_print::kCellTextRole && column == 0)
+        return m_rows.IsChecked(row) ? GetResString(ids::IDS_PRINT_LIST_MARK) : QString();
+    if (role != Qt::DisplayRole && role != ImageRole && role != NoteRole &&
+        role != list_print::kCellTextRole)
         return {};
     const CVORec* record = RecordAt(row);
     if (!record)
@@ -102,6 +109,8 @@ QVariant RecordListModel::data(const QModelIndex& index, int role) const
         return role == ImageRole ? QVariant(-1) : QVariant();
     if (role == ImageRole)
         return cells.Image(*record, id);
+    if (role == list_print::kCellTextRole)
+        return ShownText(cells.PrintedText(*record, id, GetResString(ids::IDS_PRINT_LIST_MARK)));
     return ShownText(cells.Text(*record, id));
 }
 
@@ -109,6 +118,10 @@ QVariant RecordListModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal)
         return {};
+    // A printed group repeats the check column and the first column of values, which tell
+    // the rows apart.
+    if (role == list_print::kRepeatedColumnsRole)
+        return m_order.isEmpty() ? 1 : 2;
     const int id = ColumnIdAt(section);
     if (role == Qt::TextAlignmentRole) {
         const bool right = id >= 0 && RecordCellFormatter::IsRightAligned(id);

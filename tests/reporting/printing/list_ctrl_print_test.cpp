@@ -1,5 +1,7 @@
 #include "reporting/printing/list_ctrl_print.h"
+#include "reporting/printing/list_print_job.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/recorded_list_print.h"
 #include "tests/support/recording_message_service.h"
 
 #include <QFile>
@@ -22,6 +24,7 @@ TEST(ListColumnGroups, ColumnsSplitWhereTheRunningSumPassesTheBudget)
         QList<int> widths;
         double budget;
         QList<ListColumnGroup> groups;
+        int repeated = 1;
     };
     const Case cases[] = {
         {"all fit: one group", {100, 100, 100}, 1000, {{0, 1, 2}}},
@@ -36,10 +39,17 @@ TEST(ListColumnGroups, ColumnsSplitWhereTheRunningSumPassesTheBudget)
         {"a column wider than the budget stands alone", {100, 900, 50}, 500, {{0, 1}, {0, 2}}},
         {"one column prints alone", {100}, 10, {{0}}},
         {"no columns print nothing", {}, 100, {}},
+        {"two repeated columns lead every group and count in its sum",
+         {30, 100, 300, 300, 300},
+         600,
+         {{0, 1, 2, 3}, {0, 1, 4}},
+         2},
+        {"a list of only the repeated columns prints them", {30, 100}, 10, {{0, 1}}, 2},
+        {"fewer columns than repeated print them all", {30}, 10, {{0}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SplitListColumnGroups(c.widths, c.budget), c.groups);
+        EXPECT_EQ(SplitListColumnGroups(c.widths, c.budget, c.repeated), c.groups);
     }
 }
 
@@ -52,20 +62,7 @@ TEST(ListColumnGroups, TheBudgetIsTwoThirdsOfTheContentWidthOnScreen)
     EXPECT_NEAR(ListColumnBudget(120 / 2.54, 4 * 600), 320.0, 0.01);
 }
 
-class RecordedListJob : public CListCtrlPrintJob {
-public:
-    using CListCtrlPrintJob::CListCtrlPrintJob;
-    RecordedPrintSurface* recorded = nullptr;
-
-protected:
-    bool PrintsToFile() const override { return false; }
-    std::unique_ptr<PrintSurface> CreatePrinterDC() override
-    {
-        auto surface = std::make_unique<RecordedPrintSurface>(QRect(0, 0, 4800, 6000));
-        recorded = surface.get();
-        return surface;
-    }
-};
+using testsupport::RecordedListJob;
 
 // A list of `rows` rows and `columns` columns of 100 pixels; cell (r, c) reads "r<r>c<c>",
 // except that row 1 leaves column 2 empty.
@@ -178,6 +175,74 @@ TEST(ListPrinting, ACellWhoseTextTheScreenShowsWholePrintsWhole)
     }
     // Column 0 repeats in every group, so at least every cell printed once.
     EXPECT_GE(cells, 3 * 12);
+}
+
+TEST(ListPrinting, ACellPrintsTheTextItsModelGivesForPaperAndTheRepeatedColumnsLeadEachGroup)
+{
+    // Column 0 shows no text, as a column of check boxes; the model asks for two leading
+    // columns, prints a mark in column 0 of row 0, nothing in column 3 of any row although it
+    // shows text there, and a note of two lines in the last column.
+    // Two groups: the first as many columns after the leading two as pass the budget, the
+    // second two more.
+    ListFixture probe(1, 1);
+    const int columns = 2 + ((probe.Budget() - 200) / 100 + 1) + 2;
+    ListFixture list(3, columns);
+    list.model.setHeaderData(0, Qt::Horizontal, 2, list_print::kRepeatedColumnsRole);
+    for (int r = 0; r < 3; ++r) {
+        list.model.item(r, 0)->setData(QString(), Qt::DisplayRole);
+        list.model.item(r, 0)->setData(r == 0 ? QStringLiteral("*") : QString(),
+                                       list_print::kCellTextRole);
+        list.model.item(r, 3)->setData(QString(), list_print::kCellTextRole);
+        list.model.item(r, columns - 1)
+            ->setData(QStringLiteral("first line\r\nsecond"), list_print::kCellTextRole);
+    }
+    RecordedListJob job(&list.view, true);
+    ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+    const auto& pages = job.recorded->Pages();
+    ASSERT_EQ(pages.size(), 2);
+    for (const RecordedPrintSurface::Page& page : pages) {
+        const QStringList texts = page.Texts();
+        EXPECT_EQ(ColumnTexts(page, 1), (QStringList{"r0c1", "r1c1", "r2c1"}));
+        // Row 0 starts with the mark of column 0 beside column 1; the other rows with column 1.
+        const qsizetype first = texts.indexOf(QStringLiteral("r0c1"));
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(texts.at(first - 1), QStringLiteral("*"));
+        EXPECT_EQ(texts.count(QStringLiteral("*")), 1);
+        // The unmarked rows print nothing in column 0.
+        const qsizetype second = texts.indexOf(QStringLiteral("r1c1"));
+        ASSERT_GT(second, first);
+        EXPECT_TRUE(texts.at(second - 1).startsWith(QStringLiteral("r0c")) ||
+                    texts.at(second - 1) == QStringLiteral("first line second"));
+        EXPECT_TRUE(ColumnTexts(page, 3).isEmpty());
+    }
+    EXPECT_FALSE(ColumnTexts(pages[0], 2).isEmpty());
+    EXPECT_TRUE(ColumnTexts(pages[1], 2).isEmpty());
+    EXPECT_EQ(pages[1].Texts().count(QStringLiteral("first line second")), 3);
+}
+
+TEST(ListPrinting, ACellWiderThanItsColumnEndsInAnEllipsis)
+{
+    ListFixture list(1, 3);
+    const QString longText = QStringLiteral("a client whose name runs on far past its column");
+    list.model.item(0, 1)->setText(longText);
+    RecordedListJob job(&list.view, true);
+    ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+    ASSERT_EQ(job.recorded->Pages().size(), 1);
+    QFont font;
+    bool seen = false;
+    for (const RecordedPrintSurface::Step& step : job.recorded->Pages()[0].steps) {
+        if (step.kind == RecordedPrintSurface::Step::Kind::Font)
+            font = step.font;
+        if (step.kind != RecordedPrintSurface::Step::Kind::Text || !step.text.startsWith("a cl"))
+            continue;
+        seen = true;
+        EXPECT_TRUE(step.text.endsWith(QChar(0x2026))) << step.text.toStdString();
+        EXPECT_TRUE(longText.startsWith(step.text.chopped(1)));
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(step.text), step.rect.width());
+    }
+    EXPECT_TRUE(seen);
+    // A text that fits prints whole.
+    EXPECT_TRUE(job.recorded->Pages()[0].Texts().contains(QStringLiteral("r0c2")));
 }
 
 TEST(ListPrinting, APrinterThatRefusesTheDocumentIsReported)

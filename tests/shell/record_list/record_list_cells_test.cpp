@@ -143,6 +143,39 @@ TEST_F(RecordCellsTest, EveryExpenseColumnShowsItsValueOrFlagImage)
     EXPECT_EQ(cells.Image(record, 22), kNo);
 }
 
+TEST_F(RecordCellsTest, OnPaperASetFlagIsTheMarkAClearOneNothingAndANoteItsText)
+{
+    CERecord expense;
+    expense.m_strClient = QStringLiteral("Acme");
+    expense.m_bMileage = true;
+    expense.m_bReimbursable = true;
+    expense.m_strNote = QStringLiteral("Taxi\nfare");
+    const CTRecord time = fullTimeRecord();
+    const RecordCellFormatter cells(m_timers, 0);
+    const QString mark = QStringLiteral("*");
+    const struct {
+        const CVORec& record;
+        int columnId;
+        QString printed;
+    } cases[] = {
+        {expense, 19, QStringLiteral("Acme")},
+        {expense, 22, mark},
+        {expense, 28, QString()},
+        {expense, 29, mark},
+        {expense, 32, QStringLiteral("Taxi\nfare")},
+        {expense, 33, QString()},
+        {expense, 13, QString()},
+        {time, 4, QStringLiteral("Acme")},
+        {time, 13, mark},
+        {time, 14, QString()},
+        {time, 15, QStringLiteral(" ")},
+        {time, 16, mark},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cells.PrintedText(c.record, c.columnId, mark), c.printed)
+            << "column " << c.columnId;
+}
+
 TEST_F(RecordCellsTest, UnsetAndDamagedValuesGiveEmptyCellsOrTheNoTimeText)
 {
     CTRecord time;

@@ -11,24 +11,30 @@
 #include "core/values/clock.h"
 #include "core/values/time_rounder.h"
 #include "core/widgets/app_profile.h"
+#include "reporting/printing/list_ctrl_print.h"
 #include "reporting/printing/list_print_job.h"
 #include "resources/command_ids.h"
 #include "resources/ids_desktop.h"
 #include "shell/base/frame_views.h"
 #include "shell/frame/splitter_window.h"
 #include "shell/panes/app_status_bar.h"
+#include "shell/record_list/record_list_columns.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_rows.h"
 #include "shell/record_list/record_list_rules.h"
 #include "shell/record_list/record_list_timers.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/support/modal_dialog.h"
+#include "tests/support/recorded_list_print.h"
 #include "tests/support/scoped_slot.h"
 
 #include <QHeaderView>
 #include <QListView>
 #include <QPageSetupDialog>
 #include <QTest>
+
+#include <algorithm>
+#include <map>
 
 namespace recordlistview_test {
 
@@ -302,6 +308,106 @@ TEST_F(RecordListViewTest, PrintingAndTheAlternativeDrawingAreForTheDetailsViewO
     EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_PAGE_SETUP));
     EXPECT_FALSE(m_frame->IsCommandEnabled(ids::ID_TOGGLE_ALT_DRAWING));
     SetListPrintJobFactory(before);
+}
+
+/// The body rows of a printed page (below the line under the headings), top to bottom: each the
+/// texts of its cells from left to right.
+QList<QStringList> PrintedRows(const RecordedPrintSurface::Page& page)
+{
+    std::map<int, std::map<int, QString>> rows;
+    bool body = false;
+    for (const RecordedPrintSurface::Step& step : page.steps) {
+        if (step.kind == RecordedPrintSurface::Step::Kind::Line)
+            body = true;
+        else if (body && step.kind == RecordedPrintSurface::Step::Kind::Text)
+            rows[qRound(step.rect.top())][qRound(step.rect.left())] = step.text;
+    }
+    QList<QStringList> result;
+    for (const auto& [top, cells] : rows) {
+        QStringList texts;
+        for (const auto& [left, text] : cells)
+            texts << text;
+        result << texts;
+    }
+    return result;
+}
+
+TEST_F(RecordListViewTest, AListTwoPagesWidePrintsTheDateFirstInEveryGroupAndItsTicksAndNotes)
+{
+    CTRecord acme = TimeRecord("Acme", 2, 0);
+    acme.m_bBillable = true;
+    acme.m_bBilled = true;
+    acme.m_strNote = QStringLiteral("Call Ann\r\nabout the invoice");
+    CTRecord birch = TimeRecord("Birch", 1, 0);
+    CTRecord cedar = TimeRecord("Cedar", 1, 30);
+    cedar.m_strNote = QStringLiteral("a long note ").repeated(300);
+    cedar.m_bExported = true;
+    const QStringList ids = AddAndRefresh({acme, birch, cedar});
+    ASSERT_EQ(Model().rowCount(), 3);
+    Model().SetChecked(RowOf(ids[0]), true);
+    const QString mark = QStringLiteral("\u2713");
+    const QString date = acme.m_Date.Text();
+    const int billable = Model().ColumnOf(listcol::kTimeBillable);
+    const int billed = Model().ColumnOf(listcol::kTimeBilled);
+    const int notes = Model().ColumnOf(listcol::kTimeNotes);
+    const int exported = Model().ColumnOf(listcol::kTimeExported);
+    ASSERT_EQ(Model().ColumnOf(listcol::kTimeDate), 1);
+    ASSERT_GT(std::min({billable, billed, notes, exported}), 1);
+
+    // The columns after the date share one and a half times what a page holds beside the check
+    // column and the date, so the list prints in two groups.
+    RecordTreeView* tree = m_list->DetailsView();
+    QHeaderView* header = tree->header();
+    const double budget = ListColumnBudget(tree->logicalDpiX() / 2.54, 4800);
+    const int lead = header->sectionSize(0) + header->sectionSize(1);
+    const int others = Model().columnCount() - 2;
+    const int width = static_cast<int>(1.5 * (budget - lead) / others);
+    for (int column = 2; column < Model().columnCount(); ++column)
+        header->resizeSection(column, width);
+
+    testsupport::RecordedListJob job(tree, true);
+    ASSERT_EQ(job.Print(), GPrintJob::kPrinted);
+    const auto& pages = job.recorded->Pages();
+    ASSERT_EQ(pages.size(), 2);
+    QList<QStringList> rows[2];
+    for (int page = 0; page < 2; ++page) {
+        rows[page] = PrintedRows(pages[page]);
+        ASSERT_EQ(rows[page].size(), 3);
+        for (const QStringList& row : rows[page]) {
+            // The checked row starts with its mark beside the date, the others with the date.
+            const bool checked = row.first() == mark;
+            EXPECT_EQ(row.value(checked ? 1 : 0), date) << row.join('|').toStdString();
+        }
+    }
+    // The checked row is the same row in both groups.
+    for (int row = 0; row < 3; ++row) {
+        const int checkedRow = RowOf(ids[0]);
+        EXPECT_EQ(rows[0][row].first() == mark, row == checkedRow);
+        EXPECT_EQ(rows[1][row].first() == mark, row == checkedRow);
+    }
+    // The ticks print as marks, the clear ones as nothing, and the notes as their text on one
+    // line, the long one cut with an ellipsis.
+    QStringList all;
+    for (const QList<QStringList>& page : rows)
+        for (const QStringList& row : page)
+            all += row;
+    EXPECT_EQ(all.count(mark), 2 + 2 + 1) << "the check mark twice, two ticks, one export";
+    const auto printedStartingWith = [&all](const QString& start) {
+        const auto found = std::find_if(all.begin(), all.end(), [&start](const QString& text) {
+            return text.startsWith(start);
+        });
+        return found == all.end() ? QString() : *found;
+    };
+    const QString shortNote = QStringLiteral("Call Ann about the invoice");
+    const QString printedShort = printedStartingWith(QStringLiteral("Call"));
+    ASSERT_FALSE(printedShort.isEmpty()) << all.join('|').toStdString();
+    EXPECT_TRUE(printedShort == shortNote || (printedShort.endsWith(QChar(0x2026)) &&
+                                              shortNote.startsWith(printedShort.chopped(1))))
+        << printedShort.toStdString();
+    const QString printedLong = printedStartingWith(QStringLiteral("a long note"));
+    ASSERT_FALSE(printedLong.isEmpty());
+    EXPECT_TRUE(printedLong.endsWith(QChar(0x2026)));
+    EXPECT_LT(printedLong.size(), 200);
 }
 
 TEST_F(RecordListViewTest, TheAlternativeDrawingGivesTallerRowsInTheDetailsViewOnly)
