@@ -10,7 +10,7 @@ packages=(
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qtkeychain-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev libpq-dev sqlite3
   postgresql
-  xvfb xauth fonts-dejavu-core xdotool imagemagick
+  xvfb xauth fonts-dejavu-core xdotool imagemagick poppler-utils
   faketime strace
   clang libclang-rt-dev
 )
