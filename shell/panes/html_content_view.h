@@ -72,7 +72,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    /// The report page is read as the file holds it and shown through
+    /// A report page given as a file is read in whichever encoding the file holds, the
+    /// handheld's UTF-16 with or without its byte-order mark included, and shown through
     /// `HtmlContentRules::DisplayPage`; the file keeps its bytes.
     QVariant loadResource(int type, const QUrl& name) override;
 
