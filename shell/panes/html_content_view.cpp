@@ -291,9 +291,9 @@ void CHTMLContentView::OnSave()
     };
     QString error;
 #ifdef HOURLOOM_HANDHELD
-    // The handheld's file is the report as generated, in UTF-16. The device keeps the user's
-    // files in its documents folder and the folders directly inside it: a path anywhere else
-    // is refused.
+    // The handheld's file is the report as generated, in UTF-16 after its byte-order mark. The
+    // device keeps the user's files in its documents folder and the folders directly inside it: a
+    // path anywhere else is refused.
     if (!device_files::IsDeviceFilePath(DocumentsFolder(), path))
         saveFailed(GetResString(ids::IDS_DEVICE_PATH_OUTSIDE));
     else if (!document->GetReportBuffer().SaveUtf16ToFile(path, error))
