@@ -336,8 +336,9 @@ TEST_F(HandheldReport, SaveAsksThroughTheDevicesOwnDialog)
         ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
     }
     const QString saved = QDir(DocumentsFolder()).filePath(QStringLiteral("Work/week.htm"));
+    // The byte-order mark, then two bytes a character.
     EXPECT_EQ(testenv::fileBytes(saved).size(),
-              2 * m_app->Document()->GetReportBuffer().Html().size());
+              2 + 2 * m_app->Document()->GetReportBuffer().Html().size());
 }
 
 TEST_F(HandheldReport, WithoutTheDevicesHtmlViewerEachReportSaysTheComponentIsMissing)
