@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QList>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -341,8 +342,10 @@ bool CHTMLReportBuffer::SaveToFile(const QString& path, QString& error) const
 
 QByteArray CHTMLReportBuffer::EncodeUtf16(const QString& html)
 {
-    QByteArray out(html.size() * 2, Qt::Uninitialized);
+    QByteArray out(2 + html.size() * 2, Qt::Uninitialized);
     char* at = out.data();
+    *at++ = '\xFF';
+    *at++ = '\xFE';
     for (const QChar ch : html) {
         const char16_t unit = ch.unicode();
         *at++ = static_cast<char>(unit & 0xFF);
@@ -354,4 +357,32 @@ QByteArray CHTMLReportBuffer::EncodeUtf16(const QString& html)
 bool CHTMLReportBuffer::SaveUtf16ToFile(const QString& path, QString& error) const
 {
     return ReplaceRegularFile(path, EncodeUtf16(Html()), error);
+}
+
+QString CHTMLReportBuffer::DecodeReportFile(const QByteArray& bytes)
+{
+    using Encoding = QStringConverter::Encoding;
+    struct Form {
+        QByteArrayView start;
+        Encoding encoding;
+        qsizetype mark;
+    };
+    // Each byte-order mark, skipped; then a page's first character "<" as two bytes.
+    static const Form forms[] = {
+        {"\xFF\xFE", Encoding::Utf16LE, 2},
+        {"\xFE\xFF", Encoding::Utf16BE, 2},
+        {"\xEF\xBB\xBF", Encoding::Utf8, 3},
+        {QByteArrayView("<\0", 2), Encoding::Utf16LE, 0},
+        {QByteArrayView("\0<", 2), Encoding::Utf16BE, 0},
+    };
+    for (const Form& form : forms) {
+        if (bytes.startsWith(form.start)) {
+            // Past the mark, a further U+FEFF is a character of the page.
+            QStringDecoder decoder(form.encoding, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+            return decoder.decode(QByteArrayView(bytes).sliced(form.mark));
+        }
+    }
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    return decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
 }

@@ -70,9 +70,16 @@ public:
     /// system's reason in `error`, when the file could not be written whole. A final line feed
     /// without a carriage return before it is written as carriage return and line feed.
     bool SaveToFile(const QString& path, QString& error) const;
-    /// The bytes of the handheld's report file: each UTF-16 code unit of `html` as two bytes,
-    /// low byte first, with no byte-order mark and no terminating zero.
+    /// The bytes of the handheld's report file: the byte-order mark FF FE, then each UTF-16
+    /// code unit of `html` as two bytes, low byte first, with no terminating zero. The page's
+    /// meta tag names iso-8859-1; the mark tells a browser that the file is UTF-16 all the same.
     static QByteArray EncodeUtf16(const QString& html);
+    /// The html text of a report file as either program writes it, or as the handheld wrote
+    /// it before its files had a mark: a byte-order mark names the encoding and is no part of
+    /// the text; a file without one whose first character "<" is two bytes is UTF-16 in that
+    /// byte order; otherwise it is in the encoding its meta tag names (UTF-8 without one), or
+    /// Latin-1 when the tag names one that cannot be read.
+    static QString DecodeReportFile(const QByteArray& bytes);
     /// Writes the html text as EncodeUtf16 gives it, as the handheld saves a report, in the
     /// way and with the refusals and the result of SaveToFile.
     bool SaveUtf16ToFile(const QString& path, QString& error) const;

@@ -191,8 +191,9 @@ private:
             const QString breakable =
                 BreakableText(label->text(), label->fontMetrics(), label->contentsRect().width());
             if (breakable != label->text()) {
-                // The box is sized again for the text as it now wraps.
+                // The box is sized again, at once, for the text as it now wraps.
                 label->setText(breakable);
+                FitDeviceScreen();
             }
         }
     }

@@ -60,7 +60,8 @@ QString RestoreFailedText(const QString& path, const QString& reason)
     return FormatText(GetResString(ids::IDS_RESTORE_FAILED), {ShownFilePath(path), shownReason});
 }
 
-/// The two questions before anything is replaced; true when both were answered Yes.
+/// The two questions before anything is replaced; true when both were answered Yes. The first
+/// says that all current data will be erased, so No is its default: Enter never erases.
 bool ConfirmRestore(QWidget* owner, const QString& path, const BackupReadResult& verified)
 {
     static LocaleFormatCache format;
@@ -69,7 +70,7 @@ bool ConfirmRestore(QWidget* owner, const QString& path, const BackupReadResult&
     const QString question = FormatText(GetResString(ids::IDS_RESTORE_CONFIRM),
                                         {ShownFilePath(path), date, verified.records});
     if (AppMessageBox(owner, question, GetResString(ids::IDS_RESTORE_CONFIRM_CAPTION),
-                      MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+                      MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDYES) {
         return false;
     }
     return AppMessageBox(owner, GetResString(ids::IDS_RESTORE_REPLACE),

@@ -68,8 +68,16 @@ int DoMainWndAbout(QWidget* owner)
     }
     FindCtl<QLabel>(&dialog, device ? kDeviceVersionControl : kVersionControl)
         ->setText(GetVersionText());
-    for (const auto& [control, text] : AboutMemoryLines(ReadMemoryStatus()))
-        FindCtl<QLabel>(&dialog, control)->setText(text);
+    for (const auto& [control, text] : AboutMemoryLines(ReadMemoryStatus())) {
+        auto* line = FindCtl<QLabel>(&dialog, control);
+        line->setText(text);
+        // On the device's narrow screen a line wraps, from the top of its place, rather than
+        // being cut where its place ends.
+        if (device) {
+            line->setWordWrap(true);
+            line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+    }
     dialog.exec();
     return 0;
 }

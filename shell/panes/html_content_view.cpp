@@ -1,6 +1,7 @@
 #include "shell/panes/html_content_view.h"
 
 #include "core/document/document.h"
+#include "core/document/html_report_buffer.h"
 #include "core/values/resource_strings.h"
 #include "core/widgets/app_profile.h"
 #include "core/widgets/device_file_dialog.h"
@@ -17,7 +18,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QPrinter>
-#include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextImageFormat>
@@ -176,22 +176,20 @@ void CHTMLContentView::ApplyMakeFit()
 
 QVariant CHTMLContentView::loadResource(int type, const QUrl& name)
 {
+    const bool page = type == QTextDocument::HtmlResource && name.isLocalFile();
 #ifdef HOURLOOM_HANDHELD
-    // The page is the report's own text: nothing it names is fetched, near or remote.
-    Q_UNUSED(type);
-    Q_UNUSED(name);
-    return {};
-#endif
-    if (type != QTextDocument::HtmlResource || !name.isLocalFile())
+    // Besides a report file it is given, nothing is fetched, near or remote: not what a page
+    // names.
+    if (!page)
+        return {};
+#else
+    if (!page)
         return QTextBrowser::loadResource(type, name);
+#endif
     QFile file(name.toLocalFile());
     if (!file.open(QIODevice::ReadOnly))
-        return QTextBrowser::loadResource(type, name);
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    const QString page =
-        decoder.isValid() ? QString(decoder.decode(bytes)) : QString::fromLatin1(bytes);
-    return Rules::DisplayPage(page);
+        return {};
+    return Rules::DisplayPage(CHTMLReportBuffer::DecodeReportFile(file.readAll()));
 }
 
 bool CHTMLContentView::IsEditMode() const
@@ -293,9 +291,9 @@ void CHTMLContentView::OnSave()
     };
     QString error;
 #ifdef HOURLOOM_HANDHELD
-    // The handheld's file is the report as generated, in UTF-16. The device keeps the user's
-    // files in its documents folder and the folders directly inside it: a path anywhere else
-    // is refused.
+    // The handheld's file is the report as generated, in UTF-16 after its byte-order mark. The
+    // device keeps the user's files in its documents folder and the folders directly inside it: a
+    // path anywhere else is refused.
     if (!device_files::IsDeviceFilePath(DocumentsFolder(), path))
         saveFailed(GetResString(ids::IDS_DEVICE_PATH_OUTSIDE));
     else if (!document->GetReportBuffer().SaveUtf16ToFile(path, error))

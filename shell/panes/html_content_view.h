@@ -20,7 +20,8 @@ class QPrinter;
 /// The handheld's view takes the report's text directly and shows it only when the device's
 /// HTML viewer is there; it follows no link and loads nothing the page names. Make Fit wraps
 /// the page to the view's width, otherwise the page keeps its own width and scrolls sideways;
-/// the choice is kept in the profile. Save writes the report as UTF-16 text.
+/// the choice is kept in the profile. Save writes the report as UTF-16 text after its
+/// byte-order mark.
 class CHTMLContentView : public QTextBrowser, public UpdateReceiver, public CommandTarget {
     Q_OBJECT
 
@@ -72,7 +73,8 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
-    /// The report page is read as the file holds it and shown through
+    /// A report page given as a file is read in whichever encoding the file holds, the
+    /// handheld's UTF-16 with or without its byte-order mark included, and shown through
     /// `HtmlContentRules::DisplayPage`; the file keeps its bytes.
     QVariant loadResource(int type, const QUrl& name) override;
 

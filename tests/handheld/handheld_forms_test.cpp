@@ -916,6 +916,54 @@ TEST_F(HandheldForms, AboutShowsTheVersionInItsOwnControlAndTheMemoryLines)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(HandheldForms, AboutShowsEachMemoryLineWholeOnTheDevicesScreen)
+{
+    // The longest lines there are: terabytes of memory and swap, the whole 128 TiB address
+    // space, every total wholly free.
+    MemoryStatus largest;
+    largest.memoryLoad = 100;
+    largest.totalPhys = largest.availPhys = quint64(3) << 40;
+    largest.totalPageFile = largest.availPageFile = quint64(1) << 40;
+    largest.totalVirtual = largest.availVirtual = quint64(1) << 47;
+    const QList<std::pair<int, QString>> largestLines = AboutMemoryLines(largest);
+    ASSERT_EQ(largestLines.size(), 7);
+    bool shown = false;
+    const testsupport::NextModalDialog next([&](QDialog* dialog) {
+        shown = true;
+        EXPECT_LE(dialog->width(), 240);
+        EXPECT_LE(dialog->height(), 320);
+        const auto expectWhole = [dialog](const QString& what) {
+            const QWidget* client = FindCtl(dialog, 1000)->parentWidget();
+            const QList<QWidget*> controls =
+                client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (const QWidget* control : controls) {
+                const QRect place(control->mapTo(dialog, QPoint(0, 0)), control->size());
+                EXPECT_TRUE(dialog->rect().contains(place)) << what.toStdString();
+                for (const QWidget* other : controls) {
+                    EXPECT_TRUE(other == control ||
+                                !other->geometry().intersects(control->geometry()))
+                        << what.toStdString() << ": " << control->objectName().toStdString()
+                        << " overlaps " << other->objectName().toStdString();
+                }
+            }
+            for (const int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006}) {
+                const auto* line = FindCtl<QLabel>(dialog, id);
+                const QRect needed = line->fontMetrics().boundingRect(
+                    QRect(0, 0, line->width(), 10000), Qt::TextWordWrap, line->text());
+                EXPECT_LE(needed.width(), line->width()) << line->text().toStdString();
+                EXPECT_LE(needed.height(), line->height()) << line->text().toStdString();
+            }
+        };
+        expectWhole(QStringLiteral("this machine's memory"));
+        for (const auto& [control, text] : largestLines)
+            FindCtl<QLabel>(dialog, control)->setText(text);
+        expectWhole(QStringLiteral("the largest figures"));
+        PressOk(dialog);
+    });
+    EXPECT_EQ(DoMainWndAbout(nullptr), 0);
+    EXPECT_TRUE(shown);
+}
+
 // ---- text input and term edit ------------------------------------------------------------------
 
 TEST_F(HandheldForms, TextInputTakesTheTypedTextOnOkOnlyAndBringsUpTheInputPanel)

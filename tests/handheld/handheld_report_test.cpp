@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,7 @@ TEST_F(HandheldReport, SaveWritesTheReportAsUtf16AndSaysWhenItCannot)
     RunNewRecordList();
     const QString html = m_app->Document()->GetReportBuffer().Html();
     ASSERT_FALSE(html.isEmpty());
+    const QString shown = View().toPlainText();
 
     FixedSavePrompt prompt;
     testsupport::ScopedSlot<&SetSaveFilePrompt> installed(&prompt);
@@ -257,12 +259,24 @@ TEST_F(HandheldReport, SaveWritesTheReportAsUtf16AndSaysWhenItCannot)
     MessageLog messages;
     ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
     EXPECT_EQ(prompt.filters, (QStringList{QStringLiteral("HTML Documents (*.htm) / htm")}));
+    // The byte-order mark, then the page low byte first: a browser reads it as UTF-16 although
+    // the page's meta tag names iso-8859-1.
     const QByteArray bytes = testenv::fileBytes(*prompt.answer);
-    EXPECT_EQ(bytes.size(), 2 * html.size());
-    EXPECT_EQ(
-        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2),
-        html);
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    EXPECT_EQ(bytes.size(), 2 + 2 * html.size());
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                 bytes.size() / 2 - 1),
+              html);
     EXPECT_TRUE(messages.Requests().isEmpty());
+
+    // The view reads the file, and one written without the mark, as the page it showed.
+    const QString unmarked = folder.filePath(QStringLiteral("unmarked.htm"));
+    ASSERT_TRUE(testenv::writeFile(unmarked, bytes.mid(2)));
+    for (const QString& path : {*prompt.answer, unmarked}) {
+        View().clear();
+        View().setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
+        EXPECT_EQ(View().toPlainText(), shown) << path.toStdString();
+    }
 
     // A folder that is not there: the user is told, with the file's path.
     prompt.answer = folder.filePath(QStringLiteral("missing/hours.htm"));
@@ -322,8 +336,9 @@ TEST_F(HandheldReport, SaveAsksThroughTheDevicesOwnDialog)
         ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_REPORT_SAVE));
     }
     const QString saved = QDir(DocumentsFolder()).filePath(QStringLiteral("Work/week.htm"));
+    // The byte-order mark, then two bytes a character.
     EXPECT_EQ(testenv::fileBytes(saved).size(),
-              2 * m_app->Document()->GetReportBuffer().Html().size());
+              2 + 2 * m_app->Document()->GetReportBuffer().Html().size());
 }
 
 TEST_F(HandheldReport, WithoutTheDevicesHtmlViewerEachReportSaysTheComponentIsMissing)

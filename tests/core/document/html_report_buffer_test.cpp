@@ -232,7 +232,7 @@ TEST(HtmlReportFile, RefusesWhatIsNoRegularFileOrCannotBeCreated)
         << "nothing left beside them";
 }
 
-TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
+TEST(HandheldReportFile, IsTheMarkThenTheTextAsUtf16LowByteFirstAndReadsBackEqual)
 {
     struct Case {
         const char* what;
@@ -240,11 +240,13 @@ TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
         const char* hex;
     };
     const Case cases[] = {
-        {"empty", QString(), ""},
-        {"markup", QStringLiteral("<p>"), "3c0070003e00"},
+        {"empty", QString(), "fffe"},
+        {"markup", QStringLiteral("<p>"), "fffe3c0070003e00"},
         {"beyond Latin-1, a pair of surrogates", QStringLiteral("\u00eb\u20ac\U0001D11E"),
-         "eb00ac2034d81edd"},
-        {"a final line feed stays alone", QStringLiteral("a\n"), "61000a00"},
+         "fffeeb00ac2034d81edd"},
+        {"a final line feed stays alone", QStringLiteral("a\n"), "fffe61000a00"},
+        {"a page that starts with the mark's character keeps it", QStringLiteral("\uFEFF<p>"),
+         "fffefffe3c0070003e00"},
     };
     const QString path = QDir(testenv::scratchDir("utf16")).filePath("report.htm");
     QFile old(path);
@@ -259,7 +261,8 @@ TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
         EXPECT_TRUE(error.isEmpty()) << c.what;
         const QByteArray bytes = testenv::fileBytes(path);
         EXPECT_EQ(bytes.toHex(), QByteArray(c.hex)) << c.what;
-        EXPECT_EQ(bytes.size(), 2 * c.html.size()) << c.what;
+        EXPECT_EQ(bytes.size(), 2 + 2 * c.html.size()) << c.what;
+        EXPECT_EQ(CHTMLReportBuffer::DecodeReportFile(bytes), c.html) << c.what;
     }
     // A page kept as its file bytes is written as the text it stands for.
     CHTMLReportBuffer encoded;
@@ -268,6 +271,43 @@ TEST(HandheldReportFile, IsTheTextAsUtf16LowByteFirstWithoutMarkOrEnd)
     ASSERT_TRUE(encoded.SaveUtf16ToFile(path, error));
     EXPECT_EQ(testenv::fileBytes(path), CHTMLReportBuffer::EncodeUtf16(encoded.Html()));
     EXPECT_EQ(encoded.Html(), QStringLiteral("\u00e9&#8364;"));
+}
+
+TEST(ReportFileReading, ReadsEachProgramsFileWithOrWithoutAMark)
+{
+    const QString meta =
+        QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       "charset=iso-8859-1\"></head><body>");
+    const QString page = meta + QStringLiteral("Caf\u00e9 \u20ac \U0001D11E</body></html>");
+    QByteArray bigEndian;
+    for (const QChar ch : page) {
+        bigEndian.append(char(ch.unicode() >> 8));
+        bigEndian.append(char(ch.unicode() & 0xFF));
+    }
+    const QByteArray handheld = CHTMLReportBuffer::EncodeUtf16(page);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the handheld's file, with its mark", handheld, page},
+        {"a handheld file written before it had a mark", handheld.mid(2), page},
+        {"UTF-16 high byte first, with its mark", "\xFE\xFF" + bigEndian, page},
+        {"UTF-16 high byte first, without a mark", bigEndian, page},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + page.toUtf8(), page},
+        // The desktop's file: Latin-1 as its tag says, other characters as references.
+        {"the desktop's file", CHTMLReportBuffer::EncodeHtml(page),
+         meta + QStringLiteral("Caf\u00e9 &#8364; &#119070;</body></html>")},
+        {"a tag that names no encoding there is", "<meta charset=\"x-none\">\xE9",
+         QStringLiteral("<meta charset=\"x-none\">\u00e9")},
+        {"empty", QByteArray(), QString()},
+    };
+    for (const Case& c : cases) {
+        const QString read = CHTMLReportBuffer::DecodeReportFile(c.bytes);
+        EXPECT_EQ(read, c.text) << c.what;
+        EXPECT_FALSE(read.startsWith(QChar(0xFEFF))) << c.what;
+    }
 }
 
 TEST(HtmlReportFile, ADiskThatFillsUpFailsWithTheReasonAndLeavesTheEarlierFileWhole)

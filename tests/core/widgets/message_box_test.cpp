@@ -422,6 +422,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "10000 time records were imported from \\My Documents\\time.csv; 3 "
                       "lines could not be read and were skipped.",
                       MB_OK | MB_ICONEXCLAMATION, true},
+        DeviceBoxCase{"restore",
+                      "Backup file: \\My Documents\\backup202612181333.hlm\nCreated: "
+                      "12/18/2026\nContains: 1 record(s)\n\nRestoring this file will ERASE ALL "
+                      "YOUR CURRENT DATA and replace it with the data from the archive. Do you "
+                      "want to proceed ?",
+                      MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, true},
         DeviceBoxCase{"three_buttons", "The file is busy.", MB_ABORTRETRYIGNORE, true},
         DeviceBoxCase{"before_the_window",
                       "Unable to obtain critical application installation information.\n\n"

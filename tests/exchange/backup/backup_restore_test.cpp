@@ -67,6 +67,30 @@ TEST_P(BackupTest, CancelOrNoAtAnyStepLeavesEverythingAsItWas)
     EXPECT_EQ(host.refreshes, 0);
 }
 
+TEST_P(BackupTest, EnterAtTheEraseQuestionRestoresNothing)
+{
+    // The first question says that all current data will be erased: Enter there (the box's
+    // default button, as no answer is scripted) is No. The second keeps Yes as its default.
+    CTRecord added;
+    added.GenUnique();
+    InsertRows(*m_manager, table_names::kTime, {&added});
+    const TableDump changed = Dump(*m_manager);
+    ScriptedHost host = Host();
+    host.openAnswer = m_backup;
+    OnRestore(host);
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_TRUE(m_messages.Requests()[0].text.contains(QStringLiteral("ERASE ALL")));
+    EXPECT_EQ(Differences(changed, Dump(*m_manager)), "");
+    EXPECT_EQ(host.refreshes, 0);
+
+    m_messages.Answer(IDYES);
+    OnRestore(host);
+    ASSERT_EQ(m_messages.Requests().size(), 4);
+    EXPECT_EQ(m_messages.Requests()[2].caption, QStringLiteral("Data Replacement"));
+    EXPECT_EQ(m_messages.Requests()[3].caption, QStringLiteral("Restore Complete"));
+    EXPECT_NE(Differences(changed, Dump(*m_manager)), "");
+}
+
 TEST_P(BackupTest, RestoreAsksTwiceThenReplacesTheDataAndRefreshes)
 {
     const TableDump before = Dump(*m_manager);

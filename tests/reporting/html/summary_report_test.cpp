@@ -115,7 +115,7 @@ TEST_F(SummaryReportTest, TheHandheldsReportFileMatchesItsGoldenFile)
     QString error;
     ASSERT_TRUE(m_doc.GetReportBuffer().SaveUtf16ToFile(path, error)) << error.toStdString();
     const QByteArray actual = testenv::fileBytes(path);
-    EXPECT_EQ(actual.size(), 2 * html.size());
+    EXPECT_EQ(actual.size(), 2 + 2 * html.size());
     const QString golden = QStringLiteral(HOURLOOM_TEST_DATA_DIR) + "/handheld_summary_report.htm";
     EXPECT_EQ(actual, testenv::fileBytes(golden))
         << "the file differs from " << golden.toStdString();
