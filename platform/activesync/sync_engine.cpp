@@ -72,7 +72,11 @@ bool SyncRun::CheckBeforeWriting()
     const bool writes =
         std::any_of(m_plan.tables.cbegin(), m_plan.tables.cend(),
                     [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
-    if (m_rebuild || !writes) {
+    // A device whose bytes are those recorded was found whole when they were; bytes changed
+    // since may hold damage that the reading of the rows passes over (an index, a page of no
+    // row that changed), which must be found before the sides are called equal and the bytes
+    // recorded.
+    if (m_rebuild || (!writes && m_result.deviceAsRecorded)) {
         m_stopWholeCheck = true;
         return true;
     }
