@@ -374,9 +374,12 @@ bool SyncRun::TakeNeededRows()
         const TablePlan& plan = m_plan.tables[i];
         Across& across = m_across[i];
         QString error;
-        if (!m_desktopSide->Take(i, plan.neededFromDesktop, across.fromDesktop, error) ||
-            !m_deviceSide->Take(i, plan.neededFromDevice, across.fromDevice, error))
+        if (!m_desktopSide->Take(i, plan.neededFromDesktop, across.fromDesktop, error))
             return Fail(rapi::kFail, error);
+        // Rows taken by their keys are found through the key index, which reading the rows
+        // did not touch.
+        if (!m_deviceSide->Take(i, plan.neededFromDevice, across.fromDevice, error))
+            return FailReadingDevice(error);
         for (const QString& key : std::as_const(plan.conflictKeys))
             m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
                                                    across.fromDevice.value(key).first,
