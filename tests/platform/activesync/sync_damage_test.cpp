@@ -4,6 +4,7 @@
 // many rows could not be read.
 
 #include "data_access/database_identity.h"
+#include "platform/activesync/sync_all.h"
 #include "tests/platform/activesync/sqlite_statements.h"
 #include "tests/platform/activesync/sync_fixture.h"
 
@@ -191,6 +192,23 @@ TEST_P(SyncDamageTest, DamageOnAnyPageKeepsEveryRowThatCanBeReadAndCountsTheRest
                   1);
         ExpectRepaired();
     }
+}
+
+TEST_P(SyncDamageTest, ADamagedIndexIsFoundBeforeTheSidesAreCalledEqual)
+{
+    StartWithRows();
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(Sync().Succeeded());
+    // Nothing but the index changed, which no reading of the rows touches.
+    DamageDevicePage(DevicePage("SELECT rootpage FROM sqlite_master WHERE name = '" +
+                                kTimeTable.toUtf8() + "_KEY'")
+                         .first);
+    const DatabaseSyncResult result = Sync();
+    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+    const QString said = DescribeDatabaseSync(result);
+    EXPECT_TRUE(said.contains(QStringLiteral("was damaged"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("equal"))) << said.toStdString();
+    ExpectRepaired();
 }
 
 TEST_P(SyncDamageTest, AKillDuringTheRebuildLosesNothingAndTheNextRunFinishesIt)
