@@ -37,7 +37,10 @@ bool PassesQuickCheck(CVOConnection& connection, QString& reason)
     const QString verdict = set.IsEOF() ? QString() : set.GetFieldValue(0).toString();
     if (verdict == QLatin1StringView("ok"))
         return true;
-    reason = verdict.isEmpty() ? set.GetLastErrorInfo() : verdict;
+    // SQLite names the database it checked before its findings, one to a line.
+    reason = verdict.isEmpty()
+                 ? set.GetLastErrorInfo()
+                 : QString(verdict).remove(QStringLiteral("*** in database main ***")).simplified();
     return false;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/activesync/sqlite_pages.h"
 
-#include <QtEndian>
+#include "platform/activesync/sqlite_format.h"
 
 #include <sqlite3.h>
 
@@ -10,64 +10,14 @@
 
 namespace {
 
-constexpr char kFileMagic[] = "SQLite format 3";
-constexpr int kFileHeaderSize = 100;
-constexpr quint32 kLogMagic = 0x377f0682;
-constexpr quint32 kLogVersion = 3007000;
-constexpr qsizetype kLogHeaderSize = 32;
-constexpr qsizetype kFrameHeaderSize = 24;
+using namespace sqlite_format;
+
 /// The shared-memory index of the log: two copies of its header, of this many bytes each.
 constexpr int kIndexHeaderSize = 48;
 constexpr int kIndexRegionSize = 32768;
-/// Kinds of b-tree pages.
-constexpr char kInteriorTablePage = 0x05;
-constexpr char kLeafTablePage = 0x0D;
 /// A file up to this size is read in one call rather than a page at a time: reading each page
 /// on its own costs a call to the system per page.
 constexpr sqlite3_int64 kReadWholeUpTo = 64LL * 1024 * 1024;
-
-quint16 Get16(const char* at)
-{
-    return qFromBigEndian<quint16>(at);
-}
-
-quint32 Get32(const char* at)
-{
-    return qFromBigEndian<quint32>(at);
-}
-
-/// Reads a variable-length integer of the file format at `at`, not past `end`.
-bool ReadVarint(const char*& at, const char* end, quint64& value)
-{
-    value = 0;
-    for (int i = 0; i < 9; ++i) {
-        if (at >= end)
-            return false;
-        const auto byte = static_cast<quint8>(*at++);
-        if (i == 8) {
-            value = (value << 8) | byte;
-            return true;
-        }
-        value = (value << 7) | (byte & 0x7f);
-        if (!(byte & 0x80))
-            return true;
-    }
-    return true;
-}
-
-/// The log's running checksum over `data` (a multiple of 8 bytes), words in the order the
-/// log's magic names.
-void AddChecksum(const char* data, qsizetype size, bool bigEndian, quint32& s0, quint32& s1)
-{
-    for (qsizetype at = 0; at + 8 <= size; at += 8) {
-        const quint32 x0 =
-            bigEndian ? qFromBigEndian<quint32>(data + at) : qFromLittleEndian<quint32>(data + at);
-        const quint32 x1 = bigEndian ? qFromBigEndian<quint32>(data + at + 4)
-                                     : qFromLittleEndian<quint32>(data + at + 4);
-        s0 += x0 + s1;
-        s1 += x1 + s0;
-    }
-}
 
 bool ReadWhole(sqlite3_file* file, qint64 offset, qsizetype size, char* into)
 {
@@ -158,27 +108,17 @@ bool SQLitePages::ReadLog(sqlite3* db)
     // The log's header: its magic (whose last bit names the checksum's byte order), version,
     // page size and salts, and a checksum of what comes before it.
     const char* bytes = m_log.constData();
-    const quint32 magic = Get32(bytes);
-    const bool bigEndian = (magic & 1) != 0;
-    quint32 s0 = 0;
-    quint32 s1 = 0;
-    AddChecksum(bytes, 24, bigEndian, s0, s1);
-    if ((magic & ~1u) != kLogMagic || Get32(bytes + 4) != kLogVersion ||
-        Get32(bytes + 8) != static_cast<quint32>(m_pageSize) || Get32(bytes + 24) != s0 ||
-        Get32(bytes + 28) != s1 || std::memcmp(bytes + 16, index + 32, 8) != 0)
+    LogChecksum sum;
+    if (!ReadLogHeader(bytes, m_pageSize, sum) || std::memcmp(bytes + 16, index + 32, 8) != 0)
         return false;
     // Every frame up to the index's last carries the log's salts and the running checksum; the
     // last one ends a transaction and gives the database's size.
     quint32 pageCount = 0;
     for (quint32 frame = 0; frame < frames; ++frame) {
         const char* at = bytes + kLogHeaderSize + qsizetype(frame) * frameSize;
-        AddChecksum(at, 8, bigEndian, s0, s1);
-        AddChecksum(at + kFrameHeaderSize, m_pageSize, bigEndian, s0, s1);
-        const quint32 page = Get32(at);
-        if (page == 0 || std::memcmp(at + 8, bytes + 16, 8) != 0 || Get32(at + 16) != s0 ||
-            Get32(at + 20) != s1)
+        if (!ReadLogFrame(at, bytes, m_pageSize, sum))
             return false;
-        m_frames.insert(page, at + kFrameHeaderSize - bytes);
+        m_frames.insert(Get32(at), at + kFrameHeaderSize - bytes);
         pageCount = Get32(at + 4);
     }
     if (pageCount == 0 || pageCount != qFromUnaligned<quint32>(index + 20))
@@ -259,10 +199,7 @@ bool SQLitePages::AddLeaf(const char* page, QList<TableLeaf>& leaves, QByteArray
     std::memcpy(bytes.data(), page, m_pageSize);
     TableLeaf leaf;
     leaf.rows = cells;
-    // How much of a row's payload stays on the leaf before the rest goes to overflow pages.
     const quint64 usable = static_cast<quint64>(m_usable);
-    const quint64 most = usable - 35;
-    const quint64 least = ((usable - 12) * 32 / 255) - 23;
     qint64 previous = 0;
     for (int cell = 0; cell < cells; ++cell) {
         const char* at = page + Get16(pointers + 2 * cell);
@@ -277,13 +214,14 @@ bool SQLitePages::AddLeaf(const char* page, QList<TableLeaf>& leaves, QByteArray
         else if (id <= previous)
             return false;
         previous = id;
-        if (payload <= most) {
+        // How much of the row's payload stays on the leaf before the rest goes to overflow
+        // pages.
+        const quint64 local = LocalPayload(payload, usable, true);
+        if (local == payload) {
             if (payload > static_cast<quint64>(end - at))
                 return false;
             continue;
         }
-        const quint64 tail = least + (payload - least) % (usable - 4);
-        const quint64 local = tail <= most ? tail : least;
         if (local + 4 > static_cast<quint64>(end - at))
             return false;
         // The rest of the row lies on a chain of overflow pages, each naming the next in its

@@ -205,6 +205,38 @@ bool SQLiteRangeReader::Read(qint64 first, qint64 last, RowDigester& digester,
     return ScanRows(m_select, m_table, digester, visit, error, keyless, nullptr);
 }
 
+bool IndexesReadable(sqlite3* db, const QList<SyncTable>& tables, QString& error)
+{
+    SQLiteRowStatement indexes(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master "
+                                                  "WHERE type = 'index'"));
+    QList<std::pair<QString, QString>> toRead;
+    int step = SQLITE_ERROR;
+    while (indexes.IsValid() && (step = sqlite3_step(indexes.Get())) == SQLITE_ROW) {
+        const auto text = [&indexes](int column) {
+            return QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(indexes.Get(), column)));
+        };
+        const QString table = text(0);
+        if (std::any_of(tables.cbegin(), tables.cend(), [&table](const SyncTable& listed) {
+                return listed.name.compare(table, Qt::CaseInsensitive) == 0;
+            }))
+            toRead.append({table, text(1)});
+    }
+    if (step != SQLITE_DONE) {
+        error = indexes.ErrorText();
+        return false;
+    }
+    for (const auto& [table, index] : std::as_const(toRead)) {
+        SQLiteRowStatement count(
+            db, QStringLiteral("SELECT count(*) FROM \"%1\" INDEXED BY \"%2\"").arg(table, index));
+        if (!count.IsValid() || sqlite3_step(count.Get()) != SQLITE_ROW) {
+            error = count.ErrorText();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool PassesQuickCheckAlone(const QString& hostPath, const std::atomic<bool>* stop)
 {
     sqlite3* db = nullptr;

@@ -68,6 +68,11 @@ private:
     SQLiteRowStatement m_select;
 };
 
+/// Reads every page of each index of `tables` in the SQLite database `db`, as counting an
+/// index's entries does: reading the tables' rows passes over their indexes. False, with
+/// SQLite's reason, when a page of one cannot be read.
+bool IndexesReadable(sqlite3* db, const QList<SyncTable>& tables, QString& error);
+
 /// SQLite's check of the whole database file at `hostPath` (every page of every table and index
 /// read) through a read-only connection of its own, so that it can run on a thread while
 /// another connection of the same database is used. True when the database was found whole;

@@ -278,9 +278,11 @@ QString DescribeDatabaseSync(const DatabaseSyncResult& result)
                                           "device's set aside"),
                            QStringLiteral("conflicts: the desktop's records were kept and the "
                                           "device's set aside")));
+    // A device database made anew, or given a table, changed though no record went across.
+    const QString nothing = result.deviceChanged ? QStringLiteral("no records were copied")
+                                                 : QStringLiteral("both sides were equal already");
     QString text = QStringLiteral("%1: %2.").arg(
-        result.deviceDatabase, done.isEmpty() ? QStringLiteral("both sides were equal already")
-                                              : done.join(QStringLiteral(", ")));
+        result.deviceDatabase, done.isEmpty() ? nothing : done.join(QStringLiteral(", ")));
     for (const QString& notice : result.notices)
         text += u' ' + notice;
     return text;

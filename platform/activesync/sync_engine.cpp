@@ -1,7 +1,9 @@
 #include "platform/activesync/sync_engine.h"
 
+#include "data_access/sqlite_handle.h"
 #include "platform/activesync/required_fields.h"
 #include "platform/activesync/side_leaves.h"
+#include "platform/activesync/sqlite_rows.h"
 #include "platform/activesync/sync_run.h"
 #include "platform/clock.h"
 #include "platform/device/handheld_instance.h"
@@ -72,12 +74,23 @@ bool SyncRun::CheckBeforeWriting()
     const bool writes =
         std::any_of(m_plan.tables.cbegin(), m_plan.tables.cend(),
                     [](const TablePlan& plan) { return !plan.deviceChanges.isEmpty(); });
-    if (m_rebuild || !writes) {
+    if (m_rebuild || (!writes && m_result.deviceAsRecorded)) {
         m_stopWholeCheck = true;
         return true;
     }
-    FinishWholeCheck();
-    return CheckWhole();
+    if (writes) {
+        FinishWholeCheck();
+        return CheckWhole();
+    }
+    // Reading the device's rows walked every page of its tables, but not their indexes, where
+    // damage would stay unseen while the sides are called equal and the bytes recorded as
+    // whole: they are read through, which costs far less than the check of the whole.
+    m_stopWholeCheck = true;
+    QString error;
+    return m_checkedWhole ||
+           IndexesReadable(SQLiteHandleOf(m_deviceDatabase->Connection()), m_request.tables,
+                           error) ||
+           FailReadingDevice(error);
 }
 
 bool SyncRun::FillRequiredDesktopFields()

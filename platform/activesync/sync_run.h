@@ -46,6 +46,9 @@ private:
     bool Fail(qint32 result, const QString& text);
     bool FailFromGate() { return Fail(rapi::ResultFromError(m_gate.Error()), m_gate.ErrorText()); }
     bool FailDeviceStatement(const QString& error);
+    /// A read of the device database failed: the database is checked whole, and one that is
+    /// not is damaged.
+    bool FailReadingDevice(const QString& error);
     bool FailWriter(const TableWriter& writer);
     void Step(const QString& text);
     const Device& TheDevice() const { return m_request.device; }
@@ -88,6 +91,8 @@ private:
     /// Reads both sides by their leaf pages (side_leaves.h), when both are SQLite databases
     /// and the record covers every table; false when they are to be read whole.
     bool TryReadingByLeaves();
+    /// What the result says of a damaged device database once what was left of it was read.
+    QString DamagedNotice() const;
     void PlanAll();
     /// Reads the rows that go across, and gathers the conflicts.
     bool TakeNeededRows();
@@ -154,6 +159,10 @@ private:
     bool m_foundDamage = false;
     bool m_checkedWhole = false;
     QString m_damage;
+    /// Where the result's notices tell of the damaged database, and the rows of it that could
+    /// not be read.
+    qsizetype m_damageNoticeAt = 0;
+    UnreadRows m_unread;
     /// The identities of the desktop database and of the device database synchronised.
     QString m_desktopId;
     bool m_desktopIdMade = false;

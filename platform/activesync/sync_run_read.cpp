@@ -100,11 +100,10 @@ bool SyncRun::OpenDevice()
             QStringLiteral("%1 was not on the device; it was made again from both sides.")
                 .arg(m_request.deviceDatabase));
     } else {
+        // Told once its rows are read, with how many could not be.
         m_damaged = true;
-        m_result.notices.append(QStringLiteral("%1 was damaged (%2); it was kept beside the "
-                                               "new one, and what could be read of it was "
-                                               "joined with the desktop's rows.")
-                                    .arg(m_request.deviceDatabase, reason));
+        m_damage = reason;
+        m_damageNoticeAt = m_result.notices.size();
     }
     // The handheld program must not hold the database that is replaced.
     m_instanceLock = LockOutHandheldProgram(TheDevice());
@@ -130,7 +129,7 @@ bool SyncRun::PrepareDeviceTables()
     for (const SyncTable& table : m_request.tables) {
         const auto shape = ReadTableShape(connection, table, error);
         if (!shape)
-            return Fail(rapi::kFail, error);
+            return FailReadingDevice(error);
         if ((!shape->exists || !shape->missingFields.isEmpty()) && !CheckWhole())
             return false;
         if (!shape->exists) {
@@ -168,7 +167,7 @@ bool SyncRun::ReadDeviceIdentity()
     QString error;
     std::optional<QString> identity = ReadDatabaseIdentity(connection, error);
     if (!identity)
-        return Fail(rapi::kFail, error);
+        return FailReadingDevice(error);
     if (identity->isEmpty()) {
         if (!CheckWhole())
             return false;
@@ -195,6 +194,13 @@ bool SyncRun::CheckWhole()
     }
     m_checkedWhole = true;
     return true;
+}
+
+bool SyncRun::FailReadingDevice(const QString& error)
+{
+    // A page that cannot be read, whichever it is, makes the database damaged; a failure of
+    // a whole database (locked, say) is only this run's.
+    return !CheckWhole() || Fail(rapi::kFail, error);
 }
 
 bool SyncRun::FailDeviceStatement(const QString& error)
@@ -303,22 +309,44 @@ bool SyncRun::ReadSides()
         device = ReadFromRecord(lasts);
     else if (!m_rebuild)
         device = ReadWholeThroughSQLite(SQLiteHandleOf(m_deviceDatabase->Connection()), lasts);
-    else if (m_deviceDatabase->IsOpen())
-        device = ReadWhatIsLeft(m_deviceDatabase->Connection());
+    else if (m_damaged)
+        device = ReadWhatIsLeft(m_deviceDatabase->HostPath(), m_unread);
     if (device && device->RunsAlone())
         CheckWholeMeanwhile();
     QString desktopError;
     QString deviceError;
     if (device ? ReadBothSides(*desktop, *m_desktopSide, desktopError, *device, *m_deviceSide,
                                deviceError)
-               : desktop->Read(*m_desktopSide, desktopError))
+               : desktop->Read(*m_desktopSide, desktopError)) {
+        if (m_damaged)
+            m_result.notices.insert(m_damageNoticeAt, DamagedNotice());
         return true;
+    }
     if (!desktopError.isEmpty())
         return Fail(rapi::kFail, desktopError);
     // A database that cannot be read through is damaged.
     m_foundDamage = true;
     m_damage = deviceError;
     return Fail(rapi::ResultFromError(rapi::kErrorBadDatabase), deviceError);
+}
+
+QString SyncRun::DamagedNotice() const
+{
+    const QString kept = QStringLiteral("%1 was damaged (%2); it was kept beside the new one, and ")
+                             .arg(m_request.deviceDatabase, m_damage);
+    if (m_unread.count == 0) {
+        return kept + (m_unread.counted
+                           ? QStringLiteral("every row of it was read and joined with the "
+                                            "desktop's rows.")
+                           : QStringLiteral("the rows that could be read of it were joined with "
+                                            "the desktop's rows; how many could not be read "
+                                            "cannot be told."));
+    }
+    const QString rows = m_unread.count == 1 ? QStringLiteral("1 row")
+                                             : QStringLiteral("%1 rows").arg(m_unread.count);
+    return kept + QStringLiteral("its rows were joined with the desktop's rows, but %1%2 of it "
+                                 "could not be read.")
+                      .arg(m_unread.counted ? QString() : QStringLiteral("at least "), rows);
 }
 
 void SyncRun::PlanAll()
@@ -346,9 +374,12 @@ bool SyncRun::TakeNeededRows()
         const TablePlan& plan = m_plan.tables[i];
         Across& across = m_across[i];
         QString error;
-        if (!m_desktopSide->Take(i, plan.neededFromDesktop, across.fromDesktop, error) ||
-            !m_deviceSide->Take(i, plan.neededFromDevice, across.fromDevice, error))
+        if (!m_desktopSide->Take(i, plan.neededFromDesktop, across.fromDesktop, error))
             return Fail(rapi::kFail, error);
+        // Rows taken by their keys are found through the key index, which reading the rows
+        // did not touch.
+        if (!m_deviceSide->Take(i, plan.neededFromDevice, across.fromDevice, error))
+            return FailReadingDevice(error);
         for (const QString& key : std::as_const(plan.conflictKeys))
             m_result.conflicts.append(SyncConflict{plan.table->name, plan.table->fields,
                                                    across.fromDevice.value(key).first,

@@ -1,6 +1,7 @@
 #include "platform/activesync/sync_sides.h"
 
 #include "data_access/connection.h"
+#include "platform/activesync/sqlite_salvage.h"
 
 #include <thread>
 
@@ -172,26 +173,37 @@ private:
 
 class SalvageReader : public SideReader {
 public:
-    explicit SalvageReader(CVOConnection& connection)
-        : m_connection(connection)
+    SalvageReader(const QString& hostPath, UnreadRows& unread)
+        : m_hostPath(hostPath)
+        , m_unread(unread)
     {
     }
 
     bool Read(SyncSide& side, QString&) override
     {
+        const QList<SalvagedTable> salvaged = SalvageTables(m_hostPath, side.Tables());
+        m_unread = UnreadRows();
         for (qsizetype i = 0; i < side.Tables().size(); ++i) {
-            const SyncTable& table = side.Tables()[i];
-            QString error;
-            const auto shape = ReadTableShape(m_connection, table, error);
-            if (shape && shape->exists && shape->missingFields.isEmpty())
-                ReadTableRows(m_connection, table, side.Digester(), side.Rows(i), error, true,
-                              true);
+            const int keyField = side.Tables()[i].keyField;
+            TableRows& rows = side.Rows(i);
+            rows = TableRows();
+            for (const QVariantList& row : salvaged[i].rows) {
+                const QVariant& key = row[keyField];
+                if (key.isNull())
+                    ++rows.keyless;
+                else if (rows.Add(key.toString(),
+                                  side.Digester().Digest(row.constData(), row.size())))
+                    rows.rows.append(row);
+            }
+            m_unread.count += salvaged[i].unreadable;
+            m_unread.counted = m_unread.counted && salvaged[i].counted;
         }
         return true;
     }
 
 private:
-    CVOConnection& m_connection;
+    QString m_hostPath;
+    UnreadRows& m_unread;
 };
 
 class LeafReader : public SideReader {
@@ -240,9 +252,9 @@ std::unique_ptr<SideReader> ReadFromRecord(const LastTables& lasts)
     return std::make_unique<RecordReader>(lasts);
 }
 
-std::unique_ptr<SideReader> ReadWhatIsLeft(CVOConnection& connection)
+std::unique_ptr<SideReader> ReadWhatIsLeft(const QString& hostPath, UnreadRows& unread)
 {
-    return std::make_unique<SalvageReader>(connection);
+    return std::make_unique<SalvageReader>(hostPath, unread);
 }
 
 std::unique_ptr<SideReader> ReadByLeaves(sqlite3* db, const std::optional<SideLeafMap>& map,

@@ -85,8 +85,17 @@ std::unique_ptr<SideReader> ReadWhole(CVOConnection& connection, const LastTable
 std::unique_ptr<SideReader> ReadWholeThroughSQLite(sqlite3* db, const LastTables& lasts);
 /// The rows of the record, for a side whose bytes are those it recorded.
 std::unique_ptr<SideReader> ReadFromRecord(const LastTables& lasts);
-/// What can still be read of each table of a damaged database, values kept; never fails.
-std::unique_ptr<SideReader> ReadWhatIsLeft(CVOConnection& connection);
+/// The rows of a damaged database that could not be read.
+struct UnreadRows {
+    qsizetype count = 0;
+    /// Whether `count` is all of them: false when it could not be told how many rows the
+    /// damaged pages held.
+    bool counted = true;
+};
+/// Every row that can still be read of each table of the damaged SQLite database file at
+/// `hostPath`, past its damaged pages (sqlite_salvage.h), values kept; never fails. How many
+/// rows could not be read is left in `unread`.
+std::unique_ptr<SideReader> ReadWhatIsLeft(const QString& hostPath, UnreadRows& unread);
 /// The rows of the leaves that changed since `map` (the side's leaves kept beside `record`)
 /// was made, straight through the handle of an SQLite database; fails when the side is to be
 /// read whole.

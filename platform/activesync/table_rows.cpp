@@ -118,20 +118,23 @@ auto RowTaker(TableRows& rows, qsizetype expected)
     rows.keys.reserve(expected);
     rows.digests.reserve(expected);
     rows.byKey.reserve(expected);
-    return [&rows](const QString& key, const RowDigest& digest) {
-        // One look-up for both the question and the place.
-        const qsizetype seen = rows.byKey.size();
-        qsizetype& at = rows.byKey[key];
-        if (rows.byKey.size() == seen)
-            return false;
-        at = rows.keys.size();
-        rows.keys.append(key);
-        rows.digests.append(digest);
-        return true;
-    };
+    return [&rows](const QString& key, const RowDigest& digest) { return rows.Add(key, digest); };
 }
 
 } // namespace
+
+bool TableRows::Add(const QString& key, const RowDigest& digest)
+{
+    // One look-up for both the question and the place.
+    const qsizetype seen = byKey.size();
+    qsizetype& at = byKey[key];
+    if (byKey.size() == seen)
+        return false;
+    at = keys.size();
+    keys.append(key);
+    digests.append(digest);
+    return true;
+}
 
 bool ReadSQLiteTableRows(sqlite3* db, const SyncTable& table, RowDigester& digester,
                          TableRows& rows, QString& error, qsizetype expected,

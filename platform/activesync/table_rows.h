@@ -37,6 +37,9 @@ struct TableRows {
     int keyless = 0;
 
     qsizetype Find(const QString& key) const { return byKey.value(key, -1); }
+    /// Takes the row `key` with its digest; false for a key seen before, which keeps its
+    /// first row.
+    bool Add(const QString& key, const RowDigest& digest);
 };
 
 /// Gets each row of a table in turn: its identifier, its values (the listed fields in order,

@@ -1,4 +1,5 @@
 #include "platform/activesync/sqlite_pages.h"
+#include "tests/platform/activesync/sqlite_statements.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,25 +13,8 @@
 namespace {
 namespace pagestest {
 
-/// Runs `sql` on `db`; the test fails when it does not run.
-void Exec(sqlite3* db, const QByteArray& sql)
-{
-    char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message), SQLITE_OK)
-        << sql.constData() << ": " << (message ? message : "");
-    sqlite3_free(message);
-}
-
-qint64 Number(sqlite3* db, const QByteArray& sql)
-{
-    sqlite3_stmt* statement = nullptr;
-    qint64 value = -1;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW)
-        value = sqlite3_column_int64(statement, 0);
-    sqlite3_finalize(statement);
-    return value;
-}
+using sqlitetest::Exec;
+using sqlitetest::Number;
 
 quint32 RootOf(sqlite3* db, const char* name)
 {

@@ -36,17 +36,6 @@ QString Client(const QMap<QString, QString>& rows, const QString& id)
 
 class SyncEngineTest : public SyncTest {
 protected:
-    /// Six time rows and two expenses on both sides, as the set-up leaves them.
-    void StartWithRows()
-    {
-        for (int i = 1; i <= 6; ++i)
-            InsertTime(m_desktop, QStringLiteral("T%1").arg(i), QStringLiteral("Client %1").arg(i),
-                       i, 10.5 * i, QStringLiteral("note %1").arg(i));
-        InsertExpense(m_desktop, QStringLiteral("E1"), QStringLiteral("Taxi"), 12.25);
-        InsertExpense(m_desktop, QStringLiteral("E2"), QStringLiteral("Hotel"), 80);
-        SetUpPartnership();
-    }
-
     void SetClient(const CVOLocator& locator, const QString& id, const QString& client)
     {
         Exec(locator,

@@ -101,6 +101,16 @@ void SyncTest::SetUpPartnership()
     ASSERT_EQ(DesktopToDevice(request, error), 0) << error.toStdString();
 }
 
+void SyncTest::StartWithRows()
+{
+    for (int i = 1; i <= 6; ++i)
+        InsertTime(m_desktop, QStringLiteral("T%1").arg(i), QStringLiteral("Client %1").arg(i), i,
+                   10.5 * i, QStringLiteral("note %1").arg(i));
+    InsertExpense(m_desktop, QStringLiteral("E1"), QStringLiteral("Taxi"), 12.25);
+    InsertExpense(m_desktop, QStringLiteral("E2"), QStringLiteral("Hotel"), 80);
+    SetUpPartnership();
+}
+
 void SyncTest::SetUpPartnershipOfOneRecord()
 {
     QString error;

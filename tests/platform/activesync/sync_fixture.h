@@ -59,6 +59,8 @@ protected:
 
     /// Copies the desktop database onto the device and registers it, as the set-up does.
     void SetUpPartnership();
+    /// Six time rows and two expenses on both sides, as the set-up leaves them.
+    void StartWithRows();
     /// Makes the desktop database the program's data source, stores one time record in it
     /// (T1, Ann) and sets up the partnership.
     void SetUpPartnershipOfOneRecord();
