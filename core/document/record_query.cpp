@@ -265,12 +265,45 @@ int RecordQuery::ShiftPeriod(bool forward)
     }
 }
 
+int RecordQuery::FollowFirstDayOfWeek(int previousFirstDay)
+{
+    if (m_nPeriodKind != kWeek && m_nPeriodKind != kTwoWeeks) {
+        return 0;
+    }
+    // How many weeks the period lies from the one the command would give today on the weeks it
+    // was laid on; an unreadable start stands for that one.
+    CDateTimeValue start;
+    CDateTimeValue end;
+    CDateTimeValue::GetWeekRange(start, end, today(), previousFirstDay);
+    qint64 weeks = 0;
+    CDateTimeValue from;
+    if (from.SetDateFromText(m_strFrom)) {
+        if (m_nPeriodKind == kTwoWeeks) {
+            start.SubtractDays(kDaysPerWeek);
+        }
+        const qint64 days = CDateTimeValue::ToJulianDay(from.Month(), from.Day(), from.Year()) -
+                            CDateTimeValue::ToJulianDay(start.Month(), start.Day(), start.Year());
+        // Whole weeks, rounded down, so that a period that began mid-week keeps its place.
+        weeks = days >= 0 ? days / kDaysPerWeek : -((-days + kDaysPerWeek - 1) / kDaysPerWeek);
+    }
+    SetPeriod(m_nPeriodKind);
+    if (weeks != 0) {
+        ShiftDays(weeks * kDaysPerWeek);
+    }
+    return 1;
+}
+
 int RecordQuery::ShiftByDays(bool forward, int days)
+{
+    return ShiftDays(forward ? days : -days);
+}
+
+int RecordQuery::ShiftDays(qint64 days)
 {
     CDateTimeValue from = dateFromText(m_strFrom);
     CDateTimeValue to = dateFromText(m_strTo);
-    from.AddDays(forward ? days : -days);
-    to.AddDays(forward ? days : -days);
+    from.AddDays(days);
+    to.AddDays(days);
     m_strFrom = dateText(from);
     m_strTo = dateText(to);
     m_strDescription = rangeDescription(m_strFrom, m_strTo);

@@ -52,6 +52,11 @@ public:
     int ShiftForward();
     int ShiftBack();
     int ShiftPeriod(bool forward);
+    /// Lays a week period (one or two weeks) again on the weeks that begin on the current first
+    /// day of the week, `previousFirstDay` being the one it was laid on: the current week stays
+    /// the current week, one moved back or forward stays as many weeks away from it. 1 when the
+    /// period is a week period, 0 (nothing changed) for any other.
+    int FollowFirstDayOfWeek(int previousFirstDay);
 
     /// The date range as read once from its texts, for matching many records.
     struct DateBounds {
@@ -113,6 +118,8 @@ private:
 
     void SetPeriodTexts(const QString& from, const QString& to, int kind, const QString& text);
     int ShiftByDays(bool forward, int days);
+    /// Moves both ends by `days` (back when negative); the period is named by its dates.
+    int ShiftDays(qint64 days);
     int ShiftMonth(bool forward);
 
     mutable ReadDate m_readFrom;

@@ -175,6 +175,11 @@ int PropertySheet::DoModal()
     }
     const int start = m_startPage >= 0 && m_startPage < PageCount() ? m_startPage : 0;
     ShowPage(start);
+    // A tabbed sheet opens at the size its first page and its whole row of tabs ask for, as
+    // far as the screen holds it: left to itself, it would open at most two thirds of the
+    // screen wide and widen on the next page that measures the tabs again.
+    if (m_style == Style::Tabbed && !m_deviceForm)
+        resize(OnScreen(FreshSizeHint().expandedTo(minimumSizeHint())));
     return exec() == Ok ? Ok : Cancel;
 }
 
@@ -221,6 +226,7 @@ PropertyPage* PropertySheet::EnsurePage(int index)
     if (!entry.page) {
         entry.page = entry.create(m_stack);
         m_stack->addWidget(entry.page);
+        entry.page->OnInitPage();
     }
     return entry.page;
 }
@@ -241,7 +247,7 @@ void PropertySheet::ShowPage(int index)
     // Pages are made when first shown, so a sheet opened on a small page grows to fit a larger
     // one; it never shrinks under the user.
     if (isVisible() && !m_deviceForm) {
-        const QSize wanted = FreshSizeHint().expandedTo(size());
+        const QSize wanted = OnScreen(FreshSizeHint()).expandedTo(size());
         if (wanted != size())
             GrowAroundCentre(wanted);
     }
@@ -261,6 +267,13 @@ void PropertySheet::GrowAroundCentre(const QSize& wanted)
             std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
     }
     setGeometry(frame);
+}
+
+QSize PropertySheet::OnScreen(const QSize& wanted) const
+{
+    const QWidget* owner = parentWidget();
+    const QScreen* shown = owner ? owner->screen() : screen();
+    return shown ? wanted.boundedTo(shown->availableGeometry().size()) : wanted;
 }
 
 QSize PropertySheet::WizardSize()

@@ -24,6 +24,9 @@ class PropertyPage : public QWidget {
 public:
     using QWidget::QWidget;
 
+    /// Called once, when the sheet has made the page and its owner has given it what it shows:
+    /// the page fills its controls here, so the sheet measures it as it will be seen.
+    virtual void OnInitPage() {}
     /// Called each time the page becomes the active one.
     virtual void OnSetActive() {}
     /// Called before the page is left or the sheet takes OK; false keeps the page active.
@@ -113,6 +116,8 @@ private:
     QSize WizardSize();
     /// The sheet's size hint measured afresh, for the controls shown and the texts they hold.
     QSize FreshSizeHint();
+    /// `wanted` as far as the screen of the sheet (or of its owner) holds it.
+    QSize OnScreen(const QSize& wanted) const;
     /// Resizes a shown sheet to `wanted` about its centre, kept on its screen.
     void GrowAroundCentre(const QSize& wanted);
     void OnTabChanged(int index);

@@ -34,14 +34,21 @@ void WizardEndPage::BindTexts(QLabel* heading, QLabel* body)
     SetCtlId(body, kBodyId);
 }
 
-void WizardEndPage::OnSetActive()
+void WizardEndPage::OnInitPage()
 {
-    // The owner sets the texts after construction, so they are applied when the page first
-    // shows rather than when it is built.
+    // The owner sets the texts after construction and before it hands the page to the sheet:
+    // they are in place when the wizard takes its size from its pages, so a long text does not
+    // widen it later on.
     if (!m_initialised) {
         m_initialised = true;
         OnInitDialog();
     }
+}
+
+void WizardEndPage::OnSetActive()
+{
+    // A page shown without a sheet having made it takes its texts when it first shows.
+    OnInitPage();
 }
 
 void WizardEndPage::OnInitDialog()

@@ -22,10 +22,12 @@ public:
     static constexpr int kHeadingId = 1045;
     static constexpr int kBodyId = 1046;
 
-    /// Set by the owner before the page is first shown; an empty text keeps the form's own.
+    /// Set by the owner before the sheet makes the page (or, for a page made alone, before it
+    /// is first shown); an empty text keeps the form's own.
     QString m_strHeading;
     QString m_strBody;
 
+    void OnInitPage() override;
     void OnSetActive() override;
 
 protected:

@@ -2,6 +2,8 @@
 
 #include "core/config/app_config.h"
 #include "core/document/app_object.h"
+#include "core/document/document.h"
+#include "core/document/record_filters.h"
 #include "core/document/update_hints.h"
 #include "core/records/record_mode.h"
 #include "core/widgets/window_helpers.h"
@@ -19,6 +21,24 @@ const TerminologyMap* AssignedTerms()
 {
     HourloomAppObject* app = GetAppObject();
     return app && app->GetPulldownCache() ? app->GetTerminologyMap() : nullptr;
+}
+
+/// After the first day of the week changed from `previousFirstDay`: the week periods of both
+/// record kinds' filters are laid on the new weeks, so the list, the bars and the calendar show
+/// the new week at once rather than at the next Week command.
+void FollowFirstDayOfWeek(CMainFrame& frame, int previousFirstDay)
+{
+    CHourloomDoc& document = frame.Document();
+    TimeRecordFilter time = document.GetTimeFilter();
+    ExpenseRecordFilter expense = document.GetExpenseFilter();
+    const bool timeMoved = time.FollowFirstDayOfWeek(previousFirstDay) == 1;
+    const bool expenseMoved = expense.FollowFirstDayOfWeek(previousFirstDay) == 1;
+    if (timeMoved)
+        document.SetTimeFilter(time);
+    if (expenseMoved)
+        document.SetExpenseFilter(expense);
+    if (timeMoved || expenseMoved)
+        document.RebuildVisibleList();
 }
 
 } // namespace
@@ -74,7 +94,11 @@ void AddOptionCommands(CommandTable& table, CMainFrame& frame)
     };
     table.On(ID_PULLDOWN_AUTO_SAVE, [&frame](int) { DoMainWndAutoSaveOptions(&frame); });
     table.On(ID_OPTIONS, [&frame, refreshViews](int) {
+        const CHLMAppCfg* config = GetAppCfg();
+        const int firstDay = config ? config->m_nFirstDayOfWeek : 0;
         DoMainWndOptions(&frame);
+        if (config && config->m_nFirstDayOfWeek != firstDay)
+            FollowFirstDayOfWeek(frame, firstDay);
         refreshViews();
     });
     table.On(ID_RECORD_LIST_COLUMNS, [&frame, refreshViews](int) {

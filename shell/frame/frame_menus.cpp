@@ -10,6 +10,7 @@
 #include "shell/base/command_actions.h"
 #include "shell/base/program_menu.h"
 #include "shell/frame/keyboard_manager.h"
+#include "shell/frame/menu_access_keys.h"
 
 #include <QAction>
 #include <QMenu>
@@ -191,17 +192,31 @@ void FrameMenus::RenameMenuItems(QMenu* popup)
 {
     const TerminologyMap* terms = m_terms();
     const bool time = g_nRecordKind == kRecordKindTime;
-    for (QAction* item : popup->actions()) {
+    const QList<QAction*> items = popup->actions();
+    // Each item as the resource names it, or with its term; the renamed ones get their access
+    // keys among those of the whole pop-up.
+    QList<MenuAccessKeys::Item> named;
+    for (QAction* item : items) {
         const int id = CommandActions::CommandId(item);
         const QString keys = menu_texts::KeyPart(item->text());
+        QString text = item->text().chopped(keys.size());
 #ifndef HOURLOOM_HANDHELD
         if (id == ids::ID_MOVE_RECORDS) {
-            item->setText(GetResString(menu_texts::MoveRecordsTextId(g_nRecordSet)) + keys);
-            continue;
+            text = GetResString(menu_texts::MoveRecordsTextId(g_nRecordSet));
+            item->setText(text + keys);
         }
 #endif
-        if (const std::optional<int> field = menu_texts::TermField(id, time); field && terms)
-            item->setText(terms->GetTermText(*field) + keys);
+        std::optional<QString> term;
+        if (const std::optional<int> field = menu_texts::TermField(id, time); field && terms) {
+            text = m_itemTexts.value(id, text);
+            term = terms->GetTermText(*field);
+        }
+        named.append({text, term});
+    }
+    const QStringList texts = MenuAccessKeys::Texts(named);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (named[i].term)
+            items[i]->setText(texts[i] + menu_texts::KeyPart(items[i]->text()));
     }
     m_refreshStates();
 }

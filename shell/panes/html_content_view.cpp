@@ -53,10 +53,20 @@ CHTMLContentView::CHTMLContentView(ActiveDocument activeDocument, QWidget* paren
     BuildCommands();
 #ifdef HOURLOOM_HANDHELD
     ApplyMakeFit();
+#else
+    // The view file holds a report's data: one that an earlier run left (it ended without
+    // closing its window) is not kept until the next report replaces it.
+    RemoveReportViewFile();
 #endif
 }
 
-CHTMLContentView::~CHTMLContentView() = default;
+CHTMLContentView::~CHTMLContentView()
+{
+#ifndef HOURLOOM_HANDHELD
+    // The view goes with the main window, when the program ends: so does its file.
+    RemoveReportViewFile();
+#endif
+}
 
 void CHTMLContentView::BuildCommands()
 {
@@ -119,7 +129,7 @@ bool CHTMLContentView::Refresh()
     // A file that cannot be written is not loaded: the page shown so far stays.
     QString path;
     QString error;
-    if (GetReportViewFilePath(path) && document->GetReportBuffer().SaveToFile(path, error))
+    if (WriteReportViewFile(document->GetReportBuffer(), path, error))
         LoadPage(path);
     return true;
 }

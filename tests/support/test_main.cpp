@@ -42,6 +42,9 @@ int main(int argc, char** argv)
     setPrivateFolder("XDG_CACHE_HOME", dir.filePath("home/.cache"));
     setPrivateFolder("XDG_STATE_HOME", dir.filePath("home/.local/state"));
     setPrivateFolder("XDG_RUNTIME_DIR", dir.filePath("runtime"));
+    // The report view keeps its file below TEMP and removes it when it goes: each test program
+    // has a folder of its own, so that none removes another's.
+    setPrivateFolder("TEMP", dir.filePath("temp"));
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("LANG", "C.UTF-8");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

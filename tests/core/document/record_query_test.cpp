@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -154,6 +155,77 @@ TEST_F(RecordQueryTest, WeekFollowsTheFirstDayOfTheWeekSetting)
     SetFirstDayOfWeekSetting(nullptr); // Sunday without a configuration
     query.SetPeriod(RecordQuery::kWeek);
     expectHead(query, {"05/11/2003", "05/17/2003", 2, 1, "Week"});
+}
+
+TEST_F(RecordQueryTest, AWeekPeriodMovesOntoTheNewWeeksWhenTheFirstDayChanges)
+{
+    // Weeks started on Monday (the fixture); `shifts` steps of Back (negative) or Forward were
+    // taken before the first day became `newFirstDay`. Today is Wednesday 14 May 2003.
+    const struct {
+        const char* name;
+        int kind;
+        int shifts;
+        int newFirstDay;
+        Head head;
+    } cases[] = {
+        {"this week, now from Sunday", 2, 0, 0, {"05/11/2003", "05/17/2003", 2, 1, "Week"}},
+        {"this week, now from today", 2, 0, 3, {"05/14/2003", "05/20/2003", 2, 1, "Week"}},
+        {"this week, now from Thursday", 2, 0, 4, {"05/08/2003", "05/14/2003", 2, 1, "Week"}},
+        {"last week, now from Sunday",
+         2,
+         -1,
+         0,
+         {"05/04/2003", "05/10/2003", 2, 1, "05/04/2003 - 05/10/2003"}},
+        {"next week, now from Saturday",
+         2,
+         1,
+         6,
+         {"05/17/2003", "05/23/2003", 2, 1, "05/17/2003 - 05/23/2003"}},
+        {"these two weeks, now from Sunday",
+         3,
+         0,
+         0,
+         {"05/04/2003", "05/17/2003", 3, 1, "Two Weeks"}},
+        {"the two weeks before, now from Sunday",
+         3,
+         -1,
+         0,
+         {"04/20/2003", "05/03/2003", 3, 1, "04/20/2003 - 05/03/2003"}},
+        {"the same first day",
+         2,
+         -2,
+         1,
+         {"04/28/2003", "05/04/2003", 2, 1, "04/28/2003 - 05/04/2003"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_firstDay = 1;
+        RecordQuery query;
+        query.SetPeriod(c.kind);
+        for (int i = 0; i < std::abs(c.shifts); ++i)
+            query.ShiftPeriod(c.shifts > 0);
+        m_firstDay = c.newFirstDay;
+        EXPECT_EQ(query.FollowFirstDayOfWeek(1), 1);
+        expectHead(query, c.head);
+    }
+
+    // Periods that are not weeks stay as they are.
+    const std::function<void(RecordQuery&)> others[] = {
+        [](RecordQuery& q) { q.SetPeriod(RecordQuery::kToday); },
+        [](RecordQuery& q) { q.SetDay("05/02/2003"); },
+        [](RecordQuery& q) { q.SetPeriod(RecordQuery::kMonth); },
+        [](RecordQuery& q) { q.SetByDate(0); },
+    };
+    for (const std::function<void(RecordQuery&)>& set : others) {
+        m_firstDay = 1;
+        RecordQuery query;
+        set(query);
+        const RecordQuery before = query;
+        m_firstDay = 0;
+        EXPECT_EQ(query.FollowFirstDayOfWeek(1), 0);
+        expectHead(query, {before.m_strFrom, before.m_strTo, before.m_nPeriodKind, before.m_bByDate,
+                           before.m_strDescription});
+    }
 }
 
 TEST_F(RecordQueryTest, DatesFollowTheLocale)

@@ -11,6 +11,7 @@
 #include "platform/control_id.h"
 #include "resources/string_ids.h"
 #include "tests/core/test_locales.h"
+#include "tests/support/modal_dialog.h"
 #include "tests/support/program_database.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QQueue>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -225,6 +227,27 @@ TEST_P(PulldownEditorDb, TheSheetBuildsEachListPageWhenFirstShownAndSwapsTheDefa
     EXPECT_TRUE(sheet.OkButton()->isDefault());
     EXPECT_EQ(FindCtl<QPushButton>(&sheet, 1), sheet.OkButton());
     EXPECT_EQ(sheet.ListPage(0), nullptr);
+}
+
+TEST_P(PulldownEditorDb, TheSheetKeepsItsSizeOnEveryTab)
+{
+    AddValues(16, {"A client whose name is longer than the others, to widen its page"});
+    CPulldownContentSheet sheet(nullptr);
+    int tabsSeen = 0;
+    const testsupport::NextModalDialog walk([&](QDialog*) {
+        const QSize first = sheet.size();
+        const QPoint ok = sheet.OkButton()->mapTo(&sheet, QPoint());
+        for (int tab = 0; tab < sheet.PageCount(); ++tab) {
+            sheet.Tabs()->setCurrentIndex(tab); // as a click on the tab
+            ++tabsSeen;
+            EXPECT_EQ(sheet.ActiveIndex(), tab);
+            EXPECT_EQ(sheet.size(), first) << "tab " << tab;
+            EXPECT_EQ(sheet.OkButton()->mapTo(&sheet, QPoint()), ok) << "tab " << tab;
+        }
+        sheet.PressCancel();
+    });
+    sheet.DoModal();
+    EXPECT_EQ(tabsSeen, 11);
 }
 
 TEST_P(PulldownEditorDb, RenamingAClientCarriesIntoEveryRecordOnYes)

@@ -34,6 +34,7 @@
 #include "tests/support/scoped_slot.h"
 #include "tests/support/silent_progress.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/wizard_walk.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -144,6 +145,13 @@ TEST(SyncSetupWizard, ShowsItsTwoPagesWithTheirTextsAndPictures)
     EXPECT_TRUE(texts(1).contains(QStringLiteral("YOUR EXISTING DATA ON YOUR DEVICE MIGHT BE")));
     EXPECT_FALSE(sheet->WatermarkArea()->pixmap().isNull());
     EXPECT_FALSE(sheet->HeaderBitmapArea()->pixmap().isNull());
+}
+
+TEST(SyncSetupWizard, KeepsItsSizeAndItsNextButtonFromItsFirstPageToItsLast)
+{
+    // The last page's long warning must not widen the wizard when Next shows it.
+    const std::unique_ptr<PropertySheet> sheet = BuildSyncSetupWizard(nullptr);
+    EXPECT_EQ(testsupport::WalkWizardKeepingItsSize(*sheet), 2);
 }
 
 TEST(SyncSetupWizard, CancelOnEitherPageChangesNothingAndFinishGoesOn)

@@ -98,4 +98,66 @@ TEST(ReportViewFile, AFolderOfAnotherUserIsRefused)
     EXPECT_TRUE(PrepareReportViewFolder(temp).isEmpty());
 }
 
+TEST(ReportViewFile, IsWrittenForTheUserAloneWhateverTheUmaskAndAnEarlierFile)
+{
+    const QString temp = testenv::scratchDir("private-file");
+    const ScopedEnv env("TEMP", temp);
+    QString path;
+    ASSERT_TRUE(GetReportViewFilePath(path));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("<html>earlier</html>");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    const mode_t umask = ::umask(0);
+    CHTMLReportBuffer buffer;
+    buffer.SetHtml(QStringLiteral("<html>report</html>"));
+    QString written;
+    QString error;
+    const bool ok = WriteReportViewFile(buffer, written, error);
+    ::umask(umask);
+    ASSERT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(written, path);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(testenv::fileBytes(path), QByteArray("<html>report</html>"));
+
+    // A link in the file's place is refused, and its target left alone.
+    const QString target = QDir(temp).filePath("target.htm");
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_FALSE(WriteReportViewFile(buffer, written, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(ReportViewFile, RemovingTakesTheFileItsLeftoversAndAnEmptyFolder)
+{
+    const QString temp = testenv::scratchDir("removal");
+    const ScopedEnv env("TEMP", temp);
+    EXPECT_TRUE(RemoveReportViewFile()) << "nothing to remove";
+    QString path;
+    ASSERT_TRUE(GetReportViewFilePath(path));
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto make = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
+    };
+    ASSERT_TRUE(make(path));
+    ASSERT_TRUE(make(path + ".Xy12Zw"));
+    EXPECT_TRUE(RemoveReportViewFile());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // Something else in the folder keeps it; a link named like the file is not followed.
+    const QString other = QDir(temp).filePath("other.htm");
+    ASSERT_TRUE(make(other));
+    ASSERT_TRUE(GetReportViewFilePath(path));
+    ASSERT_TRUE(make(path));
+    ASSERT_TRUE(QFile::link(other, path + ".link"));
+    EXPECT_TRUE(RemoveReportViewFile());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(path + ".link").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
 } // namespace

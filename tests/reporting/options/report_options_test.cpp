@@ -18,6 +18,7 @@
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scratch_config.h"
 #include "tests/support/test_app_object.h"
+#include "tests/support/wizard_walk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -125,43 +126,17 @@ TEST_F(ReportOptionsSheet, EachWizardKeepsItsSizeAndItsNextButtonFromFirstPageTo
         SCOPED_TRACE(type);
         m_definition = ReportDefinition();
         PropertySheet& sheet = Build(type, true);
-        QSize firstSize;
-        QPoint firstNext;
-        int pagesSeen = 0;
-        const testsupport::NextModalDialog walk([&](QDialog*) {
-            const auto place = [&sheet](const QPushButton* button) {
-                return button->mapTo(&sheet, QPoint());
-            };
-            firstSize = sheet.size();
-            firstNext = place(sheet.NextButton());
-            for (int page = 0; page < sheet.PageCount(); ++page) {
-                ++pagesSeen;
-                EXPECT_EQ(sheet.size(), firstSize) << "page " << page;
-                const bool last = page == sheet.PageCount() - 1;
-                // Finish takes the place of Next on the last page.
-                EXPECT_EQ(place(last ? sheet.FinishButton() : sheet.NextButton()), firstNext)
-                    << "page " << page;
-                const QLabel* watermark = sheet.WatermarkArea();
-                if (watermark->isVisible()) {
-                    EXPECT_EQ(watermark->height(), sheet.Page(page)->height())
-                        << "the watermark's panel is as tall as the page beside it";
-                }
-                if (auto* keys =
-                        FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kKeysId)) {
-                    keys->item(1)->setCheckState(Qt::Checked);
-                    FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kSumsId)
-                        ->item(0)
-                        ->setCheckState(Qt::Checked);
-                }
-                if (auto* layout = FindCtl<QLineEdit>(sheet.Page(page), 1067))
-                    layout->setText(QStringLiteral("/home/u/list.lst"));
-                if (!last) {
-                    ASSERT_TRUE(sheet.PressNext()) << "page " << page;
-                }
+        const int pagesSeen = testsupport::WalkWizardKeepingItsSize(sheet, [&sheet](int page) {
+            // What the Definition and Layout pages need before the wizard goes on.
+            if (auto* keys = FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kKeysId)) {
+                keys->item(1)->setCheckState(Qt::Checked);
+                FindCtl<QListWidget>(sheet.Page(page), DefinitionPageLists::kSumsId)
+                    ->item(0)
+                    ->setCheckState(Qt::Checked);
             }
-            sheet.PressCancel();
+            if (auto* layout = FindCtl<QLineEdit>(sheet.Page(page), 1067))
+                layout->setText(QStringLiteral("/home/u/list.lst"));
         });
-        EXPECT_EQ(sheet.DoModal(), PropertySheet::Cancel);
         EXPECT_EQ(pagesSeen, sheet.PageCount());
     }
 }

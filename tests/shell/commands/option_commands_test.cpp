@@ -1,7 +1,10 @@
 #include "shell/commands/option_commands.h"
 
 #include "core/config/app_config.h"
+#include "core/document/record_filters.h"
 #include "core/records/record_mode.h"
+#include "core/values/clock.h"
+#include "core/values/date_time_value.h"
 #include "platform/control_id.h"
 #include "resources/command_ids.h"
 #include "shell/context_tree/context_tree_model.h"
@@ -114,6 +117,53 @@ TEST_F(OptionCommandsTest, TheOptionsSheetStoresTheRoundingClampedOnOk)
     });
     EXPECT_EQ(GetAppCfg()->m_nStartRoundMode, 16);
     EXPECT_EQ(GetAppCfg()->m_nStartRoundMinutes, 30);
+}
+
+TEST_F(OptionCommandsTest, ANewFirstDayOfTheWeekMovesTheWeekShownAtOnce)
+{
+    // The new first day is chosen so that this week's days differ: today's weekday (Monday
+    // when today is the Sunday that starts the old week).
+    const QDate today = Today();
+    const int oldFirstDay = GetAppCfg()->m_nFirstDayOfWeek;
+    const int weekday = today.dayOfWeek() % 7; // 0 Sunday ... 6 Saturday
+    const int newFirstDay = weekday == oldFirstDay ? (weekday + 1) % 7 : weekday;
+    const auto weekOf = [today](int firstDay) {
+        const QDate start = today.addDays(-((today.dayOfWeek() % 7 - firstDay + 7) % 7));
+        return std::make_pair(start, start.addDays(6));
+    };
+    const auto [oldStart, oldEnd] = weekOf(oldFirstDay);
+    const auto [newStart, newEnd] = weekOf(newFirstDay);
+    // A record on a day of the new week that the old one does not hold.
+    const QDate onlyNew = newStart < oldStart ? newStart : newEnd;
+    CTRecord record = TodaysTimeRecord();
+    record.m_Date.Set(onlyNew.month(), onlyNew.day(), onlyNew.year());
+    AddAndRefresh({record});
+    ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_QUICKNAV_WEEK));
+    ASSERT_EQ(m_frame->RecordList()->Model().rowCount(), 0);
+    ExpenseRecordFilter expenseWeek = m_frame->Document().GetExpenseFilter();
+    expenseWeek.SetPeriod(RecordQuery::kWeek);
+    m_frame->Document().SetExpenseFilter(expenseWeek);
+
+    RunWithDialog(ids::ID_OPTIONS, [newFirstDay](QDialog* dialog) {
+        FindCtl<QComboBox>(dialog, 1038)->setCurrentIndex(newFirstDay);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "&OK" || button->text() == "OK")
+                button->click();
+    });
+    ASSERT_EQ(GetAppCfg()->m_nFirstDayOfWeek, newFirstDay);
+    const TimeRecordFilter& filter = m_frame->Document().GetTimeFilter();
+    const auto text = [](QDate day) {
+        CDateTimeValue value;
+        value.SetDate(day.month(), day.day(), day.year());
+        return value.FormatDateBuf();
+    };
+    EXPECT_EQ(filter.m_nPeriodKind, RecordQuery::kWeek);
+    EXPECT_EQ(filter.GetFromText(), text(newStart));
+    EXPECT_EQ(filter.GetToText(), text(newEnd));
+    EXPECT_EQ(m_frame->RecordList()->Model().rowCount(), 1);
+    // The expense filter's week moved too, although expense records are not shown.
+    EXPECT_EQ(m_frame->Document().GetExpenseFilter().GetFromText(), text(newStart));
+    EXPECT_TRUE(m_frame->IsQuickNavPeriod(RecordQuery::kWeek));
 }
 
 } // namespace option_commands_test

@@ -117,4 +117,25 @@ TEST_F(FrameMenusTest, OpeningAPopUpRenamesTermItemsAndTheArchiveItemKeepingKeys
     EXPECT_EQ(move->text(), GetResString(ids::IDS_MOVE_TO_ARCHIVE) + keys);
 }
 
+TEST_F(FrameMenusTest, RenamedMarkItemsKeepAnAccessKey)
+{
+    m_menus.Install(m_bar, ids::IDR_MAINFRAME, QStringLiteral("Main"));
+    m_terms.SetAssigned(sortcol::kTimeBillable, QStringLiteral("Chargeable"));
+    m_terms.SetAssigned(sortcol::kTimeBilled, QStringLiteral("Invoiced"));
+    g_nRecordKind = kRecordKindTime;
+    const auto [billable, popup] = Item(ids::ID_MARK_BILLABLE);
+    ASSERT_NE(billable, nullptr);
+    QAction* billed = Item(ids::ID_MARK_BILLED).first;
+    emit popup->aboutToShow();
+    EXPECT_EQ(billable->text(), QStringLiteral("Chargea&ble"));
+    EXPECT_EQ(billed->text(), QStringLiteral("&Invoiced"));
+    EXPECT_EQ(Item(ids::ID_MARK_NOT_EXPORTED).first->text(), QStringLiteral("&Not Exported"));
+
+    // Opened again after the terms changed, the items start from their own texts.
+    m_terms.SetAssigned(sortcol::kTimeBilled, QStringLiteral("Sent"));
+    emit popup->aboutToShow();
+    EXPECT_EQ(billed->text(), QStringLiteral("&Sent"));
+    EXPECT_EQ(billable->text(), QStringLiteral("Chargea&ble"));
+}
+
 } // namespace

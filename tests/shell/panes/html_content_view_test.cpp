@@ -34,6 +34,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace htmlcontentview_test {
 
 using namespace ids;
@@ -173,6 +175,36 @@ TEST_F(HtmlContentViewTest, ShowingAReportLoadsTheBufferThroughThePrivateViewFil
     EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("hourloom.tmp.html.rpt.view.htm"));
     EXPECT_TRUE(file.startsWith(m_scratch + QLatin1Char('/')));
     EXPECT_EQ(testenv::fileBytes(file), kReportFileBytes);
+}
+
+TEST_F(HtmlContentViewTest, TheViewFileIsTheUsersAloneAndGoesWhenTheProgramEnds)
+{
+    ShowReport();
+    const QString file = m_view->source().toLocalFile();
+    const QString folder = QFileInfo(file).absolutePath();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // File > Exit closes the window and ends the program.
+    ASSERT_TRUE(m_frame->ExecuteCommand(ID_APP_EXIT));
+    m_app.reset();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the private folder goes with its last file";
+
+    // A file that a run ending without closing its window left, and a write's leftover, are
+    // gone when the next run's window is up; what else the folder holds stays.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {file, file + QStringLiteral(".Ab12Cd"),
+                                QDir(folder).filePath(QStringLiteral("notes.txt"))}) {
+        QFile stale(name);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("<html>old report</html>");
+    }
+    m_app = Start();
+    ASSERT_NE(m_app, nullptr);
+    m_frame = m_app->GetMainFrame();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"notes.txt"}));
 }
 
 TEST_F(HtmlContentViewTest, ColoursTheViewerCannotReadAreShownWithoutWarningsAndSavedAsWritten)
