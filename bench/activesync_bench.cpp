@@ -7,6 +7,9 @@
 //   a synchronisation with 1 % of the records changed, half on each side      goal <= 5x
 //   a synchronisation with nothing changed                                     goal <= 4x
 //
+// and a synchronisation of 100 records changed on the desktop after 50 such, against one
+// after a single such: the write-ahead logs they leave must not slow it   goal <= 1.2x
+//
 // and Sync Now as the user meets it: the sync manager started as a program (hl-wcesmgr
 // /syncnow), synchronising with 1 % of the records changed and ending, against the copy of
 // both database files by cp and their forcing to the disk by sync, both as processes, in
@@ -191,27 +194,31 @@ DatabaseSyncResult Synchronise(Link& link)
     return SynchroniseDatabase(request, SyncOptions{&link.conflicts, {}, {}});
 }
 
-/// Changes the client of kChangedPerSide time records on each side, others on each.
-void ChangeBothSides(Link& link, int round)
+/// Changes the client of `count` time records on the side `locator`, from the `first`th on,
+/// `step` apart.
+void ChangeSide(Link& link, const CVOLocator& locator, int round, int first, int count, int step)
 {
     const QString sql = QStringLiteral("UPDATE %1 SET FLD_CLIENT = ? WHERE FLD_GUID = ?")
                             .arg(table_names::MakeTableName(table_names::kTime));
-    const CVOLocator device = syncscene::DeviceLocator(*link.device);
-    const CVOLocator sides[] = {link.desktop, device};
-    for (int side = 0; side < 2; ++side) {
-        CVOLocator copy = sides[side];
-        CVOConnection connection(copy);
-        connection.Connect();
-        VOTransaction transaction(connection);
-        const int offset = side * kChangedPerSide;
-        for (int i = 0; i < kChangedPerSide; ++i) {
-            const QString id =
-                link.timeIds[(round * 2 * kChangedPerSide + offset + i) % link.timeIds.size()];
-            connection.Execute(sql, adOpenForwardOnly, adLockReadOnly,
-                               {QStringLiteral("Client changed in round %1").arg(round), id});
-        }
-        transaction.Commit();
+    CVOLocator copy = locator;
+    CVOConnection connection(copy);
+    connection.Connect();
+    VOTransaction transaction(connection);
+    for (int i = 0; i < count; ++i) {
+        const QString id = link.timeIds[(first + i * step) % link.timeIds.size()];
+        connection.Execute(sql, adOpenForwardOnly, adLockReadOnly,
+                           {QStringLiteral("Client changed in round %1").arg(round), id});
     }
+    transaction.Commit();
+}
+
+/// Changes the client of kChangedPerSide time records on each side, others on each.
+void ChangeBothSides(Link& link, int round)
+{
+    const CVOLocator sides[] = {link.desktop, syncscene::DeviceLocator(*link.device)};
+    for (int side = 0; side < 2; ++side)
+        ChangeSide(link, sides[side], round, round * 2 * kChangedPerSide + side * kChangedPerSide,
+                   kChangedPerSide, 1);
 }
 
 void Report(benchmark::State& state, const TimesAgainstBaseline& times, const std::string& name,
@@ -316,6 +323,44 @@ void BM_SyncNothingChangedAgainstRawCopy(benchmark::State& state)
     RunSyncs(state, false, "sync_unchanged", 4);
 }
 
+/// Sync Now after 50 synchronisations that each copied 100 records changed on the desktop to
+/// the device, against Sync Now after one such: the logs they leave must not make later ones
+/// slower. Each repetition starts from a new copy; the 2nd to 6th runs are measured against
+/// the 51st to 55th, in pairs.
+void BM_SyncAfterFiftyChangingRunsAgainstAfterOne(benchmark::State& state)
+{
+    constexpr int kChanged = 100;
+    constexpr int kMeasured = 5;
+    Link& link = TheLink();
+    TimesAgainstBaseline syncs;
+    int round = 10000;
+    for (auto _ : state) {
+        QString error;
+        if (CopyToDevice(link, error) != 0) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        std::vector<double> times;
+        for (int run = 1; run <= 50 + kMeasured; ++run) {
+            // Spread over the table, as a user's changes are.
+            ++round;
+            ChangeSide(link, link.desktop, round, round * 7, kChanged, 97);
+            DatabaseSyncResult result;
+            times.push_back(MillisecondsOf([&] { result = Synchronise(link); }));
+            if (!result.Succeeded() || result.counts != SyncCounts{kChanged, 0, 0, 0, 0}) {
+                state.SkipWithError(result.Succeeded() ? "unexpected counts"
+                                                       : qPrintable(result.errorText));
+                return;
+            }
+        }
+        for (int i = 0; i < kMeasured; ++i)
+            syncs.Add(times[50 + i], times[1 + i]);
+        state.SetIterationTime(times[1] / 1000);
+    }
+    syncs.Report(state, "sync_after_50_runs", "sync_after_1_run", 1.2);
+    state.SetLabel("goal <= 1.2x Sync Now after 1 changing run");
+}
+
 /// Runs `program` with `arguments` to its end; false when it did not start or did not end well.
 bool RunProgram(const QString& program, const QStringList& arguments)
 {
@@ -407,6 +452,10 @@ BENCHMARK(BM_SyncNothingChangedAgainstRawCopy)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(7);
+BENCHMARK(BM_SyncAfterFiftyChangingRunsAgainstAfterOne)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_SyncNowProgramAgainstCopyOfBothFiles)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

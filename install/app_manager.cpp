@@ -89,6 +89,12 @@ private:
         m_context.show(QString::fromUtf16(kCaption), text);
         return false;
     }
+    bool Done(const QString& text)
+    {
+        if (m_context.done)
+            m_context.done(text);
+        return true;
+    }
     /// An install that stopped half-way, whose copies the caller takes away.
     bool Stopped(const QString& reason)
     {
@@ -170,7 +176,8 @@ bool PackageRun::Install()
         return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
     }
     Finish();
-    return true;
+    return Done(QStringLiteral("%1 was installed on the device %2 in %3.")
+                    .arg(m_package.name, m_device.Name(), m_folderDevice));
 }
 
 bool PackageRun::CopyFiles()
@@ -285,7 +292,8 @@ bool PackageRun::Remove()
         }
     }
     m_library.uninstallExit(&m_calls);
-    return removed;
+    return removed && Done(QStringLiteral("%1 was removed from the device %2.")
+                               .arg(m_package.name, m_device.Name()));
 }
 
 } // namespace

@@ -29,6 +29,8 @@ struct AppManagerContext {
     QString programFolder;
     /// Where messages go.
     AppManagerMessages show;
+    /// Told, once an install or a removal is done, what was done.
+    std::function<void(const QString& text)> done;
     /// Asked before each write to the device (tests pull the device or fail a write there).
     DeviceWriteHook writeHook;
 };

@@ -38,5 +38,7 @@ int main(int argc, char** argv)
     context.show = [](const QString& caption, const QString& text) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     };
+    // What was done goes to the standard output, where the launcher takes it from.
+    context.done = [](const QString& text) { std::printf("%s\n", qPrintable(text)); };
     return RunAppManager(QCoreApplication::arguments().mid(1), context);
 }

@@ -1,6 +1,7 @@
 // deviceinstall: hands the handheld package beside it to the application manager.
-// "deviceinstall /quiet" shows no message; any other command line shows errors in a box, except
-// "--help" and "--version" alone, which only print their text.
+// "deviceinstall /quiet" shows no message; any other command line shows errors in a box, and at
+// the end what the application manager did, or why it did not, except "--help" and "--version"
+// alone, which only print their text.
 
 #include "install/launcher.h"
 #include "platform/activesync/activesync_places.h"
@@ -55,6 +56,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(text));
         if (boxes)
             QMessageBox(QMessageBox::Critical, QString::fromUtf16(kSetupErrorCaption), text,
+                        QMessageBox::Ok)
+                .exec();
+    };
+    context.showDone = [boxes](const QString& text) {
+        std::printf("%s\n", qPrintable(text));
+        std::fflush(stdout);
+        if (boxes)
+            QMessageBox(QMessageBox::Information, QString::fromUtf16(kSetupCaption), text,
                         QMessageBox::Ok)
                 .exec();
     };

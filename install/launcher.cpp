@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -56,6 +57,33 @@ std::optional<QString> ReadSyncManagerPath(const LauncherContext& context)
         return std::nullopt;
     return OwnProgram(context, *registered, kSyncManagerProgram);
 }
+
+/// How the application manager went, as it told it.
+struct AppManagerOutcome {
+    bool succeeded = false;
+    /// What it did (its standard output).
+    QString done;
+    /// Its errors (its error output).
+    QString errors;
+
+    static AppManagerOutcome Of(QProcess& process)
+    {
+        return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed(),
+                QString::fromLocal8Bit(process.readAllStandardError()).trimmed()};
+    }
+
+    /// What it did when it succeeded, else the errors it gave.
+    void Show(const LauncherContext& context) const
+    {
+        if (succeeded && !errors.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(errors));
+        if (succeeded && !done.isEmpty() && context.showDone)
+            context.showDone(done);
+        else if (!succeeded && !errors.isEmpty())
+            context.showError(errors);
+    }
+};
 
 } // namespace
 
@@ -122,18 +150,27 @@ bool LaunchAppManager(const QString& iniName, bool showErrors, const LauncherCon
 
     StopSyncManager(context);
     bool ran = false;
+    std::optional<AppManagerOutcome> outcome;
     QString error = QStringLiteral("It is not Hourloom's own application manager (%1 in %2).")
                         .arg(QLatin1String(kAppManagerProgram), folder);
     if (const std::optional<QString> manager =
             OwnProgram(context, *managerPath, kAppManagerProgram)) {
         QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Quiet, what it did is not told, and its errors go where the launcher's would.
+        if (showErrors) {
+            process.setProcessChannelMode(QProcess::SeparateChannels);
+        } else {
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.setStandardOutputFile(QProcess::nullDevice());
+        }
         process.start(*manager, {ini});
         ran = process.waitForStarted();
         if (ran)
             process.waitForFinished(-1);
         else
             error = process.errorString();
+        if (ran && showErrors)
+            outcome = AppManagerOutcome::Of(process);
     }
     if (!ran)
         show(QStringLiteral("Could not successfully invoke Windows CE Application Manager:\n\n%1"
@@ -142,6 +179,9 @@ bool LaunchAppManager(const QString& iniName, bool showErrors, const LauncherCon
                             "error:\n\n%3")
                  .arg(*managerPath, quoted, error));
     StartSyncManager(context);
+    // Told once the sync manager runs again: the box waits for the user.
+    if (outcome)
+        outcome->Show(context);
     return ran;
 }
 

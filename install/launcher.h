@@ -21,6 +21,7 @@
 inline constexpr char16_t kAppManagerAppPathKey[] =
     u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CEAppMgr.exe";
 inline constexpr char16_t kSetupErrorCaption[] = u"Windows CE Setup Error";
+inline constexpr char16_t kSetupCaption[] = u"Windows CE Setup";
 inline constexpr char16_t kQuietSwitch[] = u"/quiet";
 
 struct LauncherContext {
@@ -30,6 +31,9 @@ struct LauncherContext {
     QString machineHive;
     /// Shows an error box (caption kSetupErrorCaption, no owner).
     std::function<void(const QString& text)> showError;
+    /// Shows what the application manager did, once it succeeded (an information box, caption
+    /// kSetupCaption, no owner).
+    std::function<void(const QString& text)> showDone;
 };
 
 /// Whether the command line (the arguments after the program's name, joined by blanks) is
@@ -38,7 +42,9 @@ bool IsQuietCommandLine(const QStringList& arguments);
 
 /// Runs the application manager on `iniName` in the launcher's folder, stopping the sync
 /// manager before and starting it after. True when the application manager was started and has
-/// ended; errors are shown only with `showErrors`.
+/// ended. Only with `showErrors` are errors shown, and so is how the application manager
+/// ended: what it did (its standard output) when it succeeded, else why not (its error
+/// output), so that a user who started the install from a menu sees the outcome.
 bool LaunchAppManager(const QString& iniName, bool showErrors, const LauncherContext& context);
 
 /// The launcher's exit code for its command line: 1 when the application manager ran, else 0.

@@ -34,6 +34,33 @@ bool DigestFile(sqlite3_file* file, QByteArray& chunk, QByteArray& digests)
     return true;
 }
 
+/// The number that the one-row statement `sql` (a pragma) gives on `db`.
+std::optional<qint64> NumberOf(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::optional<qint64> number;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        number = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return number;
+}
+
+/// The size of the write-ahead log that `db` has open; nothing when it has none open.
+std::optional<sqlite3_int64> LogFileSize(sqlite3* db)
+{
+    sqlite3_file* log = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log ||
+        !log->pMethods || log->pMethods->xFileSize(log, &size) != SQLITE_OK)
+        return std::nullopt;
+    return size;
+}
+
+/// A log's header, and the header of each page (frame) in it.
+constexpr sqlite3_int64 kLogHeaderBytes = 32;
+constexpr sqlite3_int64 kFrameHeaderBytes = 24;
+
 } // namespace
 
 std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection)
@@ -64,4 +91,32 @@ void KeepLogOnClose(CVOConnection& connection)
 {
     if (sqlite3* db = SQLiteHandleOf(connection))
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
+std::optional<qint64> OthersCommits(CVOConnection& connection)
+{
+    sqlite3* db = SQLiteHandleOf(connection);
+    return db ? NumberOf(db, "PRAGMA data_version") : std::nullopt;
+}
+
+LogFold FoldLogBack(CVOConnection& connection, int waitMs)
+{
+    sqlite3* db = SQLiteHandleOf(connection);
+    if (!db)
+        return LogFold::NotNeeded;
+    const std::optional<sqlite3_int64> size = LogFileSize(db);
+    const std::optional<qint64> pageSize = NumberOf(db, "PRAGMA page_size");
+    if (!size || !pageSize ||
+        *size <= kLogHeaderBytes + kLogFoldPages * (*pageSize + kFrameHeaderBytes))
+        return LogFold::NotNeeded;
+    // The connection's own wait stays as it was for its other statements.
+    const std::optional<qint64> wait = NumberOf(db, "PRAGMA busy_timeout");
+    sqlite3_busy_timeout(db, waitMs);
+    // Truncating: the pages are copied once no other connection's reader needs the log, and
+    // the file is emptied, so that it neither stays large nor is read again for pages the
+    // main file has.
+    const int result =
+        sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db, static_cast<int>(wait.value_or(0)));
+    return result == SQLITE_OK ? LogFold::Folded : LogFold::Partly;
 }

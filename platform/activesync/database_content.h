@@ -14,6 +14,8 @@
 
 #include "platform/activesync/row_digest.h"
 
+#include <QtGlobal>
+
 #include <optional>
 
 class CVOConnection;
@@ -31,3 +33,26 @@ std::optional<RowDigest> DatabaseContentDigest(CVOConnection& connection);
 /// rows are as safe in the log, and the bytes stay those that were digested, so the next
 /// synchronisation can find them unchanged. Nothing for another engine.
 void KeepLogOnClose(CVOConnection& connection);
+
+/// A write-ahead log grows with every commit until a checkpoint copies its pages into the main
+/// file; SQLite does that on its own once the log has passed this many pages (its default
+/// wal_autocheckpoint), and so does FoldLogBack.
+inline constexpr qint64 kLogFoldPages = 1000;
+
+/// The number of the open SQLite database's commits made by other connections, as SQLite
+/// counts them for this one (PRAGMA data_version): two readings that differ saw another
+/// connection's commit in between. Nothing for another engine or when it cannot be read.
+std::optional<qint64> OthersCommits(CVOConnection& connection);
+
+/// How a fold of the write-ahead log went.
+enum class LogFold {
+    NotNeeded, ///< not SQLite in write-ahead-log mode, or a log of kLogFoldPages or fewer
+    Folded,    ///< every page in the main file, the log emptied
+    Partly,    ///< a reader or writer of another connection kept part of it, or it failed
+};
+
+/// Folds the write-ahead log of the open SQLite database of `connection` back into its file
+/// and empties it, when it has passed kLogFoldPages pages; it waits at most `waitMs` for other
+/// connections' readers and writers. The connection must have no transaction open. The rows
+/// are the same before and after; the bytes (DatabaseContentDigest) are not.
+LogFold FoldLogBack(CVOConnection& connection, int waitMs);

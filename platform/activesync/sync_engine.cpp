@@ -1,6 +1,7 @@
 #include "platform/activesync/sync_engine.h"
 
 #include "data_access/sqlite_handle.h"
+#include "platform/activesync/database_content.h"
 #include "platform/activesync/required_fields.h"
 #include "platform/activesync/side_leaves.h"
 #include "platform/activesync/sqlite_rows.h"
@@ -16,6 +17,9 @@ namespace {
 
 /// How long a synchronisation waits for another one of the same device to end.
 constexpr int kSyncLockWaitMs = 30000;
+/// How long the folding of a log waits for other programs' readers and writers; what it
+/// cannot fold now is folded after a later synchronisation.
+constexpr int kFoldWaitMs = 500;
 
 } // namespace
 
@@ -45,8 +49,10 @@ DatabaseSyncResult SyncRun::Run()
              DigestSides() && FinishReadingRecord() && ReadSides()) {
         PlanAll();
         if (TakeNeededRows() && FillRequiredDesktopFields() && CheckBeforeWriting() &&
-            KeepConflicts() && StartLeafMaps() && WriteDevice() && WriteDesktop())
+            KeepConflicts() && StartLeafMaps() && WriteDevice() && WriteDesktop()) {
+            FoldLogs();
             WriteRecord();
+        }
     }
     if (!m_result.Succeeded()) {
         // A failure leaves the counts of what was planned, not of what was done.
@@ -199,6 +205,7 @@ bool SyncRun::UpdateDevice()
     }
     if (!m_gate.Allow(DeviceWriteKind::Commit, m_request.deviceDatabase))
         return FailFromGate();
+    m_deviceOthers = OthersCommits(connection);
     QString error;
     if (!m_deviceTransaction->Commit(error))
         return FailDeviceStatement(error);
@@ -248,6 +255,8 @@ bool SyncRun::WriteDesktop()
         if (!Apply(writer, plan.desktopChanges, m_across[i].fromDevice))
             return Fail(rapi::kFail, writer.ErrorText());
     }
+    if (m_desktopLocked)
+        m_desktopOthers = OthersCommits(*m_desktop);
     QString error;
     if (m_desktopLocked ? !m_desktopLocked->Commit(error) : !m_desktopTransaction->Commit())
         return Fail(rapi::kFail, m_desktopLocked ? error : m_desktop->GetLastErrorInfo());
@@ -283,6 +292,32 @@ bool SyncRun::StartLeafMaps()
                                 LeafMapOf(*m_deviceSide->Leaves(), &TablePlan::deviceChanges)};
         });
     return true;
+}
+
+void SyncRun::FoldLogs()
+{
+    const SyncSideMarks kept = MarksToKeep();
+    if (m_desktopLocked)
+        FoldLog(*m_desktop, m_desktopOthers, kept.desktop.has_value(), m_marks.desktop);
+    // A device database made anew was written whole, without a log.
+    if (!m_rebuild && m_deviceDatabase && m_deviceDatabase->IsOpen())
+        FoldLog(m_deviceDatabase->Connection(), m_deviceOthers, kept.device.has_value(),
+                m_marks.device);
+}
+
+void SyncRun::FoldLog(CVOConnection& connection, const std::optional<qint64>& othersBefore,
+                      bool keepMark, std::optional<RowDigest>& mark)
+{
+    if (FoldLogBack(connection, kFoldWaitMs) == LogFold::NotNeeded || !keepMark)
+        return;
+    // The bytes are digested under the write lock, and taken for those recorded only when no
+    // other connection committed since the side was read: such a commit's rows are in them.
+    std::optional<RowDigest> digest;
+    WriteLockTransaction lock(connection);
+    QString error;
+    if (othersBefore && lock.Begin(error) && OthersCommits(connection) == othersBefore)
+        digest = DatabaseContentDigest(connection);
+    mark = digest;
 }
 
 SyncSideMarks SyncRun::MarksToKeep() const

@@ -11,7 +11,9 @@
 //   2. the device's rows that lose a conflict are handed to the conflict sink, which keeps them;
 //   3. the device's changes are committed;
 //   4. the desktop's changes are committed;
-//   5. the new record is written.
+//   5. a side's write-ahead log that has passed its usual size is folded back into its file
+//      (database_content.h), which changes its bytes but none of its rows;
+//   6. the new record is written.
 //
 // A device database that is missing, is not a database or is not whole, a device table or
 // field that is missing, and a record that is missing, damaged or made for another pairing all
@@ -23,7 +25,8 @@
 //
 // A side whose bytes are those the last synchronisation recorded for it (database_content.h,
 // the marks of sync_record.h) holds the record's rows, and is not read again; with nothing
-// changed on either side, nothing is read but the record.
+// changed on either side, nothing is read but the record. A side whose log was folded back is
+// marked by its bytes as they were left.
 //
 // The desktop database is reached through the data-access library, so either of its engines
 // serves. Desktop tables or fields that are missing are an error: the desktop is never altered

@@ -119,6 +119,15 @@ private:
     bool UpdateDevice();
     bool RebuildDevice();
     bool WriteDesktop();
+    /// Folds back the write-ahead log of each side that has grown past its usual size, so that
+    /// neither grows without end while this process keeps the logs on close. A side whose mark
+    /// is kept gets the digest of its bytes as they are left.
+    void FoldLogs();
+    /// Folds back the log of `connection`; when `keepMark`, `mark` becomes the digest of what
+    /// is left, or nothing when another connection committed since `othersBefore` was read in
+    /// this run's transaction.
+    static void FoldLog(CVOConnection& connection, const std::optional<qint64>& othersBefore,
+                        bool keepMark, std::optional<RowDigest>& mark);
     /// The digests of the bytes of the sides that were read and not written, to keep with the
     /// record.
     SyncSideMarks MarksToKeep() const;
@@ -146,6 +155,10 @@ private:
     bool m_digestDevice = false;
     /// The digests of the sides' bytes now.
     SyncSideMarks m_marks;
+    /// Other connections' commits to each side as counted in this run's transaction on it
+    /// (OthersCommits), read just before it commits.
+    std::optional<qint64> m_desktopOthers;
+    std::optional<qint64> m_deviceOthers;
     std::unique_ptr<CVOConnection> m_desktop;
     /// The desktop's transaction: one that holds the write lock on the embedded engine, a
     /// plain one on a server.

@@ -109,6 +109,7 @@ protected:
         m_context.show = [this](const QString& caption, const QString& text) {
             m_messages.append(caption + QStringLiteral(": ") + text);
         };
+        m_context.done = [this](const QString& text) { m_done.append(text); };
     }
 
     bool Exists(const QString& devicePath) const
@@ -137,6 +138,8 @@ protected:
     CePackage m_package;
     AppManagerContext m_context;
     QStringList m_messages;
+    /// What the application manager said it did.
+    QStringList m_done;
 };
 
 TEST_F(AppManagerTest, InstallsAndRemovesThePackage)
@@ -159,6 +162,14 @@ TEST_F(AppManagerTest, InstallsAndRemovesThePackage)
     ExpectNothingInstalled();
     EXPECT_TRUE(Exists(QStringLiteral("\\Program Files")));
     EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+    const QString installed =
+        QStringLiteral("Hourloom was installed on the device %1 in \\Program Files\\Hourloom.")
+            .arg(m_device.Name());
+    EXPECT_EQ(
+        m_done,
+        (QStringList{
+            installed, installed,
+            QStringLiteral("Hourloom was removed from the device %1.").arg(m_device.Name())}));
 }
 
 TEST_F(AppManagerTest, RefusesWithoutAConnectedDeviceOrItsSetupLibrary)
@@ -243,6 +254,8 @@ TEST_F(AppManagerTest, DevicePulledAtAnyStepLeavesNeitherFilesNorTheRecord)
         EXPECT_TRUE(m_messages[0].contains(QStringLiteral("taken away again")))
             << m_messages[0].toStdString();
     }
+    // None of them said it was installed.
+    EXPECT_TRUE(m_done.isEmpty()) << m_done.join(u'\n').toStdString();
     // With nothing pulled, the same install goes through.
     DeviceError error = DeviceError::None;
     ASSERT_TRUE(m_device.SetConnected(true, error));
@@ -296,7 +309,9 @@ TEST_F(AppManagerTest, ARemovalTheSetupLibraryStopsLeavesEverything)
     installtest::Probe holder({QStringLiteral("lock"), HostPath(m_device, database)});
     ASSERT_TRUE(holder.Ready());
 
+    m_done.clear();
     EXPECT_FALSE(RemovePackage(m_package, m_device, m_context));
+    EXPECT_TRUE(m_done.isEmpty()) << m_done.join(u'\n').toStdString();
     ASSERT_EQ(m_messages.size(), 2);
     EXPECT_EQ(m_messages[0], QStringLiteral("Uninstall Init: Failed to clean up database file. "
                                             "Please soft-reset your device and try again."));

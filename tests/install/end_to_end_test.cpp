@@ -46,12 +46,15 @@ protected:
         process.start(kProgramFolder + u'/' + name, arguments);
         EXPECT_TRUE(process.waitForFinished(60000)) << name.toStdString();
         m_output = process.readAllStandardError();
+        m_said = process.readAllStandardOutput();
         return process.exitCode();
     }
 
     Device m_device = installtest::MakeConnectedDevice(QStringLiteral("end to end"));
     QProcess m_handheld;
     QByteArray m_output;
+    /// What it said it did (its standard output).
+    QByteArray m_said;
 };
 
 TEST_F(EndToEnd, InstallStartReinstallAndRemove)
@@ -61,6 +64,7 @@ TEST_F(EndToEnd, InstallStartReinstallAndRemove)
     EXPECT_EQ(Run(QStringLiteral("deviceinstall"), {QStringLiteral("/quiet")}), 1)
         << m_output.data();
     EXPECT_EQ(ReadInstallLocation(m_device).folder, kInstallFolder);
+    EXPECT_EQ(m_said, QByteArray()); // quiet
 
     // The program starts from its install folder and makes its database there.
     DeviceProcess launcher(m_device, kProgramFolder);
@@ -83,6 +87,7 @@ TEST_F(EndToEnd, InstallStartReinstallAndRemove)
             {QStringLiteral("--remove"), kProgramFolder + QStringLiteral("/cedeviceinstall.ini")}),
         0)
         << m_output.data();
+    EXPECT_EQ(m_said, "Hourloom was removed from the device " + m_device.Name().toUtf8() + ".\n");
     EXPECT_FALSE(QFileInfo::exists(HostPath(m_device, kInstallFolder)));
     EXPECT_FALSE(ReadInstallLocation(m_device).folder);
     EXPECT_FALSE(m_device.Hive(DeviceHive::LocalMachine)

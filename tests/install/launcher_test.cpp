@@ -60,6 +60,7 @@ protected:
         m_context.machineHive =
             testenv::scratchDir(QStringLiteral("hive")) + QStringLiteral("/machine.ini");
         m_context.showError = [this](const QString& text) { m_errors.append(text); };
+        m_context.showDone = [this](const QString& text) { m_done.append(text); };
     }
 
     void Register(const char16_t* key, const QString& path)
@@ -87,6 +88,7 @@ protected:
     QString m_log;
     LauncherContext m_context;
     QStringList m_errors;
+    QStringList m_done;
 };
 
 TEST_F(LauncherTest, HandsTheQuotedIniPathOverWithTheSyncManagerStoppedMeanwhile)
@@ -110,6 +112,46 @@ TEST_F(LauncherTest, WithoutASyncManagerTheApplicationManagerStillRuns)
     ASSERT_EQ(starts.size(), 1);
     EXPECT_TRUE(starts[0].startsWith(QStringLiteral("hl-ceappmgr|")));
     EXPECT_TRUE(m_errors.isEmpty());
+}
+
+TEST_F(LauncherTest, UnlessQuietItEndsSayingWhatTheApplicationManagerDidOrWhyNot)
+{
+    RegisterBoth();
+    const struct {
+        const char* script;
+        QString done;
+        QString error;
+    } cases[] = {
+        {"echo 'Hourloom was installed on the device PDA in \\Program Files\\Hourloom.'\n"
+         "exit 0\n",
+         QStringLiteral("Hourloom was installed on the device PDA in \\Program Files\\Hourloom."),
+         QString()},
+        {"echo 'Windows CE Application Manager: No device is connected.' >&2\nexit 1\n", QString(),
+         QStringLiteral("Windows CE Application Manager: No device is connected.")},
+        // A failure says why even when the manager said something on its way.
+        {"echo 'copying'\necho 'Windows CE Application Manager: It broke.' >&2\nexit 1\n",
+         QString(), QStringLiteral("Windows CE Application Manager: It broke.")},
+        // Ended by a signal: not a success, whatever it printed.
+        {"echo 'Hourloom was installed'\nkill -9 $$\n", QString(), QString()},
+    };
+    const QString manager = m_folder + QStringLiteral("/hl-ceappmgr");
+    for (const auto& c : cases) {
+        QFile stub(manager);
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        stub.write(QByteArray("#!/bin/sh\n") + c.script);
+        stub.close();
+        for (const bool quiet : {false, true}) {
+            m_errors.clear();
+            m_done.clear();
+            EXPECT_EQ(RunDeviceInstall(
+                          quiet ? QStringList{QStringLiteral("/quiet")} : QStringList{}, m_context),
+                      1);
+            const QStringList none;
+            EXPECT_EQ(m_done, quiet || c.done.isEmpty() ? none : QStringList{c.done}) << c.script;
+            EXPECT_EQ(m_errors, quiet || c.error.isEmpty() ? none : QStringList{c.error})
+                << c.script;
+        }
+    }
 }
 
 TEST_F(LauncherTest, MissingKeysEndWithExitCodeZeroAndTheirMessageUnlessQuiet)

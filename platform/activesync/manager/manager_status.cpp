@@ -1,7 +1,9 @@
 #include "platform/activesync/manager/manager_status.h"
 
+#include "data_access/rowmill_app.h"
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/partnership.h"
+#include "resources/string_ids.h"
 
 #include <QLocale>
 
@@ -24,6 +26,7 @@ ManagerStatus ReadManagerStatus()
                          QStringLiteral("None"),
                          QStringLiteral("Never"),
                          QString(),
+                         false,
                          false};
     const auto root = ConfiguredDeviceRoot();
     std::optional<Device> device;
@@ -46,6 +49,7 @@ ManagerStatus ReadManagerStatus()
     else if (partnership->tableSyncEnabled == false)
         status.partnership += QStringLiteral(" (synchronisation of database tables is off)");
     const auto entries = keys.SyncDatabases();
+    status.setUp = partnership->tableSyncEnabled != false && entries && !entries->isEmpty();
     if (entries && !entries->isEmpty()) {
         QStringList paths;
         for (const SyncDatabaseEntry& entry : *entries)
@@ -55,7 +59,12 @@ ManagerStatus ReadManagerStatus()
     }
     status.lastSync = LastSyncText(*partnership);
     status.lastResult = partnership->lastSyncResult;
-    status.canSync = status.connection == QLatin1StringView("Connected") && device &&
-                     partnership->deviceId == device->Id();
+    status.canSync = status.setUp && status.connection == QLatin1StringView("Connected") &&
+                     device && partnership->deviceId == device->Id();
     return status;
+}
+
+QString NotSetUpText()
+{
+    return RowmillString(ids::IDS_SYNC_NOT_SET_UP);
 }

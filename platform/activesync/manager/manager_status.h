@@ -15,7 +15,12 @@ struct ManagerStatus {
     QString lastSync;
     /// What that synchronisation did.
     QString lastResult;
-    /// Whether a synchronisation can be asked for: a connected device in a partnership.
+    /// Whether a synchronisation is set up: a partnership with a database registered and
+    /// table synchronisation on. Without one, Sync Now has nothing to do, and the window says
+    /// so (NotSetUpText) in place of the last synchronisation's outcome.
+    bool setUp = false;
+    /// Whether a synchronisation can be asked for: a connected device in a partnership that
+    /// has one set up.
     bool canSync = false;
 
     bool operator==(const ManagerStatus&) const = default;
@@ -23,3 +28,6 @@ struct ManagerStatus {
 
 /// The status of the desktop's device and partnership now.
 ManagerStatus ReadManagerStatus();
+
+/// What the window says while no synchronisation is set up.
+QString NotSetUpText();

@@ -22,8 +22,9 @@ void ManagerWindow::ShowStatus(const ManagerStatus& status)
     m_ui->partnershipValue->setText(status.partnership);
     m_ui->databasesValue->setText(status.databases);
     m_ui->lastSyncValue->setText(status.lastSync);
+    m_setUp = status.setUp;
     if (!m_syncing)
-        m_ui->stepLabel->setText(status.lastResult);
+        ShowProgress(status.lastResult);
     m_canSync = status.canSync;
     m_ui->syncNowButton->setEnabled(m_canSync && !m_syncing);
 }
@@ -33,12 +34,13 @@ void ManagerWindow::BeginSync()
     m_syncing = true;
     m_ui->syncNowButton->setEnabled(false);
     m_ui->progressBar->setRange(0, 0);
-    m_ui->stepLabel->clear();
+    ShowProgress(QString());
 }
 
 void ManagerWindow::ShowStep(const QString& step)
 {
-    m_ui->stepLabel->setText(step);
+    if (m_setUp)
+        m_ui->stepLabel->setText(step);
 }
 
 void ManagerWindow::EndSync(const QString& summary)
@@ -46,8 +48,16 @@ void ManagerWindow::EndSync(const QString& summary)
     m_syncing = false;
     m_ui->progressBar->setRange(0, 1);
     m_ui->progressBar->setValue(1);
-    m_ui->stepLabel->setText(summary);
+    ShowProgress(summary);
     m_ui->syncNowButton->setEnabled(m_canSync);
+}
+
+void ManagerWindow::ShowProgress(const QString& outcome)
+{
+    // Without a synchronisation set up, a bar and an earlier outcome would only suggest that
+    // something was or is being synchronised.
+    m_ui->progressBar->setVisible(m_setUp);
+    m_ui->stepLabel->setText(m_setUp ? (m_syncing ? QString() : outcome) : NotSetUpText());
 }
 
 void ManagerWindow::hideEvent(QHideEvent* event)

@@ -2,7 +2,8 @@
 
 // The sync manager's window: the state of the link (manager_status.h), the progress of a
 // synchronisation, which cannot be stopped half-way and so has no Cancel, and a Sync Now
-// button. Closing the window hides it; the manager goes on running.
+// button. While no synchronisation is set up it says so, with neither a progress bar nor an
+// earlier synchronisation's outcome. Closing the window hides it; the manager goes on running.
 
 #include "platform/activesync/manager/manager_status.h"
 
@@ -37,7 +38,12 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// The bar and the line under the state, for a synchronisation running or not, showing
+    /// `outcome` when none runs.
+    void ShowProgress(const QString& outcome);
+
     std::unique_ptr<Ui::ManagerWindow> m_ui;
     bool m_syncing = false;
     bool m_canSync = false;
+    bool m_setUp = false;
 };

@@ -158,9 +158,12 @@ void SyncManager::ShowWindow()
     if (!m_window) {
         m_window = std::make_unique<ManagerWindow>();
         connect(m_window.get(), &ManagerWindow::syncRequested, this, [this] { Synchronise(); });
-        // Asked for during a synchronisation: the window follows its progress from here on.
-        if (m_syncing)
+        // Asked for during a synchronisation: the window follows its progress from here on,
+        // knowing first whether anything is set up to synchronise.
+        if (m_syncing) {
+            m_window->ShowStatus(ReadManagerStatus());
             m_window->BeginSync();
+        }
     }
     m_window->show();
     m_window->raise();

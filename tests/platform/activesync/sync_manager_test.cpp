@@ -323,6 +323,68 @@ TEST_P(SyncManagerTest, StatusTellsWhatStandsInTheWayOfASynchronisation)
     EXPECT_EQ(status.connection, QStringLiteral("Not connected"));
 }
 
+TEST_P(SyncManagerTest, SyncNowWithNothingSetUpSaysSoWithoutABarOrAnEarlierOutcome)
+{
+    // Each way of having no synchronisation set up, after one that was set up had run.
+    const std::pair<const char*, std::function<bool(PartnershipKeys&)>> cases[] = {
+        {"removed as Remove Synchronization does",
+         [](PartnershipKeys& keys) {
+             return keys.RemoveSyncDatabases(QStringLiteral("hourloom.cdb")) == 0 &&
+                    keys.SetTableSync(false);
+         }},
+        {"database unregistered",
+         [](PartnershipKeys& keys) {
+             return keys.RemoveSyncDatabases(QStringLiteral("hourloom.cdb")) == 0;
+         }},
+        {"table synchronisation off",
+         [](PartnershipKeys& keys) { return keys.SetTableSync(false); }},
+        {"no partnership", [](PartnershipKeys& keys) { return keys.RemovePartnership(); }},
+    };
+    for (const auto& [name, undo] : cases) {
+        SCOPED_TRACE(name);
+        SetUpPartnership();
+        ASSERT_TRUE(PartnershipKeys().SetTableSync(true));
+        ManagerChannel channel;
+        ASSERT_TRUE(channel.Listen());
+        SyncManager manager(channel);
+        manager.ShowWindow();
+        ManagerWindow* window = manager.Window();
+        ASSERT_TRUE(manager.Synchronise());
+        auto* step = window->findChild<QLabel*>(QStringLiteral("stepLabel"));
+        auto* bar = window->findChild<QProgressBar*>(QStringLiteral("progressBar"));
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("syncNowButton"));
+        const QString outcome = step->text();
+        ASSERT_TRUE(outcome.startsWith(kDeviceDatabase)) << outcome.toStdString();
+        EXPECT_TRUE(bar->isVisible());
+
+        PartnershipKeys keys;
+        ASSERT_TRUE(undo(keys));
+        ASSERT_FALSE(ReadManagerStatus().setUp);
+        // The look the window takes every two seconds, then Sync Now asked for all the same.
+        window->ShowStatus(ReadManagerStatus());
+        EXPECT_EQ(step->text(), NotSetUpText());
+        EXPECT_FALSE(button->isEnabled());
+        ASSERT_TRUE(manager.Synchronise());
+        for (const ManagerStatus& status : {ReadManagerStatus(), ReadManagerStatus()}) {
+            window->ShowStatus(status);
+            EXPECT_EQ(step->text(), NotSetUpText());
+            EXPECT_TRUE(NotSetUpText().contains(QStringLiteral("Set Up Synchronization")));
+            EXPECT_FALSE(bar->isVisible());
+            EXPECT_FALSE(button->isEnabled());
+        }
+
+        // Set up again, the window shows the bar and the outcomes again.
+        SetUpPartnership();
+        ASSERT_TRUE(PartnershipKeys().SetTableSync(true));
+        window->ShowStatus(ReadManagerStatus());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_TRUE(button->isEnabled());
+        ASSERT_TRUE(manager.Synchronise());
+        EXPECT_TRUE(step->text().startsWith(kDeviceDatabase)) << step->text().toStdString();
+        window->hide();
+    }
+}
+
 TEST_P(SyncManagerTest, OnlyTheProjectsOwnManagerIsStarted)
 {
     QString error;
