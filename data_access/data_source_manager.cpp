@@ -319,16 +319,22 @@ bool CVOSrcMgr::WriteDescription(const QString& locatorText, const QString& type
 {
     RegistryProfile profile(RegistryStore(m_profileFile), m_registryKey);
     const QString& section = RowmillString(ids::IDS_DATASOURCES);
+    // Both entries go to the file in one save.
+    RegistryBatch batch(profile.Store());
     const bool locatorWritten = profile.WriteProfileString(
         section, RowmillString(ids::IDS_MASTERDBLOCATOR), ProtectPassword(locatorText));
     const bool typeWritten =
         profile.WriteProfileString(section, RowmillString(ids::IDS_MASTERDBTYPE), typeName);
-    if (locatorWritten && typeWritten) {
+    if (batch.Commit() && locatorWritten && typeWritten) {
         return true;
     }
-    ShowFailure(FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
-                           {QDir::toNativeSeparators(m_profileFile)}),
-                RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
+    // The system's reason, when the file itself refused the save (a full disk, say).
+    QString text = FormatText(RowmillString(ids::IDS_DATA_SOURCE_DESCRIPTION_NOT_STORED),
+                              {QDir::toNativeSeparators(m_profileFile)});
+    if (const QString& problem = profile.Store().LastWriteProblem(); !problem.isEmpty()) {
+        text += QStringLiteral("\n\n") + problem;
+    }
+    ShowFailure(text, RowmillString(ids::IDS_ERROR_CREATING_DATA_SOURCE));
     return false;
 }
 

@@ -28,13 +28,15 @@ CHLMAppCfg* g_config = nullptr;
 } // namespace
 
 CHLMAppCfg::CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
-                       std::unique_ptr<CColSet> colSet, std::unique_ptr<CColSet> treeColSet)
+                       std::unique_ptr<CColSet> colSet, std::unique_ptr<CColSet> treeColSet,
+                       FirstRunStore firstRun)
     : m_strSection(QStringLiteral("CoreRuntime"))
     , m_profile(std::move(profile))
     , m_keyPath(keyPath)
     , m_key(RegistryPath::Parse(keyPath))
     , m_colSet(colSet ? std::move(colSet) : std::make_unique<CColSet>())
     , m_treeColSet(treeColSet ? std::move(treeColSet) : std::make_unique<CTreeColSet>())
+    , m_firstRunStore(firstRun)
 {
     BindItems();
     ResetAll();
@@ -55,7 +57,8 @@ CHLMAppCfg::CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
 
 CHLMAppCfg::~CHLMAppCfg()
 {
-    StoreSelf();
+    if (!m_discarded)
+        StoreSelf();
     if (g_config == this) {
         SetAppCfg(nullptr);
     }
@@ -142,6 +145,19 @@ bool CHLMAppCfg::IsDesktopOnlyItem(int index)
 
 void CHLMAppCfg::OpenKey()
 {
+    if (m_firstRunStore == FirstRunStore::Held) {
+        // Only read: a missing key is made, with the defaults, by StoreHeldFirstRun.
+        RegistryStore& store = m_profile.Store();
+        if (store.KeyExists(m_key)) {
+            RestoreSelf();
+            return;
+        }
+        if (store.LastError() == RegistryError::NotFound) {
+            SetDefaults();
+            m_firstRunHeld = true;
+            return;
+        }
+    }
     bool created = false;
     if (!m_profile.Store().CreateKey(m_key, &created)) {
         const QString text = FormatText(GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_ACCESS),
@@ -155,6 +171,20 @@ void CHLMAppCfg::OpenKey()
     } else {
         RestoreSelf();
     }
+}
+
+bool CHLMAppCfg::StoreHeldFirstRun()
+{
+    if (!m_firstRunHeld || m_discarded)
+        return true;
+    m_firstRunHeld = false;
+    // The values' writes make the key, all in the one save of StoreSelf.
+    return StoreSelf();
+}
+
+void CHLMAppCfg::DiscardChanges()
+{
+    m_discarded = true;
 }
 
 QString CHLMAppCfg::EntryName(int index)

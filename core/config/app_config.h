@@ -43,14 +43,19 @@ public:
     static bool IsDesktopOnlyItem(int index);
     static constexpr int kMaxValueLength = 4096;
 
+    /// When a configuration that is not stored yet is written: at once, or only when
+    /// StoreHeldFirstRun says so (a start that may still end before it has begun).
+    enum class FirstRunStore { AtOnce, Held };
+
     /// Binds the settings to their defaults and opens the configuration key `keyPath` of the
-    /// profile's file: a new key receives the complete default configuration at once, an
-    /// existing one is read. The column sets default to the record list's and the context
-    /// tree's sets.
+    /// profile's file: a new key receives the complete default configuration (at once, or
+    /// held until StoreHeldFirstRun), an existing one is read. The column sets default to the
+    /// record list's and the context tree's sets.
     CHLMAppCfg(RegistryProfile profile, const QString& keyPath,
                std::unique_ptr<CColSet> colSet = nullptr,
-               std::unique_ptr<CColSet> treeColSet = nullptr);
-    /// Stores everything.
+               std::unique_ptr<CColSet> treeColSet = nullptr,
+               FirstRunStore firstRun = FirstRunStore::AtOnce);
+    /// Stores everything, unless DiscardChanges was called.
     ~CHLMAppCfg() override;
     CHLMAppCfg(const CHLMAppCfg&) = delete;
     CHLMAppCfg& operator=(const CHLMAppCfg&) = delete;
@@ -60,6 +65,12 @@ public:
     bool StoreSelf();
     /// Reads everything, falling back to defaults for what is missing or damaged; always true.
     bool RestoreSelf();
+    /// Writes the default configuration of a first run that was held; true when there was
+    /// none to write or it was stored.
+    bool StoreHeldFirstRun();
+    /// Nothing of this configuration is written any more, at its end neither: for a start
+    /// that the user ended before it began, which leaves the settings file as it was.
+    void DiscardChanges();
     /// Both column sets, every setting and the font to their defaults; true.
     bool SetDefaults();
 
@@ -101,7 +112,8 @@ public:
     /// The names of the section's entries, ordered without regard to case; the section is
     /// created when missing.
     bool EnumSubkeys(const QString& section, QStringList& names);
-    /// Deletes an entry; an entry with subkeys of its own is refused.
+    /// Deletes an entry; an entry with subkeys of its own is refused. A delete that the file
+    /// does not take is said, with the file and the reason.
     bool DeleteSubkey(const QString& section, const QString& name);
     /// Replaces the whole entry by `values` in one write, so nothing of an earlier entry of
     /// that name survives. Each value must be 1 to 4096 bytes (characters for a text); with
@@ -244,6 +256,9 @@ private:
     std::unique_ptr<CColSet> m_colSet;
     std::unique_ptr<CColSet> m_treeColSet;
     LogFontSpec m_fontSpec;
+    FirstRunStore m_firstRunStore = FirstRunStore::AtOnce;
+    bool m_firstRunHeld = false;
+    bool m_discarded = false;
 };
 
 /// The program's configuration, or null before start-up made one.

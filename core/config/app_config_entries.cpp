@@ -5,6 +5,7 @@
 
 #include "core/config/app_config_parts.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/registry_app_profile.h"
 #include "platform/text_format.h"
 #include "resources/string_ids.h"
 
@@ -50,9 +51,13 @@ void CHLMAppCfg::ReportReadFailure(const QString& valueName, RegistryError error
 void CHLMAppCfg::ReportStoreFailure(const QString& keyPath, const QString& valueName,
                                     RegistryError error)
 {
-    ShowWarning(FormatText(GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_STORE),
-                           {keyPath, valueName, ErrorCode(error)}),
-                ids::IDS_OPTIONS_ERROR);
+    QString text = FormatText(GetResString(ids::IDS_HOURLOOM_WAS_UNABLE_TO_STORE),
+                              {keyPath, valueName, ErrorCode(error)});
+    // When the settings file itself refused the save, the same message names the file and
+    // gives the system's reason, which the error code alone does not tell.
+    if (const QString& problem = m_profile.Store().LastWriteProblem(); !problem.isEmpty())
+        text += QStringLiteral("\n\n") + SettingsNotSavedText(problem);
+    ShowWarning(text, ids::IDS_OPTIONS_ERROR);
 }
 
 bool CHLMAppCfg::ReadBinaryAt(const RegistryPath& key, const QString& valueName, QByteArray& blob,
@@ -245,7 +250,11 @@ bool CHLMAppCfg::DeleteSubkey(const QString& section, const QString& name)
     if (!subkeys || !subkeys->isEmpty()) {
         return false;
     }
-    return store.DeleteKey(key);
+    if (store.DeleteKey(key)) {
+        return true;
+    }
+    ReportSettingsNotSaved(store);
+    return false;
 }
 
 bool CHLMAppCfg::StoreSubkeyEntry(const QString& section, const QString& name,

@@ -4,6 +4,7 @@
 #include "core/records/record_mode.h"
 #include "core/values/build_variant.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/registry_app_profile.h"
 #include "resources/string_ids.h"
 
 #include <QList>
@@ -354,7 +355,11 @@ ReportDefinition::EntryResult ReportDefinition::RenameStored(const QString& oldN
         RegistryStore& store = config->Profile().Store();
         const RegistryPath key =
             RegistryPath::Parse(config->KeyPath()).Child(GetRegistrySection()).Child(stored);
-        if (stored.isEmpty() || !store.RenameKey(key, newName)) {
+        if (stored.isEmpty()) {
+            return EntryResult::Failed;
+        }
+        if (!store.RenameKey(key, newName)) {
+            ReportSettingsNotSaved(store);
             return EntryResult::Failed;
         }
     }

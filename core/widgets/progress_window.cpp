@@ -425,6 +425,8 @@ void CProgressWnd::SavePosition()
     }
     const QString section = GetResString(ids::IDS_PROGRESSSETTINGS);
     const QPoint position = m_window->pos();
+    // Both coordinates in one save of the settings.
+    AppProfileBatch batch;
     WriteProfileInt(section, GetResString(ids::IDS_X), position.x());
     WriteProfileInt(section, GetResString(ids::IDS_Y), position.y());
 }

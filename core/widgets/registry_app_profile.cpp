@@ -1,8 +1,20 @@
 #include "core/widgets/registry_app_profile.h"
 
+#include "core/values/resource_strings.h"
+#include "core/widgets/message_box.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
+
 RegistryAppProfile::RegistryAppProfile(RegistryProfile profile)
     : m_profile(std::move(profile))
 {
+}
+
+bool RegistryAppProfile::Saved(bool written) const
+{
+    if (!written)
+        ReportSettingsNotSaved(m_profile.Store());
+    return written;
 }
 
 int RegistryAppProfile::GetProfileInt(const QString& section, const QString& entry,
@@ -13,7 +25,7 @@ int RegistryAppProfile::GetProfileInt(const QString& section, const QString& ent
 
 bool RegistryAppProfile::WriteProfileInt(const QString& section, const QString& entry, int value)
 {
-    return m_profile.WriteProfileInt(section, entry, value);
+    return Saved(m_profile.WriteProfileInt(section, entry, value));
 }
 
 QString RegistryAppProfile::GetProfileString(const QString& section, const QString& entry,
@@ -25,7 +37,7 @@ QString RegistryAppProfile::GetProfileString(const QString& section, const QStri
 bool RegistryAppProfile::WriteProfileString(const QString& section, const QString& entry,
                                             const QString& value)
 {
-    return m_profile.WriteProfileString(section, entry, value);
+    return Saved(m_profile.WriteProfileString(section, entry, value));
 }
 
 std::optional<QByteArray> RegistryAppProfile::GetProfileBinary(const QString& section,
@@ -37,7 +49,7 @@ std::optional<QByteArray> RegistryAppProfile::GetProfileBinary(const QString& se
 bool RegistryAppProfile::WriteProfileBinary(const QString& section, const QString& entry,
                                             const QByteArray& value)
 {
-    return m_profile.WriteProfileBinary(section, entry, value);
+    return Saved(m_profile.WriteProfileBinary(section, entry, value));
 }
 
 void RegistryAppProfile::BeginBatch()
@@ -47,5 +59,19 @@ void RegistryAppProfile::BeginBatch()
 
 bool RegistryAppProfile::CommitBatch()
 {
-    return m_profile.Store().CommitBatch();
+    return Saved(m_profile.Store().CommitBatch());
+}
+
+QString SettingsNotSavedText(const QString& problem)
+{
+    return FormatText(GetResString(ids::IDS_SETTINGS_NOT_SAVED), {problem});
+}
+
+bool ReportSettingsNotSaved(const RegistryStore& store)
+{
+    if (store.LastWriteProblem().isEmpty())
+        return false;
+    AppMessageBox(nullptr, SettingsNotSavedText(store.LastWriteProblem()), std::nullopt,
+                  MB_OK | MB_ICONEXCLAMATION);
+    return true;
 }

@@ -230,6 +230,8 @@ void CPulldownDepDlg::reject()
 void CPulldownDepDlg::SavePosition()
 {
     const QRect frame = frameGeometry();
+    // The four sides in one save of the settings.
+    AppProfileBatch batch;
     WriteProfileInt(kSection, QStringLiteral("left"), frame.left());
     WriteProfileInt(kSection, QStringLiteral("top"), frame.top());
     WriteProfileInt(kSection, QStringLiteral("right"), frame.right() + 1);

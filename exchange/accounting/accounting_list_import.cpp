@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/pulldowns/pulldown_cache.h"
 #include "core/values/resource_strings.h"
+#include "core/widgets/registry_app_profile.h"
 #include "resources/string_ids.h"
 
 #include <utility>
@@ -79,6 +80,9 @@ const CQuickBooksObject* FindQuickBooksHeader(QuickBooksListKind kind,
 void StoreQuickBooksHeader(QuickBooksListKind kind, const CQuickBooksObject& header,
                            CHLMAppCfg& config)
 {
+    // The header's values go to the settings file in one save, which says when the file did
+    // not take it.
+    RegistryBatch batch(config.Profile().Store());
     const auto store = [&](const auto& values) {
         for (const HeaderValue& value : values) {
             config.StoreRegistryKey(GetResString(static_cast<quint32>(value.registryNameId)),
@@ -89,6 +93,8 @@ void StoreQuickBooksHeader(QuickBooksListKind kind, const CQuickBooksObject& hea
         store(kTimerHeader);
     else
         store(kAccountHeader);
+    if (!batch.Commit())
+        ReportSettingsNotSaved(config.Profile().Store());
 }
 
 QList<PulldownName> QuickBooksListNames(QuickBooksListKind kind,

@@ -111,8 +111,13 @@ bool CHourloomApp::InitInstance()
 
     CreateAppConfig();
     m_objects.CreatePulldownCache();
-    if (!OpenDataSource())
+    // A start that ends before the window opens (the user quit at a data source question)
+    // leaves the settings file as it found it.
+    if (!OpenDataSource()) {
+        m_objects.Config()->DiscardChanges();
         return false;
+    }
+    m_objects.Config()->StoreHeldFirstRun();
     if (!CreateMainFrame())
         return false;
     // Once the window has kept everything for the next start, a new start need not wait for
@@ -158,9 +163,10 @@ QString CHourloomApp::ClassRegistryFile()
 
 void CHourloomApp::CreateAppConfig()
 {
+    // A first start's default configuration is written once the data source is open.
     m_objects.CreateConfig(
         UserProfile(), GetResString(ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456),
-        true);
+        true, CHLMAppCfg::FirstRunStore::Held);
 }
 
 void CHourloomApp::SaveStateOnExit(QWidget* mainWindow)

@@ -30,11 +30,11 @@ void ProgramObjects::CreateWorkingRecords()
 }
 
 void ProgramObjects::CreateConfig(const RegistryProfile& profile, const QString& keyPath,
-                                  bool archive)
+                                  bool archive, CHLMAppCfg::FirstRunStore firstRun)
 {
     m_profile = std::make_unique<RegistryAppProfile>(profile);
     SetAppProfile(m_profile.get());
-    m_config = std::make_unique<CHLMAppCfg>(profile, keyPath);
+    m_config = std::make_unique<CHLMAppCfg>(profile, keyPath, nullptr, nullptr, firstRun);
     SetAppCfg(m_config.get());
     SetFirstDayOfWeekSetting(&m_config->m_nFirstDayOfWeek);
     g_nRecordKind = m_config->m_bStartInTimeMode ? kRecordKindTime : kRecordKindExpense;

@@ -5,6 +5,7 @@
 // configuration, the pulldown cache with its terms and the command information map, and the
 // document with the main window.
 
+#include "core/config/app_config.h"
 #include "core/pulldowns/command_info_map.h"
 #include "core/pulldowns/terminology_map.h"
 
@@ -15,7 +16,6 @@
 
 class AppDataSource;
 class CERecord;
-class CHLMAppCfg;
 class CHourloomDoc;
 class CMainFrame;
 class CTRecord;
@@ -38,8 +38,10 @@ public:
     void CreateWorkingRecords();
     /// Makes `profile` the program's profile and opens the configuration at `keyPath` in it.
     /// The record kind starts as the configuration says; the archive set only where the
-    /// program has one (`archive`) and the configuration asks for it.
-    void CreateConfig(const RegistryProfile& profile, const QString& keyPath, bool archive);
+    /// program has one (`archive`) and the configuration asks for it. `firstRun` says when a
+    /// configuration not yet stored is written.
+    void CreateConfig(const RegistryProfile& profile, const QString& keyPath, bool archive,
+                      CHLMAppCfg::FirstRunStore firstRun = CHLMAppCfg::FirstRunStore::AtOnce);
     /// Uninstalls the configuration and frees it, which stores it.
     void FreeConfig();
     /// An empty pulldown cache whose terms also rebuild the command information map.

@@ -8,6 +8,7 @@
 #include "core/pulldowns/command_info_map.h"
 #include "core/records/record_mode.h"
 #include "core/widgets/app_profile.h"
+#include "core/widgets/registry_app_profile.h"
 #include "platform/registry_store.h"
 #include "shell/frame/frame_application.h"
 #include "shell/frame/frame_menus.h"
@@ -76,7 +77,10 @@ QString CMainFrame::ToolbarButtonText(int commandId) const
 bool CMainFrame::SaveMainToolBarState() const
 {
     RegistryStore store(RegistryStore::DefaultUserFile());
-    return m_mainToolBar->SaveState(store, MainToolBarKey(), ButtonOptionsValueName());
+    if (m_mainToolBar->SaveState(store, MainToolBarKey(), ButtonOptionsValueName()))
+        return true;
+    ReportSettingsNotSaved(store);
+    return false;
 }
 
 bool CMainFrame::RestoreMainToolBarState()

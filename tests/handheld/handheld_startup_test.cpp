@@ -5,6 +5,7 @@
 #include "platform/device/device_components.h"
 #include "platform/device/device_notifications.h"
 #include "platform/device/device_stub.h"
+#include "platform/file_writing.h"
 #include "resources/string_ids.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/qt_print.h"
@@ -16,6 +17,9 @@
 #include <QSqlDatabase>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -183,6 +187,37 @@ TEST(HandheldStartup, RepeatedRunsLeaveOneSyncEndNotificationAndNoneAfterTheEnd)
     EXPECT_TRUE(syncEnds().isEmpty());
     ASSERT_EQ(notifications.List()->notifications.size(), 1);
     EXPECT_EQ(notifications.List()->notifications.front().handle, *unrelated);
+}
+
+TEST(HandheldStartup, ANotificationAnEndCouldNotClearIsGoneAfterTheNextStartAndEnd)
+{
+    const Device device = handheldtest::MakeFactoryDevice(QStringLiteral("stale-notification"));
+    DeviceNotifications notifications(device);
+    const auto syncEnds = [&] {
+        const std::optional<DeviceNotificationList> list = notifications.List();
+        return list ? std::count_if(list->notifications.begin(), list->notifications.end(),
+                                    [](const DeviceNotification& n) {
+                                        return n.arguments == QStringLiteral("-syncend");
+                                    })
+                    : -1;
+    };
+    // The program as it was installed before, in another folder.
+    const QString earlier = QStringLiteral("\\Storage Card\\Hourloom\\Hourloom.exe");
+    const std::optional<quint32> registered = RegisterSyncEndNotification(device, earlier);
+    ASSERT_TRUE(registered);
+    // The end's save of the machine hive fails (its registry folder full): the notification
+    // stays behind.
+    SetFileStepFault([](FileStep step) { return step == FileStep::Write ? ENOSPC : 0; });
+    ClearSyncEndNotification(device, *registered);
+    SetFileStepFault({});
+    ASSERT_EQ(syncEnds(), 1);
+
+    const std::optional<quint32> next = RegisterSyncEndNotification(device, kProgram);
+    ASSERT_TRUE(next);
+    ASSERT_EQ(syncEnds(), 1) << "the stale one is taken away, not added to";
+    EXPECT_EQ(notifications.List()->notifications.front().application, kProgram);
+    ClearSyncEndNotification(device, *next);
+    EXPECT_EQ(syncEnds(), 0);
 }
 
 TEST(HandheldStartup, RegisteringTheSyncProviderNeedsItOnTheDevice)

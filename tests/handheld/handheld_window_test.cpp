@@ -13,6 +13,7 @@
 #include "handheld/handheld_app.h"
 #include "handheld/handheld_startup.h"
 #include "platform/control_id.h"
+#include "platform/file_writing.h"
 #include "platform/registry_store.h"
 #include "platform/resource_library.h"
 #include "resources/command_ids.h"
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -265,6 +267,27 @@ TEST_F(HandheldWindow, ClosingKeepsItsStateOnTheDeviceAndLeavesTheDesktopsRegist
                                    QStringLiteral("Software\\Quillbrook\\HourloomKQ\\CoreRuntime")),
                                QStringLiteral("VirtualCfgObj0008")),
               RegistryValue(quint32{0}));
+}
+
+TEST_F(HandheldWindow, ClosingWhenTheDeviceRegistryRefusesTheSaveSaysSoOnceAndKeepsTheHive)
+{
+    const QString hive = m_device.Hive(DeviceHive::CurrentUser).FilePath();
+    ASSERT_TRUE(Frame().close());
+    m_app.reset();
+    const QByteArray before = ReadFile(hive);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+
+    RecordingMessageService messages;
+    SetFileStepFault([](FileStep step) { return step == FileStep::Write ? ENOSPC : 0; });
+    ASSERT_TRUE(Frame().close());
+    SetFileStepFault({});
+    ASSERT_EQ(messages.Requests().size(), 1);
+    EXPECT_TRUE(messages.Requests()[0].text.contains(
+        QFileInfo(hive).absoluteFilePath() + QStringLiteral(": ") + qt_error_string(ENOSPC)))
+        << messages.Requests()[0].text.toStdString();
+    EXPECT_EQ(ReadFile(hive), before);
 }
 
 TEST_F(HandheldWindow, TheNewAndBilledButtonsOpenTheirMenusAndNothingCopies)

@@ -3,6 +3,7 @@
 #include "core/values/resource_strings.h"
 #include "resources/string_ids.h"
 #include "tests/core/test_locales.h"
+#include "tests/platform/file_step_faults.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/recording_message_service.h"
 #include "tests/support/scoped_slot.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <variant>
 
 namespace {
@@ -86,11 +88,13 @@ protected:
     {
     }
 
-    std::unique_ptr<CHLMAppCfg> Open(const QString& file)
+    std::unique_ptr<CHLMAppCfg>
+    Open(const QString& file,
+         CHLMAppCfg::FirstRunStore firstRun = CHLMAppCfg::FirstRunStore::AtOnce)
     {
         return std::make_unique<CHLMAppCfg>(RegistryProfile(RegistryStore(file), kProgramKey),
                                             KeyPath(), std::make_unique<TaggedColumnSet>(),
-                                            std::make_unique<TaggedColumnSet>());
+                                            std::make_unique<TaggedColumnSet>(), firstRun);
     }
     std::unique_ptr<CHLMAppCfg> Open() { return Open(m_file); }
 
@@ -150,6 +154,45 @@ TEST_F(AppConfigTest, FirstRunStoresTheWholeDefaultConfiguration)
     EXPECT_FALSE(config->m_wndPlacement.IsKnown());
     EXPECT_EQ(config->m_nExpSortColumn, 17);
     EXPECT_EQ(config->m_strUserName, QStringLiteral("quillbrook.username.unset"));
+}
+
+TEST_F(AppConfigTest, AHeldFirstRunWritesNothingUntilToldAndADiscardedOneNothingAtAll)
+{
+    // Another program's entry is all the file holds.
+    ASSERT_TRUE(m_peer.WriteString(RegistryPath::Parse(u"Software\\Other"), "Kept", "yes"));
+    const QByteArray before = testenv::fileBytes(m_file);
+    {
+        auto config = Open(m_file, CHLMAppCfg::FirstRunStore::Held);
+        EXPECT_EQ(config->m_nExpSortColumn, 17);
+        EXPECT_EQ(testenv::fileBytes(m_file), before);
+        config->m_nExpSortColumn = 3;
+        config->DiscardChanges();
+        EXPECT_TRUE(config->StoreHeldFirstRun()) << "nothing to write";
+    }
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
+
+    auto config = Open(m_file, CHLMAppCfg::FirstRunStore::Held);
+    EXPECT_EQ(config->m_nExpSortColumn, 17);
+    EXPECT_TRUE(config->StoreHeldFirstRun());
+    const QList<RegistryValue> defaults = DefaultEntries();
+    for (int index = 0; index < CHLMAppCfg::kItemCount; ++index) {
+        EXPECT_EQ(m_peer.ReadValue(ItemsKey(), Entry(index)), defaults[index]) << index;
+    }
+    EXPECT_EQ(m_peer.ReadBinary(ConfigKey(), "RuntimeColumnInfo"), QByteArray("COLSdefault"));
+    EXPECT_EQ(m_peer.ReadString(RegistryPath::Parse(u"Software\\Other"), "Kept"),
+              QStringLiteral("yes"));
+
+    // A stored configuration is read as ever, and a discarded one leaves it as it is.
+    config->m_nExpSortColumn = 5;
+    config.reset();
+    const QByteArray stored = testenv::fileBytes(m_file);
+    config = Open(m_file, CHLMAppCfg::FirstRunStore::Held);
+    EXPECT_EQ(config->m_nExpSortColumn, 5);
+    config->m_nExpSortColumn = 9;
+    config->DiscardChanges();
+    config.reset();
+    EXPECT_EQ(testenv::fileBytes(m_file), stored);
+    EXPECT_TRUE(m_messages.Requests().isEmpty()) << MessageTexts().join('\n').toStdString();
 }
 
 TEST_F(AppConfigTest, EverySettingRoundTripsThroughTheFile)
@@ -461,6 +504,36 @@ TEST_F(AppConfigTest, AnUnwritableFileIsReported)
     EXPECT_EQ(m_messages.Requests().size(), 3);
     config.reset();
     EXPECT_EQ(QFile(blocker).size(), 0);
+}
+
+TEST_F(AppConfigTest, ASaveTheFileRefusesIsOneMessageWithTheFileAndTheSystemsReason)
+{
+    auto config = Open();
+    ASSERT_TRUE(config->StoreTemplateData("RecTemplatesTime", "Visit", QByteArray("blob")));
+    const QByteArray before = testenv::fileBytes(m_file);
+    const QString said = QStringLiteral("\n\nHourloom could not save its settings:\n\n%1: %2\n\n"
+                                        "The settings file is left as it was; the changes of "
+                                        "this save are not in it.")
+                             .arg(m_file, qt_error_string(ENOSPC));
+    SetFileStepFault([](FileStep step) { return step == FileStep::Write ? ENOSPC : 0; });
+    config->m_nLastOdometer = 4711;
+    EXPECT_FALSE(config->StoreSelf());
+    ASSERT_EQ(m_messages.Requests().size(), 1);
+    EXPECT_EQ(m_messages.Requests()[0].text,
+              QStringLiteral("Hourloom was unable to store device registry key:\n\n\"%1\\\".\n\n"
+                             "Your device registry might be corrupted. Error code: [5].")
+                      .arg(KeyPath()) +
+                  said);
+    EXPECT_EQ(m_messages.Requests()[0].caption, GetResString(ids::IDS_OPTIONS_ERROR));
+
+    // A delete is a save too; only the file's own refusal is said.
+    EXPECT_FALSE(config->DeleteSubkey("RecTemplatesTime", "Visit"));
+    ASSERT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_EQ(m_messages.Requests()[1].text, said.mid(2));
+    SetFileStepFault({});
+    EXPECT_FALSE(config->DeleteSubkey("RecTemplatesTime", "Nobody"));
+    EXPECT_EQ(m_messages.Requests().size(), 2);
+    EXPECT_EQ(testenv::fileBytes(m_file), before);
 }
 
 TEST_F(AppConfigTest, AFileThatBecameUnwritableFailsEveryWrite)

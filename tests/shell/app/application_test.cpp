@@ -50,6 +50,11 @@ TEST_F(StartupTest, FirstStartCreatesEveryTableWithoutAQuestion)
                   1);
         EXPECT_EQ(exists, 1) << kind;
     }
+    // The default configuration is in the settings file once the data source is open.
+    EXPECT_TRUE(RegistryStore(RegistryStore::DefaultUserFile())
+                    .ValueExists(RegistryPath::Parse(GetResString(
+                                     ids::IDS_SOFTWARE_QUILLBROOK_HOURLOOMKQ_RUNTIMECFG821_21456)),
+                                 QStringLiteral("RuntimeColumnInfo")));
     Close(app);
 }
 
@@ -284,10 +289,9 @@ TEST_F(StartupTest, ACutDataSourceLineIsSaidDamagedAndCancelQuitsWithNothingMade
     EXPECT_TRUE(question.text.startsWith(u"Hourloom cannot tell which data source to open."))
         << question.text.toStdString();
     EXPECT_EQ(question.type & MB_TYPEMASK, MB_YESNOCANCEL);
-    // The damaged entries stay as they were; the options are stored as at every end.
-    const qsizetype entries = bytes.indexOf("masterdblocator=");
-    ASSERT_GE(entries, 0);
-    EXPECT_TRUE(testenv::fileBytes(settings).contains(bytes.mid(entries)));
+    // Cancel writes nothing: the settings file stays byte for byte as it was, its damaged
+    // entry and its missing sections with it.
+    EXPECT_EQ(testenv::fileBytes(settings), bytes);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(DatabasesInTheDataFolder().isEmpty());
 }
@@ -355,6 +359,7 @@ TEST_F(StartupTest, MissingStoredDataSourceIsNamedAndEnterQuitsWithoutCreatingIt
 {
     const QString path = StoreMissingDataSource();
     StoreDataSource(path);
+    const QByteArray stored = testenv::fileBytes(RegistryStore::DefaultUserFile());
     EXPECT_EQ(Start(), nullptr);
     ASSERT_EQ(m_messages.Requests().size(), 1);
     const MessageRequest& question = m_messages.Requests().first();
@@ -365,6 +370,7 @@ TEST_F(StartupTest, MissingStoredDataSourceIsNamedAndEnterQuitsWithoutCreatingIt
     EXPECT_EQ(question.type & MB_TYPEMASK, MB_YESNOCANCEL);
     EXPECT_TRUE(m_sink.messages.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(testenv::fileBytes(RegistryStore::DefaultUserFile()), stored);
 }
 
 TEST_F(StartupTest, MissingStoredDataSourceIsCreatedEmptyOnYes)

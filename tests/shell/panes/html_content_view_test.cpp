@@ -495,13 +495,25 @@ TEST_F(HtmlContentViewTest, ASaveThatFailsSaysWhyAndLeavesTheEarlierFileAndTheEd
         ASSERT_TRUE(limit.IsSet());
         EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_SAVE));
     }
-    EXPECT_EQ(m_messages.Requests().size(), before + 2);
+    // The report's message; the folder the dialog remembers did not fit in the settings file
+    // either, which is said too.
+    ASSERT_GE(m_messages.Requests().size(), before + 2);
+    QStringList texts;
+    for (qsizetype i = before + 1; i < m_messages.Requests().size(); ++i)
+        texts << m_messages.Requests()[i].text;
+    EXPECT_EQ(texts.filter(QStringLiteral("The report could not be saved")).size(), 1)
+        << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("The report could not be saved")).size() +
+                  texts.filter(QStringLiteral("Hourloom could not save its settings")).size(),
+              texts.size())
+        << texts.join(u'\n').toStdString();
+    const qsizetype afterFailedSave = m_messages.Requests().size();
     EXPECT_EQ(testenv::fileBytes(*prompt.answer), QByteArray("earlier"));
     EXPECT_TRUE(m_view->IsPageEdited());
 
     // Saved once there is room.
     EXPECT_TRUE(m_frame->ExecuteCommand(ID_REPORT_SAVE));
-    EXPECT_EQ(m_messages.Requests().size(), before + 2);
+    EXPECT_EQ(m_messages.Requests().size(), afterFailedSave);
     EXPECT_TRUE(testenv::fileBytes(*prompt.answer).contains("Changed"));
     EXPECT_FALSE(m_view->IsPageEdited());
 }
