@@ -135,15 +135,18 @@ QString CLocaleFormat::FormatFixed(double value, int digits) const
 
 QString CLocaleFormat::FormatFloatKeepingDecimals(float value, int maxDigits) const
 {
+    // Rounded first, so that the text read back gives this text again: 0.12999 reads "0.13",
+    // not "0.1300".
+    const float rounded = RoundToDecimals(value, maxDigits);
     const int most = std::max(m_nDigits, maxDigits);
     int digits = m_nDigits;
     // The fewest decimals whose rounded number is the same float: 0.655 is stored as
     // 0.65499997, which three decimals give back and two do not.
-    while (digits < most && std::isfinite(value) &&
-           QString::number(double(value), 'f', digits).toFloat() != value) {
+    while (digits < most && std::isfinite(rounded) &&
+           QString::number(double(rounded), 'f', digits).toFloat() != rounded) {
         ++digits;
     }
-    return FormatFixed(value, digits);
+    return FormatFixed(rounded, digits);
 }
 
 float CLocaleFormat::RoundToDecimals(float value, int maxDigits) const

@@ -152,7 +152,9 @@ TEST(LocaleFormat, ARateKeepsTheDecimalsItNeedsUpToFour)
         {us, -0.655f, "-0.655", -0.655f},
         // Seven digits are all a float holds: three decimals read back as the same float.
         {us, 12345.678f, "12345.678", 12345.678f},
-        {us, 0.00004f, "0.0000", 0.0f},
+        // A rate rounded to four decimals shows the decimals the rounded rate needs.
+        {us, 0.12999f, "0.13", 0.13f},
+        {us, 0.00004f, "0.00", 0.0f},
         {de, 0.655f, "0,655", 0.655f},
         {de, 0.5f, "0,50", 0.5f},
         {none, 0.5f, "0.5", 0.5f},
@@ -167,10 +169,13 @@ TEST(LocaleFormat, ARateKeepsTheDecimalsItNeedsUpToFour)
             << c.rate << " with " << c.format.Digits() << " digits";
         EXPECT_EQ(c.format.RoundToDecimals(c.rate, 4), c.rounded) << c.rate;
     }
-    // The text reads back as the rate it shows.
-    float read = 0;
-    ASSERT_EQ(de.ParseFloat(de.FormatFloatKeepingDecimals(0.655f, 4), read), 1);
-    EXPECT_EQ(read, 0.655f);
+    // The text reads back as a rate with the same text.
+    for (const float rate : {0.655f, 0.12999f, 0.123456f, 12345.678f, 1.0e6f + 0.3f}) {
+        const QString text = de.FormatFloatKeepingDecimals(rate, 4);
+        float read = 0;
+        ASSERT_EQ(de.ParseFloat(text, read), 1) << text.toStdString();
+        EXPECT_EQ(de.FormatFloatKeepingDecimals(read, 4), text) << rate;
+    }
 }
 
 TEST(LocaleFormat, FormatsDatesInEachOrder)
