@@ -256,14 +256,14 @@ bool PulldownInfoCache::IsLinkedListId(int listId)
     }
 }
 
-bool PulldownInfoCache::NormalisedNumber(const QString& text, float& number)
+bool PulldownInfoCache::NormalisedNumber(int listId, const QString& text, float& number)
 {
     float parsed = 0;
     if (Locale().ParseFloat(text, parsed) != 1) {
         return false;
     }
     float shown = 0;
-    if (Locale().ParseFloat(FormatLocaleNumber(parsed), shown) != 1) {
+    if (Locale().ParseFloat(CPRecord::NumberText(listId, parsed), shown) != 1) {
         return false;
     }
     number = shown;
@@ -280,7 +280,7 @@ bool PulldownInfoCache::LookupValue(int listId, const QString& text, QString& va
     if (Locale().ParseFloat(text, number) != 1) {
         return false;
     }
-    value = FormatLocaleNumber(number);
+    value = CPRecord::NumberText(listId, number);
     return true;
 }
 
@@ -348,7 +348,7 @@ PulldownItemPtr PulldownInfoCache::MakeItem(const QString& text, int listId)
     auto item = std::make_shared<CPRecord>();
     if (IsNumericList(listId)) {
         float number = 0;
-        if (!NormalisedNumber(text, number)) {
+        if (!NormalisedNumber(listId, text, number)) {
             return nullptr;
         }
         item->SetContentKind(CPRecord::ContentNumber);
@@ -440,7 +440,7 @@ bool PulldownInfoCache::UpdateItem(const QString& oldText, const QString& newTex
     }
     if (IsNumericList(listId)) {
         float number = 0;
-        if (!NormalisedNumber(newText, number)) {
+        if (!NormalisedNumber(listId, newText, number)) {
             return false;
         }
         scratch.SetNumber(number);

@@ -173,7 +173,7 @@ private:
     static bool IsNumericList(int listId);
     /// The number a text gives after one round through the locale form, so the item holds
     /// exactly what it shows.
-    static bool NormalisedNumber(const QString& text, float& number);
+    static bool NormalisedNumber(int listId, const QString& text, float& number);
     int& LoadFailedFlag(int series) { return m_loadFailed[series == kTimeSeries ? 0 : 1]; }
 
     std::vector<std::pair<int, PulldownItemList>> m_lists;

@@ -3,6 +3,7 @@
 // What the files of the pulldown cache share: the list ids they name, the statements and tables
 // of the lists, the program's connection and the cache's failure message.
 
+#include "core/records/pulldown_item_record.h"
 #include "core/widgets/message_box.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ inline constexpr int kTask = 33;
 inline constexpr int kBillingRate = 34;
 inline constexpr int kDescription = 68;
 inline constexpr int kDistance = 69;
-inline constexpr int kDistanceRate = 70;
+inline constexpr int kDistanceRate = CPRecord::kDistanceRateList;
 inline constexpr int kPayment = 71;
 inline constexpr int kCurrency = 72;
 inline constexpr int kAmount = 73;

@@ -258,5 +258,5 @@ QString CERecord::GetAmountText() const
 
 QString CERecord::GetMileageRateText() const
 {
-    return MoneyText(m_fMileageRate);
+    return m_fMileageRate == kNoMoney ? QString() : FormatLocaleRate(m_fMileageRate);
 }

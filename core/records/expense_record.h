@@ -37,8 +37,10 @@ public:
     bool GetMiles(float& miles) const;
     /// The amount and true, or 0 and false when it is not set.
     bool GetAmount(float& value) const;
-    /// Amount or distance rate as a number in the user's locale; empty when not set.
+    /// The amount as a number in the user's locale; empty when not set.
     QString GetAmountText() const;
+    /// The distance rate in the user's locale with the decimals it needs, up to four, so that
+    /// the text reads back as the rate stored; empty when not set.
     QString GetMileageRateText() const;
 
     static const VORuntimeClass classCERecord;

@@ -220,12 +220,17 @@ void CPRecord::GetDisplayText(QString& text) const
         text = m_strText;
         break;
     case ContentNumber:
-        text = FormatLocaleNumber(m_fNumber);
+        text = NumberText(m_nPulldownId, m_fNumber);
         break;
     default:
         text.clear();
         break;
     }
+}
+
+QString CPRecord::NumberText(int listId, float number)
+{
+    return listId == kDistanceRateList ? FormatLocaleRate(number) : FormatLocaleNumber(number);
 }
 
 QString CPRecord::GetDisplayText() const

@@ -55,11 +55,17 @@ public:
     const QString& GetText() const { return m_strText; }
     float GetNumber() const { return m_fNumber; }
     /// The text the item shows: its text for a text item, its number in the user's locale form
-    /// for a number item, else empty.
+    /// for a number item (`NumberText`), else empty.
     void GetDisplayText(QString& text) const;
     /// The same text as a value.
     QString GetDisplayText() const;
 
+    /// A number of list `listId` in the user's locale form: a distance rate with the decimals it
+    /// needs (up to four), any other number with the locale's decimals.
+    static QString NumberText(int listId, float number);
+
+    /// The list of distance rates, whose numbers keep up to four decimals.
+    static constexpr int kDistanceRateList = 70;
     /// Longest text a blob item gives an item.
     static constexpr int kMaxTextLength = 255;
 

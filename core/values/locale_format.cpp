@@ -105,11 +105,16 @@ QString CLocaleFormat::FormatFloat(float value) const
 
 QString CLocaleFormat::FormatDouble(double value) const
 {
+    return FormatFixed(value, m_nDigits);
+}
+
+QString CLocaleFormat::FormatFixed(double value, int digits) const
+{
     // The usual format, a plain "%.Nf", is filled as FormatText fills it without reading the
     // format again for every number: the digits of the magnitude, a minus before a negative.
     QString text;
     if (m_bPlainFixed) {
-        text = QString::number(std::abs(value), 'f', m_nDigits);
+        text = QString::number(std::abs(value), 'f', digits);
         // A negative that rounds to zero gets no minus, as FormatText writes it.
         const bool nonZero = std::any_of(
             text.cbegin(), text.cend(), [](QChar digit) { return digit >= u'1' && digit <= u'9'; });
@@ -117,12 +122,40 @@ QString CLocaleFormat::FormatDouble(double value) const
             text.prepend(u'-');
         }
     } else {
-        text = FormatText(m_strFloatFormat, {value});
+        const QString format = digits == m_nDigits
+                                   ? m_strFloatFormat
+                                   : FormatText(GetResString(ids::IDS_F_23370), {digits});
+        text = FormatText(format, {value});
     }
     if (!m_bDotDecimal) {
         text.replace(u'.', m_cDecimal);
     }
     return text;
+}
+
+QString CLocaleFormat::FormatFloatKeepingDecimals(float value, int maxDigits) const
+{
+    // Rounded first, so that the text read back gives this text again: 0.12999 reads "0.13",
+    // not "0.1300".
+    const float rounded = RoundToDecimals(value, maxDigits);
+    const int most = std::max(m_nDigits, maxDigits);
+    int digits = m_nDigits;
+    // The fewest decimals whose rounded number is the same float: 0.655 is stored as
+    // 0.65499997, which three decimals give back and two do not.
+    while (digits < most && std::isfinite(rounded) &&
+           QString::number(double(rounded), 'f', digits).toFloat() != rounded) {
+        ++digits;
+    }
+    return FormatFixed(rounded, digits);
+}
+
+float CLocaleFormat::RoundToDecimals(float value, int maxDigits) const
+{
+    if (!std::isfinite(value)) {
+        return value;
+    }
+    const int digits = std::max(m_nDigits, maxDigits);
+    return QString::number(double(value), 'f', digits).toFloat();
 }
 
 QString CLocaleFormat::FormatDate(int month, int day, int year) const

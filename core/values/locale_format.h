@@ -27,6 +27,11 @@ public:
     QString FormatFloat(float value) const;
     /// The same for a double, for totals that must keep every cent of a large sum.
     QString FormatDouble(double value) const;
+    /// The number with as many decimals as it needs to read back as the same float: at least
+    /// the locale's, at most `maxDigits` (or the locale's, when it has more), the last rounded.
+    QString FormatFloatKeepingDecimals(float value, int maxDigits) const;
+    /// The number rounded to at most `maxDigits` decimals (or the locale's, when it has more).
+    float RoundToDecimals(float value, int maxDigits) const;
     /// The date in the locale's order and separator, each number at least two digits.
     QString FormatDate(int month, int day, int year) const;
     /// Reads three numbers in the locale's order into month, day and year, unchecked; 1 on
@@ -45,6 +50,8 @@ public:
 
 private:
     int ScanFloat(QStringView text, float& value) const;
+    /// The number with `digits` decimals and the locale's separator.
+    QString FormatFixed(double value, int digits) const;
 
     bool m_bDotDecimal = true;
     QChar m_cDecimal = u'.';

@@ -80,6 +80,18 @@ QString FormatLocaleNumber(float value)
     return format.Get().FormatFloat(value);
 }
 
+QString FormatLocaleRate(float rate)
+{
+    static LocaleFormatCache format;
+    return format.Get().FormatFloatKeepingDecimals(rate, kRateDecimals);
+}
+
+float RoundLocaleRate(float rate)
+{
+    static LocaleFormatCache format;
+    return format.Get().RoundToDecimals(rate, kRateDecimals);
+}
+
 QString FormatLocaleHours(float hours)
 {
     static LocaleFormatCache format;

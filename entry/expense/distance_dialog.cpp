@@ -96,9 +96,10 @@ int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
     const DistancePresenter presenter(format);
 
     // Every change of a reading, typed or set, recalculates the distance; so does setting the
-    // readings as the dialog opens, and the distance then shown is the one they give.
-    QString distance = m_strDistance;
+    // readings as the dialog opens (after the distance), and the distance then shown is the one
+    // they give.
     const auto recalculate = [&] {
+        QString distance = ui.distanceCombo->currentText();
         if (presenter.Recalculate(ui.startEdit->text(), ui.endEdit->text(), distance)) {
             ui.distanceCombo->setEditText(distance);
         }
@@ -140,10 +141,11 @@ int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
         }
     });
 
+    ui.distanceCombo->setEditText(m_strDistance);
     const bool prefill = config ? config->m_bPrefillStartOdometer : true;
     const int lastEnd = config ? config->m_nLastOdometer : -1;
     ui.startEdit->setText(DistancePresenter::InitialStartReading(m_strStartReading, m_strEndReading,
-                                                                 prefill, lastEnd));
+                                                                 m_strDistance, prefill, lastEnd));
     ui.endEdit->setText(m_strEndReading);
     if (auto* edit = qobject_cast<QLineEdit*>(ui.description)) {
         edit->setText(m_strDescription);
@@ -151,7 +153,6 @@ int DistanceDlg::Run(QDialog& dialog, const Controls& ui)
         label->setText(m_strDescription);
     }
     ui.rateCombo->setEditText(m_strRate);
-    ui.distanceCombo->setEditText(distance);
     if (ui.unitLabel) {
         ui.unitLabel->setText(GetResString(
             DistancePresenter::UnitLabelId(DistancePresenter::UsesMetricUnits(format))));

@@ -6,9 +6,10 @@
 #include <limits>
 
 QString DistancePresenter::InitialStartReading(const QString& start, const QString& end,
-                                               bool prefill, int lastEndReading)
+                                               const QString& distance, bool prefill,
+                                               int lastEndReading)
 {
-    if (!prefill || !start.isEmpty() || !end.isEmpty()) {
+    if (!prefill || !start.isEmpty() || !end.isEmpty() || !distance.isEmpty()) {
         return start;
     }
     return lastEndReading != -1 ? QString::number(lastEndReading) : QString();
@@ -27,7 +28,14 @@ bool DistancePresenter::Recalculate(const QString& start, const QString& end,
     if (!(difference > 0)) {
         return false;
     }
-    distance = m_format.FormatFloat(difference);
+    const QString text = m_format.FormatFloat(difference);
+    // A distance that already reads as this one stays as it was written ("142" for 142.00):
+    // readings shown again as the dialog opens must not change a stored record.
+    float current = 0;
+    if (m_format.ParseFloat(distance, current) == 1 && m_format.FormatFloat(current) == text) {
+        return false;
+    }
+    distance = text;
     return true;
 }
 

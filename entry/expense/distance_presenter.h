@@ -16,14 +16,16 @@ public:
     }
 
     /// The start reading shown when the dialog opens. With `prefill` on, a new distance (both
-    /// readings empty) starts from the last end reading `lastEndReading` ("%d"; nothing when it
-    /// is -1); otherwise the record's own start reading.
-    static QString InitialStartReading(const QString& start, const QString& end, bool prefill,
-                                       int lastEndReading);
+    /// readings and the distance empty) starts from the last end reading `lastEndReading`
+    /// ("%d"; nothing when it is -1); otherwise the record's own start reading. A distance
+    /// given without readings gets none: OK on it must leave the record as it was.
+    static QString InitialStartReading(const QString& start, const QString& end,
+                                       const QString& distance, bool prefill, int lastEndReading);
 
     /// The distance the two readings give: true, and `distance` := end - start in the locale's
     /// form, when the difference is above 0. A reading that does not read as a number counts 0;
-    /// a difference of 0 or less leaves `distance` alone and gives false.
+    /// a difference of 0 or less, or a `distance` that already reads as the difference in the
+    /// locale's decimals, leaves `distance` alone and gives false.
     bool Recalculate(const QString& start, const QString& end, QString& distance) const;
 
     /// The last end reading to keep after OK: `current` when the end reading is empty, else the

@@ -7,6 +7,7 @@
 #include "core/records/expense_record.h"
 #include "core/values/locale_format.h"
 #include "core/values/resource_strings.h"
+#include "core/values/value_texts.h"
 #include "core/widgets/text_input_dialog.h"
 #include "entry/expense/distance_dialog.h"
 #include "entry/expense/distance_presenter.h"
@@ -30,6 +31,13 @@ const CLocaleFormat& Format()
 bool ParseNumber(const QString& text, float& value)
 {
     return Format().ParseFloat(text, value) == 1;
+}
+
+/// A typed distance rate: its number kept to four decimals, or unset when it is no number.
+float TypedRate(const QString& text)
+{
+    float rate = 0;
+    return ParseNumber(text, rate) ? RoundLocaleRate(rate) : CERecord::kNoMoney;
 }
 
 /// The configuration's flag, or off without a configuration.
@@ -57,6 +65,7 @@ ExpenseRecordDlgRules::ExpenseRecordDlgRules(ExpenseRecordView& view, CERecord& 
     : m_view(view)
     , m_record(record)
     , m_mode(mode)
+    , m_shownRate(CERecord::kNoMoney)
 {
 }
 
@@ -144,10 +153,23 @@ void ExpenseRecordDlgRules::ShowDistanceValues()
 {
     if (m_record.m_bMileage) {
         m_view.SetControlText(kDistance, m_record.m_strMiles);
-        m_view.SetControlText(kDistanceRate, m_record.GetMileageRateText());
+        ShowRate();
     }
     m_view.SetControlText(kCurrency, m_record.m_strCurrency);
     m_view.SetControlText(kAmount, m_record.GetAmountText());
+}
+
+void ExpenseRecordDlgRules::ShowRate()
+{
+    m_shownRate = m_record.m_fMileageRate;
+    m_shownRateText = m_record.GetMileageRateText();
+    m_view.SetControlText(kDistanceRate, m_shownRateText);
+}
+
+float ExpenseRecordDlgRules::RateInControl() const
+{
+    const QString text = Field(kDistanceRate);
+    return text == m_shownRateText ? m_shownRate : TypedRate(text);
 }
 
 void ExpenseRecordDlgRules::ShowFields()
@@ -182,14 +204,12 @@ void ExpenseRecordDlgRules::OnComboTextChanged(int controlId)
 void ExpenseRecordDlgRules::RecalculateAmount()
 {
     float distance = 0;
-    float rate = 0;
     if (!ParseNumber(m_view.ControlText(kDistance), distance)) {
         distance = 0;
     }
-    if (!ParseNumber(m_view.ControlText(kDistanceRate), rate)) {
-        rate = 0;
-    }
-    m_record.m_fAmount = DistanceAmount(distance, rate);
+    // The rate itself, not its text: a text rounded for showing would change the amount.
+    const float rate = RateInControl();
+    m_record.m_fAmount = DistanceAmount(distance, rate == CERecord::kNoMoney ? 0.0f : rate);
     m_view.SetControlText(kAmount, Format().FormatFloat(m_record.m_fAmount));
 }
 
@@ -219,24 +239,33 @@ void ExpenseRecordDlgRules::OnDistanceDetails()
     dialog.m_strDescription = m_record.m_strDescription;
     dialog.m_strStartReading = m_record.m_strStartMileage;
     dialog.m_strEndReading = m_record.m_strEndMileage;
-    float rate = 0;
-    m_record.m_fMileageRate =
-        ParseNumber(m_view.ControlText(kDistanceRate), rate) ? rate : CERecord::kNoMoney;
+    m_record.m_fMileageRate = RateInControl();
     dialog.m_strRate = m_record.GetMileageRateText();
     m_record.m_strMiles = Field(kDistance);
     dialog.m_strDistance = m_record.m_strMiles;
+    const QString givenRate = dialog.m_strRate;
 
-    if (m_view.RunDistanceDlg(dialog) == DistanceDlg::Ok) {
-        m_record.m_strStartMileage = dialog.m_strStartReading;
-        m_record.m_strEndMileage = dialog.m_strEndReading;
-        if (ParseNumber(dialog.m_strRate, rate)) {
+    // The amount follows only what the dialog changed: opening it and pressing OK leaves the
+    // record as it was, whatever amount it holds.
+    if (m_view.RunDistanceDlg(dialog) != DistanceDlg::Ok) {
+        return;
+    }
+    m_record.m_strStartMileage = dialog.m_strStartReading;
+    m_record.m_strEndMileage = dialog.m_strEndReading;
+    const bool rateChanged = dialog.m_strRate != givenRate;
+    if (rateChanged) {
+        const float rate = TypedRate(dialog.m_strRate);
+        if (rate != CERecord::kNoMoney) {
             m_record.m_fMileageRate = rate;
         }
-        m_view.SetControlText(kDistanceRate, m_record.GetMileageRateText());
-        m_record.m_strMiles = dialog.m_strDistance;
-        m_view.SetControlText(kDistance, m_record.m_strMiles);
     }
-    RecalculateAmount();
+    ShowRate();
+    const bool distanceChanged = dialog.m_strDistance != m_record.m_strMiles;
+    m_record.m_strMiles = dialog.m_strDistance;
+    m_view.SetControlText(kDistance, m_record.m_strMiles);
+    if (rateChanged || distanceChanged) {
+        RecalculateAmount();
+    }
 }
 
 void ExpenseRecordDlgRules::OnBillableClicked()
@@ -306,7 +335,7 @@ void ExpenseRecordDlgRules::ReadAmount()
     m_record.m_bMileage = m_view.IsChecked(kDistanceBox);
     if (m_record.m_bMileage) {
         m_record.m_strMiles = Field(kDistance);
-        m_record.m_fMileageRate = number(kDistanceRate);
+        m_record.m_fMileageRate = RateInControl();
     }
     m_record.m_strCurrency = Field(kCurrency);
     m_record.m_fAmount = number(kAmount);

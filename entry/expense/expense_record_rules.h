@@ -123,6 +123,11 @@ private:
     void PutDate(const CRecordDate& date);
     void EnableDistance(bool distance);
     void ShowDistanceValues();
+    /// Shows the record's distance rate and remembers the text shown for it.
+    void ShowRate();
+    /// The rate the rate control stands for: the record's own while it shows the text it was
+    /// shown with, else the typed text's number kept to four decimals (unset when no number).
+    float RateInControl() const;
     void ShowFields();
     void RecalculateAmount();
     QString Field(int controlId) const;
@@ -130,4 +135,8 @@ private:
     ExpenseRecordView& m_view;
     CERecord& m_record;
     int m_mode;
+    /// The rate last shown in the rate control and its text: a text rounded for showing stands
+    /// for the whole rate until the user changes it.
+    float m_shownRate;
+    QString m_shownRateText;
 };

@@ -27,6 +27,7 @@
 #include "shell/frame/splitter_window.h"
 #include "shell/record_list/record_list_model.h"
 #include "shell/record_list/record_list_view.h"
+#include "tests/core/record_test_support.h"
 #include "tests/handheld/handheld_fixture.h"
 #include "tests/support/modal_dialog.h"
 #include "tests/support/scoped_slot.h"
@@ -681,6 +682,74 @@ TEST_F(RecordSheetsInTheProgram, OdometerReadingsGoThroughTheDetailsTheRecordAnd
         const QString readings = shown.join(u' ');
         EXPECT_TRUE(report.contains(readings)) << report.toStdString();
     }
+}
+
+TEST_F(RecordSheetsInTheProgram, ARateOfThreeDecimalsGivesItsAmountAndTheDetailsAndOkChangeNothing)
+{
+    using namespace expense_dialog;
+    ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_MODE_EXPENSE));
+    QString shownRate;
+    QString shownAmount;
+    {
+        const testsupport::NextModalDialog enter([&](QDialog* dialog) {
+            auto* sheet = dynamic_cast<ExpenseRecordSheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            qobject_cast<QCheckBox*>(sheet->Control(kDistanceBox))->click();
+            {
+                const testsupport::NextModalDialog details([](QDialog* form) {
+                    FindCtl<QLineEdit>(form, DistanceDlg::kStartReadingId)->setText(u"12500"_s);
+                    FindCtl<QLineEdit>(form, DistanceDlg::kEndReadingId)->setText(u"12642"_s);
+                    QLineEdit* rate = FindCtl<QComboBox>(form, DistanceDlg::kRateId)->lineEdit();
+                    rate->selectAll();
+                    QTest::keyClicks(rate, u"0.655"_s);
+                    ClickOk(*form);
+                });
+                qobject_cast<QPushButton*>(sheet->Control(kDistanceDetails))->click();
+            }
+            shownRate = sheet->ControlText(kDistanceRate);
+            shownAmount = sheet->ControlText(kAmount);
+            sheet->Tabs()->setCurrentIndex(1);
+            Type(*sheet, kDescription, u"Mileage"_s);
+            ClickOk(*sheet);
+        });
+        ASSERT_TRUE(Frame().ExecuteCommand(ids::ID_NEW_RECORD));
+    }
+    EXPECT_EQ(shownRate, u"0.655"_s);
+    EXPECT_EQ(shownAmount, u"93.01"_s);
+    const CERecord* stored = nullptr;
+    for (const CVORec* record : m_app->Document()->GetVisibleRecords()) {
+        const auto* expense = dynamic_cast<const CERecord*>(record);
+        if (expense && expense->m_strDescription == u"Mileage"_s)
+            stored = expense;
+    }
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->m_fMileageRate, 0.655f);
+    EXPECT_EQ(stored->m_fAmount, 93.01f);
+    EXPECT_TRUE(ListText().contains(u"|0.655|"_s)) << ListText().toStdString();
+
+    // Opened again: Details, OK without touching anything, then OK.
+    const CERecord before = *stored;
+    const QString id = stored->GetId();
+    QString detailsRate;
+    {
+        const testsupport::NextModalDialog edit([&detailsRate](QDialog* dialog) {
+            auto* sheet = dynamic_cast<ExpenseRecordSheet*>(dialog);
+            ASSERT_NE(sheet, nullptr);
+            {
+                const testsupport::NextModalDialog details([&detailsRate](QDialog* form) {
+                    detailsRate = FindCtl<QComboBox>(form, DistanceDlg::kRateId)->currentText();
+                    ClickOk(*form);
+                });
+                qobject_cast<QPushButton*>(sheet->Control(kDistanceDetails))->click();
+            }
+            ClickOk(*sheet);
+        });
+        Frame().EditRecord(id);
+    }
+    EXPECT_EQ(detailsRate, u"0.655"_s);
+    const auto* after = dynamic_cast<const CERecord*>(m_app->Document()->FindRecord(id));
+    ASSERT_NE(after, nullptr);
+    recordtest::ExpectSameExpenseRecord(*after, before);
 }
 
 TEST_F(RecordSheetsInTheProgram, CancelOnAPageStoresNothing)

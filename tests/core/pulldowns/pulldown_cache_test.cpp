@@ -526,6 +526,26 @@ TEST_P(PulldownCacheDb, NumericItemsHoldTheNumberTheyShow)
     EXPECT_TRUE(Loaded()->GetList(73)->isEmpty());
 }
 
+TEST_P(PulldownCacheDb, DistanceRatesKeepUpToFourDecimals)
+{
+    PulldownInfoCache cache;
+    ASSERT_TRUE(cache.AddItem("0.655", 70, false));
+    EXPECT_EQ(cache.CheckValueInList(70, "0.6550"), 5);
+    EXPECT_EQ(cache.CheckValueInList(70, "0.65"), 6);
+    ASSERT_TRUE(cache.AddItem("0.65549", 70, false));
+    ASSERT_TRUE(cache.AddItem("0.5", 70, false));
+
+    const auto loaded = Loaded();
+    QStringList shown;
+    QList<float> numbers;
+    for (const PulldownItemPtr& item : *loaded->GetList(70)) {
+        shown << item->GetDisplayText();
+        numbers << item->GetNumber();
+    }
+    EXPECT_EQ(shown, QStringList({"0.655", "0.6555", "0.50"}));
+    EXPECT_EQ(numbers, QList<float>({0.655f, 0.6555f, 0.5f}));
+}
+
 TEST_P(PulldownCacheDb, AskingBeforeAddingFollowsTheConfiguration)
 {
     const QString file = QDir(testenv::scratchDir("config")).filePath("user.ini");

@@ -52,6 +52,27 @@ TEST(ExpenseRecord, ResetKeepsTheIdentifierAndCopyTakesEverything)
     EXPECT_EQ(copy.GetMileageRateText(), u"0.65");
 }
 
+TEST(ExpenseRecord, TheRateTextKeepsTheDecimalsTheRateNeeds)
+{
+    const struct {
+        bool german;
+        float rate;
+        const char16_t* text;
+    } cases[] = {
+        {false, 0.655f, u"0.655"}, {false, 0.5f, u"0.50"},           {false, 0.65549f, u"0.6555"},
+        {true, 0.655f, u"0,655"},  {false, CERecord::kNoMoney, u""},
+    };
+    for (const auto& c : cases) {
+        ScopedLocale locale(c.german ? testlocale::Germany() : testlocale::UnitedStates());
+        CERecord record;
+        record.m_fMileageRate = c.rate;
+        EXPECT_EQ(record.GetMileageRateText(), QString::fromUtf16(c.text)) << c.rate;
+        // The amount keeps the locale's decimals.
+        record.m_fAmount = 93.00999f;
+        EXPECT_EQ(record.GetAmountText(), c.german ? u"93,01" : u"93.01");
+    }
+}
+
 TEST(ExpenseRecord, SchemaNamesTheTwentyTwoColumns)
 {
     CERecord record;

@@ -127,6 +127,57 @@ TEST(LocaleFormat, NumbersReadAsTheirFormatFillsThem)
     }
 }
 
+TEST(LocaleFormat, ARateKeepsTheDecimalsItNeedsUpToFour)
+{
+    LocaleInfoValues noDigits;
+    noDigits.digits = QStringLiteral("0");
+    LocaleInfoValues sixDigits;
+    sixDigits.digits = QStringLiteral("6");
+    const CLocaleFormat us(testlocale::UnitedStates()->Read());
+    const CLocaleFormat de(testlocale::Germany()->Read());
+    const CLocaleFormat none(noDigits);
+    const CLocaleFormat six(sixDigits);
+    const struct {
+        const CLocaleFormat& format;
+        float rate;
+        const char* text;
+        float rounded; ///< the rate kept to four decimals
+    } cases[] = {
+        {us, 0.5f, "0.50", 0.5f},
+        {us, 0.655f, "0.655", 0.655f},
+        {us, 0.6555f, "0.6555", 0.6555f},
+        {us, 0.65549f, "0.6555", 0.6555f},
+        {us, 0.123456f, "0.1235", 0.1235f},
+        {us, 2.0f, "2.00", 2.0f},
+        {us, -0.655f, "-0.655", -0.655f},
+        // Seven digits are all a float holds: three decimals read back as the same float.
+        {us, 12345.678f, "12345.678", 12345.678f},
+        // A rate rounded to four decimals shows the decimals the rounded rate needs.
+        {us, 0.12999f, "0.13", 0.13f},
+        {us, 0.00004f, "0.00", 0.0f},
+        {de, 0.655f, "0,655", 0.655f},
+        {de, 0.5f, "0,50", 0.5f},
+        {none, 0.5f, "0.5", 0.5f},
+        {none, 3.0f, "3", 3.0f},
+        {none, 0.65549f, "0.6555", 0.6555f},
+        // A locale with more decimals than four keeps its own.
+        {six, 0.655f, "0.655000", 0.655f},
+        {six, 0.123456f, "0.123456", 0.123456f},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.format.FormatFloatKeepingDecimals(c.rate, 4), QString::fromLatin1(c.text))
+            << c.rate << " with " << c.format.Digits() << " digits";
+        EXPECT_EQ(c.format.RoundToDecimals(c.rate, 4), c.rounded) << c.rate;
+    }
+    // The text reads back as a rate with the same text.
+    for (const float rate : {0.655f, 0.12999f, 0.123456f, 12345.678f, 1.0e6f + 0.3f}) {
+        const QString text = de.FormatFloatKeepingDecimals(rate, 4);
+        float read = 0;
+        ASSERT_EQ(de.ParseFloat(text, read), 1) << text.toStdString();
+        EXPECT_EQ(de.FormatFloatKeepingDecimals(read, 4), text) << rate;
+    }
+}
+
 TEST(LocaleFormat, FormatsDatesInEachOrder)
 {
     LocaleInfoValues dmy;

@@ -50,6 +50,16 @@ TEST(DistancePresenter, ReadingsGiveTheDistanceOnlyWhenTheEndIsBeyondTheStart)
         EXPECT_EQ(distance, c.distance) << c.start << " " << c.end;
     }
 
+    // A distance that already reads as the difference is kept as it was written.
+    for (const char* written : {"52.5", "52.50", "52.504"}) {
+        QString distance = QString::fromLatin1(written);
+        EXPECT_FALSE(presenter.Recalculate("45210", "45262.5", distance)) << written;
+        EXPECT_EQ(distance, written);
+    }
+    QString other = "52.49";
+    EXPECT_TRUE(presenter.Recalculate("45210", "45262.5", other));
+    EXPECT_EQ(other, "52.50");
+
     const testlocale::ScopedLocale german(testlocale::Germany());
     const DistancePresenter comma{CLocaleFormat()};
     QString distance;
@@ -62,19 +72,26 @@ TEST(DistancePresenter, ANewDistanceStartsFromTheLastEndReadingWhenAskedTo)
     const struct {
         const char* start;
         const char* end;
+        const char* distance;
         bool prefill;
         int last;
         const char* shown;
     } cases[] = {
-        {"", "", true, 45210, "45210"}, {"", "", true, -1, ""},
-        {"", "", false, 45210, ""},     {"100", "", true, 45210, "100"},
-        {"", "150", true, 45210, ""},   {"100", "150", false, 45210, "100"},
-        {"", "", true, 0, "0"},
+        {"", "", "", true, 45210, "45210"},
+        {"", "", "", true, -1, ""},
+        {"", "", "", false, 45210, ""},
+        {"100", "", "", true, 45210, "100"},
+        {"", "150", "", true, 45210, ""},
+        {"100", "150", "", false, 45210, "100"},
+        {"", "", "", true, 0, "0"},
+        // A distance typed without readings is no new distance.
+        {"", "", "142", true, 45210, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(DistancePresenter::InitialStartReading(c.start, c.end, c.prefill, c.last),
-                  c.shown)
-            << c.start << "|" << c.end << "|" << c.prefill << "|" << c.last;
+        EXPECT_EQ(
+            DistancePresenter::InitialStartReading(c.start, c.end, c.distance, c.prefill, c.last),
+            c.shown)
+            << c.start << "|" << c.end << "|" << c.distance << "|" << c.prefill << "|" << c.last;
     }
 }
 
@@ -252,6 +269,8 @@ TEST_F(DistanceDialog, ReadingsGivenAtTheOpeningShowTheDistanceTheyGive)
         {"100", "130", "12.00", "30.00"},
         {"130", "100", "12.00", "12.00"},
         {"", "", "12.00", "12.00"},
+        // The distance they give, written without decimals, stays as it was written.
+        {"12500", "12642", "142", "142"},
     };
     for (const auto& c : cases) {
         DistanceDlg dlg(nullptr);
@@ -265,6 +284,24 @@ TEST_F(DistanceDialog, ReadingsGivenAtTheOpeningShowTheDistanceTheyGive)
         });
         EXPECT_EQ(shown, c.shown) << c.start << "|" << c.end << "|" << c.distance;
     }
+}
+
+TEST_F(DistanceDialog, ReadingsTypedAfterATypedDistanceGiveTheirOwn)
+{
+    DistanceDlg dlg(nullptr);
+    dlg.m_strStartReading = "100";
+    dlg.m_strEndReading = "130";
+    dlg.m_strDistance = "30";
+    Run(dlg, [&](QDialog* dialog) {
+        QLineEdit* distance = Combo(dialog, DistanceDlg::kDistanceId)->lineEdit();
+        distance->selectAll();
+        QTest::keyClicks(distance, "42");
+        QTest::keyClicks(Edit(dialog, DistanceDlg::kStartReadingId), "100");
+        QTest::keyClicks(Edit(dialog, DistanceDlg::kEndReadingId), "130");
+        Press(dialog, DistanceDlg::Ok);
+    });
+    EXPECT_EQ(dlg.m_strDistance, "30.00");
+    EXPECT_EQ(dlg.m_strEndReading, "130");
 }
 
 TEST_F(DistanceDialog, CancelLeavesTheTextsAndTheLastReading)

@@ -6,6 +6,7 @@
 #include "core/records/expense_record.h"
 #include "entry/expense/distance_dialog.h"
 #include "entry/expense/quickbooks_transaction_dialog.h"
+#include "tests/core/record_test_support.h"
 #include "tests/core/test_locales.h"
 #include "tests/entry/fake_dialog_view.h"
 #include "tests/support/recording_message_service.h"
@@ -310,15 +311,97 @@ TEST_F(ExpenseRecordRulesTest, TheDistanceDialogGetsTheDialogsTextsAndGivesItsRe
     EXPECT_EQ(m_view.ControlText(kDistance), "52.50");
     EXPECT_EQ(m_view.ControlText(kAmount), "15.75");
 
-    // Cancel keeps the readings; the amount still follows what the controls show.
+    // Cancel keeps the readings, the rate and the amount.
     m_view.distance = [](DistanceDlg& dialog) {
         dialog.m_strEndReading = QStringLiteral("1");
+        dialog.m_strRate = QStringLiteral("9");
         return int(DistanceDlg::Cancel);
     };
-    m_view.combos[kDistanceRate]->setEditText(QStringLiteral("1"));
     rules.OnDistanceDetails();
     EXPECT_EQ(m_record.m_strEndMileage, "45262.5");
-    EXPECT_EQ(m_view.ControlText(kAmount), "52.50");
+    EXPECT_EQ(m_view.ControlText(kDistanceRate), "0.30");
+    EXPECT_EQ(m_view.ControlText(kAmount), "15.75");
+}
+
+TEST_F(ExpenseRecordRulesTest, ARateOfThreeDecimalsGivesTheAmountOfTheWholeRate)
+{
+    // The distance dialog as the user fills it: readings 12500 to 12642 and the rate 0.655.
+    m_view.distance = [](DistanceDlg& dialog) {
+        dialog.m_strStartReading = QStringLiteral("12500");
+        dialog.m_strEndReading = QStringLiteral("12642");
+        dialog.m_strRate = QStringLiteral("0.655");
+        dialog.m_strDistance = QStringLiteral("142.00");
+        return int(DistanceDlg::Ok);
+    };
+    m_record.Reset();
+    ExpenseRecordDlgRules& rules = Open(kNew);
+    m_view.Click(rules, kDistanceBox);
+    rules.OnDistanceDetails();
+    EXPECT_EQ(m_view.ControlText(kDistanceRate), "0.655");
+    EXPECT_EQ(m_view.ControlText(kAmount), "93.01");
+    rules.OnOk();
+    EXPECT_EQ(m_record.m_fMileageRate, 0.655f);
+    EXPECT_EQ(m_record.m_fAmount, 93.01f);
+
+    // Typed into the dialog's own rate: more than four decimals are kept to four.
+    const struct {
+        const char* typed;
+        const char* amount;
+        float stored;
+        const char* shown;
+    } cases[] = {
+        {"0.655", "93.01", 0.655f, "0.655"},
+        {"0.6555", "93.08", 0.6555f, "0.6555"},
+        {"0.65549", "93.08", 0.6555f, "0.6555"},
+        {"0.5", "71.00", 0.5f, "0.50"},
+    };
+    for (const auto& c : cases) {
+        m_view.Type(rules, kDistanceRate, QString::fromLatin1(c.typed));
+        EXPECT_EQ(m_view.ControlText(kAmount), c.amount) << c.typed;
+        rules.OnOk();
+        EXPECT_EQ(m_record.m_fMileageRate, c.stored) << c.typed;
+        EXPECT_EQ(m_record.GetMileageRateText(), c.shown) << c.typed;
+    }
+}
+
+TEST_F(ExpenseRecordRulesTest, OpeningTheDetailsAndPressingOkChangesNoStoredRecord)
+{
+    const struct {
+        const char* name;
+        float rate;
+        float amount;
+        const char* miles;
+        const char* shownRate;
+    } cases[] = {
+        {"three decimals", 0.655f, 93.01f, "142", "0.655"},
+        {"four decimals", 0.6555f, 93.08f, "142.00", "0.6555"},
+        // Stored with more decimals than are shown: the text stands for the whole rate.
+        {"six decimals", 0.655123f, 93.03f, "142", "0.6551"},
+        // An amount that is not distance x rate (an import) stays as it came.
+        {"amount apart", 0.655f, 100.0f, "142", "0.655"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_record = StoredDistanceExpense();
+        m_record.m_fMileageRate = c.rate;
+        m_record.m_fAmount = c.amount;
+        m_record.m_strMiles = QString::fromLatin1(c.miles);
+        m_record.m_strStartMileage = QStringLiteral("12500");
+        m_record.m_strEndMileage = QStringLiteral("12642");
+        const CERecord stored = m_record;
+        ExpenseRecordDlgRules& rules = Open(kEdit);
+        EXPECT_EQ(m_view.ControlText(kDistanceRate), c.shownRate);
+        QString given;
+        m_view.distance = [&given](DistanceDlg& dialog) {
+            given = dialog.m_strRate;
+            return int(DistanceDlg::Ok);
+        };
+        rules.OnDistanceDetails();
+        EXPECT_EQ(given, c.shownRate);
+        EXPECT_EQ(m_view.ControlText(kDistanceRate), c.shownRate);
+        rules.OnOk();
+        recordtest::ExpectSameExpenseRecord(m_record, stored);
+    }
 }
 
 TEST_F(ExpenseRecordRulesTest, BilledAndReimbursedNeedTheirBoxAbove)

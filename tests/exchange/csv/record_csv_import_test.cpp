@@ -162,14 +162,15 @@ TEST(ExpenseLine, SurplusFieldsJoinTheNoteAndNotApplicableClearsTheDistance)
 
 TEST(ExpenseLine, ANegativeThatRoundsToZeroIsWrittenAsZeroAndReadBackTheSame)
 {
-    // "-0.00" would read back as zero and be written "0.00" by the next export.
+    // "-0.00" would read back as zero and be written "0.00" by the next export. A distance
+    // rate keeps four decimals, so its negative that rounds to zero is smaller.
     testsupport::PinnedLocale locale;
     const CsvFormatSettings settings = DefaultSettings();
     CERecord record;
     ASSERT_EQ(
         ParseExpenseRecordLine(
             QStringLiteral(
-                R"("","","","","-.0026","","","-0.001","","","-.004","no","no","no","no","no")"),
+                R"("","","","","-.0026","","","-0.00004","","","-.004","no","no","no","no","no")"),
             record, kCsvVersionCurrent, settings),
         0);
     EXPECT_EQ(ExpenseFields(record), QStringLiteral("||||distance|0.00|||0.00|||0.00|-|-|-|-|-|"));

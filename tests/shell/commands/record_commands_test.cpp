@@ -10,6 +10,9 @@
 #include "resources/command_ids.h"
 #include "shell/app/application.h"
 #include "shell/frame/main_frame.h"
+#include "shell/record_list/record_list_model.h"
+#include "shell/record_list/record_list_view.h"
+#include "tests/core/record_test_support.h"
 #include "tests/shell/startup_fixture.h"
 #include "tests/support/modal_dialog.h"
 
@@ -241,6 +244,82 @@ TEST_F(ExpenseCommandTest, EditingAnExpenseStoresItOnOkAndLeavesItOnCancel)
     EXPECT_EQ(stored()->m_strClient, "Acme");
     EXPECT_EQ(stored()->m_Date.Day(), 10);
     EXPECT_FLOAT_EQ(stored()->m_fAmount, 12.0f);
+}
+
+/// The texts of the record list's row of `id`, one cell after the other.
+QStringList ListRowTexts(CMainFrame* frame, const QString& id)
+{
+    const RecordListModel& model = frame->RecordList()->Model();
+    const int row = model.Rows().FindRow(id);
+    QStringList cells;
+    for (int column = 0; row >= 0 && column < model.columnCount(); ++column)
+        cells << model.index(row, column).data().toString();
+    return cells;
+}
+
+TEST_F(ExpenseCommandTest, ARateOfThreeDecimalsGivesItsAmountAndTheDetailsAndOkChangeNothing)
+{
+    // The distance through the details, and a distance and rate typed into the dialog itself.
+    for (const bool throughDetails : {true, false}) {
+        SCOPED_TRACE(throughDetails ? "through the details" : "typed");
+        const QString client = throughDetails ? QStringLiteral("Acme") : QStringLiteral("Beta");
+        QString shownRate;
+        QString shownAmount;
+        {
+            const testsupport::NextModalDialog next([&](QDialog* dialog) {
+                TypeInto(dialog, 1056, client);
+                Click(dialog, 1016);
+                if (throughDetails) {
+                    const testsupport::NextModalDialog distance([](QDialog* readings) {
+                        TypeIntoEdit(readings, 2018, QStringLiteral("12500"));
+                        TypeIntoEdit(readings, 2017, QStringLiteral("12642"));
+                        TypeInto(readings, 1070, QStringLiteral("0.655"));
+                        Click(readings, 1);
+                    });
+                    Click(dialog, 1001);
+                } else {
+                    TypeInto(dialog, 1071, QStringLiteral("142"));
+                    TypeInto(dialog, 1070, QStringLiteral("0.655"));
+                }
+                shownRate = FindCtl<QComboBox>(dialog, 1070)->currentText();
+                shownAmount = FindCtl<QComboBox>(dialog, 1060)->currentText();
+                Click(dialog, 1);
+            });
+            ASSERT_TRUE(m_frame->ExecuteCommand(ids::ID_NEW_RECORD));
+            ASSERT_TRUE(next.Acted());
+        }
+        EXPECT_EQ(shownRate, "0.655");
+        EXPECT_EQ(shownAmount, "93.01");
+        const CERecord* added = ShownExpense(m_frame, client);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->m_fMileageRate, 0.655f);
+        EXPECT_EQ(added->m_fAmount, 93.01f);
+        EXPECT_TRUE(ListRowTexts(m_frame, added->GetId()).contains("0.655"))
+            << ListRowTexts(m_frame, added->GetId()).join('|').toStdString();
+        EXPECT_TRUE(m_app->GetPulldownCache()->ContainsText(70, QStringLiteral("0.655")));
+
+        // Opened again: Details, OK without touching anything, then OK.
+        const CERecord before = *added;
+        const QString id = added->GetId();
+        QString detailsRate;
+        {
+            const testsupport::NextModalDialog next([&detailsRate](QDialog* dialog) {
+                const testsupport::NextModalDialog distance([&detailsRate](QDialog* readings) {
+                    detailsRate = FindCtl<QComboBox>(readings, 1070)->currentText();
+                    Click(readings, 1);
+                });
+                Click(dialog, 1001);
+                Click(dialog, 1);
+            });
+            m_frame->EditRecord(id);
+            ASSERT_TRUE(next.Acted());
+        }
+        EXPECT_EQ(detailsRate, "0.655");
+        const auto* after =
+            dynamic_cast<const CERecord*>(m_frame->GetActiveDocument()->FindRecord(id));
+        ASSERT_NE(after, nullptr);
+        recordtest::ExpectSameExpenseRecord(*after, before);
+    }
 }
 
 } // namespace record_commands_test
