@@ -64,6 +64,12 @@ enum class FolderSync { No, Yes };
 bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
                       mode_t newFileMode = 0600, FolderSync folderSync = FolderSync::Yes);
 
+/// Removes the new files that ReplaceFileWhole made beside `path` and never put in its place
+/// ("<name>.XXXXXX", left by a process killed between its steps or a folder taken away under
+/// it). Only for a caller that knows no replacement of `path` is under way. Gives how many it
+/// removed.
+int RemoveUnplacedReplacements(const QString& path);
+
 /// Commits a QSaveFile only when everything written to it reached the file. QSaveFile::commit()
 /// writes out what it still buffers on the way, but takes a failure there (a disk that filled
 /// up) for success and puts the short file in place of the old one; so the buffer is written
