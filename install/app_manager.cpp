@@ -5,6 +5,9 @@
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/durable_file.h"
 #include "platform/file_writing.h"
+#include "platform/resource_library.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +31,28 @@ const char16_t* AsHostText(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
+
+/// The string table's text `id`, from the resource library in `programFolder`; empty when the
+/// library cannot be loaded.
+QString TableText(const QString& programFolder, int id)
+{
+    ResourceLibrary resources;
+    return resources.Load(programFolder) ? resources.Module()->LoadString(id) : QString();
+}
+
+/// Whether the entry `host` is known to be gone: its folder is there and it is not. A file
+/// whose folder cannot be seen (the device taken away) may still be there.
+bool IsGone(const QString& host)
+{
+    const QFileInfo entry(host);
+    return !entry.exists() && !entry.isSymLink() && QFileInfo(entry.path()).isDir();
+}
+
+/// A file of the package on the device.
+struct DeviceFile {
+    QString device; // its device path, for messages
+    QString host;
+};
 
 /// The setup library, loaded, with its four hooks.
 class SetupLibrary {
@@ -89,19 +115,21 @@ private:
         m_context.show(QString::fromUtf16(kCaption), text);
         return false;
     }
-    /// An install that stopped half-way, whose copies the caller takes away.
+    /// An install that stops half-way: the reason is kept for Abandon, which takes away what
+    /// was copied and then tells the user.
     bool Stopped(const QString& reason)
     {
-        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
-                                   "was taken away again.")
-                        .arg(m_package.name, reason));
+        m_stopReason = reason;
+        return false;
     }
+    bool Abandon(const QString& reason);
     bool Prepare();
+    std::optional<DeviceFile> MapFile(const QString& name);
+    bool RemoveLeftovers();
     bool CopyFiles();
     bool PlaceFile(const QString& name);
     void Finish();
-    void Undo();
-    QString TargetHost(const QString& name) const { return QDir(m_folderHost).filePath(name); }
+    QStringList Undo();
 
     const CePackage& m_package;
     const Device& m_device;
@@ -113,9 +141,10 @@ private:
     QString m_folderDevice;
     QString m_folderHost;
     bool m_madeFolder = false;
-    QStringList m_staged;
-    QStringList m_placed;
-    QList<std::pair<QString, QString>> m_replaced; // a file replaced, and its earlier content
+    QString m_stopReason;
+    QList<DeviceFile> m_staged;
+    QList<DeviceFile> m_placed;
+    QList<std::pair<DeviceFile, DeviceFile>> m_replaced; // a file replaced, and its earlier content
 };
 
 /// The device is connected, its hives can be read, the install folder maps onto it and the
@@ -132,20 +161,39 @@ bool PackageRun::Prepare()
     for (const DeviceHive hive : {DeviceHive::LocalMachine, DeviceHive::CurrentUser}) {
         const RegistryStore store = m_device.Hive(hive);
         if (!store.SubkeyNames(RegistryPath()) && store.LastError() != RegistryError::NotFound)
-            return Fail(DescribeHiveError(hive, store.LastError()) +
+            return Fail(DescribeHiveError(hive, store) +
                         QStringLiteral(" Nothing was changed on the device."));
     }
     DevicePathError pathError = DevicePathError::None;
     const auto folder = m_device.MapPath(m_package.installFolder, pathError);
     if (!folder)
-        return Fail(QStringLiteral("The install folder %1 cannot be used on the device: %2")
+        return Fail(QStringLiteral("The install folder %1 cannot be used on the device: %2 "
+                                   "Nothing was changed on the device.")
                         .arg(m_package.installFolder, DescribeDevicePathError(pathError)));
     m_folderDevice = folder->device;
     m_folderHost = folder->host;
+    // No file of the package is written through a link that leads out of the device.
+    for (const QString& name : m_package.files) {
+        if (!MapFile(name))
+            return Fail(m_stopReason + QStringLiteral(" Nothing was changed on the device."));
+    }
     QString error;
     if (!m_library.Load(SetupLibraryFile(m_context.programFolder, m_package.setupLibrary), error))
         return Fail(error + QStringLiteral(" Nothing was changed on the device."));
     return true;
+}
+
+/// The device path and host path of the file `name` in the install folder; nothing, with the
+/// reason kept, when the device refuses it (a link on the way leads out of the device).
+std::optional<DeviceFile> PackageRun::MapFile(const QString& name)
+{
+    DevicePathError error = DevicePathError::None;
+    const auto mapped = m_device.MapPath(m_folderDevice + u'\\' + name, error);
+    if (mapped)
+        return DeviceFile{mapped->device, mapped->host};
+    Stopped(QStringLiteral("%1 cannot be used on the device: %2")
+                .arg(m_folderDevice + u'\\' + name, DescribeDevicePathError(error)));
+    return std::nullopt;
 }
 
 bool PackageRun::Install()
@@ -156,20 +204,56 @@ bool PackageRun::Install()
         return Fail(QStringLiteral("The installation of %1 was stopped; nothing was changed on "
                                    "the device.")
                         .arg(m_package.name));
-    if (!CopyFiles()) {
-        Undo();
-        return false;
-    }
+    if (!RemoveLeftovers() || !CopyFiles())
+        return Abandon(m_stopReason);
     // The folder is recorded only with every file in place, on a device still connected.
-    if (!m_gate.Allow(DeviceWriteKind::Commit, m_folderDevice)) {
-        Undo();
-        return Stopped(m_gate.ErrorText());
-    }
-    if (m_library.installExit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue) {
-        Undo();
-        return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
-    }
+    if (!m_gate.Allow(DeviceWriteKind::Commit, m_folderDevice))
+        return Abandon(m_gate.ErrorText());
+    if (m_library.installExit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue)
+        return Abandon(QString());
     Finish();
+    return true;
+}
+
+/// Takes away what this install put on the device and says so; when some of it cannot be
+/// taken away (the device went away meanwhile), the message names what is still there.
+bool PackageRun::Abandon(const QString& reason)
+{
+    const QStringList left = Undo();
+    if (left.isEmpty() && reason.isEmpty())
+        return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
+    if (left.isEmpty())
+        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
+                                   "was taken away again.")
+                        .arg(m_package.name, reason));
+    const QString why =
+        reason.isEmpty() ? QStringLiteral("Its setup could not complete it.") : reason;
+    const QString text = TableText(m_context.programFolder, ids::IDS_INSTALL_LEFT_ON_DEVICE);
+    return Fail(text.isEmpty()
+                    ? why + QStringLiteral("\n\n") + left.join(u'\n')
+                    : FormatText(text, {m_package.name, why, left.join(u'\n'), m_package.name}));
+}
+
+/// Takes away what an install stopped half-way left and could not take away itself: copies
+/// under their temporary names and earlier files kept for an undo, in the install folder, and
+/// new hive files never put in place. Only the files this program makes carry those names.
+bool PackageRun::RemoveLeftovers()
+{
+    for (const DeviceHive hive : {DeviceHive::LocalMachine, DeviceHive::CurrentUser})
+        m_device.Hive(hive).RemoveUnplacedWrites();
+    const QDir folder(m_folderHost);
+    for (const QString& name :
+         folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!name.endsWith(QStringView(kStagingSuffix)) &&
+            !name.endsWith(QStringView(kEarlierSuffix)))
+            continue;
+        const QString devicePath = m_folderDevice + u'\\' + name;
+        if (!m_gate.Allow(DeviceWriteKind::RemoveFile, devicePath))
+            return Stopped(m_gate.ErrorText());
+        if (!QFile::remove(folder.filePath(name)) && !IsGone(folder.filePath(name)))
+            return Stopped(QStringLiteral("%1, left by an earlier installation, cannot be removed.")
+                               .arg(devicePath));
+    }
     return true;
 }
 
@@ -185,12 +269,22 @@ bool PackageRun::CopyFiles()
     // Each file goes to a temporary name first, its content forced to the device; the files
     // take their places only once all of them are there.
     for (const QString& name : m_package.files) {
-        const QString staged = TargetHost(name + QString::fromUtf16(kStagingSuffix));
+        const std::optional<DeviceFile> staged = MapFile(name + QString::fromUtf16(kStagingSuffix));
+        if (!staged)
+            return false;
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, name))
             return Stopped(m_gate.ErrorText());
+        // Made new before it is written, so that an undo takes away only what is there; a name
+        // taken meanwhile, by a link too, is never written through.
+        const int made = ::open(QFile::encodeName(staged->host).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0)
+            return Stopped(QStringLiteral("%1 cannot be written to the device (%2).")
+                               .arg(name, FileErrorText(staged->device, errno)));
+        ::close(made);
         QString error;
-        m_staged.append(staged);
-        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged, error))
+        m_staged.append(*staged);
+        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged->host, error))
             return Stopped(
                 QStringLiteral("%1 cannot be written to the device (%2).").arg(name, error));
     }
@@ -215,31 +309,36 @@ bool PackageRun::CopyFiles()
 /// name until the install is done, so that an install undone leaves the earlier one.
 bool PackageRun::PlaceFile(const QString& name)
 {
-    const QString target = TargetHost(name);
-    const QString staged = m_staged.first();
-    const QString earlier = TargetHost(name + QString::fromUtf16(kEarlierSuffix));
-    const bool existed = QFileInfo::exists(target);
+    const std::optional<DeviceFile> target = MapFile(name);
+    const std::optional<DeviceFile> earlier =
+        target ? MapFile(name + QString::fromUtf16(kEarlierSuffix)) : std::nullopt;
+    if (!earlier)
+        return false;
+    const DeviceFile staged = m_staged.first();
+    const bool existed = QFileInfo::exists(target->host);
     int failure = 0;
     if (existed) {
-        QFile::remove(earlier);
-        failure = ::link(QFile::encodeName(target).constData(),
-                         QFile::encodeName(earlier).constData()) == 0
+        QFile::remove(earlier->host);
+        failure = ::link(QFile::encodeName(target->host).constData(),
+                         QFile::encodeName(earlier->host).constData()) == 0
                       ? 0
                       : errno;
     }
+    const bool linked = existed && failure == 0;
     if (failure == 0)
-        failure = RenameFile(staged, target);
+        failure = RenameFile(staged.host, target->host);
     if (failure != 0) {
-        if (existed)
-            QFile::remove(earlier);
+        // The second name made for the earlier file goes again; an undo tries once more.
+        if (linked && !QFile::remove(earlier->host) && !IsGone(earlier->host))
+            m_placed.append(*earlier);
         return Stopped(QStringLiteral("%1 cannot be put in place on the device (%2).")
                            .arg(name, qt_error_string(failure)));
     }
     m_staged.removeFirst();
     if (existed)
-        m_replaced.append({target, earlier});
+        m_replaced.append({*target, *earlier});
     else
-        m_placed.append(target);
+        m_placed.append(*target);
     return true;
 }
 
@@ -247,23 +346,32 @@ bool PackageRun::PlaceFile(const QString& name)
 void PackageRun::Finish()
 {
     for (const auto& [target, earlier] : std::as_const(m_replaced))
-        QFile::remove(earlier);
+        QFile::remove(earlier.host);
     m_replaced.clear();
 }
 
 /// Takes away the temporary files, the files this install added and the folder it made, and
-/// puts back the files it replaced.
-void PackageRun::Undo()
+/// puts back the files it replaced. Gives the device paths of what is still there (or may be,
+/// on a device that went away) where it should not be: a file it could not remove, a file
+/// replaced that could not be put back with its earlier content beside it, and, when nothing
+/// else is named, a folder it made and could not remove.
+QStringList PackageRun::Undo()
 {
-    for (const QString& file : std::as_const(m_staged) + std::as_const(m_placed))
-        QFile::remove(file);
-    for (const auto& [target, earlier] : std::as_const(m_replaced))
-        RenameFile(earlier, target);
+    QStringList left;
+    for (const DeviceFile& file : std::as_const(m_staged) + std::as_const(m_placed)) {
+        if (!QFile::remove(file.host) && !IsGone(file.host))
+            left.append(file.device);
+    }
+    for (const auto& [target, earlier] : std::as_const(m_replaced)) {
+        if (RenameFile(earlier.host, target.host) != 0)
+            left << target.device << earlier.device;
+    }
     m_staged.clear();
     m_placed.clear();
     m_replaced.clear();
-    if (m_madeFolder)
-        QDir().rmdir(m_folderHost);
+    if (m_madeFolder && !QDir().rmdir(m_folderHost) && !IsGone(m_folderHost) && left.isEmpty())
+        left.append(m_folderDevice);
+    return left;
 }
 
 bool PackageRun::Remove()
@@ -273,9 +381,11 @@ bool PackageRun::Remove()
     if (m_library.uninstallInit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue)
         return Fail(QStringLiteral("The removal of %1 was stopped; it is still on the device.")
                         .arg(m_package.name));
-    bool removed = true;
+    bool removed = RemoveLeftovers();
+    if (!removed)
+        Fail(m_stopReason);
     for (const QString& name : m_package.files) {
-        const QString target = TargetHost(name);
+        const QString target = QDir(m_folderHost).filePath(name);
         if (!QFileInfo::exists(target))
             continue;
         if (!m_gate.Allow(DeviceWriteKind::RemoveFile, name) || !QFile::remove(target)) {
