@@ -141,6 +141,7 @@ private:
     QString m_folderDevice;
     QString m_folderHost;
     bool m_madeFolder = false;
+    QStringList m_madeFolders; // the folders this install made, the deepest first
     QString m_stopReason;
     QList<DeviceFile> m_staged;
     QList<DeviceFile> m_placed;
@@ -262,8 +263,18 @@ bool PackageRun::CopyFiles()
     if (!QFileInfo(m_folderHost).isDir()) {
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, m_folderDevice))
             return Stopped(m_gate.ErrorText());
-        if (!QDir().mkpath(m_folderHost))
-            return Stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
+        // Each missing folder below the device's file system, one by one: a device taken away
+        // meanwhile is never made again around the install folder.
+        QString folder = m_device.FileSystemRoot();
+        for (const QString& name :
+             m_folderHost.sliced(folder.size()).split(u'/', Qt::SkipEmptyParts)) {
+            folder += u'/' + name;
+            if (QFileInfo(folder).isDir())
+                continue;
+            if (!QDir().mkdir(folder))
+                return Stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
+            m_madeFolders.prepend(folder);
+        }
         m_madeFolder = true;
     }
     // Each file goes to a temporary name first, its content forced to the device; the files
@@ -369,8 +380,13 @@ QStringList PackageRun::Undo()
     m_staged.clear();
     m_placed.clear();
     m_replaced.clear();
-    if (m_madeFolder && !QDir().rmdir(m_folderHost) && !IsGone(m_folderHost) && left.isEmpty())
-        left.append(m_folderDevice);
+    QString folderLeft;
+    for (const QString& folder : std::as_const(m_madeFolders)) {
+        if (!QDir().rmdir(folder) && folderLeft.isEmpty() && !IsGone(folder))
+            folderLeft = folder;
+    }
+    if (!folderLeft.isEmpty() && left.isEmpty())
+        left.append(DevicePathOfHost(m_device.FileSystemRoot(), folderLeft).value_or(folderLeft));
     return left;
 }
 

@@ -313,7 +313,7 @@ QStringList NamedAsLeft(const QString& message)
     const qsizetype from = message.indexOf(head);
     if (from < 0)
         return {};
-    const qsizetype to = message.indexOf(QStringLiteral("\n\nInstalling"), from);
+    const qsizetype to = message.indexOf(QStringLiteral("\n\nThe next installation"), from);
     QStringList files = message.mid(from + head.size(), to - from - head.size()).split(u'\n');
     files.sort();
     return files;
