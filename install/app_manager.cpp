@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 
 #include <cerrno>
@@ -52,6 +53,13 @@ bool IsGone(const QString& host)
 struct DeviceFile {
     QString device; // its device path, for messages
     QString host;
+
+    /// The file of the same name with `suffix` added, beside it.
+    DeviceFile With(const char16_t* suffix) const
+    {
+        const QString added = QString::fromUtf16(suffix);
+        return DeviceFile{device + added, host + added};
+    }
 };
 
 /// The setup library, loaded, with its four hooks.
@@ -143,6 +151,7 @@ private:
     bool m_madeFolder = false;
     QStringList m_madeFolders; // the folders this install made, the deepest first
     QString m_stopReason;
+    QHash<QString, DeviceFile> m_targets; // the package's files by name
     QList<DeviceFile> m_staged;
     QList<DeviceFile> m_placed;
     QList<std::pair<DeviceFile, DeviceFile>> m_replaced; // a file replaced, and its earlier content
@@ -173,10 +182,14 @@ bool PackageRun::Prepare()
                         .arg(m_package.installFolder, DescribeDevicePathError(pathError)));
     m_folderDevice = folder->device;
     m_folderHost = folder->host;
-    // No file of the package is written through a link that leads out of the device.
+    // No file of the package is written through a link that leads out of the device. The
+    // names beside them are made new (a copy, a second name for an earlier file), which never
+    // follows a link.
     for (const QString& name : m_package.files) {
-        if (!MapFile(name))
+        const std::optional<DeviceFile> file = MapFile(name);
+        if (!file)
             return Fail(m_stopReason + QStringLiteral(" Nothing was changed on the device."));
+        m_targets.insert(name, *file);
     }
     QString error;
     if (!m_library.Load(SetupLibraryFile(m_context.programFolder, m_package.setupLibrary), error))
@@ -280,22 +293,20 @@ bool PackageRun::CopyFiles()
     // Each file goes to a temporary name first, its content forced to the device; the files
     // take their places only once all of them are there.
     for (const QString& name : m_package.files) {
-        const std::optional<DeviceFile> staged = MapFile(name + QString::fromUtf16(kStagingSuffix));
-        if (!staged)
-            return false;
+        const DeviceFile staged = m_targets.value(name).With(kStagingSuffix);
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, name))
             return Stopped(m_gate.ErrorText());
         // Made new before it is written, so that an undo takes away only what is there; a name
         // taken meanwhile, by a link too, is never written through.
-        const int made = ::open(QFile::encodeName(staged->host).constData(),
+        const int made = ::open(QFile::encodeName(staged.host).constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (made < 0)
             return Stopped(QStringLiteral("%1 cannot be written to the device (%2).")
-                               .arg(name, FileErrorText(staged->device, errno)));
+                               .arg(name, FileErrorText(staged.device, errno)));
         ::close(made);
         QString error;
-        m_staged.append(*staged);
-        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged->host, error))
+        m_staged.append(staged);
+        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged.host, error))
             return Stopped(
                 QStringLiteral("%1 cannot be written to the device (%2).").arg(name, error));
     }
@@ -320,36 +331,33 @@ bool PackageRun::CopyFiles()
 /// name until the install is done, so that an install undone leaves the earlier one.
 bool PackageRun::PlaceFile(const QString& name)
 {
-    const std::optional<DeviceFile> target = MapFile(name);
-    const std::optional<DeviceFile> earlier =
-        target ? MapFile(name + QString::fromUtf16(kEarlierSuffix)) : std::nullopt;
-    if (!earlier)
-        return false;
+    const DeviceFile target = m_targets.value(name);
+    const DeviceFile earlier = target.With(kEarlierSuffix);
     const DeviceFile staged = m_staged.first();
-    const bool existed = QFileInfo::exists(target->host);
+    const bool existed = QFileInfo::exists(target.host);
     int failure = 0;
     if (existed) {
-        QFile::remove(earlier->host);
-        failure = ::link(QFile::encodeName(target->host).constData(),
-                         QFile::encodeName(earlier->host).constData()) == 0
+        QFile::remove(earlier.host);
+        failure = ::link(QFile::encodeName(target.host).constData(),
+                         QFile::encodeName(earlier.host).constData()) == 0
                       ? 0
                       : errno;
     }
     const bool linked = existed && failure == 0;
     if (failure == 0)
-        failure = RenameFile(staged.host, target->host);
+        failure = RenameFile(staged.host, target.host);
     if (failure != 0) {
         // The second name made for the earlier file goes again; an undo tries once more.
-        if (linked && !QFile::remove(earlier->host) && !IsGone(earlier->host))
-            m_placed.append(*earlier);
+        if (linked && !QFile::remove(earlier.host) && !IsGone(earlier.host))
+            m_placed.append(earlier);
         return Stopped(QStringLiteral("%1 cannot be put in place on the device (%2).")
                            .arg(name, qt_error_string(failure)));
     }
     m_staged.removeFirst();
     if (existed)
-        m_replaced.append({*target, *earlier});
+        m_replaced.append({target, earlier});
     else
-        m_placed.append(*target);
+        m_placed.append(target);
     return true;
 }
 

@@ -22,13 +22,16 @@ bool PathLeavesFolder(const QString& folder, const QString& path)
     const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     if (!IsInsideFolder(root, target))
         return true;
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
-        return true;
+    // The folder is resolved only when a link is met: mostly there is none.
+    QString canonicalRoot;
     QString entry = root;
     for (const QString& name : target.sliced(root.size()).split(u'/', Qt::SkipEmptyParts)) {
         entry += u'/' + name;
-        if (LinkLeavesFolder(canonicalRoot, entry))
+        if (!QFileInfo(entry).isSymLink())
+            continue;
+        if (canonicalRoot.isEmpty())
+            canonicalRoot = QFileInfo(root).canonicalFilePath();
+        if (canonicalRoot.isEmpty() || LinkLeavesFolder(canonicalRoot, entry))
             return true;
     }
     return false;

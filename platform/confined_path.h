@@ -15,5 +15,6 @@ bool LinkLeavesFolder(const QString& canonicalFolder, const QString& path);
 
 /// Whether the way from `folder` down to `path` leaves `folder`: `path` does not lie below it,
 /// or an entry on the way (`path` itself included) is a link that leads outside `folder` or to
-/// nothing. Entries that do not exist yet do not leave; `folder` itself may be a link.
+/// nothing. Entries that do not exist yet do not leave; `folder` itself may be a link, and is
+/// resolved only when a link is met on the way.
 bool PathLeavesFolder(const QString& folder, const QString& path);

@@ -157,7 +157,7 @@ bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
     return true;
 }
 
-int RemoveUnplacedReplacements(const QString& path)
+QStringList UnplacedReplacements(const QString& path)
 {
     const QFileInfo target(path);
     const QString prefix = target.fileName() + u'.';
@@ -168,13 +168,20 @@ int RemoveUnplacedReplacements(const QString& path)
                            [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
     };
     const QDir folder = target.absoluteDir();
-    int removed = 0;
+    QStringList found;
     for (const QString& name :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (isUnplaced(name) && QFile::remove(folder.filePath(name)))
-            ++removed;
+        if (isUnplaced(name))
+            found.append(folder.filePath(name));
     }
-    return removed;
+    return found;
+}
+
+int RemoveUnplacedReplacements(const QString& path)
+{
+    const QStringList found = UnplacedReplacements(path);
+    return static_cast<int>(std::count_if(found.begin(), found.end(),
+                                          [](const QString& file) { return QFile::remove(file); }));
 }
 
 namespace {

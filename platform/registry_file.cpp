@@ -77,6 +77,9 @@ int RegistryFile::RemoveUnplacedWrites()
     m_problem.clear();
     if (LeavesFolder())
         return -1;
+    // Mostly there are none, and then no writer is waited for.
+    if (UnplacedReplacements(m_path).isEmpty())
+        return 0;
     LockOutcome outcome = LockOutcome::Taken;
     const std::unique_ptr<ProcessLock> lock =
         TakeProcessLock(LockPath(), kLockWaitMs, outcome, &m_problem);
