@@ -5,16 +5,21 @@
 #include "platform/activesync/activesync_places.h"
 #include "platform/activesync/durable_file.h"
 #include "platform/file_writing.h"
+#include "platform/resource_library.h"
+#include "platform/text_format.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLibrary>
 
 #include <cerrno>
 #include <memory>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -27,6 +32,35 @@ const char16_t* AsHostText(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
+
+/// The string table's text `id`, from the resource library in `programFolder`; empty when the
+/// library cannot be loaded.
+QString TableText(const QString& programFolder, int id)
+{
+    ResourceLibrary resources;
+    return resources.Load(programFolder) ? resources.Module()->LoadString(id) : QString();
+}
+
+/// Whether the entry `host` is known to be gone: its folder is there and it is not. A file
+/// whose folder cannot be seen (the device taken away) may still be there.
+bool IsGone(const QString& host)
+{
+    const QFileInfo entry(host);
+    return !entry.exists() && !entry.isSymLink() && QFileInfo(entry.path()).isDir();
+}
+
+/// A file of the package on the device.
+struct DeviceFile {
+    QString device; // its device path, for messages
+    QString host;
+
+    /// The file of the same name with `suffix` added, beside it.
+    DeviceFile With(const char16_t* suffix) const
+    {
+        const QString added = QString::fromUtf16(suffix);
+        return DeviceFile{device + added, host + added};
+    }
+};
 
 /// The setup library, loaded, with its four hooks.
 class SetupLibrary {
@@ -95,19 +129,21 @@ private:
             m_context.done(text);
         return true;
     }
-    /// An install that stopped half-way, whose copies the caller takes away.
+    /// An install that stops half-way: the reason is kept for Abandon, which takes away what
+    /// was copied and then tells the user.
     bool Stopped(const QString& reason)
     {
-        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
-                                   "was taken away again.")
-                        .arg(m_package.name, reason));
+        m_stopReason = reason;
+        return false;
     }
+    bool Abandon(const QString& reason);
     bool Prepare();
+    std::optional<DeviceFile> MapFile(const QString& name);
+    bool RemoveLeftovers();
     bool CopyFiles();
     bool PlaceFile(const QString& name);
     void Finish();
-    void Undo();
-    QString TargetHost(const QString& name) const { return QDir(m_folderHost).filePath(name); }
+    QStringList Undo();
 
     const CePackage& m_package;
     const Device& m_device;
@@ -119,9 +155,12 @@ private:
     QString m_folderDevice;
     QString m_folderHost;
     bool m_madeFolder = false;
-    QStringList m_staged;
-    QStringList m_placed;
-    QList<std::pair<QString, QString>> m_replaced; // a file replaced, and its earlier content
+    QStringList m_madeFolders; // the folders this install made, the deepest first
+    QString m_stopReason;
+    QHash<QString, DeviceFile> m_targets; // the package's files by name
+    QList<DeviceFile> m_staged;
+    QList<DeviceFile> m_placed;
+    QList<std::pair<DeviceFile, DeviceFile>> m_replaced; // a file replaced, and its earlier content
 };
 
 /// The device is connected, its hives can be read, the install folder maps onto it and the
@@ -138,20 +177,43 @@ bool PackageRun::Prepare()
     for (const DeviceHive hive : {DeviceHive::LocalMachine, DeviceHive::CurrentUser}) {
         const RegistryStore store = m_device.Hive(hive);
         if (!store.SubkeyNames(RegistryPath()) && store.LastError() != RegistryError::NotFound)
-            return Fail(DescribeHiveError(hive, store.LastError()) +
+            return Fail(DescribeHiveError(hive, store) +
                         QStringLiteral(" Nothing was changed on the device."));
     }
     DevicePathError pathError = DevicePathError::None;
     const auto folder = m_device.MapPath(m_package.installFolder, pathError);
     if (!folder)
-        return Fail(QStringLiteral("The install folder %1 cannot be used on the device: %2")
+        return Fail(QStringLiteral("The install folder %1 cannot be used on the device: %2 "
+                                   "Nothing was changed on the device.")
                         .arg(m_package.installFolder, DescribeDevicePathError(pathError)));
     m_folderDevice = folder->device;
     m_folderHost = folder->host;
+    // No file of the package is written through a link that leads out of the device. The
+    // names beside them are made new (a copy, a second name for an earlier file), which never
+    // follows a link.
+    for (const QString& name : m_package.files) {
+        const std::optional<DeviceFile> file = MapFile(name);
+        if (!file)
+            return Fail(m_stopReason + QStringLiteral(" Nothing was changed on the device."));
+        m_targets.insert(name, *file);
+    }
     QString error;
     if (!m_library.Load(SetupLibraryFile(m_context.programFolder, m_package.setupLibrary), error))
         return Fail(error + QStringLiteral(" Nothing was changed on the device."));
     return true;
+}
+
+/// The device path and host path of the file `name` in the install folder; nothing, with the
+/// reason kept, when the device refuses it (a link on the way leads out of the device).
+std::optional<DeviceFile> PackageRun::MapFile(const QString& name)
+{
+    DevicePathError error = DevicePathError::None;
+    const auto mapped = m_device.MapPath(m_folderDevice + u'\\' + name, error);
+    if (mapped)
+        return DeviceFile{mapped->device, mapped->host};
+    Stopped(QStringLiteral("%1 cannot be used on the device: %2")
+                .arg(m_folderDevice + u'\\' + name, DescribeDevicePathError(error)));
+    return std::nullopt;
 }
 
 bool PackageRun::Install()
@@ -162,22 +224,58 @@ bool PackageRun::Install()
         return Fail(QStringLiteral("The installation of %1 was stopped; nothing was changed on "
                                    "the device.")
                         .arg(m_package.name));
-    if (!CopyFiles()) {
-        Undo();
-        return false;
-    }
+    if (!RemoveLeftovers() || !CopyFiles())
+        return Abandon(m_stopReason);
     // The folder is recorded only with every file in place, on a device still connected.
-    if (!m_gate.Allow(DeviceWriteKind::Commit, m_folderDevice)) {
-        Undo();
-        return Stopped(m_gate.ErrorText());
-    }
-    if (m_library.installExit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue) {
-        Undo();
-        return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
-    }
+    if (!m_gate.Allow(DeviceWriteKind::Commit, m_folderDevice))
+        return Abandon(m_gate.ErrorText());
+    if (m_library.installExit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue)
+        return Abandon(QString());
     Finish();
     return Done(QStringLiteral("%1 was installed on the device %2 in %3.")
                     .arg(m_package.name, m_device.Name(), m_folderDevice));
+}
+
+/// Takes away what this install put on the device and says so; when some of it cannot be
+/// taken away (the device went away meanwhile), the message names what is still there.
+bool PackageRun::Abandon(const QString& reason)
+{
+    const QStringList left = Undo();
+    if (left.isEmpty() && reason.isEmpty())
+        return Fail(QStringLiteral("The installation of %1 was undone.").arg(m_package.name));
+    if (left.isEmpty())
+        return Fail(QStringLiteral("The installation of %1 did not finish: %2 What it had copied "
+                                   "was taken away again.")
+                        .arg(m_package.name, reason));
+    const QString why =
+        reason.isEmpty() ? QStringLiteral("Its setup could not complete it.") : reason;
+    const QString text = TableText(m_context.programFolder, ids::IDS_INSTALL_LEFT_ON_DEVICE);
+    return Fail(text.isEmpty()
+                    ? why + QStringLiteral("\n\n") + left.join(u'\n')
+                    : FormatText(text, {m_package.name, why, left.join(u'\n'), m_package.name}));
+}
+
+/// Takes away what an install stopped half-way left and could not take away itself: copies
+/// under their temporary names and earlier files kept for an undo, in the install folder, and
+/// new hive files never put in place. Only the files this program makes carry those names.
+bool PackageRun::RemoveLeftovers()
+{
+    for (const DeviceHive hive : {DeviceHive::LocalMachine, DeviceHive::CurrentUser})
+        m_device.Hive(hive).RemoveUnplacedWrites();
+    const QDir folder(m_folderHost);
+    for (const QString& name :
+         folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!name.endsWith(QStringView(kStagingSuffix)) &&
+            !name.endsWith(QStringView(kEarlierSuffix)))
+            continue;
+        const QString devicePath = m_folderDevice + u'\\' + name;
+        if (!m_gate.Allow(DeviceWriteKind::RemoveFile, devicePath))
+            return Stopped(m_gate.ErrorText());
+        if (!QFile::remove(folder.filePath(name)) && !IsGone(folder.filePath(name)))
+            return Stopped(QStringLiteral("%1, left by an earlier installation, cannot be removed.")
+                               .arg(devicePath));
+    }
+    return true;
 }
 
 bool PackageRun::CopyFiles()
@@ -185,19 +283,37 @@ bool PackageRun::CopyFiles()
     if (!QFileInfo(m_folderHost).isDir()) {
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, m_folderDevice))
             return Stopped(m_gate.ErrorText());
-        if (!QDir().mkpath(m_folderHost))
-            return Stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
+        // Each missing folder below the device's file system, one by one: a device taken away
+        // meanwhile is never made again around the install folder.
+        QString folder = m_device.FileSystemRoot();
+        for (const QString& name :
+             m_folderHost.sliced(folder.size()).split(u'/', Qt::SkipEmptyParts)) {
+            folder += u'/' + name;
+            if (QFileInfo(folder).isDir())
+                continue;
+            if (!QDir().mkdir(folder))
+                return Stopped(QStringLiteral("The folder %1 cannot be made.").arg(m_folderDevice));
+            m_madeFolders.prepend(folder);
+        }
         m_madeFolder = true;
     }
     // Each file goes to a temporary name first, its content forced to the device; the files
     // take their places only once all of them are there.
     for (const QString& name : m_package.files) {
-        const QString staged = TargetHost(name + QString::fromUtf16(kStagingSuffix));
+        const DeviceFile staged = m_targets.value(name).With(kStagingSuffix);
         if (!m_gate.Allow(DeviceWriteKind::CreateFile, name))
             return Stopped(m_gate.ErrorText());
+        // Made new before it is written, so that an undo takes away only what is there; a name
+        // taken meanwhile, by a link too, is never written through.
+        const int made = ::open(QFile::encodeName(staged.host).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0)
+            return Stopped(QStringLiteral("%1 cannot be written to the device (%2).")
+                               .arg(name, FileErrorText(staged.device, errno)));
+        ::close(made);
         QString error;
         m_staged.append(staged);
-        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged, error))
+        if (!CopyFileDurably(QDir(m_package.sourceFolder).filePath(name), staged.host, error))
             return Stopped(
                 QStringLiteral("%1 cannot be written to the device (%2).").arg(name, error));
     }
@@ -222,23 +338,25 @@ bool PackageRun::CopyFiles()
 /// name until the install is done, so that an install undone leaves the earlier one.
 bool PackageRun::PlaceFile(const QString& name)
 {
-    const QString target = TargetHost(name);
-    const QString staged = m_staged.first();
-    const QString earlier = TargetHost(name + QString::fromUtf16(kEarlierSuffix));
-    const bool existed = QFileInfo::exists(target);
+    const DeviceFile target = m_targets.value(name);
+    const DeviceFile earlier = target.With(kEarlierSuffix);
+    const DeviceFile staged = m_staged.first();
+    const bool existed = QFileInfo::exists(target.host);
     int failure = 0;
     if (existed) {
-        QFile::remove(earlier);
-        failure = ::link(QFile::encodeName(target).constData(),
-                         QFile::encodeName(earlier).constData()) == 0
+        QFile::remove(earlier.host);
+        failure = ::link(QFile::encodeName(target.host).constData(),
+                         QFile::encodeName(earlier.host).constData()) == 0
                       ? 0
                       : errno;
     }
+    const bool linked = existed && failure == 0;
     if (failure == 0)
-        failure = RenameFile(staged, target);
+        failure = RenameFile(staged.host, target.host);
     if (failure != 0) {
-        if (existed)
-            QFile::remove(earlier);
+        // The second name made for the earlier file goes again; an undo tries once more.
+        if (linked && !QFile::remove(earlier.host) && !IsGone(earlier.host))
+            m_placed.append(earlier);
         return Stopped(QStringLiteral("%1 cannot be put in place on the device (%2).")
                            .arg(name, qt_error_string(failure)));
     }
@@ -254,23 +372,37 @@ bool PackageRun::PlaceFile(const QString& name)
 void PackageRun::Finish()
 {
     for (const auto& [target, earlier] : std::as_const(m_replaced))
-        QFile::remove(earlier);
+        QFile::remove(earlier.host);
     m_replaced.clear();
 }
 
 /// Takes away the temporary files, the files this install added and the folder it made, and
-/// puts back the files it replaced.
-void PackageRun::Undo()
+/// puts back the files it replaced. Gives the device paths of what is still there (or may be,
+/// on a device that went away) where it should not be: a file it could not remove, a file
+/// replaced that could not be put back with its earlier content beside it, and, when nothing
+/// else is named, a folder it made and could not remove.
+QStringList PackageRun::Undo()
 {
-    for (const QString& file : std::as_const(m_staged) + std::as_const(m_placed))
-        QFile::remove(file);
-    for (const auto& [target, earlier] : std::as_const(m_replaced))
-        RenameFile(earlier, target);
+    QStringList left;
+    for (const DeviceFile& file : std::as_const(m_staged) + std::as_const(m_placed)) {
+        if (!QFile::remove(file.host) && !IsGone(file.host))
+            left.append(file.device);
+    }
+    for (const auto& [target, earlier] : std::as_const(m_replaced)) {
+        if (RenameFile(earlier.host, target.host) != 0)
+            left << target.device << earlier.device;
+    }
     m_staged.clear();
     m_placed.clear();
     m_replaced.clear();
-    if (m_madeFolder)
-        QDir().rmdir(m_folderHost);
+    QString folderLeft;
+    for (const QString& folder : std::as_const(m_madeFolders)) {
+        if (!QDir().rmdir(folder) && folderLeft.isEmpty() && !IsGone(folder))
+            folderLeft = folder;
+    }
+    if (!folderLeft.isEmpty() && left.isEmpty())
+        left.append(DevicePathOfHost(m_device.FileSystemRoot(), folderLeft).value_or(folderLeft));
+    return left;
 }
 
 bool PackageRun::Remove()
@@ -280,9 +412,11 @@ bool PackageRun::Remove()
     if (m_library.uninstallInit(&m_calls, AsHostText(m_folderDevice)) != kSetupContinue)
         return Fail(QStringLiteral("The removal of %1 was stopped; it is still on the device.")
                         .arg(m_package.name));
-    bool removed = true;
+    bool removed = RemoveLeftovers();
+    if (!removed)
+        Fail(m_stopReason);
     for (const QString& name : m_package.files) {
-        const QString target = TargetHost(name);
+        const QString target = QDir(m_folderHost).filePath(name);
         if (!QFileInfo::exists(target))
             continue;
         if (!m_gate.Allow(DeviceWriteKind::RemoveFile, name) || !QFile::remove(target)) {

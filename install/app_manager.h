@@ -8,10 +8,17 @@
 // copied into the install folder (each first under a temporary name, then renamed into place),
 // and Install_Exit with the folder. Any failure on the way (a refusing hook, a file that
 // cannot be written, the device pulled) takes away again what this install put on the device,
-// so the install folder is recorded only once every file is in place.
+// so the install folder is recorded only once every file is in place. What cannot be taken
+// away (the device's folder gone meanwhile) is named in the message; the next install or
+// removal takes away what an install stopped half-way left: copies under their temporary
+// names, earlier files kept for an undo, and new hive files never put in place.
 //
-// Removal: the same checks, Uninstall_Init with the folder, the package's files deleted, then
-// Uninstall_Exit. A refusing Uninstall_Init leaves everything as it was.
+// Removal: the same checks, Uninstall_Init with the folder, what an interrupted install left
+// and the package's files deleted, then Uninstall_Exit. A refusing Uninstall_Init leaves
+// everything as it was.
+//
+// No file of the package is written, and no hive read or written, through a link that leads
+// out of the device's folder: the install or removal is refused before anything is changed.
 
 #include "install/ce_package.h"
 #include "platform/activesync/device_write_gate.h"

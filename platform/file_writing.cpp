@@ -1,9 +1,11 @@
 #include "platform/file_writing.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +155,33 @@ bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
         }
     }
     return true;
+}
+
+QStringList UnplacedReplacements(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + u'.';
+    // The six characters mkstemp puts in place of "XXXXXX": letters and digits.
+    const auto isUnplaced = [&prefix](const QString& name) {
+        return name.size() == prefix.size() + 6 && name.startsWith(prefix) &&
+               std::all_of(name.begin() + prefix.size(), name.end(),
+                           [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); });
+    };
+    const QDir folder = target.absoluteDir();
+    QStringList found;
+    for (const QString& name :
+         folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (isUnplaced(name))
+            found.append(folder.filePath(name));
+    }
+    return found;
+}
+
+int RemoveUnplacedReplacements(const QString& path)
+{
+    const QStringList found = UnplacedReplacements(path);
+    return static_cast<int>(std::count_if(found.begin(), found.end(),
+                                          [](const QString& file) { return QFile::remove(file); }));
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -63,6 +64,14 @@ enum class FolderSync { No, Yes };
 /// rename is the new content in place although the call failed; `error` says so.
 bool ReplaceFileWhole(const QString& path, QByteArrayView bytes, QString& error,
                       mode_t newFileMode = 0600, FolderSync folderSync = FolderSync::Yes);
+
+/// The new files that ReplaceFileWhole made beside `path` and has not put in its place
+/// ("<name>.XXXXXX": one being written now, or one left by a process killed between its steps
+/// or a folder taken away under it), by their paths.
+QStringList UnplacedReplacements(const QString& path);
+/// Removes them. Only for a caller that knows no replacement of `path` is under way. Gives how
+/// many it removed.
+int RemoveUnplacedReplacements(const QString& path);
 
 /// Commits a QSaveFile only when everything written to it reached the file. QSaveFile::commit()
 /// writes out what it still buffers on the way, but takes a failure there (a disk that filled

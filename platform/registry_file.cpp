@@ -1,5 +1,6 @@
 #include "platform/registry_file.h"
 
+#include "platform/confined_path.h"
 #include "platform/file_writing.h"
 #include "platform/private_files.h"
 #include "platform/registry_store.h"
@@ -38,18 +39,51 @@ qint64 NowNs()
 
 } // namespace
 
-std::shared_ptr<RegistryFile> RegistryFile::ForPath(const QString& path)
+std::shared_ptr<RegistryFile> RegistryFile::ForPath(const QString& path, const QString& confinedTo)
 {
     static std::mutex mutex;
     static QHash<QString, std::weak_ptr<RegistryFile>> files;
     const QString key = QFileInfo(path).absoluteFilePath();
     const std::lock_guard lock(mutex);
-    if (auto existing = files.value(key).lock())
-        return existing;
-    files.removeIf([](const auto& entry) { return entry.value().expired(); });
-    auto file = std::make_shared<RegistryFile>(key);
-    files.insert(key, file);
+    std::shared_ptr<RegistryFile> file = files.value(key).lock();
+    if (!file) {
+        files.removeIf([](const auto& entry) { return entry.value().expired(); });
+        file = std::make_shared<RegistryFile>(key);
+        files.insert(key, file);
+    }
+    // A file once confined stays so for every store on it.
+    if (!confinedTo.isEmpty())
+        file->m_confinedTo = confinedTo;
     return file;
+}
+
+bool RegistryFile::LeavesFolder()
+{
+    if (m_confinedTo.isEmpty())
+        return false;
+    for (const QString& path : {m_path, LockPath()}) {
+        if (PathLeavesFolder(m_confinedTo, path)) {
+            m_problem =
+                QStringLiteral("%1 is reached through a link that leads outside %2, or to nothing.")
+                    .arg(path, m_confinedTo);
+            return true;
+        }
+    }
+    return false;
+}
+
+int RegistryFile::RemoveUnplacedWrites()
+{
+    m_problem.clear();
+    if (LeavesFolder())
+        return -1;
+    // Mostly there are none, and then no writer is waited for.
+    if (UnplacedReplacements(m_path).isEmpty())
+        return 0;
+    LockOutcome outcome = LockOutcome::Taken;
+    const std::unique_ptr<ProcessLock> lock =
+        TakeProcessLock(LockPath(), kLockWaitMs, outcome, &m_problem);
+    return lock ? RemoveUnplacedReplacements(m_path) : -1;
 }
 
 RegistryFile::RegistryFile(QString path)
@@ -105,6 +139,7 @@ void RegistryFile::Forget()
 
 RegistryError RegistryFile::Refresh()
 {
+    m_problem.clear();
     RegistryError error = RegistryError::None;
     const auto stamp = ReadStamp(error);
     if (!stamp) {
@@ -113,6 +148,11 @@ RegistryError RegistryFile::Refresh()
     }
     if (m_loaded && *stamp == m_stamp && !m_racy)
         return RegistryError::None;
+    // Another file than the one last read is never read through a link out of the folder.
+    if (LeavesFolder()) {
+        Forget();
+        return RegistryError::AccessDenied;
+    }
     if (stamp->exists && stamp->size > IniDocument::Limits{}.maxBytes) {
         Forget();
         return RegistryError::TooLarge;
@@ -177,7 +217,9 @@ RegistryError RegistryFile::Write()
     RegistryError error = RegistryError::None;
     m_problem.clear();
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!MakePrivateFolder(folder)) {
+    if (LeavesFolder()) {
+        error = RegistryError::AccessDenied;
+    } else if (!MakePrivateFolder(folder)) {
         error = RegistryError::AccessDenied;
         m_problem = FileErrorText(folder, errno != 0 ? errno : EACCES);
     } else {
@@ -186,7 +228,7 @@ RegistryError RegistryFile::Write()
         LockOutcome outcome = LockOutcome::Taken;
         QString lockProblem;
         const std::unique_ptr<ProcessLock> lock =
-            TakeProcessLock(m_path + QStringLiteral(".lock"), kLockWaitMs, outcome, &lockProblem);
+            TakeProcessLock(LockPath(), kLockWaitMs, outcome, &lockProblem);
         if (lock) {
             error = WriteLocked();
         } else {

@@ -23,8 +23,11 @@ class RegistryFile {
 public:
     using Change = std::function<void(IniDocument&)>;
 
-    /// The shared state of the file at `path`.
-    static std::shared_ptr<RegistryFile> ForPath(const QString& path);
+    /// The shared state of the file at `path`. With `confinedTo`, the file is read and
+    /// written only while the way to it, and to its lock, leads through no link out of that
+    /// folder (confined_path.h); a file reached through one is refused as if access were denied.
+    static std::shared_ptr<RegistryFile> ForPath(const QString& path,
+                                                 const QString& confinedTo = QString());
 
     explicit RegistryFile(QString path);
 
@@ -43,8 +46,14 @@ public:
     RegistryError CommitBatch();
     bool InBatch() const { return m_batchDepth > 0; }
 
-    /// Why the last write failed, in the system's words where it gave any; empty after a
-    /// write that succeeded.
+    /// Removes the new files that writes of this file left beside it unplaced (a process
+    /// killed half-way, the folder taken away under it), holding the lock that every writer
+    /// takes, so that no write under way loses its new file. Gives how many it removed, or -1
+    /// when the lock could not be taken or the file is refused.
+    int RemoveUnplacedWrites();
+
+    /// Why the last write failed, or the file was refused, in the system's words where it gave
+    /// any; empty after a write that succeeded.
     const QString& WriteProblem() const { return m_problem; }
 
 private:
@@ -59,6 +68,10 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
+    /// Whether the file or its lock is reached through a link out of the folder it is
+    /// confined to; the problem then says so.
+    bool LeavesFolder();
+    QString LockPath() const { return m_path + QStringLiteral(".lock"); }
     std::optional<Stamp> ReadStamp(RegistryError& error) const;
     /// Reads and parses the file when it may have changed since it was last seen.
     RegistryError Refresh();
@@ -68,6 +81,8 @@ private:
     void Forget();
 
     QString m_path;
+    /// The folder the file must not be reached out of through a link; empty for none.
+    QString m_confinedTo;
     /// m_path as the file system spells it, made once: the file is looked at on every read.
     QByteArray m_encodedPath;
     std::optional<IniDocument> m_document;

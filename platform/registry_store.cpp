@@ -300,6 +300,24 @@ RegistryStore::RegistryStore(QString filePath)
 {
 }
 
+RegistryStore::RegistryStore(QString filePath, const QString& confinedTo)
+    : m_filePath(std::move(filePath))
+    , m_file(RegistryFile::ForPath(m_filePath, confinedTo))
+{
+}
+
+std::optional<int> RegistryStore::RemoveUnplacedWrites()
+{
+    const int removed = m_file->RemoveUnplacedWrites();
+    if (removed >= 0) {
+        Succeed();
+        return removed;
+    }
+    Fail(RegistryError::AccessDenied);
+    m_lastWriteProblem = m_file->WriteProblem();
+    return std::nullopt;
+}
+
 QString RegistryStore::DefaultUserFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -333,8 +351,10 @@ const IniDocument* RegistryStore::Document() const
 {
     RegistryError error = RegistryError::None;
     const IniDocument* document = m_file->Current(error);
-    if (!document)
+    if (!document) {
         Fail(error);
+        m_lastWriteProblem = m_file->WriteProblem();
+    }
     return document;
 }
 

@@ -77,6 +77,10 @@ enum class RegistryError : long {
 class RegistryStore {
 public:
     explicit RegistryStore(QString filePath);
+    /// A store on a file that is read and written only while the way to it leads through no
+    /// link out of `confinedTo` (a device's folder, for its hives); one reached through such a
+    /// link is refused with AccessDenied, and LastWriteProblem says why.
+    RegistryStore(QString filePath, const QString& confinedTo);
 
     /// The user's own file: "Quillbrook/HourloomKQ.ini" in the user's configuration folder.
     static QString DefaultUserFile();
@@ -94,8 +98,14 @@ public:
     /// What the last call gave; None after a success.
     RegistryError LastError() const { return m_lastError; }
     /// Why the file did not take the last write, in the system's words ("…: No space left on
-    /// device"); empty when the last call was no write that failed there.
+    /// device"), or why it was refused; empty when the last call was no write that failed there
+    /// and no refusal.
     const QString& LastWriteProblem() const { return m_lastWriteProblem; }
+
+    /// Takes away the new files that writes of the file left beside it unplaced (a process
+    /// killed half-way, its folder taken away under it), waiting for a write under way to end
+    /// first. Gives how many, or nothing, with LastError set, when it could not look.
+    std::optional<int> RemoveUnplacedWrites();
 
     bool KeyExists(const RegistryPath& key) const;
     /// Opens or creates `key` with every missing key above it. `created` (when given) tells

@@ -238,7 +238,9 @@ QString Device::HiveFile(DeviceHive hive) const
 
 RegistryStore Device::Hive(DeviceHive hive) const
 {
-    return RegistryStore(HiveFile(hive));
+    // A registry folder or hive that is a link leading out of the device is refused, as a
+    // link in the file system is.
+    return RegistryStore(HiveFile(hive), m_root);
 }
 
 std::optional<DevicePath> Device::MapPath(QStringView devicePath, DevicePathError& error) const

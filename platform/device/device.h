@@ -77,7 +77,9 @@ public:
     QString FileSystemRoot() const;
     /// The host path of a hive's registry file.
     QString HiveFile(DeviceHive hive) const;
-    /// A store on a hive's file; see the registry layer for its guarantees.
+    /// A store on a hive's file; see the registry layer for its guarantees. A hive reached
+    /// through a link that leads out of the device's folder (the registry folder, the file or
+    /// its lock) is neither read nor written: every call fails with AccessDenied.
     RegistryStore Hive(DeviceHive hive) const;
 
     /// Maps a device path onto the device's file system (MapDevicePath).

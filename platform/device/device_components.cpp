@@ -105,7 +105,7 @@ bool RegisterComponent(const Device& device, QStringView fileName, QString& erro
     if (hive.ReadString(key, kModuleValue) == module)
         return true;
     if (!hive.ReplaceValues(key, {{kModuleValue, RegistryValue(module)}})) {
-        error = DescribeHiveError(DeviceHive::LocalMachine, hive.LastError());
+        error = DescribeHiveError(DeviceHive::LocalMachine, hive);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/device/device_path.h"
 
+#include "platform/confined_path.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,15 +23,10 @@ bool IsInvalidNameCharacter(QChar c)
            c == u'?' || c == u'*';
 }
 
-bool IsInside(const QString& folder, const QString& path)
-{
-    return path == folder || path.startsWith(folder + u'/');
-}
-
 /// Whether `slashed` (the path with slashes) names `folder` on the host or something inside it.
 bool NamesHostFolder(const QString& slashed, const QString& folder)
 {
-    return !folder.isEmpty() && folder != u'/' && IsInside(folder, QDir::cleanPath(slashed));
+    return !folder.isEmpty() && folder != u'/' && IsInsideFolder(folder, QDir::cleanPath(slashed));
 }
 
 /// The entry of `folder` that `name` names: the exact spelling when it exists, else the first
@@ -135,8 +132,7 @@ std::optional<DevicePath> MapDevicePath(const QString& fileSystemRoot, QStringVi
         const QString spelling = found.value_or(name);
         mapped.host += u'/' + spelling;
         mapped.device += u'\\' + spelling;
-        const QFileInfo info(mapped.host);
-        if (info.isSymLink() && !IsInside(canonicalRoot, info.canonicalFilePath()))
+        if (LinkLeavesFolder(canonicalRoot, mapped.host))
             return Refuse(DevicePathError::LeavesDevice, error);
     }
     if (mapped.device.isEmpty())
@@ -148,7 +144,7 @@ std::optional<QString> DevicePathOfHost(const QString& fileSystemRoot, const QSt
 {
     const QString root = QDir::cleanPath(QFileInfo(fileSystemRoot).absoluteFilePath());
     const QString path = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath());
-    if (!IsInside(root, path))
+    if (!IsInsideFolder(root, path))
         return std::nullopt;
     QString device = path.sliced(root.size());
     device.replace(u'/', u'\\');

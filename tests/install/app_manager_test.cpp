@@ -6,6 +6,7 @@
 #include "platform/device/install_location.h"
 #include "tests/install/install_fixture.h"
 #include "tests/platform/file_step_faults.h"
+#include "tests/support/qt_print.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/test_environment.h"
 
@@ -13,10 +14,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -126,6 +129,21 @@ protected:
         while (it.hasNext())
             found.append(it.next());
         return found;
+    }
+    /// Every entry below the install folder's parent by its device path, with the bytes of
+    /// each file.
+    QMap<QString, QByteArray> ProgramFilesState() const
+    {
+        QMap<QString, QByteArray> state;
+        for (const QString& host : ProgramFilesContent())
+            state.insert(*DevicePathOfHost(m_device.FileSystemRoot(), host),
+                         testenv::fileBytes(host));
+        return state;
+    }
+    /// The names in the device's registry folder.
+    QStringList RegistryEntries() const
+    {
+        return filefaults::FolderEntries(m_device.Root() + QStringLiteral("/registry"));
     }
     /// Nothing of the package is on the device.
     void ExpectNothingInstalled() const
@@ -298,6 +316,238 @@ TEST_F(AppManagerTest, AFileStepFailingTakesAwayWhatTheInstallCopied)
         ASSERT_TRUE(installed) << m_messages.join(u'\n').toStdString();
         EXPECT_EQ(testenv::fileBytes(readme), QByteArray(over ? 7000 : 5000, over ? 'n' : 'r'));
         EXPECT_EQ(ProgramFilesContent().size(), 3); // the folder and its two files
+    }
+}
+
+/// The files an install's message names as left on the device, sorted; none when it names none.
+QStringList NamedAsLeft(const QString& message)
+{
+    const QString head = QStringLiteral("these files are still on the device:\n\n");
+    const qsizetype from = message.indexOf(head);
+    if (from < 0)
+        return {};
+    const qsizetype to = message.indexOf(QStringLiteral("\n\nThe next installation"), from);
+    QStringList files = message.mid(from + head.size(), to - from - head.size()).split(u'\n');
+    files.sort();
+    return files;
+}
+
+TEST_F(AppManagerTest, ADeviceTakenAwayMidInstallNamesWhatIsLeftAndTheNextInstallTakesItAway)
+{
+    // The device's folder taken away before each write to the device and each file step of an
+    // install in turn, and put back: the message names exactly what the install could not take
+    // away (nothing, at the moments before anything was copied), and the next install or
+    // removal leaves the device as a whole install or removal does.
+    const QString away = m_device.Root() + QStringLiteral("-away");
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "over an installed package" : "a first install");
+        const auto setSources = [&](const QByteArray& version) {
+            for (const char* name : {"Hourloom.exe", "readme.txt"})
+                WriteText(QDir(m_package.sourceFolder).filePath(QLatin1String(name)),
+                          QByteArray(name) + version);
+        };
+        const auto prepare = [&] {
+            if (over) {
+                setSources("-old");
+                ASSERT_TRUE(InstallPackage(m_package, m_device, m_context));
+            }
+            setSources("-new");
+        };
+        int moments = 0;
+        for (int at = 1;; ++at) {
+            prepare();
+            const QMap<QString, QByteArray> before = ProgramFilesState();
+            int count = 0;
+            bool taken = false;
+            const auto takeAway = [&] {
+                if (++count == at)
+                    taken = QDir().rename(m_device.Root(), away);
+            };
+            m_context.writeHook = [&](const DeviceWrite&) {
+                takeAway();
+                return DeviceWriteFault::None;
+            };
+            SetFileStepFault([&](FileStep) {
+                takeAway();
+                return 0;
+            });
+            m_messages.clear();
+            const bool installed = InstallPackage(m_package, m_device, m_context);
+            SetFileStepFault({});
+            m_context.writeHook = nullptr;
+            if (!taken) {
+                EXPECT_TRUE(installed) << m_messages.join(u'\n').toStdString();
+                break;
+            }
+            ++moments;
+            ASSERT_TRUE(QDir().rename(away, m_device.Root()));
+            EXPECT_FALSE(installed) << at;
+            ASSERT_FALSE(m_messages.isEmpty()) << at;
+            const QString message = m_messages.last();
+            QStringList left;
+            const QMap<QString, QByteArray> after = ProgramFilesState();
+            for (auto entry = after.cbegin(); entry != after.cend(); ++entry) {
+                if (!before.contains(entry.key()) || before[entry.key()] != entry.value())
+                    left.append(entry.key());
+            }
+            // A folder the install made is named only when nothing inside it is.
+            if (left.size() > 1)
+                left.removeAll(kInstallFolder);
+            left.sort();
+            EXPECT_EQ(NamedAsLeft(message), left) << at << ": " << message.toStdString();
+            if (left.isEmpty()) {
+                EXPECT_TRUE(message.contains(QStringLiteral("taken away again")))
+                    << message.toStdString();
+            }
+            EXPECT_EQ(ReadInstallLocation(m_device).folder.has_value(), over) << at;
+
+            // The next install or removal takes it away.
+            m_messages.clear();
+            if (over) {
+                ASSERT_TRUE(InstallPackage(m_package, m_device, m_context))
+                    << m_messages.join(u'\n').toStdString();
+                EXPECT_EQ(
+                    ProgramFilesState().keys(),
+                    (QStringList{kInstallFolder, kInstallFolder + QStringLiteral("\\Hourloom.exe"),
+                                 kInstallFolder + QStringLiteral("\\readme.txt")}));
+                EXPECT_EQ(testenv::fileBytes(
+                              HostPath(m_device, kInstallFolder + QStringLiteral("\\readme.txt"))),
+                          "readme.txt-new");
+            } else {
+                ASSERT_TRUE(RemovePackage(m_package, m_device, m_context))
+                    << m_messages.join(u'\n').toStdString();
+                ExpectNothingInstalled();
+            }
+            EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+        }
+        // The folder, two copies, two renames, the record's check, and the file steps between.
+        EXPECT_GT(moments, 10);
+    }
+}
+
+TEST_F(AppManagerTest, WhatAnInterruptedInstallLeftIsTakenAwayByTheNextInstallOrRemoval)
+{
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "removal" : "install");
+        ASSERT_TRUE(InstallPackage(m_package, m_device, m_context));
+        // As an install stopped by a device taken away leaves them: copies under their
+        // temporary names, an earlier file kept for the undo, new hive files never placed.
+        const QString registry = m_device.Root() + QStringLiteral("/registry/");
+        for (const QString& file : {kInstallFolder + QStringLiteral("\\Hourloom.exe.hl-new"),
+                                    kInstallFolder + QStringLiteral("\\readme.txt.hl-new"),
+                                    kInstallFolder + QStringLiteral("\\Hourloom.exe.hl-old")})
+            installtest::WriteDeviceFile(m_device, file, "left");
+        WriteText(registry + QStringLiteral("HKLM.ini.Ab3dE9"), "[left]\n");
+        WriteText(registry + QStringLiteral("HKCU.ini.q1W2e3"), "[left]\n");
+        m_messages.clear();
+        if (remove) {
+            ASSERT_TRUE(RemovePackage(m_package, m_device, m_context));
+            ExpectNothingInstalled();
+        } else {
+            ASSERT_TRUE(InstallPackage(m_package, m_device, m_context));
+            EXPECT_EQ(ProgramFilesContent().size(), 3); // the folder and its two files
+        }
+        EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join(u'\n').toStdString();
+        for (const QString& entry : RegistryEntries())
+            EXPECT_TRUE(entry.endsWith(QStringLiteral(".ini")) ||
+                        entry.endsWith(QStringLiteral(".lock")))
+                << entry.toStdString();
+    }
+}
+
+TEST_F(AppManagerTest, NothingIsWrittenThroughALinkThatLeavesTheDevice)
+{
+    const QString outside = QFileInfo(m_device.Root()).path() + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString registry = m_device.Root() + QStringLiteral("/registry");
+    const QString folder =
+        HostPath(m_device, QStringLiteral("\\Program Files")) + QStringLiteral("/Hourloom");
+    struct Case {
+        const char* name;
+        std::function<void()> link;
+        std::function<void()> unlink;
+        const char* refusal; // a piece of the message; none when the install goes through
+    };
+    const Case cases[] = {
+        {"the registry folder",
+         [&] {
+             ASSERT_TRUE(QDir().rename(registry, outside + QStringLiteral("/registry")));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/registry"), registry));
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(registry));
+             ASSERT_TRUE(QDir().rename(outside + QStringLiteral("/registry"), registry));
+         },
+         "link that leads outside"},
+        {"the user hive",
+         [&] {
+             ASSERT_TRUE(QFile::rename(registry + QStringLiteral("/HKCU.ini"),
+                                       outside + QStringLiteral("/HKCU.ini")));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/HKCU.ini"),
+                                     registry + QStringLiteral("/HKCU.ini")));
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(registry + QStringLiteral("/HKCU.ini")));
+             ASSERT_TRUE(QFile::rename(outside + QStringLiteral("/HKCU.ini"),
+                                       registry + QStringLiteral("/HKCU.ini")));
+         },
+         "link that leads outside"},
+        {"the install folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(outside + QStringLiteral("/Hourloom")));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/Hourloom"), folder));
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(folder));
+             ASSERT_TRUE(QDir(outside + QStringLiteral("/Hourloom")).removeRecursively());
+         },
+         "link outside the device"},
+        {"an installed file",
+         [&] {
+             WriteText(outside + QStringLiteral("/readme.txt"), "host");
+             ASSERT_TRUE(QDir().mkpath(folder));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/readme.txt"),
+                                     folder + QStringLiteral("/readme.txt")));
+         },
+         [&] {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             ASSERT_TRUE(QFile::remove(outside + QStringLiteral("/readme.txt")));
+         },
+         "link outside the device"},
+        // A temporary name left as a link is taken away, never written through.
+        {"a temporary copy",
+         [&] {
+             WriteText(outside + QStringLiteral("/readme.txt"), "host");
+             ASSERT_TRUE(QDir().mkpath(folder));
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral("/readme.txt"),
+                                     folder + QStringLiteral("/readme.txt.hl-new")));
+         },
+         [&] {
+             ASSERT_TRUE(RemovePackage(m_package, m_device, m_context));
+             ASSERT_TRUE(QFile::remove(outside + QStringLiteral("/readme.txt")));
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.link();
+        const QStringList outsideBefore = filefaults::FolderTree(outside);
+        m_messages.clear();
+        const bool installed = InstallPackage(m_package, m_device, m_context);
+        EXPECT_EQ(installed, c.refusal == nullptr) << m_messages.join(u'\n').toStdString();
+        if (c.refusal) {
+            ASSERT_EQ(m_messages.size(), 1);
+            EXPECT_TRUE(
+                m_messages[0].contains(QLatin1String(c.refusal)) &&
+                m_messages[0].endsWith(QStringLiteral("Nothing was changed on the device.")))
+                << m_messages[0].toStdString();
+            EXPECT_FALSE(ReadInstallLocation(m_device).folder);
+            EXPECT_FALSE(RemovePackage(m_package, m_device, m_context));
+        }
+        // Nothing outside the device was made or changed.
+        EXPECT_EQ(filefaults::FolderTree(outside), outsideBefore);
+        c.unlink();
+        ExpectNothingInstalled();
     }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/file_writing.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,22 @@ inline QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+/// Every entry below `folder`, each file with its bytes in hex: what must not change at all.
+inline QStringList FolderTree(const QString& folder)
+{
+    QStringList tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        tree.append(path + u'=' + QString::fromLatin1(bytes.toHex()));
+    }
+    tree.sort();
+    return tree;
 }
 
 } // namespace filefaults

@@ -493,6 +493,46 @@ TEST(ReplaceFileWhole, EachFailingStepLeavesTheOldFileAndSaysWhy)
     EXPECT_EQ(filefaults::FolderEntries(folder), entries);
 }
 
+TEST_F(RegistryFileTest, NewFilesThatAWriteLeftUnplacedAreTakenAwayLater)
+{
+    ASSERT_TRUE(m_store.WriteString(kConfigKey, QStringLiteral("kept"), QStringLiteral("1")));
+    const QByteArray kept = testenv::fileBytes(m_file);
+    // The folder taken away while a write is under way, at each of its steps, and put back:
+    // a new file made before the rename is left, as its name is gone when it is removed.
+    const QString away = m_folder + QStringLiteral("-away");
+    int leftBehind = 0;
+    for (int at = 1; at <= 5; ++at) {
+        int steps = 0;
+        SetFileStepFault([&](FileStep) {
+            if (++steps == at) {
+                EXPECT_TRUE(QDir().rename(m_folder, away));
+            }
+            return 0;
+        });
+        EXPECT_FALSE(m_store.WriteString(kConfigKey, QStringLiteral("new"), QStringLiteral("2")));
+        SetFileStepFault({});
+        ASSERT_TRUE(QDir().rename(away, m_folder)) << at;
+        EXPECT_EQ(testenv::fileBytes(m_file), kept) << at;
+        leftBehind = static_cast<int>(filefaults::FolderEntries(m_folder).size()) - 2;
+        // Made, written, forced to the disk, closed: each run after the make leaves one more.
+        EXPECT_EQ(leftBehind, at - 1) << at;
+    }
+    ASSERT_GT(leftBehind, 0);
+    // Names that are not such new files stay: the lock, other files, other lengths.
+    for (const char* name : {"HourloomKQ.ini.bak", "HourloomKQ.ini.Ab12Cd7", "Other.ini.Ab12Cd",
+                             "HourloomKQ.ini.Ab-2Cd"})
+        WriteBytes(m_folder + u'/' + QLatin1String(name), "other");
+    const QStringList others = {
+        QStringLiteral("HourloomKQ.ini"),         QStringLiteral("HourloomKQ.ini.Ab-2Cd"),
+        QStringLiteral("HourloomKQ.ini.Ab12Cd7"), QStringLiteral("HourloomKQ.ini.bak"),
+        QStringLiteral("HourloomKQ.ini.lock"),    QStringLiteral("Other.ini.Ab12Cd")};
+    EXPECT_EQ(m_store.RemoveUnplacedWrites(), leftBehind);
+    EXPECT_EQ(filefaults::FolderEntries(m_folder), others);
+    EXPECT_EQ(testenv::fileBytes(m_file), kept);
+    EXPECT_EQ(m_store.RemoveUnplacedWrites(), 0);
+    EXPECT_TRUE(m_store.WriteString(kConfigKey, QStringLiteral("new"), QStringLiteral("2")));
+}
+
 TEST(ReplaceFileWhole, ANewFileFailingLeavesNoFileAndOneMadeIsTheUsersAlone)
 {
     const QString folder = testenv::scratchDir(QStringLiteral("replace-new"));

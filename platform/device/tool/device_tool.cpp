@@ -269,7 +269,7 @@ int Tool::Status(const QString& root)
                   << " is missing and reads as empty.\n";
         } else if (!store.KeyExists(RegistryPath())) {
             readable = false;
-            Fail(root, DescribeHiveError(hive, store.LastError()));
+            Fail(root, DescribeHiveError(hive, store));
         }
     }
     m_out.flush();

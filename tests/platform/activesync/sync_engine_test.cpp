@@ -7,6 +7,7 @@
 #include "platform/device/handheld_instance.h"
 #include "platform/private_files.h"
 #include "tests/platform/activesync/sync_fixture.h"
+#include "tests/platform/file_step_faults.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -428,6 +429,66 @@ TEST_P(SyncEngineTest, NotConnectedChangesNothing)
     EXPECT_EQ(Sync().result, rapi::kNotConnected);
     EXPECT_EQ(DesktopRows(), desktop);
     EXPECT_EQ(DeviceRows(), device);
+}
+
+TEST_P(SyncEngineTest, NothingIsWrittenThroughALinkThatLeavesTheDevice)
+{
+    StartWithRows();
+    ChangeBothSides();
+    const QString outside = testenv::scratchDir(QStringLiteral("sync-outside"));
+    const QString folder = QFileInfo(DeviceFile()).path();
+    const char* const kLeaves = "link outside the device";
+    struct Case {
+        const char* name;
+        QString link;     // the device's entry made a link out of the device
+        bool missing;     // the device database is missing, so that the run makes it anew
+        const char* says; // a piece of the refusal
+    };
+    const Case cases[] = {
+        {"the database's log", DeviceFile() + QStringLiteral("-wal"), false, kLeaves},
+        {"the database's journal", DeviceFile() + QStringLiteral("-journal"), false, kLeaves},
+        {"the database", DeviceFile(), true, kLeaves},
+        {"the install folder", folder, false, kLeaves},
+        {"the new database of a rebuild", DeviceFile() + QStringLiteral(".new"), true,
+         "cannot be removed"},
+    };
+    const QString kept = folder + QStringLiteral("-kept");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = outside + QStringLiteral("/target");
+        QFile::remove(target);
+        if (c.link == folder) {
+            ASSERT_TRUE(QDir().rename(folder, kept));
+            ASSERT_TRUE(QDir().mkpath(target));
+        } else {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("host");
+            if (c.missing) {
+                ASSERT_TRUE(QFile::rename(DeviceFile(), kept));
+            }
+        }
+        ASSERT_TRUE(QFile::link(target, c.link));
+        const QStringList outsideBefore = filefaults::FolderTree(outside);
+        const auto desktop = DesktopRows();
+        const DatabaseSyncResult result = Sync();
+        EXPECT_EQ(filefaults::FolderTree(outside), outsideBefore);
+        EXPECT_FALSE(result.Succeeded());
+        EXPECT_TRUE(result.errorText.contains(QLatin1String(c.says)))
+            << result.errorText.toStdString();
+        EXPECT_EQ(DesktopRows(), desktop);
+        // With the link gone, the next run goes through.
+        QFile::remove(c.link);
+        if (c.link == folder) {
+            ASSERT_TRUE(QDir(target).removeRecursively());
+            ASSERT_TRUE(QDir().rename(kept, folder));
+        } else if (c.missing) {
+            ASSERT_TRUE(QFile::rename(kept, DeviceFile()));
+        }
+        const DatabaseSyncResult next = Sync();
+        ASSERT_TRUE(next.Succeeded()) << next.errorText.toStdString();
+        ExpectSidesEqual();
+    }
 }
 
 TEST_P(SyncEngineTest, RunningHandheldProgramKeepsADamagedDatabaseFromBeingReplaced)

@@ -1,5 +1,7 @@
 #include "platform/device/device.h"
+#include "platform/registry_store.h"
 #include "tests/platform/device/device_fixture.h"
+#include "tests/platform/file_step_faults.h"
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -138,6 +140,79 @@ TEST(DeviceConnection, LeavesADamagedIdentityAsItIs)
     EXPECT_EQ(error, DeviceError::Damaged);
     EXPECT_EQ(device.IsConnected(error), std::nullopt);
     EXPECT_EQ(testenv::fileBytes(device.Root() + QStringLiteral("/device.ini")), damaged);
+}
+
+TEST(DeviceHives, AreNeitherReadNorWrittenThroughALinkThatLeavesTheDevice)
+{
+    enum class Link { RegistryOut, RegistryInside, RegistryDangling, HiveOut, LockOut };
+    struct Case {
+        const char* name;
+        Link link;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the registry folder linked out", Link::RegistryOut, true},
+        {"the registry folder linked inside", Link::RegistryInside, false},
+        {"the registry folder linked to nothing", Link::RegistryDangling, true},
+        {"the hive linked out", Link::HiveOut, true},
+        {"the hive's lock linked out", Link::LockOut, true},
+    };
+    const RegistryPath key = RegistryPath::Parse(u"Software\\Quillbrook");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Device device = devicetest::MakeFactoryDevice(QStringLiteral("device-hive-link"));
+        const QString registry = device.Root() + QStringLiteral("/registry");
+        const QString outside = QFileInfo(device.Root()).path() + QStringLiteral("/outside");
+        ASSERT_TRUE(QDir().mkpath(outside));
+        ASSERT_TRUE(device.Hive(DeviceHive::LocalMachine)
+                        .WriteString(RegistryPath::Parse(u"Outside"), QStringLiteral("value"),
+                                     QStringLiteral("host")));
+        switch (c.link) {
+        case Link::RegistryOut:
+            ASSERT_TRUE(QDir().rename(registry, outside + QStringLiteral("/registry")));
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/registry"), registry));
+            break;
+        case Link::RegistryInside:
+            ASSERT_TRUE(QDir().rename(registry, device.Root() + QStringLiteral("/kept")));
+            ASSERT_TRUE(QFile::link(QStringLiteral("kept"), registry));
+            break;
+        case Link::RegistryDangling:
+            ASSERT_TRUE(QDir().rename(registry, outside + QStringLiteral("/registry")));
+            ASSERT_TRUE(QFile::link(device.Root() + QStringLiteral("/nowhere"), registry));
+            break;
+        case Link::HiveOut:
+            ASSERT_TRUE(QFile::rename(registry + QStringLiteral("/HKLM.ini"),
+                                      outside + QStringLiteral("/HKLM.ini")));
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/HKLM.ini"),
+                                    registry + QStringLiteral("/HKLM.ini")));
+            break;
+        case Link::LockOut:
+            ASSERT_TRUE(QFile::remove(registry + QStringLiteral("/HKLM.ini.lock")));
+            ASSERT_TRUE(QFile::link(outside + QStringLiteral("/made.lock"),
+                                    registry + QStringLiteral("/HKLM.ini.lock")));
+            break;
+        }
+        const QStringList outsideBefore = filefaults::FolderTree(outside);
+        RegistryStore hive = device.Hive(DeviceHive::LocalMachine);
+        const bool read =
+            hive.ValueExists(RegistryPath::Parse(u"Outside"), QStringLiteral("value"));
+        const bool wrote = hive.WriteString(key, QStringLiteral("Name"), QStringLiteral("device"));
+        if (!c.refused) {
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(wrote);
+            EXPECT_EQ(hive.ReadString(key, QStringLiteral("Name")), QStringLiteral("device"));
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(hive.LastError(), RegistryError::AccessDenied);
+        EXPECT_TRUE(hive.LastWriteProblem().contains(QStringLiteral("link that leads outside")))
+            << hive.LastWriteProblem().toStdString();
+        EXPECT_TRUE(DescribeHiveError(DeviceHive::LocalMachine, hive).contains(device.Root()));
+        // Nothing was made or changed outside the device.
+        EXPECT_EQ(filefaults::FolderTree(outside), outsideBefore);
+        EXPECT_FALSE(hive.RemoveUnplacedWrites());
+    }
 }
 
 } // namespace
