@@ -205,6 +205,48 @@ bool SQLiteRangeReader::Read(qint64 first, qint64 last, RowDigester& digester,
     return ScanRows(m_select, m_table, digester, visit, error, keyless, nullptr);
 }
 
+namespace {
+
+QString QuotedName(QString name)
+{
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+/// Reads every entry of `index` whole, each of its columns with the row's identifier, so that
+/// an entry whose bytes are damaged (a record that cannot be parsed, an overflow page that is
+/// not there) fails the reading; counting the entries alone reads only the pages' headers.
+bool IndexEntriesReadable(sqlite3* db, const QString& table, const QString& index, QString& error)
+{
+    QStringList columns;
+    {
+        SQLiteRowStatement info(db, QStringLiteral("PRAGMA index_info(%1)").arg(QuotedName(index)));
+        int step = SQLITE_ERROR;
+        while (info.IsValid() && (step = sqlite3_step(info.Get())) == SQLITE_ROW) {
+            // An entry made of an expression has no column name; its value is read with the rest.
+            if (const unsigned char* name = sqlite3_column_text(info.Get(), 2))
+                columns.append(QuotedName(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+        }
+        if (step != SQLITE_DONE) {
+            error = info.ErrorText();
+            return false;
+        }
+    }
+    columns.append(QStringLiteral("rowid"));
+    SQLiteRowStatement entries(db,
+                               QStringLiteral("SELECT %1 FROM %2 INDEXED BY %3")
+                                   .arg(columns.join(u','), QuotedName(table), QuotedName(index)));
+    int step = SQLITE_ERROR;
+    while (entries.IsValid() && (step = sqlite3_step(entries.Get())) == SQLITE_ROW) {
+    }
+    if (step != SQLITE_DONE) {
+        error = entries.ErrorText();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool IndexesReadable(sqlite3* db, const QList<SyncTable>& tables, QString& error)
 {
     SQLiteRowStatement indexes(db, QStringLiteral("SELECT tbl_name, name FROM sqlite_master "
@@ -227,12 +269,8 @@ bool IndexesReadable(sqlite3* db, const QList<SyncTable>& tables, QString& error
         return false;
     }
     for (const auto& [table, index] : std::as_const(toRead)) {
-        SQLiteRowStatement count(
-            db, QStringLiteral("SELECT count(*) FROM \"%1\" INDEXED BY \"%2\"").arg(table, index));
-        if (!count.IsValid() || sqlite3_step(count.Get()) != SQLITE_ROW) {
-            error = count.ErrorText();
+        if (!IndexEntriesReadable(db, table, index, error))
             return false;
-        }
     }
     return true;
 }

@@ -68,9 +68,9 @@ private:
     SQLiteRowStatement m_select;
 };
 
-/// Reads every page of each index of `tables` in the SQLite database `db`, as counting an
-/// index's entries does: reading the tables' rows passes over their indexes. False, with
-/// SQLite's reason, when a page of one cannot be read.
+/// Reads every entry of each index of `tables` in the SQLite database `db` whole, with the
+/// pages that hold it: reading the tables' rows passes over their indexes. False, with
+/// SQLite's reason, when an entry or a page of one cannot be read.
 bool IndexesReadable(sqlite3* db, const QList<SyncTable>& tables, QString& error);
 
 /// SQLite's check of the whole database file at `hostPath` (every page of every table and index

@@ -617,7 +617,9 @@ QList<SalvagedTable> Salvager::Salvage(const QList<SyncTable>& tables)
     QList<SalvagedTable> result;
     for (const TableSalvage& salvage : std::as_const(salvages)) {
         SalvagedTable table;
-        QSet<qint64> unread = salvage.indexed;
+        // A table whose every page was read lost no row: rowids that only its indexes name
+        // are damage of the index, not rows left unread.
+        QSet<qint64> unread = salvage.walkWhole ? QSet<qint64>() : salvage.indexed;
         unread.unite(salvage.broken);
         for (auto row = salvage.rows.cbegin(); row != salvage.rows.cend(); ++row) {
             unread.remove(row.key());

@@ -160,6 +160,7 @@ TEST(SQLiteSalvage, EveryRowNotOnADamagedPageIsReadAsItWasAndTheRestCounted)
     const struct {
         const char* damaged;
         const char* page;
+        int from = 0;
     } cases[] = {
         {"nothing", "SELECT 0"},
         {"a leaf of the table", "SELECT pageno FROM dbstat WHERE name = 'T' AND pagetype = "
@@ -172,6 +173,11 @@ TEST(SQLiteSalvage, EveryRowNotOnADamagedPageIsReadAsItWasAndTheRestCounted)
         {"a page of the key index", "SELECT pageno FROM dbstat WHERE name = "
                                     "'sqlite_autoindex_T_1' AND pagetype = 'leaf' ORDER BY "
                                     "path LIMIT 1 OFFSET 3"},
+        // Its header whole: the page is read, and its damaged entries name no row.
+        {"the last entry of a page of the key index",
+         "SELECT pageno FROM dbstat WHERE name = 'sqlite_autoindex_T_1' AND pagetype = 'leaf' "
+         "ORDER BY path LIMIT 1 OFFSET 3",
+         508},
         {"an overflow page of the long row",
          "SELECT pageno FROM dbstat WHERE name = 'T' AND pagetype = 'overflow' LIMIT 1"},
         {"the last page", "PRAGMA page_count"},
@@ -182,7 +188,7 @@ TEST(SQLiteSalvage, EveryRowNotOnADamagedPageIsReadAsItWasAndTheRestCounted)
         const auto [page, lost] = scene.PageOf(each.page);
         scene.Close();
         if (page != 0)
-            scene.Damage(page);
+            scene.Damage(page, each.from);
         const QList<SalvagedTable> salvaged = scene.Salvage();
         ASSERT_EQ(salvaged.size(), 2);
         EXPECT_EQ(scene.ExpectRowsAsTheyWere(salvaged[0]), kRows - lost);

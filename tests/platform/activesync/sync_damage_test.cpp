@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sys/wait.h>
@@ -101,20 +102,22 @@ protected:
         return {page, keys};
     }
 
-    /// Writes random bytes over page `page` of the device database, in place.
-    void DamageDevicePage(quint32 page)
+    /// Writes random bytes over page `page` of the device database, in place: the whole page,
+    /// or only its last `tail` bytes, where its cells lie, leaving its header whole.
+    void DamageDevicePage(quint32 page, qint64 tail = 0)
     {
         sqlite3* db = OpenDevice();
         const qint64 size = sqlitetest::Number(db, "PRAGMA page_size");
         sqlite3_close(db);
-        QByteArray noise(size, Qt::Uninitialized);
+        const qint64 length = tail > 0 ? std::min(tail, size) : size;
+        QByteArray noise(length, Qt::Uninitialized);
         QRandomGenerator random(page);
         for (char& byte : noise)
             byte = static_cast<char>(random.bounded(256));
         QFile file(DeviceFile());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek((page - 1) * size));
-        ASSERT_EQ(file.write(noise), size);
+        ASSERT_TRUE(file.seek(page * size - length));
+        ASSERT_EQ(file.write(noise), length);
     }
 
     /// The desktop's time rows once every device row but `lost` reached it.
@@ -196,19 +199,27 @@ TEST_P(SyncDamageTest, DamageOnAnyPageKeepsEveryRowThatCanBeReadAndCountsTheRest
 
 TEST_P(SyncDamageTest, ADamagedIndexIsFoundBeforeTheSidesAreCalledEqual)
 {
-    StartWithRows();
-    for (int run = 0; run < 2; ++run)
-        ASSERT_TRUE(Sync().Succeeded());
-    // Nothing but the index changed, which no reading of the rows touches.
-    DamageDevicePage(DevicePage("SELECT rootpage FROM sqlite_master WHERE name = '" +
-                                kTimeTable.toUtf8() + "_KEY'")
-                         .first);
-    const DatabaseSyncResult result = Sync();
-    ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
-    const QString said = DescribeDatabaseSync(result);
-    EXPECT_TRUE(said.contains(QStringLiteral("was damaged"))) << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("equal"))) << said.toStdString();
-    ExpectRepaired();
+    // The whole page, and only the bytes of its entries: a page whose header is whole still
+    // counts its entries, so only reading each entry finds the damage.
+    for (const qint64 tail : {qint64(0), qint64(48)}) {
+        SCOPED_TRACE(testing::Message() << "damaged bytes at the page's end: " << tail);
+        SetUp();
+        StartWithRows();
+        for (int run = 0; run < 2; ++run)
+            ASSERT_TRUE(Sync().Succeeded());
+        // Nothing but the index changed, which no reading of the rows touches.
+        DamageDevicePage(DevicePage("SELECT rootpage FROM sqlite_master WHERE name = '" +
+                                    kTimeTable.toUtf8() + "_KEY'")
+                             .first,
+                         tail);
+        ASSERT_FALSE(PassesIntegrityCheck(DeviceLocator(*m_device)));
+        const DatabaseSyncResult result = Sync();
+        ASSERT_TRUE(result.Succeeded()) << result.errorText.toStdString();
+        const QString said = DescribeDatabaseSync(result);
+        EXPECT_TRUE(said.contains(QStringLiteral("was damaged"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("equal"))) << said.toStdString();
+        ExpectRepaired();
+    }
 }
 
 TEST_P(SyncDamageTest, AKillDuringTheRebuildLosesNothingAndTheNextRunFinishesIt)
